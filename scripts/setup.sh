@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12, every package the project needs to build, test and play.
+# Packages already present are left alone; nothing is installed twice.
+set -euo pipefail
+
+packages=(
+  # tool chain
+  build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # window, input, sound, OpenGL
+  libsdl2-dev libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
+  # images, compression, fonts
+  zlib1g-dev libpng-dev libjpeg-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # audio and video decoders
+  libogg-dev libvorbis-dev libtheora-dev
+  # shared pointers, function objects, lexical cast
+  libboost-dev
+  # headless display for the window tests
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
