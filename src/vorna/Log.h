@@ -20,9 +20,10 @@
 // is indented to the column where the first line's text starts. Error and warning lines also
 // go to an attached debugger.
 //
-// Threads: any thread may log. The log lock guards the tables and the start of every line;
-// each log buffer has its own lock, held from the start of a line to its end, so lines of
-// different threads never interleave. Everything here is built on first use and lives until the
+// Threads: any thread may log. The log lock guards the tables, the channels' streams and the
+// level test at the start of every line; each log buffer has its own lock, held from the start
+// of a line to its end, so lines of different threads never interleave. The two locks are never
+// waited for together, so a line may be started while another is being written. Everything here is built on first use and lives until the
 // process ends, so it may be used from static initialisers and destructors.
 #include <atomic>
 #include <climits>
