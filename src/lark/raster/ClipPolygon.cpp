@@ -9,26 +9,28 @@ namespace {
 ClipVertexPool gPool;
 
 // Packs a + t (b - a) per 8-bit channel of two ARGB words, truncated toward zero.
-uint32_t LerpColor(uint32_t a, uint32_t b, float t) {
+uint32_t LerpColor(uint32_t a, uint32_t b, double t) {
   uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const double ca = double((a >> shift) & 0xFF);
     const double cb = double((b >> shift) & 0xFF);
-    out |= uint32_t(std::trunc(ca + double(t) * (cb - ca))) << shift;
+    out |= uint32_t(std::trunc(ca + t * (cb - ca))) << shift;
   }
   return out;
 }
 
-float Lerp(float a, float b, float t) { return float(double(a) + double(t) * (double(b) - double(a))); }
+float Lerp(float a, float b, double t) { return float(double(a) + t * (double(b) - double(a))); }
 
 // The point where the edge from the outside vertex a to the inside vertex b meets the plane
 // x = c (kOnX) or y = c. The coordinate across the plane is set to c exactly, so the polygon
-// never pokes out of the rectangle by a rounding step.
+// never pokes out of the rectangle by a rounding step. The fraction t stays in double
+// precision: rounded to float it would misplace cuts of edges with huge coordinates (between
+// 1e30 and 3e38, say) by far more than the rectangle's size.
 template <bool kOnX>
 Vertex* Intersect(const Vertex& a, const Vertex& b, float c) {
   const double da = kOnX ? a.x : a.y;
   const double db = kOnX ? b.x : b.y;
-  const float t = float((double(c) - da) / (db - da));
+  const double t = (double(c) - da) / (db - da);
   Vertex& n = gPool.records[gPool.count++];
   n.x = kOnX ? c : Lerp(a.x, b.x, t);
   n.y = kOnX ? Lerp(a.y, b.y, t) : c;
