@@ -17,13 +17,13 @@ namespace {
 // An interpolated 8.16 colour channel, held to 0 .. 255.99. Rounding in the span stepping can
 // leave a channel a fraction below 0 near an edge; read as unsigned that would be a huge
 // value and turn a fading edge pixel into an opaque one of a wrong colour.
-inline uint32_t Channel816(uint32_t value) {
+LARK_RASTER_PIXEL uint32_t Channel816(uint32_t value) {
   const int32_t v = int32_t(value);
   return v < 0 ? 0u : v > 0xFFFFFF ? 0xFFFFFFu : uint32_t(v);
 }
 
 // The integer parts of three 8.16 channels (already held to range), packed 0x00RRGGBB.
-inline uint32_t PackRgb816(uint32_t r, uint32_t g, uint32_t b) {
+LARK_RASTER_PIXEL uint32_t PackRgb816(uint32_t r, uint32_t g, uint32_t b) {
   return (r & 0xFF0000) | ((g >> 8) & 0xFF00) | (b >> 16);
 }
 
@@ -84,7 +84,7 @@ struct Shader {
   uint32_t drawRgb = 0;    // ColorInfo red, green, blue packed
   uint32_t drawAlpha = 0;  // ColorInfo alpha
 
-  void operator()(uint8_t* p, const Vals& v) const {
+  LARK_RASTER_PIXEL void operator()(uint8_t* p, const Vals& v) const {
     if constexpr (!kT) {
       ShadeVertexColor(p, v);
     } else if constexpr (kB) {
@@ -95,7 +95,7 @@ struct Shader {
   }
 
   // Untextured: the interpolated colour itself. Alpha above 240.0 is opaque, above 8.0 blends.
-  void ShadeVertexColor(uint8_t* p, const Vals& v) const {
+  LARK_RASTER_PIXEL void ShadeVertexColor(uint8_t* p, const Vals& v) const {
     const uint32_t a = Channel816(v[Fields::kAlpha]);
     if (a <= 0x80000) return;
     const uint32_t r = Channel816(v[Fields::kRed]);
@@ -118,7 +118,7 @@ struct Shader {
   }
 
   // The factors of a textured pixel: per-channel colour factors and the alpha factor.
-  void Factors(const Vals& v, uint32_t& rgb, uint32_t& alpha) const {
+  LARK_RASTER_PIXEL void Factors(const Vals& v, uint32_t& rgb, uint32_t& alpha) const {
     if constexpr (kV) {
       rgb = PackRgb816(Channel816(v[Fields::kRed]), Channel816(v[Fields::kGreen]),
                        Channel816(v[Fields::kBlue]));
@@ -129,7 +129,7 @@ struct Shader {
     }
   }
 
-  void ShadePoint(uint8_t* p, const Vals& v) const {
+  LARK_RASTER_PIXEL void ShadePoint(uint8_t* p, const Vals& v) const {
     const uint32_t texel = FetchPoint(texture, v[Fields::kU], v[Fields::kV]);
     if constexpr (kA) {
       if ((texel >> 24) <= 8) return;
@@ -147,7 +147,7 @@ struct Shader {
   }
 
   // Point-sampled: the colour itself is stored opaquely; a blend premultiplies it by sa.
-  void Finish(uint8_t* p, uint32_t c, uint32_t sa) const {
+  LARK_RASTER_PIXEL void Finish(uint8_t* p, uint32_t c, uint32_t sa) const {
     if (sa >= 240) {
       S::Opaque(p, c);
     } else {
@@ -158,7 +158,7 @@ struct Shader {
   // Bilinear: the filtered colour is premultiplied by the filtered alpha, and the modulated
   // colour by the draw or vertex alpha itself; both the opaque store and the blend take that
   // premultiplied colour.
-  void ShadeBilinear(uint8_t* p, const Vals& v) const {
+  LARK_RASTER_PIXEL void ShadeBilinear(uint8_t* p, const Vals& v) const {
     const Filtered s = FetchBilinear(texture, fastLimit, v[Fields::kU], v[Fields::kV]);
     if constexpr (kA) {
       if (s.alpha <= 8) return;
