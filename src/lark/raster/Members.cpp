@@ -189,38 +189,35 @@ template <Format F, uint32_t kFlags>
 void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const TextureInfo* texture,
             const ColorInfo* color) {
   using Sh = Shader<F, kFlags>;
-  if constexpr (!Sh::kT && !Sh::kV) {
-    return;
-  } else {
-    if constexpr (Sh::kV && Sh::kM) ScaleVertexColors(vertices, *color);
+  static_assert(Sh::kT || Sh::kV, "members without texture and vertex colours are DrawEmpty");
+  if constexpr (Sh::kV && Sh::kM) ScaleVertexColors(vertices, *color);
 
-    Sh shader;
-    if constexpr (Sh::kT) {
-      shader.texture = *texture;
-      const uint64_t rowAndOne = uint64_t(uint32_t(texture->width)) + 1;
-      shader.fastLimit =
-          texture->texelCount > rowAndOne ? uint32_t(texture->texelCount - rowAndOne) : 0;
-    }
-    if constexpr (Sh::kM && !Sh::kV) {
-      shader.drawRgb = (uint32_t(color->red & 0xFF) << 16) | (uint32_t(color->green & 0xFF) << 8) |
-                       uint32_t(color->blue & 0xFF);
-      shader.drawAlpha = uint32_t(color->alpha & 0xFF);
-    }
-
-    // Rows start at multiples of the pixel size; the pitch is read as the signed value the
-    // caller passed, so a bottom-up destination steps backwards.
-    constexpr size_t kPixelBytes = sizeof(typename Sh::S::Pixel);
-    const ptrdiff_t rowStep = ptrdiff_t(int32_t(destPitch & ~uint32_t(kPixelBytes - 1)));
-    using Vals = typename Sh::Vals;
-    Walk<typename Sh::Fields, kPixelBytes>(
-        vertices, static_cast<uint8_t*>(destBits), rowStep,
-        [&shader](uint8_t* p, int32_t count, Vals value, const Vals& step) {
-          for (; count > 0; --count, p += kPixelBytes) {
-            shader(p, value);
-            for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
-          }
-        });
+  Sh shader;
+  if constexpr (Sh::kT) {
+    shader.texture = *texture;
+    const uint64_t rowAndOne = uint64_t(uint32_t(texture->width)) + 1;
+    shader.fastLimit =
+        texture->texelCount > rowAndOne ? uint32_t(texture->texelCount - rowAndOne) : 0;
   }
+  if constexpr (Sh::kM && !Sh::kV) {
+    shader.drawRgb = (uint32_t(color->red & 0xFF) << 16) | (uint32_t(color->green & 0xFF) << 8) |
+                     uint32_t(color->blue & 0xFF);
+    shader.drawAlpha = uint32_t(color->alpha & 0xFF);
+  }
+
+  // Rows start at multiples of the pixel size; the pitch is read as the signed value the
+  // caller passed, so a bottom-up destination steps backwards.
+  constexpr size_t kPixelBytes = sizeof(typename Sh::S::Pixel);
+  const ptrdiff_t rowStep = ptrdiff_t(int32_t(destPitch & ~uint32_t(kPixelBytes - 1)));
+  using Vals = typename Sh::Vals;
+  Walk<typename Sh::Fields, kPixelBytes>(
+      vertices, static_cast<uint8_t*>(destBits), rowStep,
+      [&shader](uint8_t* p, int32_t count, Vals value, const Vals& step) {
+        for (; count > 0; --count, p += kPixelBytes) {
+          shader(p, value);
+          for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
+        }
+      });
 }
 
 }  // namespace

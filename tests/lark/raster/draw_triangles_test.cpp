@@ -35,6 +35,38 @@ void MakeImage(MemoryImage& image, int w, int h, uint32_t fill) {
   image.MarkBitsChanged();
 }
 
+TEST(RasteriserTable, EachSlotHoldsTheMemberOfItsFormatAndFlags) {
+  FillTable();
+  FillTable();  // a second fill writes the same
+  const struct {
+    int slot;
+    DrawFn member;
+  } cases[] = {
+      {0, DrawEmpty},
+      {11, DrawEmpty},  // A and B without T or V
+      {97, DrawEmpty},
+      {5, DrawTriangle_8888_V},
+      {13, DrawTriangle_8888_V},
+      {47, DrawTriangle_888_VM},
+      {76, DrawTriangle_565_V},
+      {111, DrawTriangle_555_VM},
+      {16, DrawTexturedARGB},
+      {48, DrawTexturedARGB},  // shared by the two 32-bit formats
+      {17, DrawTriangle_8888_TB},
+      {49, DrawTriangle_8888_TB},
+      {50, DrawTriangle_888_TM},
+      {80, DrawTriangle_565_T},
+      {113, DrawTriangle_555_TB},
+      {23, DrawTriangle_8888_TVMB},
+      {56, DrawTriangle_888_TA},
+      {90, DrawTriangle_565_TAM},
+      {62, DrawTriangle_888_TAVM},
+      {125, DrawTriangle_555_TAVB},
+      {127, DrawTriangle_555_TAVMB},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrawTable[c.slot], c.member) << "slot " << c.slot;
+}
+
 // ---- Dispatch, observed through a table of recording members.
 
 struct Call {
