@@ -122,15 +122,27 @@ void MemoryImage::BltWithRotation(Image* source, float x, float y, const Rect& s
     uint32_t* d = bits + size_t(py) * size_t(mWidth);
     for (int64_t col = s; col <= e; ++col, u += du, v += dv) {
       const int64_t tx = u >> 16, ty = v >> 16;
-      const uint32_t t[4] = {texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1),
-                             texel(tx + 1, ty + 1)};
-      const uint64_t fx = uint64_t((u & 0xFFFE) + 1), fy = uint64_t((v & 0xFFFE) + 1);
-      const uint64_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16,
+      uint32_t t[4];
+      if (palette == nullptr) {
+        const uint32_t* top = texels + size_t(src.rect.mY + ty) * stride + size_t(src.rect.mX + tx);
+        t[0] = top[0];
+        t[1] = top[1];
+        t[2] = top[stride];
+        t[3] = top[stride + 1];
+      } else {
+        t[0] = texel(tx, ty);
+        t[1] = texel(tx + 1, ty);
+        t[2] = texel(tx, ty + 1);
+        t[3] = texel(tx + 1, ty + 1);
+      }
+      // The products stay below 2^32: fx and fy are at least 1.
+      const uint32_t fx = uint32_t((u & 0xFFFE) + 1), fy = uint32_t((v & 0xFFFE) + 1);
+      const uint32_t w[4] = {((65536 - fx) * (65536 - fy)) >> 16, (fx * (65536 - fy)) >> 16,
                              ((65536 - fx) * fy) >> 16, (fx * fy) >> 16};
       uint32_t wa[4];
       uint32_t sum = 0;
       for (int k = 0; k < 4; ++k) {
-        wa[k] = uint32_t((w[k] * (t[k] >> 24)) >> 16);
+        wa[k] = (w[k] * (t[k] >> 24)) >> 16;
         if (!white) wa[k] = (wa[k] * ca) >> 8;
         sum += wa[k];
       }
