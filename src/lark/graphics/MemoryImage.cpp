@@ -5,7 +5,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/NativeDisplay.h"
-#include "lark/graphics/QuickLZ.h"
+#include "lark/graphics/PurgeCompressor.h"
 
 namespace Lark {
 

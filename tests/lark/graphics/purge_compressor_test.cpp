@@ -1,4 +1,4 @@
-#include "lark/graphics/QuickLZ.h"
+#include "lark/graphics/PurgeCompressor.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ std::vector<uint8_t> MakeData(size_t size, int kind, std::mt19937& rng) {
   return d;
 }
 
-TEST(QuickLZ, RoundTripsEverySizeAndKindOfData) {
+TEST(PurgeCompressor, RoundTripsEverySizeAndKindOfData) {
   std::mt19937 rng(1234);
   for (int kind = 0; kind < 5; ++kind) {
     for (size_t size = 1; size < 700; size += (size < 64 ? 1 : 7)) {
@@ -57,7 +57,7 @@ TEST(QuickLZ, RoundTripsEverySizeAndKindOfData) {
   }
 }
 
-TEST(QuickLZ, HeaderIsShortBelow216Bytes) {
+TEST(PurgeCompressor, HeaderIsShortBelow216Bytes) {
   std::vector<uint8_t> pixels53(212, 0), pixels54(216, 0);
   auto shortBlock = Compress(pixels53);
   auto longBlock = Compress(pixels54);
@@ -69,7 +69,7 @@ TEST(QuickLZ, HeaderIsShortBelow216Bytes) {
   EXPECT_EQ(qlz_size_decompressed(reinterpret_cast<const char*>(longBlock.data())), 216u);
 }
 
-TEST(QuickLZ, AllZeroImageOf100By100PixelsTakes512Bytes) {
+TEST(PurgeCompressor, AllZeroImageOf100By100PixelsTakes512Bytes) {
   // 9-byte header, 6 control words, 8 literals and 157 three-byte match tokens.
   std::vector<uint8_t> zeros(100 * 100 * 4, 0);
   auto block = Compress(zeros);
@@ -78,7 +78,7 @@ TEST(QuickLZ, AllZeroImageOf100By100PixelsTakes512Bytes) {
   EXPECT_EQ(Decompress(block), zeros);
 }
 
-TEST(QuickLZ, TinyAndIncompressibleInputsComeOutLarger) {
+TEST(PurgeCompressor, TinyAndIncompressibleInputsComeOutLarger) {
   // One pixel: a 3-byte header and the minimum 9-byte body.
   std::vector<uint8_t> onePixel{1, 2, 3, 4};
   auto block = Compress(onePixel);
@@ -100,7 +100,7 @@ TEST(QuickLZ, TinyAndIncompressibleInputsComeOutLarger) {
   EXPECT_EQ(qlz_compress(none.data(), out, 0, state.get()), 0u);
 }
 
-TEST(QuickLZ, ShortRepeatsUseTwoByteTokens) {
+TEST(PurgeCompressor, ShortRepeatsUseTwoByteTokens) {
   // "abcdefgh" repeated: after the first copy every 8 bytes come back as matches.
   std::vector<uint8_t> data;
   for (int i = 0; i < 40; ++i)

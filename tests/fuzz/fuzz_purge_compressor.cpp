@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "lark/graphics/QuickLZ.h"
+#include "lark/graphics/PurgeCompressor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,4 +1,4 @@
-#include "lark/graphics/QuickLZ.h"
+#include "lark/graphics/PurgeCompressor.h"
 
 #include <algorithm>
 #include <cstring>
