@@ -31,10 +31,10 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {"T", true, false, false, false, false},    {"TA", true, true, false, false, false},
-    {"TAB", true, true, true, false, false},    {"TAM", true, true, false, false, true},
-    {"TAV", true, true, false, true, false},    {"TAVM", true, true, false, true, true},
-    {"V", false, false, false, true, false},    {"VM", false, false, false, true, true},
+    {"T", true, false, false, false, false}, {"TA", true, true, false, false, false},
+    {"TAB", true, true, true, false, false}, {"TAM", true, true, false, false, true},
+    {"TAV", true, true, false, true, false}, {"TAVM", true, true, false, true, true},
+    {"V", false, false, false, true, false}, {"VM", false, false, false, true, true},
 };
 
 struct Destination {
@@ -113,8 +113,8 @@ std::vector<Scene> MakeScenes() {
   std::mt19937 rng(11);
   Scene quads{"64x64-quad", {}};
   for (int i = 0; i < 100; ++i)
-    quads.strips.push_back(Quad(float(32 + rng() % (kWidth - 64)), float(32 + rng() % (kHeight - 64)),
-                                64, 64, 0, rng));
+    quads.strips.push_back(Quad(float(32 + rng() % (kWidth - 64)),
+                                float(32 + rng() % (kHeight - 64)), 64, 64, 0, rng));
   scenes.push_back(quads);
   Scene screen{"800x600-rotated-30", {Quad(400, 300, 800, 600, 30, rng)}};
   scenes.push_back(screen);
@@ -128,8 +128,8 @@ void CountPixels(Scene& scene) {
   for (Strip strip : scene.strips) {
     for (Vertex& v : strip) v.color = 0xFFFFFFFF;
     std::fill(scratch.begin(), scratch.end(), 0u);
-    DrawTriangles(strip.data(), int32_t(strip.size()), nullptr, Lark::Color(255, 255, 255, 255),
-                  0, clip, scratch.data(), kWidth * 4, kFormat888, false, true);
+    DrawTriangles(strip.data(), int32_t(strip.size()), nullptr, Lark::Color(255, 255, 255, 255), 0,
+                  clip, scratch.data(), kWidth * 4, kFormat888, false, true);
     scene.pixels += std::count(scratch.begin(), scratch.end(), 0xFFFFFFFFu);
   }
 }
@@ -142,7 +142,8 @@ void MakeTexture(Lark::MemoryImage& image, bool translucent) {
     for (int x = 0; x < 256; ++x) {
       const float d = std::hypot(float(x) - 127.5f, float(y) - 127.5f);
       const int alpha = translucent ? std::clamp(int((150.0f - d) * 4.0f), 0, 255) : 255;
-      bits[y * 256 + x] = uint32_t(alpha) << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y);
+      bits[y * 256 + x] =
+          uint32_t(alpha) << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x ^ y);
     }
   image.MarkBitsChanged();
 }
@@ -173,8 +174,10 @@ void Fill(std::vector<uint32_t>& dest, const Destination& d) {
 void Run(benchmark::State& state, const Mode& mode, const Destination& d, size_t sceneIndex) {
   Fixture& f = Shared();
   const Scene& scene = f.scenes[sceneIndex];
-  Lark::MemoryImage* texture = mode.texture ? (mode.translucent ? &f.translucent : &f.opaque) : nullptr;
-  const Lark::Color color = mode.modulate ? Lark::Color(255, 230, 200, 180) : Lark::Color(255, 255, 255, 255);
+  Lark::MemoryImage* texture =
+      mode.texture ? (mode.translucent ? &f.translucent : &f.opaque) : nullptr;
+  const Lark::Color color =
+      mode.modulate ? Lark::Color(255, 230, 200, 180) : Lark::Color(255, 255, 255, 255);
   const bool sixteen = d.format == kFormat565 || d.format == kFormat555;
   const int pitch = kWidth * (sixteen ? 2 : 4);
   std::vector<uint32_t> dest(size_t(kWidth) * kHeight);
@@ -182,8 +185,8 @@ void Run(benchmark::State& state, const Mode& mode, const Destination& d, size_t
   const Lark::Rect clip(0, 0, kWidth, kHeight);
   for (auto _ : state) {
     for (const Strip& strip : scene.strips)
-      DrawTriangles(strip.data(), int32_t(strip.size()), texture, color, 0, clip, dest.data(), pitch,
-                    d.format, mode.filter, mode.vertexColors);
+      DrawTriangles(strip.data(), int32_t(strip.size()), texture, color, 0, clip, dest.data(),
+                    pitch, d.format, mode.filter, mode.vertexColors);
     benchmark::ClobberMemory();
     if (d.cleared) {
       state.PauseTiming();

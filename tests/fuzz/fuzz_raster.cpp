@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Lark::Color color(int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF),
                           int(argb >> 24));
   const uint8_t cx = in.Take<uint8_t>() % (kWidth + 1), cy = in.Take<uint8_t>() % (kHeight + 1);
-  const int cw = in.Take<uint8_t>() % (kWidth + 1 - cx), ch = in.Take<uint8_t>() % (kHeight + 1 - cy);
+  const int cw = in.Take<uint8_t>() % (kWidth + 1 - cx),
+            ch = in.Take<uint8_t>() % (kHeight + 1 - cy);
   const Lark::Rect clip(cx, cy, cw, ch);
 
   Lark::MemoryImage texture;

@@ -40,8 +40,12 @@ Vertex* Intersect(const Vertex& a, const Vertex& b, float c) {
   return &n;
 }
 
-const Vertex* IntersectAtX(const Vertex& a, const Vertex& b, float c) { return Intersect<true>(a, b, c); }
-const Vertex* IntersectAtY(const Vertex& a, const Vertex& b, float c) { return Intersect<false>(a, b, c); }
+const Vertex* IntersectAtX(const Vertex& a, const Vertex& b, float c) {
+  return Intersect<true>(a, b, c);
+}
+const Vertex* IntersectAtY(const Vertex& a, const Vertex& b, float c) {
+  return Intersect<false>(a, b, c);
+}
 
 // One plane of the clipper: copies the null-terminated polygon `in` into `out`, keeping the
 // vertices on the inside and adding the cuts of edges that cross the plane.
@@ -87,8 +91,8 @@ int ClipBottom(const Vertex** out, const Vertex* const* in, float bottom) {
 
 }  // namespace
 
-int ClipPolygon(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex** out, float left, float right,
-                float top, float bottom) {
+int ClipPolygon(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex** out, float left,
+                float right, float top, float bottom) {
   gPool.count = 0;
   const Vertex* triangle[4] = {a, b, c, nullptr};
   const Vertex* scratch[kClipListSize];

@@ -21,7 +21,7 @@ struct ClipVertexPool {
 // the inside one, so an edge shared by two triangles is cut at the same point; the new
 // vertex lies exactly on the plane, and its other coordinate, u, v and colour channels are
 // interpolated (channels truncated toward zero).
-int ClipPolygon(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex** out, float left, float right,
-                float top, float bottom);
+int ClipPolygon(const Vertex* a, const Vertex* b, const Vertex* c, const Vertex** out, float left,
+                float right, float top, float bottom);
 
 }  // namespace Lark::TriangleRasteriser

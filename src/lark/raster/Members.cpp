@@ -224,20 +224,23 @@ void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const Tex
 }  // namespace detail
 
 // Every member but the two shared ones and DrawEmpty, by format and flag letters.
-#define LARK_RASTER_FORMAT_MEMBERS(X, FORMAT)                                                  \
-  X(FORMAT, V) X(FORMAT, VM) X(FORMAT, TM) X(FORMAT, TMB) X(FORMAT, TV) X(FORMAT, TVB)         \
-  X(FORMAT, TVM) X(FORMAT, TVMB) X(FORMAT, TA) X(FORMAT, TAB) X(FORMAT, TAM) X(FORMAT, TAMB)   \
+// clang-format off
+#define LARK_RASTER_FORMAT_MEMBERS(X, FORMAT)                                             \
+  X(FORMAT, V) X(FORMAT, VM) X(FORMAT, TM) X(FORMAT, TMB)                                 \
+  X(FORMAT, TV) X(FORMAT, TVB) X(FORMAT, TVM) X(FORMAT, TVMB)                             \
+  X(FORMAT, TA) X(FORMAT, TAB) X(FORMAT, TAM) X(FORMAT, TAMB)                             \
   X(FORMAT, TAV) X(FORMAT, TAVB) X(FORMAT, TAVM) X(FORMAT, TAVMB)
-#define LARK_RASTER_MEMBERS(X)                                                                 \
-  LARK_RASTER_FORMAT_MEMBERS(X, 8888) X(8888, TB)                                              \
-  LARK_RASTER_FORMAT_MEMBERS(X, 888)                                                           \
-  LARK_RASTER_FORMAT_MEMBERS(X, 565) X(565, T) X(565, TB)                                      \
+#define LARK_RASTER_MEMBERS(X)                                                            \
+  LARK_RASTER_FORMAT_MEMBERS(X, 8888) X(8888, TB)                                         \
+  LARK_RASTER_FORMAT_MEMBERS(X, 888)                                                      \
+  LARK_RASTER_FORMAT_MEMBERS(X, 565) X(565, T) X(565, TB)                                 \
   LARK_RASTER_FORMAT_MEMBERS(X, 555) X(555, T) X(555, TB)
+// clang-format on
 
-#define LARK_RASTER_DEFINE(FORMAT, LETTERS)                                                     \
-  void DrawTriangle_##FORMAT##_##LETTERS(FixedVertex* v, void* d, uint32_t p,                  \
-                                         const TextureInfo* t, const ColorInfo* c) {           \
-    detail::Member<detail::Format::k##FORMAT, detail::ParseFlags(#LETTERS)>(v, d, p, t, c);    \
+#define LARK_RASTER_DEFINE(FORMAT, LETTERS)                                                 \
+  void DrawTriangle_##FORMAT##_##LETTERS(FixedVertex* v, void* d, uint32_t p,               \
+                                         const TextureInfo* t, const ColorInfo* c) {        \
+    detail::Member<detail::Format::k##FORMAT, detail::ParseFlags(#LETTERS)>(v, d, p, t, c); \
   }
 LARK_RASTER_MEMBERS(LARK_RASTER_DEFINE)
 #undef LARK_RASTER_DEFINE
@@ -263,7 +266,8 @@ struct Entry {
 
 #define LARK_RASTER_ENTRY(FORMAT, LETTERS) \
   {detail::BaseOf(0x##FORMAT), detail::ParseFlags(#LETTERS), &DrawTriangle_##FORMAT##_##LETTERS},
-constexpr Entry kMembers[] = {LARK_RASTER_MEMBERS(LARK_RASTER_ENTRY){0, kFlagTextured, &DrawTexturedARGB}};
+constexpr Entry kMembers[] = {
+    LARK_RASTER_MEMBERS(LARK_RASTER_ENTRY){0, kFlagTextured, &DrawTexturedARGB}};
 #undef LARK_RASTER_ENTRY
 
 DrawFn Find(int base, uint32_t flags) {
@@ -283,7 +287,8 @@ void FillTable() {
         fn = (flags & kFlagVertexColors) == 0
                  ? &DrawEmpty
                  : Find(base, kFlagVertexColors | (flags & kFlagModulate));
-      } else if (base == 32 && (flags == kFlagTextured || flags == (kFlagTextured | kFlagBilinear))) {
+      } else if (base == 32 &&
+                 (flags == kFlagTextured || flags == (kFlagTextured | kFlagBilinear))) {
         // Opaque-only members never read the destination: one serves both 32-bit formats.
         fn = Find(0, flags);
       } else {

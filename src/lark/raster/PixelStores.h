@@ -41,8 +41,7 @@ template <Format F>
 struct Store;
 
 template <Format F>
-  requires(F == Format::k8888 || F == Format::k888)
-struct Store<F> {
+requires(F == Format::k8888 || F == Format::k888) struct Store<F> {
   using Pixel = uint32_t;
 
   LARK_RASTER_PIXEL static uint32_t Load(const uint8_t* p) {
@@ -90,8 +89,7 @@ struct Store<F> {
 };
 
 template <Format F>
-  requires(F == Format::k565 || F == Format::k555)
-struct Store<F> {
+requires(F == Format::k565 || F == Format::k555) struct Store<F> {
   using Pixel = uint16_t;
   static constexpr bool k565 = F == Format::k565;
   static constexpr uint32_t kRedBlue = k565 ? 0xF81F : 0x7C1F;

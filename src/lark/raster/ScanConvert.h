@@ -142,8 +142,7 @@ inline void Walk(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&
     walkRows(firstRow, midRow, Add32(top->x, MulShift(slopeS, pre, 16)), slopeS);
   }
   if (endRow != midRow) {
-    const int32_t slopeS =
-        MulShift(Sub32(bottom->x, mid->x), Recip(Sub32(bottom->y, mid->y)), 32);
+    const int32_t slopeS = MulShift(Sub32(bottom->x, mid->x), Recip(Sub32(bottom->y, mid->y)), 32);
     const int32_t pre2 = Sub32(Shl16(midRow), mid->y);
     walkRows(midRow, endRow, Add32(mid->x, MulShift(slopeS, pre2, 16)), slopeS);
   }

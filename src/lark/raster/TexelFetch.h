@@ -37,7 +37,8 @@ struct Filtered {
 // the shifted point, so a sample exactly on a texel's centre takes (all but 1/65536 of) that
 // texel. fastLimit is texelCount - width - 1 (0 when that is not positive): below it all four
 // indices lie inside the texture.
-LARK_RASTER_PIXEL Filtered FetchBilinear(const TextureInfo& t, uint32_t fastLimit, uint32_t u, uint32_t v) {
+LARK_RASTER_PIXEL Filtered FetchBilinear(const TextureInfo& t, uint32_t fastLimit, uint32_t u,
+                                         uint32_t v) {
   const uint32_t su = u - 0x8000;
   const uint32_t sv = v - 0x8000;
   const uint32_t fu = (su & 0xFFFE) + 1;
@@ -66,7 +67,8 @@ LARK_RASTER_PIXEL Filtered FetchBilinear(const TextureInfo& t, uint32_t fastLimi
   const __m128i w = _mm_mulhi_epu16(distance, alphas);
   // Sum of the four weights.
   const __m128i pairs = _mm_madd_epi16(w, _mm_set1_epi16(1));
-  const uint32_t alpha = uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_srli_epi64(pairs, 32))));
+  const uint32_t alpha =
+      uint32_t(_mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_srli_epi64(pairs, 32))));
   // Each channel of each texel times its weight, summed over the four texels; the alpha lane
   // of the result is not used.
   const __m128i w2 = _mm_unpacklo_epi16(w, w);

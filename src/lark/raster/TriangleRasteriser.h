@@ -44,7 +44,7 @@ struct FixedVertex {
 struct TextureInfo {
   const uint32_t* texels;  // 32-bit ARGB, row after row
   int32_t width;
-  uint32_t texelCount;     // width x height: every texel index is checked against it
+  uint32_t texelCount;  // width x height: every texel index is checked against it
 };
 
 // The draw colour, each channel 0 to 255, alpha first.
@@ -110,28 +110,22 @@ DrawFunction DrawTriangle_8888_TAV, DrawTriangle_8888_TAVB, DrawTriangle_8888_TA
 
 DrawFunction DrawTriangle_888_V, DrawTriangle_888_VM;
 DrawFunction DrawTriangle_888_TM, DrawTriangle_888_TMB;
-DrawFunction DrawTriangle_888_TV, DrawTriangle_888_TVB, DrawTriangle_888_TVM,
-    DrawTriangle_888_TVMB;
-DrawFunction DrawTriangle_888_TA, DrawTriangle_888_TAB, DrawTriangle_888_TAM,
-    DrawTriangle_888_TAMB;
+DrawFunction DrawTriangle_888_TV, DrawTriangle_888_TVB, DrawTriangle_888_TVM, DrawTriangle_888_TVMB;
+DrawFunction DrawTriangle_888_TA, DrawTriangle_888_TAB, DrawTriangle_888_TAM, DrawTriangle_888_TAMB;
 DrawFunction DrawTriangle_888_TAV, DrawTriangle_888_TAVB, DrawTriangle_888_TAVM,
     DrawTriangle_888_TAVMB;
 
 DrawFunction DrawTriangle_565_V, DrawTriangle_565_VM;
 DrawFunction DrawTriangle_565_T, DrawTriangle_565_TB, DrawTriangle_565_TM, DrawTriangle_565_TMB;
-DrawFunction DrawTriangle_565_TV, DrawTriangle_565_TVB, DrawTriangle_565_TVM,
-    DrawTriangle_565_TVMB;
-DrawFunction DrawTriangle_565_TA, DrawTriangle_565_TAB, DrawTriangle_565_TAM,
-    DrawTriangle_565_TAMB;
+DrawFunction DrawTriangle_565_TV, DrawTriangle_565_TVB, DrawTriangle_565_TVM, DrawTriangle_565_TVMB;
+DrawFunction DrawTriangle_565_TA, DrawTriangle_565_TAB, DrawTriangle_565_TAM, DrawTriangle_565_TAMB;
 DrawFunction DrawTriangle_565_TAV, DrawTriangle_565_TAVB, DrawTriangle_565_TAVM,
     DrawTriangle_565_TAVMB;
 
 DrawFunction DrawTriangle_555_V, DrawTriangle_555_VM;
 DrawFunction DrawTriangle_555_T, DrawTriangle_555_TB, DrawTriangle_555_TM, DrawTriangle_555_TMB;
-DrawFunction DrawTriangle_555_TV, DrawTriangle_555_TVB, DrawTriangle_555_TVM,
-    DrawTriangle_555_TVMB;
-DrawFunction DrawTriangle_555_TA, DrawTriangle_555_TAB, DrawTriangle_555_TAM,
-    DrawTriangle_555_TAMB;
+DrawFunction DrawTriangle_555_TV, DrawTriangle_555_TVB, DrawTriangle_555_TVM, DrawTriangle_555_TVMB;
+DrawFunction DrawTriangle_555_TA, DrawTriangle_555_TAB, DrawTriangle_555_TAM, DrawTriangle_555_TAMB;
 DrawFunction DrawTriangle_555_TAV, DrawTriangle_555_TAVB, DrawTriangle_555_TAVM,
     DrawTriangle_555_TAVMB;
 

@@ -1,11 +1,11 @@
 #include "RasterSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 namespace raster_test {
 

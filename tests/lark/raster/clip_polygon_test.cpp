@@ -1,9 +1,9 @@
-#include "lark/raster/ClipPolygon.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "lark/raster/ClipPolygon.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST(ClipPolygon, VerticesOnThePlanesAreInside) {
       {At(std::nextafter(kRight, 100.0f), 30), At(30, 25), At(30, 35), 4},
       {At(30, std::nextafter(kBottom, 100.0f)), At(20, 30), At(40, 30), 4},
   };
-  for (const auto& c : cases) EXPECT_EQ(Clip(c.a, c.b, c.c).count, c.count) << c.a.x << ", " << c.a.y;
+  for (const auto& c : cases)
+    EXPECT_EQ(Clip(c.a, c.b, c.c).count, c.count) << c.a.x << ", " << c.a.y;
 }
 
 TEST(ClipPolygon, EdgeFromOutsideIntoAVertexOnThePlaneRepeatsThatPoint) {

@@ -321,8 +321,8 @@ TEST_F(RasteriserDraw, QuadOverTheClipRectangleCoversEveryPixelOnce) {
         const float y1 = quad == 0 ? float(r.mY + r.mHeight) - 0.5f : 200.0f;
         const std::vector<Vertex> strip = {At(x0, y0), At(x1, y0), At(x0, y1), At(x1, y1)};
         Canvas canvas(fmt, 20, 12, 6);
-        DrawTriangles(strip.data(), 4, nullptr, kOpaqueWhite, 0, r, canvas.origin(),
-                      canvas.pitch(), FormatCode(fmt), false, true);
+        DrawTriangles(strip.data(), 4, nullptr, kOpaqueWhite, 0, r, canvas.origin(), canvas.pitch(),
+                      FormatCode(fmt), false, true);
         for (int y = -6; y < 18; ++y)
           for (int x = -6; x < 26; ++x) {
             const bool inside =
@@ -336,10 +336,9 @@ TEST_F(RasteriserDraw, QuadOverTheClipRectangleCoversEveryPixelOnce) {
 
 TEST_F(RasteriserDraw, QuadDiagonalIsDrawnOnce) {
   // Half-transparent white over black: a pixel blended twice would come out brighter.
-  const std::vector<Vertex> strip = {At(-0.5f, -0.5f, 0, 0, 0x80FFFFFF),
-                                     At(16.2f, 1.3f, 0, 0, 0x80FFFFFF),
-                                     At(1.7f, 13.9f, 0, 0, 0x80FFFFFF),
-                                     At(17.5f, 15.5f, 0, 0, 0x80FFFFFF)};
+  const std::vector<Vertex> strip = {
+      At(-0.5f, -0.5f, 0, 0, 0x80FFFFFF), At(16.2f, 1.3f, 0, 0, 0x80FFFFFF),
+      At(1.7f, 13.9f, 0, 0, 0x80FFFFFF), At(17.5f, 15.5f, 0, 0, 0x80FFFFFF)};
   Canvas canvas(Fmt::k888, 18, 16);
   canvas.Fill(0xFF000000);
   DrawTriangles(strip.data(), 4, nullptr, kOpaqueWhite, 0, Rect(0, 0, 18, 16), canvas.origin(),
@@ -401,8 +400,8 @@ TEST_F(RasteriserDraw, UnrotatedBlitReproducesTheImage) {
 TEST_F(RasteriserDraw, WildCoordinatesNeverWriteOutsideTheClipRectangle) {
   std::mt19937 rng(99);
   auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
-  const float wild[] = {kNaN, kInf, -kInf, 1e30f, -1e30f, 3e38f, -3e38f, 1e9f, -1e9f,
-                        16384.5f, 40000.0f, -0.0f, 1e-30f, 0.49999997f};
+  const float wild[] = {kNaN, kInf,  -kInf,    1e30f,    -1e30f, 3e38f,  -3e38f,
+                        1e9f, -1e9f, 16384.5f, 40000.0f, -0.0f,  1e-30f, 0.49999997f};
   auto coordinate = [&](float span) {
     if (pick(3) == 0) return wild[pick(int(std::size(wild)))];
     return std::uniform_real_distribution<float>(-span, 2 * span)(rng);
@@ -422,15 +421,17 @@ TEST_F(RasteriserDraw, WildCoordinatesNeverWriteOutsideTheClipRectangle) {
     for (Vertex& v : strip)
       v = Vertex{coordinate(30), coordinate(30), coordinate(2), coordinate(2), uint32_t(rng())};
     MemoryImage* tex = pick(3) == 0 ? nullptr : pick(2) == 0 ? &texture : &opaque;
-    const Color color = pick(2) == 0 ? kOpaqueWhite : Color(pick(256), pick(256), pick(256), pick(256));
+    const Color color =
+        pick(2) == 0 ? kOpaqueWhite : Color(pick(256), pick(256), pick(256), pick(256));
     DrawTriangles(strip.data(), int32_t(strip.size()), tex, color, 0, clip, canvas.origin(),
                   canvas.pitch(), FormatCode(fmt), pick(2) == 0, pick(2) == 0);
     for (int y = -6; y < 26; ++y)
       for (int x = -6; x < 30; ++x) {
-        const bool inside = x >= clip.mX && x < clip.mX + clip.mWidth && y >= clip.mY &&
-                            y < clip.mY + clip.mHeight;
+        const bool inside =
+            x >= clip.mX && x < clip.mX + clip.mWidth && y >= clip.mY && y < clip.mY + clip.mHeight;
         if (!inside) {
-          ASSERT_EQ(canvas.Get(x, y), before.Get(x, y)) << "draw " << i << ", pixel " << x << ", " << y;
+          ASSERT_EQ(canvas.Get(x, y), before.Get(x, y))
+              << "draw " << i << ", pixel " << x << ", " << y;
         }
       }
   }

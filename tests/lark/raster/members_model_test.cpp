@@ -45,8 +45,8 @@ class Scene {
 
   int32_t Position(int extent) {
     switch (Int(0, 3)) {
-      case 0: return Int(0, extent) << 16;                    // whole pixels
-      case 1: return Int(0, extent * 4) << 14;                // quarters
+      case 0: return Int(0, extent) << 16;      // whole pixels
+      case 1: return Int(0, extent * 4) << 14;  // quarters
       default: return Int(0, extent << 16);
     }
   }
@@ -93,8 +93,8 @@ class Scene {
     for (int y = -canvas.guard(); y < canvas.height() + canvas.guard(); ++y)
       for (int x = -canvas.guard(); x < canvas.width() + canvas.guard(); ++x) {
         uint32_t p = uint32_t(Int(0, 0x7FFFFFFF)) * 2u + uint32_t(Int(0, 1));
-        if (mode == 1) p |= 0xFF000000u;   // opaque destination
-        if (mode == 2) p &= 0x00FFFFFFu;   // cleared alpha
+        if (mode == 1) p |= 0xFF000000u;  // opaque destination
+        if (mode == 2) p &= 0x00FFFFFFu;  // cleared alpha
         canvas.Set(x, y, p);
       }
   }

@@ -1,9 +1,9 @@
 // The packed stores against their per-field definitions over their whole input range.
-#include "lark/raster/PixelStores.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "lark/raster/PixelStores.h"
 
 namespace {
 

@@ -53,12 +53,8 @@ TEST(RasteriserScan, RowsBetweenTopAndBottomUnderTheTopLeftRule) {
     double top, bottom;
     std::set<int> rows;
   } cases[] = {
-      {0.5, 1.5, {1}},
-      {1.0, 2.0, {1}},
-      {2.25, 2.75, {}},
-      {3.0, 3.0, {}},
-      {0.0, 4.0, {0, 1, 2, 3}},
-      {0.999, 3.001, {1, 2, 3}},
+      {0.5, 1.5, {1}}, {1.0, 2.0, {1}},          {2.25, 2.75, {}},
+      {3.0, 3.0, {}},  {0.0, 4.0, {0, 1, 2, 3}}, {0.999, 3.001, {1, 2, 3}},
   };
   for (const auto& c : cases) {
     const FixedVertex tri[3] = {At(0, c.top), At(20, c.top), At(0, c.bottom)};
@@ -71,9 +67,7 @@ TEST(RasteriserScan, SpansFromTheFirstCentreAtOrRightOfTheLeftEdge) {
     double left, right;
     int first, last;
   } cases[] = {
-      {3.0, 7.0, 3, 6},
-      {3.25, 7.25, 4, 7},
-      {2.999, 3.0, 3, 2},  // no centre inside
+      {3.0, 7.0, 3, 6}, {3.25, 7.25, 4, 7}, {2.999, 3.0, 3, 2},  // no centre inside
   };
   for (const auto& c : cases) {
     // A rectangle from two triangles sharing the diagonal.
@@ -91,10 +85,10 @@ TEST(RasteriserScan, SpansFromTheFirstCentreAtOrRightOfTheLeftEdge) {
 
 TEST(RasteriserScan, DegenerateTrianglesDrawNothing) {
   const FixedVertex cases[][3] = {
-      {At(1, 2), At(9, 2), At(5, 2)},        // one row height
-      {At(1, 1), At(5, 5), At(9, 9)},        // collinear, middle on the long edge
-      {At(4, 1), At(4, 6), At(4, 12)},       // vertical line
-      {At(3, 3), At(3, 3), At(3, 3)},        // a point
+      {At(1, 2), At(9, 2), At(5, 2)},   // one row height
+      {At(1, 1), At(5, 5), At(9, 9)},   // collinear, middle on the long edge
+      {At(4, 1), At(4, 6), At(4, 12)},  // vertical line
+      {At(3, 3), At(3, 3), At(3, 3)},   // a point
   };
   for (const auto& tri : cases) EXPECT_TRUE(Covered(tri).empty());
 }
@@ -122,7 +116,8 @@ std::vector<std::array<FixedVertex, 3>> RandomTriangles(int count, uint32_t seed
 TEST(RasteriserScan, VertexOrderAndWindingDoNotMatter) {
   const Texture texture(8, 8, [] {
     std::vector<uint32_t> t(64);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = uint32_t(i * 0x04030201u) | (i % 3 ? 0x80000000 : 0);
+    for (size_t i = 0; i < t.size(); ++i)
+      t[i] = uint32_t(i * 0x04030201u) | (i % 3 ? 0x80000000 : 0);
     return t;
   }());
   const ColorInfo color{200, 150, 100, 50};
@@ -134,7 +129,8 @@ TEST(RasteriserScan, VertexOrderAndWindingDoNotMatter) {
         const Fmt fmt = member == DrawTriangle_565_TAV ? Fmt::k565 : Fmt::k8888;
         Canvas canvas(fmt, 24, 24);
         canvas.Fill(0x80402010);
-        FixedVertex records[3] = {tri[size_t(order[0])], tri[size_t(order[1])], tri[size_t(order[2])]};
+        FixedVertex records[3] = {tri[size_t(order[0])], tri[size_t(order[1])],
+                                  tri[size_t(order[2])]};
         member(records, canvas.origin(), uint32_t(canvas.pitch()), &texture.info, &color);
         results.push_back(canvas);
       }
@@ -165,8 +161,7 @@ TEST(RasteriserScan, SixteenBitRowsAdvanceByTheEvenPartOfAnOddPitch) {
   FixedVertex lower[3] = {At(10, 0), At(10, 3), At(0, 3)};
   DrawTriangle_565_V(upper, bytes.data(), pitch, nullptr, &kWhite);
   DrawTriangle_565_V(lower, bytes.data(), pitch, nullptr, &kWhite);
-  for (size_t i = 0; i < bytes.size(); ++i)
-    EXPECT_EQ(bytes[i], i < 60 ? 0xFF : 0) << "byte " << i;
+  for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], i < 60 ? 0xFF : 0) << "byte " << i;
 }
 
 TEST(RasteriserScan, AttributesInterpolateLinearlyAcrossTheTriangle) {
@@ -199,7 +194,8 @@ TEST(RasteriserScan, ExtremeSliversStayWithinTheirVertices) {
     for (int i = 0; i < 40; ++i) {
       FixedVertex tri[3];
       for (FixedVertex& f : tri) {
-        f = FixedVertex{coord(rng), coord(rng), any(rng), any(rng), any(rng), any(rng), any(rng), any(rng)};
+        f = FixedVertex{coord(rng), coord(rng), any(rng), any(rng),
+                        any(rng),   any(rng),   any(rng), any(rng)};
       }
       // Two or three vertices a few units either side of a row's centre line, so that the
       // sliver covers that row; sometimes two of them also nearly share a column.
