@@ -87,9 +87,15 @@ extern DrawFn DrawTable[kTableSize];
 void FillTable();
 
 // Draws triangle k of the strip from vertices k, k+1, k+2 (k+1 and k+2 swapped for odd k so
-// that every triangle keeps one winding). Only drawMode 0 draws. Nothing outside clipRect is
-// written; the caller passes a clip rectangle that lies inside the destination. The texture
-// may be null (untextured); vertexColors makes the vertices' colours take part.
+// that every triangle keeps one winding). Only drawMode 0 draws. The texture may be null
+// (untextured); vertexColors makes the vertices' colours take part.
+//
+// A pixel is drawn when its centre lies inside the triangle under the top-left rule and
+// inside clipRect, whose every pixel can be covered (a quad over the whole rectangle fills
+// it). Nothing outside clipRect is written, whatever the coordinates; the caller passes a
+// clip rectangle that lies inside the destination. Positions are used within 0 to 16384
+// pixels; a triangle with a non-finite position (or, when textured, texture coordinate) is
+// skipped, and texture coordinates are held to +-16383 texels.
 void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* texture,
                    const Color& color, int32_t drawMode, const Rect& clipRect, void* destBits,
                    int32_t destPitch, int32_t formatCode, bool filter, bool vertexColors);
