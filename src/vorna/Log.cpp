@@ -275,7 +275,7 @@ LogLine LogChannel::start(const char* name, const LogLevels* levels, int verbosi
   // The log lock is released before the buffer's lock is taken: a thread that writes a line
   // (holding the buffer's lock) may start another line meanwhile, and must not wait for a
   // thread that holds the log lock while it waits for that buffer.
-  auto sentry = std::make_shared<LogStream::Sentry>(*stream);
+  Ptr<LogStream::Sentry> sentry(new LogStream::Sentry(*stream));
   stream->buffer()->begin_line(name, severity_, verbosity);
   return LogLine(stream, std::move(sentry));
 }

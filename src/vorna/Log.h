@@ -37,6 +37,7 @@
 
 #include "vorna/ErrorInfo.h"
 #include "vorna/File.h"
+#include "vorna/Ptr.h"
 
 namespace vorna {
 
@@ -152,7 +153,7 @@ class LogStream : public std::ostream {
 class LogLine {
  public:
   LogLine() = default;
-  LogLine(std::ostream* stream, std::shared_ptr<LogStream::Sentry> sentry)
+  LogLine(std::ostream* stream, Ptr<LogStream::Sentry> sentry)
       : stream_(stream), sentry_(std::move(sentry)) {}
 
   bool active() const { return stream_ != nullptr; }
@@ -177,7 +178,7 @@ class LogLine {
 
  private:
   std::ostream* stream_ = nullptr;
-  std::shared_ptr<LogStream::Sentry> sentry_;
+  Ptr<LogStream::Sentry> sentry_;
 };
 
 class LogChannel {
