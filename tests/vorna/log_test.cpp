@@ -35,6 +35,8 @@ struct SettingsCase {
   bool start_up = true;  // the start-up's log_lower_levels ran before the settings
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.label; }
+
 int flags_of(LogSeverity s) { return 1 << int(s); }
 
 class LogSettings : public testing::TestWithParam<SettingsCase> {
