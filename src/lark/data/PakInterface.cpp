@@ -6,11 +6,9 @@
 #include "lark/data/PakFormat.h"
 #include "vorna/Log.h"
 
-namespace {
+PakInterfaceBase* pak_detail::gPublished = nullptr;
 
-// The published reader. A plain process-wide pointer: the first reader constructed while it
-// is null sets it, and that reader clears it when it is destroyed.
-PakInterfaceBase* gPublishedPakInterface = nullptr;
+namespace {
 
 vorna::LogChannel& PakLog() {
   static vorna::LogChannel channel("PakInterface", vorna::kLogError, 0);
@@ -51,14 +49,12 @@ int32_t Remaining(const ArchiveFile* f) { return f->entry->length - f->position;
 
 }  // namespace
 
-PakInterfaceBase* FindPakInterface() { return gPublishedPakInterface; }
-
 PakInterface::PakInterface() {
-  if (!gPublishedPakInterface) gPublishedPakInterface = this;
+  if (!pak_detail::gPublished) pak_detail::gPublished = this;
 }
 
 PakInterface::~PakInterface() {
-  if (gPublishedPakInterface == this) gPublishedPakInterface = nullptr;
+  if (pak_detail::gPublished == this) pak_detail::gPublished = nullptr;
 }
 
 void PakInterface::Register(std::string key, const ArchiveEntry& entry) {
@@ -143,12 +139,23 @@ int32_t PakInterface::Tell(ArchiveFile* file) {
 }
 
 size_t PakInterface::Read(void* buffer, size_t size, size_t count, ArchiveFile* file) {
-  if (!file->entry) return std::fread(buffer, size, count, file->file);
-  if (size == 0) return 0;
+  // A handle belongs to one thread, so its stream needs no locking.
+  if (!file->entry) return fread_unlocked(buffer, size, count, file->file);
   const size_t remaining = size_t(Remaining(file));
+  const uint8_t* from = file->entry->data + file->position;
+  if (size == 1) {  // the tokenizers read one byte at a time: no division on this path
+    const size_t n = std::min(count, remaining);
+    if (n == 1)
+      *static_cast<uint8_t*>(buffer) = *from ^ pak::kScramble;
+    else
+      pak::Scramble(static_cast<uint8_t*>(buffer), from, n);
+    file->position += int32_t(n);
+    return n;
+  }
+  if (size == 0) return 0;
   // size * count may not fit; anything beyond the remaining bytes reads them all.
   const size_t n = count > remaining / size ? remaining : std::min(size * count, remaining);
-  pak::Scramble(static_cast<uint8_t*>(buffer), file->entry->data + file->position, n);
+  pak::Scramble(static_cast<uint8_t*>(buffer), from, n);
   file->position += int32_t(n);
   return n / size;
 }

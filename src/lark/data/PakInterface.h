@@ -147,5 +147,11 @@ class PakInterface : public PakInterfaceBase {
   std::map<std::string, const ArchiveEntry*> table_;
 };
 
+namespace pak_detail {
+// The published reader: a plain process-wide pointer. The first reader constructed while it is
+// null sets it, and that reader clears it when it is destroyed.
+extern PakInterfaceBase* gPublished;
+}  // namespace pak_detail
+
 // The published reader, or null.
-PakInterfaceBase* FindPakInterface();
+inline PakInterfaceBase* FindPakInterface() { return pak_detail::gPublished; }

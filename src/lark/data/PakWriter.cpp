@@ -119,7 +119,8 @@ bool WriteArchive(const std::vector<Source>& sources, vorna::File& out, std::str
       left -= int64_t(got);
     }
     if (left != 0) {
-      *error = "'" + s.path.string() + "' could not be read whole (did it change?)";
+      *error = s.path.string();
+      *error += " could not be read whole (did it change?)";
       return false;
     }
   }

@@ -11,6 +11,12 @@ bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 bool IsContinuation(unsigned b) { return (b & 0xC0) == 0x80; }
 
+// The text with its entities decoded; a text without '&' is handed over as it is.
+std::wstring Decoded(std::wstring& text) {
+  if (text.find(L'&') == std::wstring::npos) return std::move(text);
+  return DecodeXmlEntities(text);
+}
+
 bool EndsWith(const std::wstring& s, const wchar_t* tail, size_t n) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
@@ -235,7 +241,7 @@ void XMLParser::PushBack(const std::wstring& text) {
 
 void XMLParser::EndAttribute(XMLElement* e, TagState& s) {
   if (!s.attrName.empty())
-    e->mAttributes[DecodeXmlEntities(s.attrName)] = DecodeXmlEntities(s.attrValue);
+    e->mAttributes.insert_or_assign(Decoded(s.attrName), Decoded(s.attrValue));
   s.attrName.clear();
   s.attrValue.clear();
   s.lastAttrName.clear();
@@ -398,7 +404,8 @@ bool XMLParser::NextElement(XMLElement* e) {
       if (IsSpace(c)) {
         if (!e->mValue.empty()) {
           s.spacePending = true;
-          if (kind == XMLElement::KIND_START && e->mValue == L"!--")
+          if (kind == XMLElement::KIND_START && e->mValue.size() == 3 &&
+              e->mValue.compare(0, 3, L"!--", 3) == 0)
             e->mKind = XMLElement::KIND_COMMENT;
         }
         continue;
@@ -409,7 +416,7 @@ bool XMLParser::NextElement(XMLElement* e) {
 
     if (!s.attrName.empty()) EndAttribute(e, s);
     if (e->mKind == XMLElement::KIND_COMMENT) continue;  // comments never reach callers
-    e->mValue = DecodeXmlEntities(e->mValue);
+    if (e->mValue.find(L'&') != std::wstring::npos) e->mValue = DecodeXmlEntities(e->mValue);
     return true;
   }
 }

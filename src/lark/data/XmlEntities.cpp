@@ -5,15 +5,27 @@
 namespace Lark {
 namespace {
 
-struct Entity {
-  std::wstring_view name;
-  wchar_t character;
-};
-
-constexpr Entity kEntities[] = {
-    {L"lt", L'<'},    {L"amp", L'&'}, {L"gt", L'>'},   {L"quot", L'"'},
-    {L"apos", L'\''}, {L"nbsp", L' '}, {L"cr", L'\n'},
-};
+// The character of a known entity name, or '&' for any other name.
+wchar_t EntityCharacter(std::wstring_view name) {
+  switch (name.size()) {
+    case 2:
+      if (name == L"lt") return L'<';
+      if (name == L"gt") return L'>';
+      if (name == L"cr") return L'\n';
+      break;
+    case 3:
+      if (name == L"amp") return L'&';
+      break;
+    case 4:
+      if (name == L"quot") return L'"';
+      if (name == L"apos") return L'\'';
+      if (name == L"nbsp") return L' ';
+      break;
+    default:
+      break;
+  }
+  return L'&';
+}
 
 }  // namespace
 
@@ -37,10 +49,7 @@ std::wstring DecodeXmlEntities(const std::wstring& text) {
       continue;
     }
     const std::wstring_view name(text.data() + i + 1, semicolon - i - 1);
-    wchar_t replacement = L'&';
-    for (const Entity& e : kEntities)
-      if (e.name == name) replacement = e.character;
-    out += replacement;
+    out += EntityCharacter(name);
     i = semicolon;
   }
   return out;
