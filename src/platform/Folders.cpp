@@ -110,7 +110,17 @@ std::string program_path() {
   }
 }
 
+namespace {
+std::string& program_folder_override() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void set_program_folder(const std::string& folder) { program_folder_override() = folder; }
+
 std::string program_folder() {
+  if (!program_folder_override().empty()) return program_folder_override();
   std::string path = program_path();
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};

@@ -69,7 +69,8 @@ struct LogLevels {
   // severity is at least its verbosity.
   bool passes(LogSeverity severity, int verbosity) const;
 
-  // Lines pass nowhere while this is above 0 (raised around writes that must not log).
+  // Lines pass nowhere while this is above 0 (the global table's is raised while the settings
+  // file is read, so reading it logs nothing).
   std::atomic<int> suspended{0};
   // True while the table is an unchanged copy of the default table.
   bool defaulted = true;
