@@ -8,8 +8,8 @@
 
 #include "lark/data/PakFormat.h"
 #include "pak_fixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "vorna/Log.h"
 
 namespace {
 
@@ -323,6 +323,7 @@ TEST(PakInterface, EnumerationReportsTheDiskAfterTheArchive) {
 }
 
 TEST(PakInterface, RefusesDamagedArchivesAndLeavesReadsToTheDisk) {
+  testing_support::LogCapture log;
   TempDir dir;
   pak_fixture::ScopedCurrentFolder here(dir.path());
   dir.write("a.txt", "from disk");
@@ -344,10 +345,8 @@ TEST(PakInterface, RefusesDamagedArchivesAndLeavesReadsToTheDisk) {
   EXPECT_FALSE(pak.AddArchive(dir.file("missing.pak")));
 
   // The refusal names the archive and the reason in the log.
-  const std::string log = vorna::main_log_stream().buffer()->opened_path();
-  ASSERT_FALSE(log.empty());
-  EXPECT_NE(TempDir::read(log).find("[PakInterface] error: archive '" + dir.file("bad.pak") +
-                                    "' refused: the data of entry 'a.txt' runs past the end"),
+  EXPECT_NE(log.text().find("[PakInterface] error: archive '" + dir.file("bad.pak") +
+                            "' refused: the data of entry 'a.txt' runs past the end"),
             std::string::npos);
 }
 
