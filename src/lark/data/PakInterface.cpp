@@ -1,7 +1,7 @@
 #include "lark/data/PakInterface.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
 
 #include "lark/data/PakFormat.h"
 #include "vorna/Log.h"
@@ -64,7 +64,6 @@ void PakInterface::Register(std::string key, const ArchiveEntry& entry) {
 
 bool PakInterface::AddArchive(const std::string& path) {
   ArchiveMapping& archive = archives_.emplace_back();
-  archive.path = path;
   if (!archive.view.open(pak::DiskPath(path))) {
     archives_.pop_back();
     return false;
@@ -73,33 +72,30 @@ bool PakInterface::AddArchive(const std::string& path) {
   const size_t size = archive.view.size();
 
   std::vector<pak::DirectoryEntry> directory;
-  std::string error;
-  if (size > size_t(INT32_MAX)) {
-    error = "the archive is larger than 2 GB";
-  } else if (!pak::ParseDirectory(base, size, &directory, &error)) {
-    // error says why
-  } else {
-    // The archive's own name reads the whole file, header and directory included.
-    ArchiveEntry self;
-    self.archive = &archive;
-    self.name = std::string(FileNameOf(path));
-    self.data = base;
-    self.length = int32_t(size);
-    Register(pak::KeyOfStoredName(self.name), self);
-    for (const pak::DirectoryEntry& d : directory) {
-      ArchiveEntry e;
-      e.archive = &archive;
-      e.name = d.record.name;
-      e.file_time = d.record.file_time;
-      e.data = base + d.offset;
-      e.length = d.record.length;
-      Register(pak::KeyOfStoredName(e.name), e);
-    }
-    return true;
+  std::string error = "the archive is larger than 2 GB";
+  if (size > size_t(INT32_MAX) || !pak::ParseDirectory(base, size, &directory, &error)) {
+    PakLog().line() << "archive '" << path << "' refused: " << error << std::endl;
+    archives_.pop_back();
+    return false;
   }
-  PakLog().line() << "archive '" << path << "' refused: " << error << std::endl;
-  archives_.pop_back();
-  return false;
+
+  // The archive's own name reads the whole file, header and directory included.
+  ArchiveEntry self;
+  self.archive = &archive;
+  self.name = std::string(FileNameOf(path));
+  self.data = base;
+  self.length = int32_t(size);
+  Register(pak::KeyOfStoredName(self.name), self);
+  for (const pak::DirectoryEntry& d : directory) {
+    ArchiveEntry e;
+    e.archive = &archive;
+    e.name = d.record.name;
+    e.file_time = d.record.file_time;
+    e.data = base + d.offset;
+    e.length = d.record.length;
+    Register(pak::KeyOfStoredName(e.name), e);
+  }
+  return true;
 }
 
 ArchiveFile* PakInterface::Open(std::string_view name, std::string_view mode) {
@@ -247,8 +243,8 @@ bool PakInterface::MatchArchive(ArchiveFind* find, PakFindData* data) {
 
   // Keys sharing the prefix form one run of the ordered table; the key last returned lies in
   // it, so the search goes on right after that key.
-  auto it = find->last_key.empty() ? table_.lower_bound(std::string(prefix))
-                                   : table_.upper_bound(find->last_key);
+  auto it = find->last_key ? table_.upper_bound(*find->last_key)
+                           : table_.lower_bound(std::string(prefix));
   for (; it != table_.end(); ++it) {
     const std::string& key = it->first;
     if (key.compare(0, prefix.size(), prefix) != 0) break;

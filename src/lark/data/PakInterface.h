@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,7 +23,6 @@
 
 // One added archive: the read-only view of the whole file.
 struct ArchiveMapping {
-  std::string path;
   platform::MappedFile view;
 };
 
@@ -60,11 +60,11 @@ struct PakFindData {
 
 // The state of one enumeration: the archive's matches come first, then the disk's.
 struct ArchiveFind {
-  std::string pattern;          // normalised, for the archive
-  std::string disk_pattern;     // as given, '/' separators, for the disk
-  std::string last_key;         // the table key last returned; empty before the first
+  std::string pattern;       // normalised, for the archive
+  std::string disk_pattern;  // as given, '/' separators, for the disk
+  std::optional<std::string> last_key;  // the table key last returned; none before the first
   std::set<std::string> folders_met;
-  bool disk_search = false;     // the disk's listing has begun
+  bool disk_search = false;  // the disk's listing has begun
   std::vector<platform::FolderEntry> disk_entries;
   size_t disk_next = 0;
 };

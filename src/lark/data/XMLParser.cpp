@@ -35,7 +35,6 @@ struct XMLParser::TagState {
   bool bareSlash = false;
   std::wstring attrName;
   std::wstring attrValue;
-  std::wstring lastAttrName;
 };
 
 XMLParser::XMLParser() = default;
@@ -244,7 +243,6 @@ void XMLParser::EndAttribute(XMLElement* e, TagState& s) {
     e->mAttributes.insert_or_assign(Decoded(s.attrName), Decoded(s.attrValue));
   s.attrName.clear();
   s.attrValue.clear();
-  s.lastAttrName.clear();
   s.afterEquals = false;
   s.bareSlash = false;
 }
@@ -283,11 +281,11 @@ void XMLParser::Store(XMLElement* e, TagState& s, wchar_t c) {
 // '>' outside quotes in a start or end tag; false on an error.
 bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
   if (e->mKind == XMLElement::KIND_END) {
-    const size_t slash = mPath.rfind(L'/');
-    const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
     if (mPath.empty()) return SetError(L"Unexpected End");
-    if (mPath.compare(start, std::wstring::npos, e->mValue) != 0)
-      return SetError(L"End '" + e->mValue + L"' Doesn't Match Start '" + mPath.substr(start) +
+    const size_t slash = mPath.rfind(L'/');
+    const size_t last = slash == std::wstring::npos ? 0 : slash + 1;
+    if (mPath.compare(last, std::wstring::npos, e->mValue) != 0)
+      return SetError(L"End '" + e->mValue + L"' Doesn't Match Start '" + mPath.substr(last) +
                       L"'");
     mPath.erase(slash == std::wstring::npos ? 0 : slash);
     return true;
@@ -295,31 +293,26 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
 
   s.quoteClosed = false;
   bool selfClosing = false;
-  bool addedHere = false;
-  if (s.attrName == L"/") {
+  if (s.attrName == L"/") {  // <a />
     selfClosing = true;
     s.attrName.clear();
     s.attrValue.clear();
   } else if (!s.attrName.empty()) {
+    // <a x="1"/>: a '/' written after the value, outside the quotes, closes the tag; a '/'
+    // inside the quotes belongs to the value.
     const bool bareSlash = s.bareSlash;
     const std::wstring name = DecodeXmlEntities(s.attrName);
     EndAttribute(e, s);
-    s.lastAttrName = name;
-    s.bareSlash = bareSlash;
-    addedHere = true;
-  }
-  if (!selfClosing && !s.lastAttrName.empty()) {
-    // <a x="1"/>: the '/' after the value closes the tag. A '/' inside the quotes belongs to
-    // the value and stays.
-    std::wstring& value = e->mAttributes[s.lastAttrName];
-    if (s.bareSlash && !value.empty() && value.back() == L'/') {
+    std::wstring& value = e->mAttributes[name];
+    if (bareSlash && !value.empty() && value.back() == L'/') {
       value.pop_back();
       selfClosing = true;
     }
-  } else if (!selfClosing && !addedHere && !e->mValue.empty() && e->mValue.back() == L'/') {
+  } else if (!e->mValue.empty() && e->mValue.back() == L'/') {  // <a/>
     e->mValue.pop_back();
     selfClosing = true;
   }
+  // The matching end tag is read next.
   if (selfClosing) PushBack(L"</" + e->mValue + L">");
   if (!mPath.empty()) mPath += L'/';
   mPath += e->mValue;

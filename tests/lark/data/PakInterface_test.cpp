@@ -272,7 +272,7 @@ std::vector<std::string> Enumerate(PakInterface& pak, const std::string& pattern
   if (!find) return names;
   do {
     names.push_back(data.file_name + ((data.attributes & kFileAttributeDirectory) ? "/" : ""));
-  } while (pak.FindNext(find, &data));
+  } while (names.size() < 100 && pak.FindNext(find, &data));
   EXPECT_TRUE(pak.FindEnd(find));
   return names;
 }
@@ -305,6 +305,15 @@ TEST(PakInterface, EnumerationListsFilesAndEachSubFolderOnce) {
   EXPECT_EQ(data.attributes, 0u);
   EXPECT_FALSE(pak.FindNext(find, &data));
   pak.FindEnd(find);
+}
+
+TEST(PakInterface, EnumerationPassesAnEntryWithAnEmptyName) {
+  TempDir dir;
+  PakInterface pak;
+  ASSERT_TRUE(pak.AddArchive(WriteArchive(dir, "a.pak", {{"", "x"}, {"b", "y"}})));
+  std::filesystem::create_directory(dir.path() / "empty");
+  pak_fixture::ScopedCurrentFolder here(dir.path() / "empty");
+  EXPECT_EQ(Enumerate(pak, "*"), (std::vector<std::string>{"", "A.PAK", "B"}));
 }
 
 TEST(PakInterface, EnumerationReportsTheDiskAfterTheArchive) {
