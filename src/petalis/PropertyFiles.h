@@ -1,0 +1,20 @@
+#pragma once
+// The game's language and its two property files.
+#include <string>
+
+namespace vorna::petalis {
+
+// The language id in a language file (its attribute "language/@lang"); empty when the file
+// cannot be read or lacks it.
+std::string read_language_id(const std::string& path);
+
+// The language id of the run: read once from "xml/language_id.xml" and kept; empty when the
+// file cannot be read.
+const std::string& language_id();
+
+// With L = language_id(): loads the language property manager from
+// "xml/" + L + "/properties_" + L + ".xml", then the common property manager from
+// "xml/properties.xml". A manager that is not registered is skipped.
+void setup_property_files();
+
+}  // namespace vorna::petalis

@@ -1,0 +1,150 @@
+#include "vorna/properties/PropertyManager.h"
+
+#include <algorithm>
+
+#include "vorna/properties/PropertyHolder.h"
+
+namespace vorna::properties {
+
+PropertyManager::~PropertyManager() {
+  for (const auto& [number, holder] : holders_) {
+    holder->unbind_();
+    holder->manager_ = nullptr;
+  }
+  holders_.clear();
+  auto nodes = std::move(nodes_);
+  nodes_.clear();
+  for (const auto& [path, node] : nodes) node->detach_();
+}
+
+void PropertyManager::load(const std::string& file_name) {
+  file_name_ = file_name;
+
+  // What every bound holder had, so it can be bound again in the new tree.
+  struct Carried {
+    std::string name;
+    std::string value;  // the value it had, the default when the new tree lacks it
+    UpdaterList updaters;
+  };
+  struct Binding {
+    PropertyHolder* holder;
+    std::string path;
+    std::vector<Carried> carried;
+  };
+  std::vector<Binding> bindings;
+  for (const auto& [number, holder] : holders_) {
+    Properties* node = holder->node_;
+    if (!node) continue;
+    Binding binding{holder, node->name(), {}};
+    for (auto& [name, updaters] : node->take_holder_updaters_(holder)) {
+      const Property* p = node->find_property(name);
+      binding.carried.push_back({name, p ? p->value() : std::string(), std::move(updaters)});
+    }
+    bindings.push_back(std::move(binding));
+  }
+
+  clear();
+  modified_ = !read_file(file_name.c_str());
+
+  // Nodes first, so that parents are bound before their children create linked properties.
+  for (Binding& binding : bindings) {
+    Properties* node = find_properties(binding.path);
+    binding.holder->node_ = node ? node : create_properties(binding.path);
+  }
+  for (const Binding& binding : bindings) {
+    for (const Carried& carried : binding.carried) {
+      if (!binding.holder->node_) break;
+      const Property* p =
+          binding.holder->resolve_(carried.name, carried.value, carried.updaters);
+      const std::string value = p->value();
+      for (const UpdaterPtr& updater : carried.updaters) updater->update(value);
+    }
+  }
+}
+
+bool PropertyManager::save_if_modified() {
+  if (!modified_ || file_name_.empty()) return true;
+  if (!write_file(file_name_.c_str())) return false;
+  modified_ = false;
+  return true;
+}
+
+Properties* PropertyManager::find_properties(std::string_view path) const {
+  const auto it = nodes_.find(path);
+  return it == nodes_.end() ? nullptr : it->second.get();
+}
+
+Properties* PropertyManager::create_properties(const std::string& path) {
+  auto node = std::make_shared<Properties>(path);
+  Properties* raw = node.get();
+  add_properties(std::move(node));
+  return raw;
+}
+
+void PropertyManager::add_properties(PropertiesPtr node) {
+  if (!node) return;
+  if (node->manager_) node->manager_->remove_properties(node->name());
+  remove_properties(node->name());
+  node->manager_ = this;
+  Properties* raw = node.get();
+  nodes_.emplace(raw->name(), std::move(node));
+  modified_ = true;
+  for (PropertyManagerEvents* listener : std::vector(listeners_))
+    listener->on_properties_added(raw);
+}
+
+void PropertyManager::remove_properties(std::string_view path) {
+  const auto it = nodes_.find(path);
+  if (it == nodes_.end()) return;
+  const PropertiesPtr node = it->second;
+  nodes_.erase(it);
+  unbind_holders_(node.get());
+  node->detach_();
+  modified_ = true;
+}
+
+void PropertyManager::clear() {
+  for (const auto& [number, holder] : holders_) holder->unbind_();
+  auto nodes = std::move(nodes_);
+  nodes_.clear();
+  for (const auto& [path, node] : nodes) node->detach_();
+}
+
+void PropertyManager::notify_property_changed(Property* property) {
+  for (PropertyManagerEvents* listener : std::vector(listeners_))
+    listener->on_property_changed(property);
+  modified_ = true;
+}
+
+void PropertyManager::add_listener(PropertyManagerEvents* listener) {
+  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    listeners_.push_back(listener);
+}
+
+void PropertyManager::remove_listener(PropertyManagerEvents* listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void PropertyManager::register_holder(PropertyHolder* holder) {
+  holders_.emplace(holder->creation_number(), holder);
+  for (PropertyManagerEvents* listener : std::vector(listeners_)) listener->on_holder_added(holder);
+}
+
+void PropertyManager::unregister_holder(PropertyHolder* holder) {
+  holders_.erase(holder->creation_number());
+  for (PropertyManagerEvents* listener : std::vector(listeners_))
+    listener->on_holder_removed(holder);
+}
+
+std::vector<PropertyHolder*> PropertyManager::holders() const {
+  std::vector<PropertyHolder*> out;
+  for (const auto& [number, holder] : holders_) out.push_back(holder);
+  return out;
+}
+
+void PropertyManager::unbind_holders_(const Properties* node) {
+  for (const auto& [number, holder] : holders_)
+    if (holder->node_ == node) holder->unbind_();
+}
+
+}  // namespace vorna::properties

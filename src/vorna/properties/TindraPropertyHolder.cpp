@@ -1,0 +1,52 @@
+#include "vorna/properties/TindraPropertyHolder.h"
+
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/TindraPropertyManager.h"
+
+namespace vorna::tindra {
+namespace {
+
+const char* StandardId(bool common) {
+  return common ? kCommonPropertyManagerId : kLangPropertyManagerId;
+}
+
+}  // namespace
+
+TindraPropertyHolder::TindraPropertyHolder(const std::string& path, bool common)
+    : TindraPropertyHolder(StandardId(common), path) {}
+
+TindraPropertyHolder::TindraPropertyHolder(const std::string& manager_id, const std::string& path)
+    : PropertyHolder(property_manager(manager_id), path), manager_id_(manager_id) {}
+
+TindraPropertyHolder::TindraPropertyHolder(properties::PropertyHolder* derived,
+                                           properties::Properties* node,
+                                           const std::string& manager_id)
+    : PropertyHolder(property_manager(manager_id), derived, node), manager_id_(manager_id) {}
+
+std::string TindraPropertyHolder::get_value(const std::string& name,
+                                            const std::string& default_value,
+                                            const properties::UpdaterPtr& updater) {
+  if (properties()) {
+    const std::string node_path = path();
+    if (manager_id_ == kCommonPropertyManagerId)
+      move_property(node_path, name, true);
+    else if (manager_id_ == kLangPropertyManagerId)
+      move_property(node_path, name, false);
+  }
+  return PropertyHolder::get_value(name, default_value, updater);
+}
+
+void TindraPropertyHolder::make_property_holder(const std::string& key_path,
+                                                const std::string& manager_id) {
+  set_parent(std::make_shared<TindraPropertyHolder>(manager_id, key_path));
+}
+
+std::shared_ptr<TindraPropertyHolder> make_property_holder(TindraPropertyHolder& parent,
+                                                           const std::string& name,
+                                                           const std::string& default_path) {
+  properties::Properties* node = parent.inherit_or_create(name, default_path);
+  if (!node) return nullptr;
+  return std::make_shared<TindraPropertyHolder>(&parent, node, parent.manager_id());
+}
+
+}  // namespace vorna::tindra

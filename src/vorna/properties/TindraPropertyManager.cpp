@@ -1,0 +1,209 @@
+#include "vorna/properties/TindraPropertyManager.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "lark/data/XMLParser.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+#include "vorna/Log.h"
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/xml/Document.h"
+#include "vorna/xml/FileSafety.h"
+
+namespace vorna::tindra {
+namespace {
+
+using properties::Properties;
+using properties::Property;
+
+// Elements nested deeper than this end the reading like a parse error; the writer and the
+// document writer recurse once per level.
+constexpr size_t kMaxDepth = 256;
+
+LogChannel& properties_error() {
+  static LogChannel channel("vorna.properties", kLogError, 0);
+  return channel;
+}
+
+// One element of the file being written: a path segment, the node at that path (if any) and
+// the segments below it in byte order.
+struct SaveEntry {
+  const Properties* node = nullptr;
+  std::map<std::string, std::unique_ptr<SaveEntry>> children;
+};
+
+// The element name of a segment: a number that the loader appended is dropped again.
+std::string ElementName(const std::string& segment, const std::string& path,
+                        const std::set<std::string, std::less<>>& numbered) {
+  if (!numbered.count(path)) return segment;
+  size_t end = segment.size();
+  while (end > 0 && segment[end - 1] >= '0' && segment[end - 1] <= '9') --end;
+  return segment.substr(0, end);
+}
+
+// Turns the entries into document nodes; an entry with an empty segment is not written, nor is
+// anything below it, and an element with neither attributes nor elements below it is left out.
+void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entries,
+                 const std::string& parent_path,
+                 const std::set<std::string, std::less<>>& numbered, xml::NodeList& out) {
+  for (const auto& [segment, entry] : entries) {
+    if (segment.empty()) continue;
+    const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
+    auto element = std::make_shared<xml::Node>();
+    element->name = ElementName(segment, path, numbered);
+    if (entry->node)
+      for (const Property* p : entry->node->property_list())
+        if (!p->is_suppressed() && !p->follows_live_source())
+          element->attributes.emplace(p->name(), platform::utf8_to_wide(p->value()));
+    AddElements(entry->children, path, numbered, element->children);
+    if (!element->attributes.empty() || !element->children.empty())
+      out.push_back(std::move(element));
+  }
+}
+
+PropertyManagerRegistry*& installed_registry() {
+  static PropertyManagerRegistry* registry = nullptr;
+  return registry;
+}
+
+}  // namespace
+
+TindraPropertyManager::~TindraPropertyManager() { save_if_modified(); }
+
+bool TindraPropertyManager::read_file(const char* file_name) {
+  numbered_.clear();
+  Lark::XMLParser parser;
+  if (!parser.OpenFile(file_name)) return true;
+  std::map<std::string, int, std::less<>> counters;  // path -> elements of it met so far
+  std::vector<std::string> open;                     // paths of the open elements
+  bool too_deep = false;
+  Lark::XMLElement e;
+  while (parser.NextElement(&e)) {
+    if (e.mKind == Lark::XMLElement::KIND_END) {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    if (e.mKind != Lark::XMLElement::KIND_START) continue;
+    if (open.size() >= kMaxDepth) {
+      too_deep = true;
+      break;
+    }
+    const std::string name = platform::wide_to_utf8(e.mValue);
+    std::string path = open.empty() ? name : open.back() + "/" + name;
+    if (!path.empty() && path.back() == '.') {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%05d", ++counters[path]);
+      path += digits;
+      numbered_.insert(path);
+    }
+    if (!e.mAttributes.empty() && !find_properties(path)) {
+      Properties* node = create_properties(path);
+      for (const auto& [attribute, value] : e.mAttributes)
+        node->add_property(std::make_shared<Property>(platform::wide_to_utf8(attribute),
+                                                      platform::wide_to_utf8(value)));
+    }
+    open.push_back(std::move(path));
+  }
+  if (!parser.Failed() && !too_deep) return true;
+  set_aside_damaged_file(file_name);
+  return false;
+}
+
+bool TindraPropertyManager::write_file(const char* file_name) {
+  SaveEntry root;
+  for (const auto& [path, node] : nodes()) {
+    if (node->is_transient() || node->property_list().empty()) continue;
+    SaveEntry* entry = &root;
+    for (size_t start = 0;;) {
+      const size_t slash = path.find('/', start);
+      std::unique_ptr<SaveEntry>& child =
+          entry->children[path.substr(start, slash == std::string::npos ? slash : slash - start)];
+      if (!child) child = std::make_unique<SaveEntry>();
+      entry = child.get();
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    entry->node = node.get();
+  }
+  xml::Document doc;
+  AddElements(root.children, std::string(), numbered_, doc.nodes());
+
+  back_up_file(file_name);
+  if (doc.save(file_name)) return true;
+  properties_error().line() << "Properties was not saved: " << file_name << std::endl;
+  platform::MessageBoxRequest box;
+  box.caption = "Error";
+  box.text = std::string("Properties was not saved: ") + file_name;
+  box.icon = platform::MessageIcon::information;
+  platform::show_message_box(box);
+  return false;
+}
+
+PropertyManagerRegistry::~PropertyManagerRegistry() {
+  // One at a time, so that a manager's save sees the registry as it was.
+  while (!managers_.empty()) managers_.erase(managers_.begin());
+}
+
+TindraPropertyManager* PropertyManagerRegistry::add(const std::string& id,
+                                                     const std::string& file_name) {
+  // The manager held before saves first, so the new one reads what it wrote.
+  remove(id);
+  auto manager = std::make_unique<TindraPropertyManager>();
+  manager->load(file_name);
+  TindraPropertyManager* raw = manager.get();
+  managers_.emplace(id, std::move(manager));
+  return raw;
+}
+
+TindraPropertyManager* PropertyManagerRegistry::find(const std::string& id) const {
+  const auto it = managers_.find(id);
+  return it == managers_.end() ? nullptr : it->second.get();
+}
+
+void PropertyManagerRegistry::remove(const std::string& id) {
+  const auto it = managers_.find(id);
+  if (it == managers_.end()) return;
+  const std::unique_ptr<TindraPropertyManager> manager = std::move(it->second);
+  managers_.erase(it);
+}
+
+void set_property_manager_registry(PropertyManagerRegistry* registry) {
+  installed_registry() = registry;
+}
+
+PropertyManagerRegistry* property_manager_registry() { return installed_registry(); }
+
+TindraPropertyManager* property_manager(const std::string& id) {
+  PropertyManagerRegistry* registry = installed_registry();
+  return registry ? registry->find(id) : nullptr;
+}
+
+TindraPropertyManager* common_property_manager() {
+  return property_manager(kCommonPropertyManagerId);
+}
+
+TindraPropertyManager* lang_property_manager() { return property_manager(kLangPropertyManagerId); }
+
+TindraPropertyManager* standard_property_manager(bool common) {
+  return common ? common_property_manager() : lang_property_manager();
+}
+
+void move_property(const std::string& path, const std::string& name, bool into_common) {
+  TindraPropertyManager* source = standard_property_manager(!into_common);
+  TindraPropertyManager* target = standard_property_manager(into_common);
+  if (!source || !target || source == target) return;
+  Properties* node = source->find_properties(path);
+  if (!node) return;
+  const Property* p = node->find_property(name);
+  if (!p) return;
+  const std::string value = p->value();
+  node->erase_property(name);
+  if (node->property_list().empty()) source->remove_properties(path);
+  Properties* target_node = target->find_properties(path);
+  if (!target_node) target_node = target->create_properties(path);
+  if (!target_node->find_property(name))
+    target_node->add_property(std::make_shared<Property>(name, value));
+}
+
+}  // namespace vorna::tindra

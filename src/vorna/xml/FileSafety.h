@@ -1,0 +1,20 @@
+#pragma once
+// What the writers of configuration and property files do around a save and after a failed
+// load, so that a player's file is never lost: a damaged file is renamed aside instead of being
+// overwritten, and the previous version of a file is kept as a backup before it is replaced.
+#include <string>
+
+namespace vorna::tindra {
+
+// Renames a file that could not be read completely to path + ".bad" (replacing an older one),
+// so that the program can go on with what it read and its defaults while the original stays
+// available. A file that the packed archive holds is not on the disk and is left alone. Logs
+// what it did; true when the file was renamed.
+bool set_aside_damaged_file(const std::string& path);
+
+// Keeps a copy of the file as path + ".bak": the copy is written beside it and renamed over the
+// old backup, so a failure leaves the old backup as it was. True when the file does not exist
+// (nothing to keep) or the backup was made; a failure is logged.
+bool back_up_file(const std::string& path);
+
+}  // namespace vorna::tindra
