@@ -16,8 +16,9 @@ const std::string& language_id() {
   return id;
 }
 
-void setup_property_files() {
-  const std::string& language = language_id();
+void setup_property_files() { setup_property_files(language_id()); }
+
+void setup_property_files(const std::string& language) {
   if (tindra::TindraPropertyManager* lang = tindra::lang_property_manager())
     lang->load("xml/" + language + "/properties_" + language + ".xml");
   if (tindra::TindraPropertyManager* common = tindra::common_property_manager())

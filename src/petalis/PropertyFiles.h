@@ -12,9 +12,11 @@ std::string read_language_id(const std::string& path);
 // file cannot be read.
 const std::string& language_id();
 
-// With L = language_id(): loads the language property manager from
-// "xml/" + L + "/properties_" + L + ".xml", then the common property manager from
-// "xml/properties.xml". A manager that is not registered is skipped.
+// Loads the language property manager from "xml/" + L + "/properties_" + L + ".xml" for the
+// language L, then the common property manager from "xml/properties.xml". A manager that is not
+// registered is skipped.
+void setup_property_files(const std::string& language);
+// The same for the run's language, language_id().
 void setup_property_files();
 
 }  // namespace vorna::petalis

@@ -16,6 +16,9 @@ class TindraPropertyHolder : public properties::PropertyHolder {
   TindraPropertyHolder(const std::string& path, bool common);
   // The manager held under the id; a holder whose id names no manager is unbound.
   TindraPropertyHolder(const std::string& manager_id, const std::string& path);
+  // The same for a literal path, which would otherwise convert to the bool of the first form.
+  TindraPropertyHolder(const std::string& manager_id, const char* path)
+      : TindraPropertyHolder(manager_id, std::string(path)) {}
   // Bound to a node of the manager held under the id, on behalf of the holder `derived`.
   TindraPropertyHolder(properties::PropertyHolder* derived, properties::Properties* node,
                        const std::string& manager_id);

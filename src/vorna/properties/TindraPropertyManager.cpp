@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "lark/data/PakFormat.h"
 #include "lark/data/XMLParser.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "vorna/Log.h"
@@ -129,8 +131,15 @@ bool TindraPropertyManager::write_file(const char* file_name) {
   xml::Document doc;
   AddElements(root.children, std::string(), numbered_, doc.nodes());
 
-  back_up_file(file_name);
-  if (doc.save(file_name)) return true;
+  // The new file is complete beside the old one before the old one is kept as the backup and
+  // replaced, so a failure at any step leaves the file and its backup as they were.
+  const std::string disk_path = pak::DiskPath(file_name);
+  const std::string written = disk_path + ".new";
+  if (doc.save(written)) {
+    back_up_file(disk_path);
+    if (platform::move_file(written, disk_path, true)) return true;
+    platform::delete_file(written);
+  }
   properties_error().line() << "Properties was not saved: " << file_name << std::endl;
   platform::MessageBoxRequest box;
   box.caption = "Error";

@@ -12,10 +12,11 @@
 // back as "item." in the same order. Only numbers the loader added are stripped when writing: a
 // name such as "a.b" or "x.00007" in the file stays as it is.
 //
-// Writing goes through the XML document writer (vorna/xml/Document.h): values are escaped, the
-// file is written to a temporary file and renamed over the old one only when everything was
-// written, and the previous file is kept as file + ".bak". A file that breaks off with an error
-// is renamed aside (".bad") and what could be read of it is used and written back.
+// Writing goes through the XML document writer (vorna/xml/Document.h), so values are escaped.
+// The new file is written completely beside the old one, then the old one is copied to
+// file + ".bak" and the new one renamed over it; a failed write leaves the file and its backup
+// as they were. A file that breaks off with an error is renamed aside (".bad") and what could be
+// read of it is used and written back.
 #include <map>
 #include <memory>
 #include <set>
