@@ -27,11 +27,11 @@ std::string TindraPropertyHolder::get_value(const std::string& name,
                                             const std::string& default_value,
                                             const properties::UpdaterPtr& updater) {
   if (properties()) {
-    const std::string node_path = path();
+    // The move never removes this holder's node: that node is in the target manager.
     if (manager_id_ == kCommonPropertyManagerId)
-      move_property(node_path, name, true);
+      move_property(path(), name, true);
     else if (manager_id_ == kLangPropertyManagerId)
-      move_property(node_path, name, false);
+      move_property(path(), name, false);
   }
   return PropertyHolder::get_value(name, default_value, updater);
 }

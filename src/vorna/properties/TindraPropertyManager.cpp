@@ -23,6 +23,11 @@ using properties::Property;
 // document writer recurse once per level.
 constexpr size_t kMaxDepth = 256;
 
+LogChannel& properties_warning() {
+  static LogChannel channel("vorna.properties", kLogWarning, 0);
+  return channel;
+}
+
 LogChannel& properties_error() {
   static LogChannel channel("vorna.properties", kLogError, 0);
   return channel;
@@ -46,19 +51,30 @@ std::string ElementName(const std::string& segment, const std::string& path,
 
 // Turns the entries into document nodes; an entry with an empty segment is not written, nor is
 // anything below it, and an element with neither attributes nor elements below it is left out.
+// Names that cannot be written (read from a damaged file) are left out and counted.
 void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entries,
                  const std::string& parent_path,
-                 const std::set<std::string, std::less<>>& numbered, xml::NodeList& out) {
+                 const std::set<std::string, std::less<>>& numbered, xml::NodeList& out,
+                 int* left_out) {
   for (const auto& [segment, entry] : entries) {
     if (segment.empty()) continue;
     const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
     auto element = std::make_shared<xml::Node>();
     element->name = ElementName(segment, path, numbered);
-    if (entry->node)
-      for (const Property* p : entry->node->property_list())
-        if (!p->is_suppressed() && !p->follows_live_source())
+    if (!is_writable_xml_name(element->name)) {
+      ++*left_out;
+      continue;
+    }
+    if (entry->node) {
+      for (const Property* p : entry->node->property_list()) {
+        if (p->is_suppressed() || p->follows_live_source()) continue;
+        if (is_writable_xml_name(p->name()))
           element->attributes.emplace(p->name(), platform::utf8_to_wide(p->value()));
-    AddElements(entry->children, path, numbered, element->children);
+        else
+          ++*left_out;
+      }
+    }
+    AddElements(entry->children, path, numbered, element->children, left_out);
     if (!element->attributes.empty() || !element->children.empty())
       out.push_back(std::move(element));
   }
@@ -129,7 +145,11 @@ bool TindraPropertyManager::write_file(const char* file_name) {
     entry->node = node.get();
   }
   xml::Document doc;
-  AddElements(root.children, std::string(), numbered_, doc.nodes());
+  int left_out = 0;
+  AddElements(root.children, std::string(), numbered_, doc.nodes(), &left_out);
+  if (left_out)
+    properties_warning().line() << left_out << " names in the properties of '" << file_name
+                                << "' cannot be written and were left out" << std::endl;
 
   // The new file is complete beside the old one before the old one is kept as the backup and
   // replaced, so a failure at any step leaves the file and its backup as they were.
@@ -165,7 +185,7 @@ TindraPropertyManager* PropertyManagerRegistry::add(const std::string& id,
   return raw;
 }
 
-TindraPropertyManager* PropertyManagerRegistry::find(const std::string& id) const {
+TindraPropertyManager* PropertyManagerRegistry::find(std::string_view id) const {
   const auto it = managers_.find(id);
   return it == managers_.end() ? nullptr : it->second.get();
 }
@@ -183,7 +203,7 @@ void set_property_manager_registry(PropertyManagerRegistry* registry) {
 
 PropertyManagerRegistry* property_manager_registry() { return installed_registry(); }
 
-TindraPropertyManager* property_manager(const std::string& id) {
+TindraPropertyManager* property_manager(std::string_view id) {
   PropertyManagerRegistry* registry = installed_registry();
   return registry ? registry->find(id) : nullptr;
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "vorna/properties/PropertyManager.h"
 
@@ -53,7 +54,7 @@ class PropertyManagerRegistry {
   // Makes a manager, loads it from the file (an empty name gives an empty tree that is not
   // saved) and holds it under the id; a manager held before under the id is released.
   TindraPropertyManager* add(const std::string& id, const std::string& file_name);
-  TindraPropertyManager* find(const std::string& id) const;
+  TindraPropertyManager* find(std::string_view id) const;
   // Releases the manager held under the id; it saves when modified.
   void remove(const std::string& id);
 
@@ -66,7 +67,7 @@ void set_property_manager_registry(PropertyManagerRegistry* registry);
 PropertyManagerRegistry* property_manager_registry();
 
 // The manager held under the id, or null (also when no registry is installed).
-TindraPropertyManager* property_manager(const std::string& id);
+TindraPropertyManager* property_manager(std::string_view id);
 TindraPropertyManager* common_property_manager();
 TindraPropertyManager* lang_property_manager();
 // The common manager for true, the language manager for false.

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
+#include <charconv>
 
 #include "vorna/Path.h"
 #include "vorna/properties/PropertyText.h"
@@ -21,10 +20,11 @@ float leading_float(const std::string& text) { return float(std::strtod(text.c_s
 std::string int_text(int value) { return std::to_string(value); }
 
 std::string float_text(float value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
+  // The stream's default form is printf's %g with six significant digits.
+  char digits[32];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  return std::string(digits, result.ptr);
 }
 
 bool convert_property_text(const std::string& text, int& out, UpdateTarget) {

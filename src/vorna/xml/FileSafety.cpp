@@ -10,6 +10,20 @@
 
 namespace vorna::tindra {
 
+bool is_writable_xml_name(std::string_view name) {
+  if (name.empty() || name.front() == '?' || name.front() == '!') return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    switch (c) {
+      case '<': case '>': case '&': case '"': case '\'': case '=': case '/': case '\\':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 bool set_aside_damaged_file(const std::string& path) {
   if (PakInterfaceBase* pak = FindPakInterface(); pak && pak->IsPacked(path)) return false;
   const std::string disk_path = pak::DiskPath(path);

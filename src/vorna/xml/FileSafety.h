@@ -3,8 +3,15 @@
 // load, so that a player's file is never lost: a damaged file is renamed aside instead of being
 // overwritten, and the previous version of a file is kept as a backup before it is replaced.
 #include <string>
+#include <string_view>
 
 namespace vorna::tindra {
+
+// Whether a name (of an element or an attribute) can be written into an XML file and read back
+// as the same name: not empty, no control character or space, none of < > & " ' = / \\, and not
+// starting with ? or ! (which would make a processing instruction or a comment). Names read
+// from a damaged file can hold anything; writers leave out what they cannot write.
+bool is_writable_xml_name(std::string_view name);
 
 // Renames a file that could not be read completely to path + ".bad" (replacing an older one),
 // so that the program can go on with what it read and its defaults while the original stays

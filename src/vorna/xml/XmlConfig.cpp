@@ -69,11 +69,30 @@ bool XmlConfig::load(const std::string& path) {
 bool XmlConfig::save(const std::string& path) const {
   xml::Document doc;
   const xml::NodePtr root = doc.create_node("root");
+  int left_out = 0;
   for (const auto& [node_path, entries] : table_) {
+    bool writable = true;
+    for (size_t start = 0; writable && !node_path.empty();) {
+      const size_t slash = node_path.find('/', start);
+      writable = is_writable_xml_name(std::string_view(node_path).substr(
+          start, slash == std::string::npos ? slash : slash - start));
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    xml::AttributeSet attributes;
+    for (const Entry& entry : entries) {
+      if (writable && is_writable_xml_name(entry.name))
+        attributes.emplace(entry.name, platform::utf8_to_wide(entry.value.text()));
+      else
+        ++left_out;
+    }
+    if (attributes.empty()) continue;  // an element without attributes would read as nothing
     const xml::NodePtr node = node_path.empty() ? root : doc.create_node("root/" + node_path);
-    for (const Entry& entry : entries)
-      node->attributes.emplace(entry.name, platform::utf8_to_wide(entry.value.text()));
+    node->attributes.merge(attributes);
   }
+  if (left_out)
+    config_warning().line() << left_out << " keys of '" << path
+                            << "' cannot be written and were left out" << std::endl;
   return doc.save(path);
 }
 

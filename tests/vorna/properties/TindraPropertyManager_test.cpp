@@ -254,4 +254,22 @@ TEST(TindraPropertyManager, DeepNestingEndsTheReadingLikeAnError) {
   manager.set_modified(false);
 }
 
+TEST(TindraPropertyManager, NamesThatCannotBeWrittenAreLeftOut) {
+  TempDir dir;
+  const std::string path = dir.file("p.xml");
+  {
+    TindraPropertyManager manager;
+    manager.load(path);
+    Properties* good = manager.create_properties("root/good");
+    good->add_property(std::make_shared<Property>("x", "1"));
+    good->add_property(std::make_shared<Property>("bad name", "2"));
+    manager.create_properties("root/bad<node")->add_property(std::make_shared<Property>("y", "3"));
+    manager.create_properties("root/bad<node/child")
+        ->add_property(std::make_shared<Property>("z", "4"));
+  }
+  TindraPropertyManager again;
+  again.load(path);
+  EXPECT_EQ(Dump(again), Lines{"root/good: x=1"});
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+#include "vorna/xml/FileSafety.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lark/data/PakInterface.h"
+#include "lark/data/pak_fixture.h"
+#include "support/TempDir.h"
+#include "vorna/properties/TindraPropertyManager.h"
+
+namespace {
+
+using testing_support::TempDir;
+using vorna::tindra::back_up_file;
+using vorna::tindra::is_writable_xml_name;
+using vorna::tindra::set_aside_damaged_file;
+namespace fs = std::filesystem;
+
+TEST(FileSafety, WritableNames) {
+  for (const char* name : {"a", "item.", "a.b", "x.00007", "_1", "-", "caf\xC3\xA9", "a:b", "a?"})
+    EXPECT_TRUE(is_writable_xml_name(name)) << name;
+  for (const char* name : {"", "a b", "a\tb", "a\nb", "a<b", "a>b", "a&b", "a\"b", "a'b", "a=b",
+                           "a/b", "a\\b", "?xml", "!--", "\x7F"})
+    EXPECT_FALSE(is_writable_xml_name(name)) << name;
+}
+
+TEST(FileSafety, ADamagedFileIsRenamedAsideReplacingAnOlderOne) {
+  TempDir dir;
+  const std::string path = dir.write("p.xml", "new damage");
+  dir.write("p.xml.bad", "old damage");
+  EXPECT_TRUE(set_aside_damaged_file(path));
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(TempDir::read(path + ".bad"), "new damage");
+  EXPECT_FALSE(set_aside_damaged_file(dir.file("missing.xml")));
+}
+
+TEST(FileSafety, ADamagedFileInThePackedArchiveIsLeftAlone) {
+  TempDir dir;
+  const pak_fixture::ScopedCurrentFolder in(dir.path());
+  pak_fixture::WriteArchive(dir, "main.pak",
+                            {{"xml\\properties.xml", "<root><a x=\"1\"/><b y=\"2\"></c>"}});
+  dir.write("xml/properties.xml", "<root><a x=\"disk\"/></root>");  // not read: the archive wins
+  PakInterface pak;
+  ASSERT_TRUE(pak.AddArchive(dir.file("main.pak")));
+  vorna::tindra::TindraPropertyManager manager;
+  manager.load("xml/properties.xml");
+  ASSERT_NE(manager.find_properties("root/a"), nullptr);
+  EXPECT_EQ(manager.find_properties("root/a")->own_property("x")->value(), "1");
+  EXPECT_EQ(TempDir::read(dir.file("xml/properties.xml")), "<root><a x=\"disk\"/></root>");
+  EXPECT_FALSE(fs::exists(dir.file("xml/properties.xml.bad")));
+  manager.set_modified(false);
+}
+
+TEST(FileSafety, ABackupIsACopyBesideTheFile) {
+  TempDir dir;
+  EXPECT_TRUE(back_up_file(dir.file("missing.xml")));
+  EXPECT_FALSE(fs::exists(dir.file("missing.xml.bak")));
+  const std::string path = dir.write("p.xml", "current");
+  dir.write("p.xml.bak", "older");
+  EXPECT_TRUE(back_up_file(path));
+  EXPECT_EQ(TempDir::read(path), "current");
+  EXPECT_EQ(TempDir::read(path + ".bak"), "current");
+  EXPECT_FALSE(fs::exists(path + ".bak.tmp"));
+}
+
+}  // namespace
