@@ -12,7 +12,7 @@
 //
 // or, for a template instance, specialises vorna::TypeNameOf, and defines beside its code
 //
-//     static const vorna::Factory<vorna::petalis::GameHolder> game_holder_factory;
+//     static vorna::Factory<vorna::petalis::GameHolder> game_holder_factory;
 //
 // A class can also be found under further names (texts of older builds): one more factory
 // object per name, made with the name. A name registered twice is taken over by the later

@@ -49,6 +49,9 @@ Ptr<Object> read_ptr(IStream& stream) {
   PtrRefs* refs = block.block ? refs_of_count(block.block) : nullptr;
 
   if (block.created) {
+    // Writers store the count as 0 and the readers count their own holders; a damaged count
+    // would keep the object forever or delete it under its holders, so it is not taken.
+    refs->use_count = 0;
     if (object && read.created) {
       owner.reset(object, refs);
       return owner;
