@@ -114,7 +114,7 @@ class Factory final : public AbstractFactory {
   explicit Factory(const char* name) : AbstractFactory(name, nullptr) {}
 
   void* allocate() override { return ::operator new(sizeof(T), std::nothrow); }
-  void destroy(void* object) override { delete static_cast<io::Object*>(object); }
+  void destroy(void* object) override { delete static_cast<T*>(static_cast<io::Object*>(object)); }
   void* create_obj() override {
     static_assert(std::is_base_of_v<io::Object, T>, "stored classes derive from io::Object");
     return static_cast<io::Object*>(new T());

@@ -22,7 +22,6 @@ namespace {
 constexpr char kHeaderText[] = "vorna::io::Stream";
 constexpr int kHeaderTextLength = 17;
 constexpr int kHeaderLength = kHeaderTextLength + 4;
-constexpr int kMarker = int(0xFFFFFF01u);
 
 using std::ios_base;
 
