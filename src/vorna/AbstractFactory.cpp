@@ -88,7 +88,9 @@ AbstractFactory* AbstractFactory::find(const std::string& name) {
   return changed ? lookup(rewritten) : nullptr;
 }
 
-AbstractFactory* AbstractFactory::find(const char* name) { return find(std::string(name ? name : "")); }
+AbstractFactory* AbstractFactory::find(const char* name) {
+  return find(std::string(name ? name : ""));
+}
 
 const char* AbstractFactory::type_name(const std::type_info& type) {
   Table& t = table();
@@ -104,7 +106,8 @@ void FactoryExc::type_name(char* buffer) const {
 }
 
 void throw_factory_exception(const char* text) {
-  raise(VORNA_SOURCE_POSITION_IN("vorna::throw_factory_exception"), FactoryExc(text ? text : "", 0));
+  raise(VORNA_SOURCE_POSITION_IN("vorna::throw_factory_exception"),
+        FactoryExc(text ? text : "", 0));
 }
 
 void throw_factory_exception(const std::string& text) { throw_factory_exception(text.c_str()); }

@@ -30,10 +30,10 @@ struct ProfileNode {
   const ProfileNode* child(const char* name) const;
 
   std::map<const char*, ProfileNode> children;  // by the name's address
-  uint64_t total = 0;     // ticks inside the node's scopes
-  uint64_t overhead = 0;  // ticks spent starting and ending them, plus the correction per start
-  int count = 0;          // scopes started
-  bool root_started = false;         // started as a root scope
+  uint64_t total = 0;                           // ticks inside the node's scopes
+  uint64_t overhead = 0;      // ticks spent starting and ending them, plus the correction per start
+  int count = 0;              // scopes started
+  bool root_started = false;  // started as a root scope
   bool has_root_descendant = false;  // a scope below was started as a root scope
   ProfileScope* owner = nullptr;     // the scope running on the node
 };

@@ -32,8 +32,8 @@ void BasicRegistry::clear_factories() {
   ids_.clear();
 }
 
-bool BasicRegistry::write_object_header(OStream& stream, const void* object,
-                                        const char* class_name, bool unshared) {
+bool BasicRegistry::write_object_header(OStream& stream, const void* object, const char* class_name,
+                                        bool unshared) {
   uint32_t key = 0;
   bool seen = false;
   if (object && unshared) {

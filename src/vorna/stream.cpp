@@ -320,7 +320,9 @@ void IStream::read_header() {
   }
 }
 
-Object* IStream::read_object(AbstractFactory* factory) { return read_object_record(factory).object; }
+Object* IStream::read_object(AbstractFactory* factory) {
+  return read_object_record(factory).object;
+}
 
 void* IStream::read_shared(AbstractFactory* factory) { return read_shared_record(factory).block; }
 

@@ -161,13 +161,12 @@ class IStream : public virtual Stream {
   bool read_string(std::string& value);
   bool read_point2i(math::Point2<int>& value);
   template <class E>
-    requires(std::is_enum_v<E> && sizeof(E) == 4)
-  bool read_enum(E& value) {
+  requires(std::is_enum_v<E> && sizeof(E) == 4) bool read_enum(E& value) {
     return read_plain(value);
   }
   // A plain structure as its bytes in one transfer.
   template <class T>
-    requires std::is_trivially_copyable_v<T>
+  requires std::is_trivially_copyable_v<T>
   bool read_plain(T& value) {
     T v;
     if (!read_raw(&v, int(sizeof(T)))) return false;
@@ -252,15 +251,12 @@ class OStream : public virtual Stream {
   bool write_string(const std::string& value);
   bool write_point2i(const math::Point2<int>& value);
   template <class E>
-    requires(std::is_enum_v<E> && sizeof(E) == 4)
-  bool write_enum(E value) {
+  requires(std::is_enum_v<E> && sizeof(E) == 4) bool write_enum(E value) {
     return write_plain(value);
   }
   template <class T>
-    requires std::is_trivially_copyable_v<T>
-  bool write_plain(const T& value) {
-    return write_raw(&value, int(sizeof(T)));
-  }
+  requires std::is_trivially_copyable_v<T>
+  bool write_plain(const T& value) { return write_raw(&value, int(sizeof(T))); }
 
   // Writes the header. A buffer that cannot tell its position clears `sized`.
   void write_header();

@@ -87,8 +87,9 @@ struct wire_size<std::pair<K, V>>
 };
 
 template <class T>
-inline constexpr int wire_size_of =
-    std::is_enum_v<T> ? 4 : (PlainValue<T> ? int(sizeof(T)) : wire_size<T>::value);
+inline constexpr int wire_size_of = std::is_enum_v<T>
+                                        ? 4
+                                        : (PlainValue<T> ? int(sizeof(T)) : wire_size<T>::value);
 
 // ---------------------------------------------------------------------------------------------
 // Plain values
@@ -114,8 +115,7 @@ inline OStream& operator<<(OStream& s, const std::string& v) {
   return s;
 }
 template <class E>
-  requires(std::is_enum_v<E> && sizeof(E) == 4)
-OStream& operator<<(OStream& s, E v) {
+requires(std::is_enum_v<E> && sizeof(E) == 4) OStream& operator<<(OStream& s, E v) {
   s.write_enum(v);
   return s;
 }
@@ -146,8 +146,7 @@ inline IStream& operator>>(IStream& s, std::string& v) {
   return s;
 }
 template <class E>
-  requires(std::is_enum_v<E> && sizeof(E) == 4)
-IStream& operator>>(IStream& s, E& v) {
+requires(std::is_enum_v<E> && sizeof(E) == 4) IStream& operator>>(IStream& s, E& v) {
   s.read_enum(v);
   return s;
 }
@@ -227,9 +226,7 @@ template <class K, class V, class C, class A>
 IStream& operator>>(IStream& s, std::map<K, V, C, A>& m) {
   m.clear();
   int count = 0;
-  if (!s.read_int(count) ||
-      !s.check_count(count, wire_size_of<K> + wire_size_of<V>))
-    return s;
+  if (!s.read_int(count) || !s.check_count(count, wire_size_of<K> + wire_size_of<V>)) return s;
   for (int i = 0; i < count; ++i) {
     K key{};
     V value{};

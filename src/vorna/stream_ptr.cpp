@@ -84,9 +84,7 @@ Ptr<Object> read_ptr(IStream& stream) {
   return owner;
 }
 
-void fail_unexpected_class(IStream& stream) {
-  fail_with(stream, "Object of an unexpected class.");
-}
+void fail_unexpected_class(IStream& stream) { fail_with(stream, "Object of an unexpected class."); }
 
 namespace stream {
 

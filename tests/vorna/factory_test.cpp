@@ -1,12 +1,11 @@
 // Object factories registered by class name.
-#include "vorna/AbstractFactory.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "stream_classes.h"
+#include "vorna/AbstractFactory.h"
 #include "vorna/stream_ptr.h"
 
 namespace {

@@ -28,10 +28,19 @@ TEST(StreamContainers, GoldenBytesOfVectorsMapsAndSets) {
   EXPECT_EQ(out.bytes(), stream_test::read_golden("containers.bin"));
   EXPECT_EQ(out.bytes(), Bytes()
                              .header()
-                             .i32(3).i32(1).i32(2).i32(3)
-                             .i32(2).i32(1).i32(7).i32(2).i32(5)
+                             .i32(3)
+                             .i32(1)
+                             .i32(2)
+                             .i32(3)
+                             .i32(2)
+                             .i32(1)
+                             .i32(7)
+                             .i32(2)
+                             .i32(5)
                              .i32(0)
-                             .i32(2).text("ash").text("elm")
+                             .i32(2)
+                             .text("ash")
+                             .text("elm")
                              .str());
 
   MemoryIn in(out.bytes(), Stream::kSavedDataMask);
@@ -101,9 +110,15 @@ TEST(StreamValues, PlainStructuresAreOneTransferOfTheirBytes) {
   out.stream << vorna::math::Vector3<float>(1, 2, 3) << vorna::math::Dimensions2<int>(4, 5)
              << vorna::math::Quaternion<float>{};
   EXPECT_EQ(out.bytes(), Bytes()
-                             .i32(0x3F800000).i32(0x40000000).i32(0x40400000)
-                             .i32(4).i32(5)
-                             .i32(0).i32(0).i32(0).i32(0x3F800000)
+                             .i32(0x3F800000)
+                             .i32(0x40000000)
+                             .i32(0x40400000)
+                             .i32(4)
+                             .i32(5)
+                             .i32(0)
+                             .i32(0)
+                             .i32(0)
+                             .i32(0x3F800000)
                              .str());
   MemoryIn in(out.bytes());
   vorna::math::Vector3<float> v;

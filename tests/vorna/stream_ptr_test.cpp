@@ -64,12 +64,8 @@ TEST(PtrStreams, APairOfPointersIsOneObjectOneRecordAndTwoReferences) {
   MemoryOut out;
   out.stream.write_header();
   out.stream << a << b;
-  const std::string expected = Bytes()
-                                   .header()
-                                   .append(full_ptr(2, 3, Bytes().i32(5).text("five")))
-                                   .head(2)
-                                   .head(3)
-                                   .str();
+  const std::string expected =
+      Bytes().header().append(full_ptr(2, 3, Bytes().i32(5).text("five"))).head(2).head(3).str();
   EXPECT_EQ(out.bytes(), expected);
   EXPECT_EQ(out.bytes(), stream_test::read_golden("ptr_pair.bin"));
   EXPECT_EQ(a.get_refs()->use_count, 2) << "the count is restored after writing 0";
@@ -200,8 +196,17 @@ TEST(PtrStreams, AnObjectAndItsCountRecordMustBelongTogether) {
       {"a count record used as an object", full_ptr(2, 3, leaf_body).head(3).head(3).str(),
        "Invalid object reference (3)."},
       {"a count block of the wrong size",
-       Bytes().head(2).new_factory(kLeaf).i32(8).append(leaf_body).head(3).new_factory("long")
-           .i32(8).i32(0).i32(0).str(),
+       Bytes()
+           .head(2)
+           .new_factory(kLeaf)
+           .i32(8)
+           .append(leaf_body)
+           .head(3)
+           .new_factory("long")
+           .i32(8)
+           .i32(0)
+           .i32(0)
+           .str(),
        "Invalid block size (8)."},
   };
   for (const Case& c : cases) {
@@ -218,12 +223,8 @@ TEST(PtrStreams, APointerThatRefersToAnObjectStillLoadingFails) {
   // count record, which would tie the node into a cycle of owners.
   Bytes body;
   body.i32(1).i32(0).text("loop").i32(1).head(2).head(3).new_factory("long").i32(4).i32(0);
-  const std::string bytes = Bytes()
-                                .head(2)
-                                .new_factory(Node::kTypeName)
-                                .i32(int64_t(body.size()))
-                                .append(body)
-                                .str();
+  const std::string bytes =
+      Bytes().head(2).new_factory(Node::kTypeName).i32(int64_t(body.size())).append(body).str();
   MemoryIn in(bytes, kMask);
   Ptr<Node> node;
   const std::string message = failure_of([&] { in.stream >> node; });

@@ -6,14 +6,13 @@
 #include <sys/resource.h>
 
 #include <csignal>
-
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
 #include "stream_bytes.h"
 #include "stream_classes.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "vorna/File.h"
 #include "vorna/Registry1.h"
 #include "vorna/Registry2.h"
@@ -413,13 +412,8 @@ TEST(ObjectRecords, ASharedObjectIsOneFullRecordThenATwelveByteReference) {
   out.stream.write_object(&leaf, kLeaf.c_str());
   out.stream.write_object(&leaf, kLeaf.c_str());
   const Bytes body = leaf_body(7, "seven");
-  const std::string expected = Bytes()
-                                   .head(2)
-                                   .new_factory(kLeaf)
-                                   .i32(int64_t(body.size()))
-                                   .append(body)
-                                   .head(2)
-                                   .str();
+  const std::string expected =
+      Bytes().head(2).new_factory(kLeaf).i32(int64_t(body.size())).append(body).head(2).str();
   EXPECT_EQ(out.bytes(), expected);
 
   MemoryIn in(expected, kMask);
