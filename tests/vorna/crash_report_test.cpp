@@ -79,7 +79,8 @@ TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
     EXPECT_EQ(WTERMSIG(status), signal) << "the signal's own action ends the process";
 
     const std::string text = log.text();
-    const size_t stack = text.find("\nCallStack:\n\n");
+    // Lines carry the indent of the log's last header, so only the words are matched.
+    const size_t stack = text.find("CallStack:");
     ASSERT_NE(stack, std::string::npos) << text;
     const size_t inner = text.find("crash_here();", stack);
     const size_t outer = text.find("call_crash();", stack);
