@@ -1,0 +1,188 @@
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/SystemError.h"
+
+namespace platform {
+namespace {
+
+bool fail() {
+  capture_errno();
+  return false;
+}
+
+}  // namespace
+
+FileHandle open_file(const std::string& path, unsigned access, Sharing sharing,
+                     Creation creation) {
+  int flags = O_CLOEXEC;
+  if ((access & kAccessRead) && (access & kAccessWrite))
+    flags |= O_RDWR;
+  else if (access & kAccessWrite)
+    flags |= O_WRONLY;
+  else if (access & kAccessRead)
+    flags |= O_RDONLY;
+  else {
+    set_last_error(EINVAL);
+    return kInvalidFile;
+  }
+  if (creation != Creation::open_existing) flags |= O_CREAT;
+  // Never O_TRUNC here: the file is emptied only after the sharing check has passed.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    capture_errno();
+    return kInvalidFile;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    set_last_error(code);
+    return kInvalidFile;
+  }
+  if (sharing == Sharing::deny_write && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int code = (errno == EWOULDBLOCK) ? kSharingViolation : errno;
+    ::close(fd);
+    set_last_error(code);
+    return kInvalidFile;
+  }
+  if (creation == Creation::create_always && ftruncate(fd, 0) != 0) {
+    capture_errno();
+    ::close(fd);
+    return kInvalidFile;
+  }
+  return fd;
+}
+
+bool close_file(FileHandle handle) {
+  if (handle < 0) {
+    set_last_error(EBADF);
+    return false;
+  }
+  // The descriptor is released even when close reports an error; never retry it.
+  return ::close(handle) == 0 || fail();
+}
+
+int64_t read_file(FileHandle handle, void* buffer, size_t count) {
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) capture_errno();
+  return n;
+}
+
+int64_t write_file(FileHandle handle, const void* data, size_t count) {
+  size_t done = 0;
+  const auto* p = static_cast<const char*>(data);
+  while (done < count) {
+    ssize_t n = ::write(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      capture_errno();
+      return done ? int64_t(done) : -1;
+    }
+    if (n == 0) {
+      set_last_error(ENOSPC);
+      break;
+    }
+    done += size_t(n);
+  }
+  return int64_t(done);
+}
+
+int64_t seek_file(FileHandle handle, int64_t offset, SeekOrigin origin) {
+  int whence = origin == SeekOrigin::begin ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR
+                                                                                        : SEEK_END;
+  off_t r = ::lseek(handle, off_t(offset), whence);
+  if (r < 0) capture_errno();
+  return r;
+}
+
+int64_t file_size(FileHandle handle) {
+  struct stat st {};
+  if (fstat(handle, &st) != 0) {
+    capture_errno();
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool truncate_file(FileHandle handle) {
+  off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return fail();
+  return ftruncate(handle, at) == 0 || fail();
+}
+
+bool flush_file(FileHandle handle) { return fsync(handle) == 0 || fail(); }
+
+bool delete_file(const std::string& path) { return ::unlink(path.c_str()) == 0 || fail(); }
+
+bool move_file(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 || fail();
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ||
+         fail();
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 || fail();
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail();
+  return S_ISDIR(st.st_mode);
+}
+
+size_t page_size() {
+  static const size_t size = [] {
+    long n = sysconf(_SC_PAGESIZE);
+    return n > 0 ? size_t(n) : size_t(0);
+  }();
+  return size;
+}
+
+MappedFile::~MappedFile() { close(); }
+
+bool MappedFile::open(const std::string& path) {
+  close();
+  FileHandle fd = open_file(path, kAccessRead, Sharing::all, Creation::open_existing);
+  if (fd == kInvalidFile) return false;
+  int64_t size = file_size(fd);
+  if (size < 0) {
+    ::close(fd);
+    return false;
+  }
+  if (size > 0) {
+    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) {
+      capture_errno();
+      ::close(fd);
+      return false;
+    }
+    data_ = static_cast<const uint8_t*>(p);
+  }
+  ::close(fd);  // the mapping stays valid without the descriptor
+  size_ = size_t(size);
+  open_ = true;
+  return true;
+}
+
+void MappedFile::close() {
+  if (data_) munmap(const_cast<uint8_t*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+  open_ = false;
+}
+
+}  // namespace platform

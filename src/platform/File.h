@@ -1,0 +1,95 @@
+#pragma once
+// Files: the stand-in for the kernel's file handles.
+//
+// Paths are UTF-8. A handle is a POSIX descriptor, opened close-on-exec. Only regular files
+// open; a folder or a device fails with EISDIR or EINVAL. Every failure stores its error code
+// as the thread's last error (platform/SystemError.h) and answers -1, false or an invalid
+// handle.
+//
+// Sharing. A handle opened with Sharing::deny_write keeps every other deny_write open of the
+// same file (by this or another process, through any path) from succeeding until it is
+// closed: it holds an exclusive flock on its own open file description. Openers that allow
+// writing (Sharing::all, used for plain reads) take no lock and always succeed. Every write
+// open of the program denies writing, so two writers never share a file, while readers may
+// read a file that is being written. A refused open fails with kSharingViolation.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kInvalidFile = -1;
+
+// The error code of an open refused because another handle denies writing.
+inline constexpr int kSharingViolation = EBUSY;
+
+enum FileAccess : unsigned { kAccessRead = 1, kAccessWrite = 2 };
+
+enum class Sharing {
+  all,         // others may read and write
+  deny_write,  // others may read; no other deny_write open succeeds
+};
+
+enum class Creation {
+  open_existing,  // fail when the file does not exist
+  open_always,    // open, creating an empty file when missing
+  create_always,  // open or create, then empty the file (after the sharing check)
+};
+
+enum class SeekOrigin { begin = 0, current = 1, end = 2 };
+
+FileHandle open_file(const std::string& path, unsigned access, Sharing sharing,
+                     Creation creation);
+// Closes the handle; false for an invalid handle or a failed close.
+bool close_file(FileHandle handle);
+// Reads up to count bytes; 0 at the end of the file, -1 on failure.
+int64_t read_file(FileHandle handle, void* buffer, size_t count);
+// Writes up to count bytes; the count written (short only on failure), or -1.
+int64_t write_file(FileHandle handle, const void* data, size_t count);
+// Moves the position; the new position, or -1 (also for a position before the start).
+int64_t seek_file(FileHandle handle, int64_t offset, SeekOrigin origin);
+// The size in bytes, or -1.
+int64_t file_size(FileHandle handle);
+// Cuts the file at the current position.
+bool truncate_file(FileHandle handle);
+// Writes the system's buffers of the file to the disk.
+bool flush_file(FileHandle handle);
+
+// Deletes a file (not a folder).
+bool delete_file(const std::string& path);
+// Renames a file or folder. Without replace, an existing target makes it fail with EEXIST;
+// with replace, an existing file is replaced atomically.
+bool move_file(const std::string& from, const std::string& to, bool replace = false);
+// Something (a file, a folder, anything a symbolic link points to) exists under the path.
+bool path_exists(const std::string& path);
+// A folder exists under the path (a symbolic link to a folder counts).
+bool is_folder(const std::string& path);
+
+// The system's memory page size in bytes.
+size_t page_size();
+
+// A whole file mapped read-only into memory.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // Maps the file; false (and closed) when it cannot be opened or mapped. An empty file maps
+  // as an open file with no data.
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return open_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "vorna/tindra/base/PathManager.h"
+
+#include "vorna/Log.h"
+#include "vorna/Path.h"
+#include "vorna/tindra/base/Language.h"
+
+namespace vorna::tindra {
+namespace {
+
+struct Paths {
+  PathString process;
+  PathString user;
+  PathString product;
+  std::string postfix;
+};
+
+Paths& paths() {
+  static Paths p;
+  return p;
+}
+
+void compute() {
+  Paths& p = paths();
+  if (!p.process.empty()) return;
+  PathString module;
+  module_file_path(module);
+  int slash = module.find_last_of("\\/", module.size());
+  p.process.assign(module.c_str(), module.c_str() + slash + 1);
+
+  p.user = app_data_path();
+  p.user.append("/");
+
+  if (!p.postfix.empty()) {
+    p.product = p.user;
+    p.product.append(p.postfix.c_str());
+    if (p.product.find_last_of("/", p.product.size()) != p.product.size() - 1)
+      p.product.append("/");
+    create_directories(p.product.c_str());
+  }
+
+  const LogChannel& log = channel::path_manager();
+  log.line() << "Postfix: " << p.postfix << std::endl;
+  log.line() << "Process path: " << p.process.c_str() << std::endl;
+  log.line() << "System's user path: " << p.user.c_str() << std::endl;
+  log.line() << "System's product path: " << p.product.c_str() << std::endl;
+}
+
+std::string lowered(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+void PathManager::set_postfix(const std::string& postfix) {
+  paths().postfix = postfix;
+  compute();
+}
+
+std::string PathManager::product_file_path(const std::string& name) {
+  compute();
+  const Paths& p = paths();
+  return (p.product.empty() ? p.process.str() : p.product.str()) + name;
+}
+
+std::string PathManager::resource_local_path(const std::string& path) {
+  const std::string lower = lowered(path);
+  size_t at = lower.find("data");
+  if (at != 0) {
+    const std::string process = paths().process.str();
+    size_t in_process = process.rfind("data");
+    at = in_process == std::string::npos ? std::string::npos : lower.find("data", in_process + 4);
+  }
+  if (at == std::string::npos) return path;
+  return "data/" + language() + lower.substr(at + 4);
+}
+
+std::string PathManager::process_path() { return paths().process.str(); }
+std::string PathManager::user_path() { return paths().user.str(); }
+std::string PathManager::product_path() { return paths().product.str(); }
+std::string PathManager::postfix() { return paths().postfix; }
+
+}  // namespace vorna::tindra

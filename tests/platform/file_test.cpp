@@ -1,0 +1,131 @@
+#include "platform/File.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/SystemError.h"
+#include "support/HeldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using platform::Creation;
+using platform::Sharing;
+
+platform::FileHandle open_writer(const std::string& path, Creation c = Creation::open_always) {
+  return platform::open_file(path, platform::kAccessWrite, Sharing::deny_write, c);
+}
+
+platform::FileHandle open_reader(const std::string& path) {
+  return platform::open_file(path, platform::kAccessRead, Sharing::all, Creation::open_existing);
+}
+
+TEST(PlatformFile, DenyWriteRefusesASecondWriterButNotAReader) {
+  testing_support::TempDir dir;
+  std::string path = dir.write("shared.log", "old text");
+  platform::FileHandle first = open_writer(path);
+  ASSERT_NE(first, platform::kInvalidFile);
+
+  // A second open file description in the same process.
+  EXPECT_EQ(open_writer(path, Creation::create_always), platform::kInvalidFile);
+  EXPECT_EQ(platform::last_error(), platform::kSharingViolation);
+  EXPECT_EQ(testing_support::TempDir::read(path), "old text") << "a refused open empties nothing";
+
+  platform::FileHandle reader = open_reader(path);
+  EXPECT_NE(reader, platform::kInvalidFile) << "readers share with writers";
+  platform::close_file(reader);
+
+  platform::close_file(first);
+  platform::FileHandle again = open_writer(path);
+  EXPECT_NE(again, platform::kInvalidFile) << "closing releases the file";
+  platform::close_file(again);
+}
+
+TEST(PlatformFile, DenyWriteHoldsAgainstAnotherProcess) {
+  testing_support::TempDir dir;
+  std::string path = dir.write("held.log", "x");
+  {
+    testing_support::HeldByOtherProcess other(path);
+    ASSERT_TRUE(other.held());
+    EXPECT_EQ(open_writer(path), platform::kInvalidFile);
+    EXPECT_EQ(platform::last_error(), platform::kSharingViolation);
+  }
+  platform::FileHandle h = open_writer(path);
+  EXPECT_NE(h, platform::kInvalidFile) << "the file is free once the other process ends";
+  platform::close_file(h);
+}
+
+TEST(PlatformFile, ReadWriteSeekTruncate) {
+  testing_support::TempDir dir;
+  std::string path = dir.file("data.bin");
+  platform::FileHandle h = platform::open_file(path, platform::kAccessRead | platform::kAccessWrite,
+                                               Sharing::deny_write, Creation::open_always);
+  ASSERT_NE(h, platform::kInvalidFile);
+  EXPECT_EQ(platform::write_file(h, "abcdef", 6), 6);
+  EXPECT_EQ(platform::file_size(h), 6);
+  EXPECT_EQ(platform::seek_file(h, -2, platform::SeekOrigin::end), 4);
+  EXPECT_EQ(platform::seek_file(h, -1, platform::SeekOrigin::current), 3);
+  EXPECT_EQ(platform::seek_file(h, -10, platform::SeekOrigin::begin), -1);
+  EXPECT_EQ(platform::last_error(), EINVAL);
+  EXPECT_EQ(platform::seek_file(h, 0, platform::SeekOrigin::current), 3) << "a failed seek moves nothing";
+  char buf[8] = {};
+  EXPECT_EQ(platform::read_file(h, buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf, 3), "def");
+  EXPECT_EQ(platform::read_file(h, buf, sizeof buf), 0);
+  ASSERT_EQ(platform::seek_file(h, 2, platform::SeekOrigin::begin), 2);
+  EXPECT_TRUE(platform::truncate_file(h));
+  EXPECT_EQ(platform::file_size(h), 2);
+  EXPECT_TRUE(platform::flush_file(h));
+  EXPECT_TRUE(platform::close_file(h));
+  EXPECT_FALSE(platform::close_file(platform::kInvalidFile));
+  EXPECT_EQ(testing_support::TempDir::read(path), "ab");
+}
+
+TEST(PlatformFile, OpenRefusesFoldersAndMissingFiles) {
+  testing_support::TempDir dir;
+  EXPECT_EQ(open_reader(dir.path().string()), platform::kInvalidFile);
+  EXPECT_EQ(platform::last_error(), EISDIR);
+  EXPECT_EQ(open_reader(dir.file("missing")), platform::kInvalidFile);
+  EXPECT_EQ(platform::last_error(), ENOENT);
+  EXPECT_FALSE(platform::path_exists(dir.file("missing"))) << "open_existing creates nothing";
+}
+
+TEST(PlatformFile, MoveDeleteExists) {
+  testing_support::TempDir dir;
+  std::string a = dir.write("a.txt", "A");
+  std::string b = dir.write("b.txt", "B");
+  EXPECT_FALSE(platform::move_file(a, b)) << "no replace by default";
+  EXPECT_EQ(platform::last_error(), EEXIST);
+  EXPECT_EQ(testing_support::TempDir::read(b), "B");
+  EXPECT_TRUE(platform::move_file(a, b, true));
+  EXPECT_EQ(testing_support::TempDir::read(b), "A");
+  EXPECT_FALSE(platform::path_exists(a));
+  EXPECT_TRUE(platform::move_file(b, dir.file("c.txt")));
+  EXPECT_TRUE(platform::path_exists(dir.file("c.txt")));
+  EXPECT_TRUE(platform::path_exists(dir.path().string())) << "a folder exists too";
+  EXPECT_TRUE(platform::is_folder(dir.path().string()));
+  EXPECT_FALSE(platform::is_folder(dir.file("c.txt")));
+  EXPECT_FALSE(platform::delete_file(dir.path().string())) << "delete_file removes no folder";
+  EXPECT_TRUE(platform::delete_file(dir.file("c.txt")));
+  EXPECT_FALSE(platform::delete_file(dir.file("c.txt")));
+  EXPECT_EQ(platform::last_error(), ENOENT);
+}
+
+TEST(PlatformFile, MappedFileSeesTheWholeFile) {
+  testing_support::TempDir dir;
+  platform::MappedFile map;
+  ASSERT_TRUE(map.open(dir.write("pak", "magic")));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data()), map.size()), "magic");
+  ASSERT_TRUE(map.open(dir.write("empty", "")));
+  EXPECT_TRUE(map.is_open());
+  EXPECT_EQ(map.size(), 0u);
+  EXPECT_FALSE(map.open(dir.file("missing")));
+  EXPECT_FALSE(map.is_open());
+}
+
+TEST(PlatformFile, PageSizeIsAPowerOfTwo) {
+  size_t p = platform::page_size();
+  EXPECT_GE(p, 4096u);
+  EXPECT_EQ(p & (p - 1), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/SystemError.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Wildcard {
+  const char* name;
+  const char* mask;
+  bool matches;
+};
+
+void PrintTo(const Wildcard& c, std::ostream* os) { *os << c.name << " ~ " << c.mask; }
+
+class PlatformWildcard : public testing::TestWithParam<Wildcard> {};
+
+TEST_P(PlatformWildcard, MatchesLikeWindows) {
+  const Wildcard& c = GetParam();
+  EXPECT_EQ(platform::matches_wildcard(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlatformWildcard,
+    testing::Values(Wildcard{"board.xml", "*.xml", true}, Wildcard{"board.xml", "*.png", false},
+                    Wildcard{"BOARD.XML", "*.xml", true}, Wildcard{"board.xml", "B?ARD.*", true},
+                    Wildcard{"board", "*.*", true}, Wildcard{"board", "board.*", true},
+                    Wildcard{"boards", "board.*", false}, Wildcard{"", "*", true},
+                    Wildcard{"a", "?", true}, Wildcard{"", "?", false}, Wildcard{"ab", "?", false},
+                    Wildcard{"\xc3\xa9t\xc3\xa9", "?t?", true},  // one ? per character
+                    Wildcard{"a.b.c", "*.c", true}, Wildcard{"abcabd", "*abd", true},
+                    Wildcard{"abc", "a*c*", true}, Wildcard{"abc", "a*d", false}));
+
+TEST(PlatformFolders, ListsMatchingEntriesSortedWithoutDots) {
+  testing_support::TempDir dir;
+  dir.write("b.xml", "12345");
+  dir.write("a.xml", "1");
+  dir.write("c.png", "");
+  std::filesystem::create_directory(dir.path() / "sub.xml");
+  auto all = platform::list_folder(dir.file("*"));
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 4u);
+  auto xml = platform::list_folder(dir.file("*.xml"));
+  ASSERT_TRUE(xml);
+  ASSERT_EQ(xml->size(), 3u);
+  EXPECT_EQ((*xml)[0].name, "a.xml");
+  EXPECT_EQ((*xml)[1].name, "b.xml");
+  EXPECT_EQ((*xml)[1].size, 5u);
+  EXPECT_FALSE((*xml)[1].is_folder);
+  EXPECT_EQ((*xml)[2].name, "sub.xml");
+  EXPECT_TRUE((*xml)[2].is_folder);
+  EXPECT_FALSE(platform::list_folder(dir.file("missing/*")));
+  EXPECT_EQ(platform::last_error(), ENOENT);
+}
+
+TEST(PlatformFolders, RemoveTreeNeverFollowsALinkOutOfTheTree) {
+  testing_support::TempDir dir;
+  dir.write("outside/keep.txt", "precious");
+  dir.write("tree/a.txt", "a");
+  dir.write("tree/sub/b.txt", "b");
+  dir.write("tree/sub/deeper/c.txt", "c");
+  auto outside = dir.path() / "outside";
+  std::filesystem::create_directory_symlink(outside, dir.path() / "tree/sub/link_to_folder");
+  std::filesystem::create_symlink(outside / "keep.txt", dir.path() / "tree/link_to_file");
+  std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "tree/dangling");
+
+  EXPECT_TRUE(platform::remove_tree(dir.file("tree") + "/"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tree"));
+  EXPECT_EQ(testing_support::TempDir::read(outside / "keep.txt"), "precious");
+}
+
+TEST(PlatformFolders, RemoveTreeRefusesALinkAsTheTree) {
+  testing_support::TempDir dir;
+  dir.write("outside/keep.txt", "precious");
+  std::filesystem::create_directory_symlink(dir.path() / "outside", dir.path() / "link");
+  EXPECT_FALSE(platform::remove_tree(dir.file("link")));
+  EXPECT_FALSE(platform::remove_tree(dir.file("link") + "/"));
+  EXPECT_EQ(testing_support::TempDir::read(dir.path() / "outside/keep.txt"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link"));
+}
+
+TEST(PlatformFolders, RemoveTreeReportsWhatItCouldNotRemove) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  testing_support::TempDir dir;
+  dir.write("tree/locked/f.txt", "f");
+  dir.write("tree/free.txt", "x");
+  std::filesystem::permissions(dir.path() / "tree/locked", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_FALSE(platform::remove_tree(dir.file("tree")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tree/free.txt")) << "the walk goes on";
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "tree/locked/f.txt"));
+}
+
+TEST(PlatformFolders, CreateAndRemoveOneFolder) {
+  testing_support::TempDir dir;
+  EXPECT_TRUE(platform::create_folder(dir.file("x")));
+  EXPECT_FALSE(platform::create_folder(dir.file("x")));
+  EXPECT_EQ(platform::last_error(), EEXIST);
+  dir.write("x/f", "");
+  EXPECT_FALSE(platform::remove_folder(dir.file("x")));
+  std::filesystem::remove(dir.path() / "x/f");
+  EXPECT_TRUE(platform::remove_folder(dir.file("x")));
+}
+
+TEST(PlatformFolders, SpecialFoldersFollowTheEnvironment) {
+  setenv("XDG_DATA_HOME", "/data/home/", 1);
+  EXPECT_EQ(platform::app_data_folder(), "/data/home");
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(platform::app_data_folder(), "/home/player/.local/share");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(platform::app_data_folder(), "/home/player/.local/share");
+  setenv("TMPDIR", "/var/tmp/", 1);
+  EXPECT_EQ(platform::temp_folder(), "/var/tmp");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(platform::temp_folder(), "/tmp");
+}
+
+TEST(PlatformFolders, ProgramFolderHoldsTheProgram) {
+  std::string program = platform::program_path();
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(std::filesystem::path(program).parent_path().string(), platform::program_folder());
+  EXPECT_TRUE(std::filesystem::equivalent(program, "/proc/self/exe"));
+}
+
+}  // namespace
