@@ -256,21 +256,28 @@ LogLine LogChannel::write(const char* text) const {
 
 LogLine LogChannel::start(const char* name, const LogLevels* levels, int verbosity) const {
   if (t_writing_out > 0) return {};
-  Registry& r = registry();
-  std::unique_lock<std::recursive_mutex> lock(r.lock);
-  if (r.settings_pending) {
-    r.settings_pending = false;
-    read_log_settings();
+  LogStream* stream;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> lock(r.lock);
+    if (r.settings_pending) {
+      r.settings_pending = false;
+      read_log_settings();
+    }
+    if (!r.global.passes(severity_, verbosity)) return {};
+    if (!(levels ? *levels : r.defaults).passes(severity_, verbosity)) return {};
+    if (!stream_) {
+      if (!stream_source_) return {};
+      stream_ = &stream_source_();
+    }
+    stream = stream_;
   }
-  if (!r.global.passes(severity_, verbosity)) return {};
-  if (!(levels ? *levels : r.defaults).passes(severity_, verbosity)) return {};
-  if (!stream_) {
-    if (!stream_source_) return {};
-    stream_ = &stream_source_();
-  }
-  auto sentry = std::make_shared<LogStream::Sentry>(*stream_);
-  stream_->buffer()->begin_line(name, severity_, verbosity);
-  return LogLine(stream_, std::move(sentry));
+  // The log lock is released before the buffer's lock is taken: a thread that writes a line
+  // (holding the buffer's lock) may start another line meanwhile, and must not wait for a
+  // thread that holds the log lock while it waits for that buffer.
+  Ptr<LogStream::Sentry> sentry(new LogStream::Sentry(*stream));
+  stream->buffer()->begin_line(name, severity_, verbosity);
+  return LogLine(stream, std::move(sentry));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,8 @@ struct ModeCase {
   const char* content_after;  // null: no file afterwards
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.label; }
+
 class FileOpenMode : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(FileOpenMode, FollowsTheModeTable) {
@@ -103,6 +105,8 @@ struct TextCase {
   int chunk;               // bytes asked for per read
   std::string text;        // everything read in text mode
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
 
 class FileTextMode : public testing::TestWithParam<TextCase> {};
 

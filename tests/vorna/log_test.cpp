@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -32,6 +34,8 @@ struct SettingsCase {
   std::vector<Probe> probes;
   bool start_up = true;  // the start-up's log_lower_levels ran before the settings
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.label; }
 
 int flags_of(LogSeverity s) { return 1 << int(s); }
 
@@ -220,6 +224,29 @@ TEST(LogFile, LinesOfThreadsNeverInterleave) {
     EXPECT_EQ(line, "[] " + std::string(10, line[3]) + "|" + std::string(10, line[3]));
   }
   EXPECT_EQ(count, 400);
+}
+
+TEST(LogFile, ALineMayStartAnotherWhileAThreadWaitsForTheBuffer) {
+  testing_support::LogCapture log;
+  std::atomic<bool> other_started{false};
+  std::thread other;
+  {
+    vorna::LogLine outer = vorna::channel::info().line();  // holds the main log's buffer
+    outer << "outer ";
+    other = std::thread([&] {
+      other_started = true;
+      vorna::channel::warning().line() << "other thread" << std::endl;  // waits for the buffer
+    });
+    while (!other_started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it reach the buffer
+    // A line started while writing one: it must not wait for the other thread.
+    vorna::channel::io_info().line() << "nested ";
+    outer << "done" << std::endl;
+  }
+  other.join();
+  const std::string text = log.text();
+  EXPECT_NE(text.find("other thread"), std::string::npos);
+  EXPECT_NE(text.find("done"), std::string::npos);
 }
 
 TEST(LogFile, AHeldLogFileFallsBackToTheNextNameAndIsNotMovedAside) {

@@ -134,6 +134,8 @@ struct SearchCase {
   const char* opened;  // relative to the fixture root; "./" for the current folder; "" fails
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.label; }
+
 class UsualFolders : public testing::TestWithParam<SearchCase> {
  protected:
   void SetUp() override { cwd_ = fs::current_path(); }
