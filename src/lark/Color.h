@@ -21,6 +21,8 @@ class Color {
   Color(int red, int green, int blue) : mRed(red), mGreen(green), mBlue(blue), mAlpha(255) {}
   Color(int red, int green, int blue, int alpha)
       : mRed(red), mGreen(green), mBlue(blue), mAlpha(alpha) {}
+  // Another colour's red, green and blue, made opaque.
+  static Color Opaque(const Color& rgb) { return Color(rgb.mRed, rgb.mGreen, rgb.mBlue, 255); }
 
   int GetRed() const { return mRed; }
   int GetGreen() const { return mGreen; }

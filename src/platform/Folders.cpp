@@ -110,7 +110,17 @@ std::string program_path() {
   }
 }
 
+namespace {
+std::string& program_folder_override() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void set_program_folder(const std::string& folder) { program_folder_override() = folder; }
+
 std::string program_folder() {
+  if (!program_folder_override().empty()) return program_folder_override();
   std::string path = program_path();
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
@@ -184,8 +194,9 @@ bool matches_wildcard(std::string_view name, std::string_view mask) {
 
 std::optional<std::vector<FolderEntry>> list_folder(const std::string& pattern) {
   size_t slash = pattern.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
-  if (folder.empty()) folder = "/";
+  std::string folder = slash == std::string::npos ? std::string(".")
+                       : slash == 0                 ? std::string("/")
+                                                    : pattern.substr(0, slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
 
   DIR* dir = opendir(folder.c_str());

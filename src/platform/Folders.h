@@ -15,8 +15,11 @@ namespace platform {
 
 // The program's own file (the target of /proc/self/exe).
 std::string program_path();
-// The folder that holds the program.
+// The folder that holds the program, or the folder set with set_program_folder.
 std::string program_folder();
+// Makes program_folder answer the given folder instead (tests use it to place the program's
+// folder in a fixture); an empty text restores the real one.
+void set_program_folder(const std::string& folder);
 // The per-user application-data folder: $XDG_DATA_HOME when it is an absolute path, else
 // $HOME/.local/share (the home folder from the password database when $HOME is unset).
 // The all-users application-data folder maps to the same folder.

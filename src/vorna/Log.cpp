@@ -44,14 +44,27 @@ LogLevels& named_table(Registry& r, const std::string& name) {
   return it->second;
 }
 
-// Keeps lines from being written while a log buffer opens or writes its file, or while the
-// settings are read: those operations log through the same buffers.
+// Keeps lines from being written while the settings are read: opening and reading the file
+// logs through the same channels.
 class Suspend {
  public:
   Suspend() { ++registry().global.suspended; }
   ~Suspend() { --registry().global.suspended; }
   Suspend(const Suspend&) = delete;
   Suspend& operator=(const Suspend&) = delete;
+};
+
+// Set while this thread writes out a log buffer (opening its file, writing to it). Lines that
+// the file layer starts meanwhile on this thread are dropped, so a log write never comes back
+// into a log buffer; other threads' lines wait for the buffer's lock instead of being lost.
+thread_local int t_writing_out = 0;
+
+class WritingOut {
+ public:
+  WritingOut() { ++t_writing_out; }
+  ~WritingOut() { --t_writing_out; }
+  WritingOut(const WritingOut&) = delete;
+  WritingOut& operator=(const WritingOut&) = delete;
 };
 
 constexpr int kAreaSize = 4096;
@@ -110,7 +123,7 @@ void LogFileBuf::set_file_name(const std::string& name, int mode) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   write_out();
   if (file_.is_open()) {
-    Suspend quiet;
+    WritingOut quiet;
     file_.close();
   }
   opened_path_.clear();
@@ -159,8 +172,8 @@ bool LogFileBuf::write_out() {
   if (!area_ || pptr() == pbase()) return true;
   const std::string_view text(pbase(), size_t(pptr() - pbase()));
 
+  WritingOut quiet;
   if (!file_.is_open() && !file_name_.empty()) {
-    Suspend quiet;
     if (open_in_usual_folders(file_, file_name_.c_str(), open_mode_))
       opened_path_ = file_.path();
     else
@@ -193,7 +206,6 @@ bool LogFileBuf::write_out() {
     platform::debug_output(out);
   bool ok = debugger_present_;
   if (file_.is_open()) {
-    Suspend quiet;  // a failed write logs on "vorna.io", which would come back here
     if (file_.write(out.data(), int(out.size())) == int(out.size())) ok = true;
   }
   setp(area_.get(), area_.get() + kAreaText);
@@ -243,21 +255,29 @@ LogLine LogChannel::write(const char* text) const {
 }
 
 LogLine LogChannel::start(const char* name, const LogLevels* levels, int verbosity) const {
-  Registry& r = registry();
-  std::unique_lock<std::recursive_mutex> lock(r.lock);
-  if (r.settings_pending) {
-    r.settings_pending = false;
-    read_log_settings();
+  if (t_writing_out > 0) return {};
+  LogStream* stream;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::recursive_mutex> lock(r.lock);
+    if (r.settings_pending) {
+      r.settings_pending = false;
+      read_log_settings();
+    }
+    if (!r.global.passes(severity_, verbosity)) return {};
+    if (!(levels ? *levels : r.defaults).passes(severity_, verbosity)) return {};
+    if (!stream_) {
+      if (!stream_source_) return {};
+      stream_ = &stream_source_();
+    }
+    stream = stream_;
   }
-  if (!r.global.passes(severity_, verbosity)) return {};
-  if (!(levels ? *levels : r.defaults).passes(severity_, verbosity)) return {};
-  if (!stream_) {
-    if (!stream_source_) return {};
-    stream_ = &stream_source_();
-  }
-  auto sentry = std::make_shared<LogStream::Sentry>(*stream_);
-  stream_->buffer()->begin_line(name, severity_, verbosity);
-  return LogLine(stream_, std::move(sentry));
+  // The log lock is released before the buffer's lock is taken: a thread that writes a line
+  // (holding the buffer's lock) may start another line meanwhile, and must not wait for a
+  // thread that holds the log lock while it waits for that buffer.
+  Ptr<LogStream::Sentry> sentry(new LogStream::Sentry(*stream));
+  stream->buffer()->begin_line(name, severity_, verbosity);
+  return LogLine(stream, std::move(sentry));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,9 +20,10 @@
 // is indented to the column where the first line's text starts. Error and warning lines also
 // go to an attached debugger.
 //
-// Threads: any thread may log. The log lock guards the tables and the start of every line;
-// each log buffer has its own lock, held from the start of a line to its end, so lines of
-// different threads never interleave. Everything here is built on first use and lives until the
+// Threads: any thread may log. The log lock guards the tables, the channels' streams and the
+// level test at the start of every line; each log buffer has its own lock, held from the start
+// of a line to its end, so lines of different threads never interleave. The two locks are never
+// waited for together, so a line may be started while another is being written. Everything here is built on first use and lives until the
 // process ends, so it may be used from static initialisers and destructors.
 #include <atomic>
 #include <climits>
@@ -36,6 +37,7 @@
 
 #include "vorna/ErrorInfo.h"
 #include "vorna/File.h"
+#include "vorna/Ptr.h"
 
 namespace vorna {
 
@@ -69,7 +71,8 @@ struct LogLevels {
   // severity is at least its verbosity.
   bool passes(LogSeverity severity, int verbosity) const;
 
-  // Lines pass nowhere while this is above 0 (raised around writes that must not log).
+  // Lines pass nowhere while this is above 0 (the global table's is raised while the settings
+  // file is read, so reading it logs nothing).
   std::atomic<int> suspended{0};
   // True while the table is an unchanged copy of the default table.
   bool defaulted = true;
@@ -150,7 +153,7 @@ class LogStream : public std::ostream {
 class LogLine {
  public:
   LogLine() = default;
-  LogLine(std::ostream* stream, std::shared_ptr<LogStream::Sentry> sentry)
+  LogLine(std::ostream* stream, Ptr<LogStream::Sentry> sentry)
       : stream_(stream), sentry_(std::move(sentry)) {}
 
   bool active() const { return stream_ != nullptr; }
@@ -175,7 +178,7 @@ class LogLine {
 
  private:
   std::ostream* stream_ = nullptr;
-  std::shared_ptr<LogStream::Sentry> sentry_;
+  Ptr<LogStream::Sentry> sentry_;
 };
 
 class LogChannel {

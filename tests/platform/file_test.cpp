@@ -1,10 +1,9 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/SystemError.h"
+#include "support/HeldFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -19,43 +18,6 @@ platform::FileHandle open_writer(const std::string& path, Creation c = Creation:
 platform::FileHandle open_reader(const std::string& path) {
   return platform::open_file(path, platform::kAccessRead, Sharing::all, Creation::open_existing);
 }
-
-// Holds a file open in a child process (deny-write) until the object is destroyed.
-class OtherProcessHolds {
- public:
-  explicit OtherProcessHolds(const std::string& path) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      platform::FileHandle h = open_writer(path);
-      char ok = h != platform::kInvalidFile ? '1' : '0';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char ok = '0';
-    held_ = read(ready[0], &ok, 1) == 1 && ok == '1';
-    close(ready[0]);
-  }
-  ~OtherProcessHolds() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
 
 TEST(PlatformFile, DenyWriteRefusesASecondWriterButNotAReader) {
   testing_support::TempDir dir;
@@ -82,7 +44,7 @@ TEST(PlatformFile, DenyWriteHoldsAgainstAnotherProcess) {
   testing_support::TempDir dir;
   std::string path = dir.write("held.log", "x");
   {
-    OtherProcessHolds other(path);
+    testing_support::HeldByOtherProcess other(path);
     ASSERT_TRUE(other.held());
     EXPECT_EQ(open_writer(path), platform::kInvalidFile);
     EXPECT_EQ(platform::last_error(), platform::kSharingViolation);

@@ -17,6 +17,8 @@ struct Wildcard {
   bool matches;
 };
 
+void PrintTo(const Wildcard& c, std::ostream* os) { *os << c.name << " ~ " << c.mask; }
+
 class PlatformWildcard : public testing::TestWithParam<Wildcard> {};
 
 TEST_P(PlatformWildcard, MatchesLikeWindows) {

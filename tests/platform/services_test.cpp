@@ -52,9 +52,7 @@ TEST(PlatformLibrary, LoadsByAbsolutePathOnly) {
 TEST(PlatformMessageBox, HeadlessSinkRecordsAndAnswers) {
   auto& box = platform::headless_message_box();
   box.clear();
-  platform::MessageBoxRequest r;
-  r.caption = "Assertion failed!";
-  r.text = "t";
+  platform::MessageBoxRequest r{"Assertion failed!", "t"};
   r.buttons = platform::MessageButtons::abort_retry_ignore;
   r.default_button = platform::MessageAnswer::retry;
   EXPECT_EQ(platform::show_message_box(r), platform::MessageAnswer::retry);

@@ -11,6 +11,8 @@ struct RoundTrip {
   std::u16string utf16;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.label; }
+
 class TextRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(TextRoundTrip, ConvertsEveryWayAndBack) {
@@ -47,6 +49,8 @@ struct Malformed {
   std::string utf8;
   std::wstring lenient;
 };
+
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.label; }
 
 class TextMalformed : public testing::TestWithParam<Malformed> {};
 

@@ -1,0 +1,198 @@
+// Data files: tokenizing XML through the archive-aware file functions (from the disk and from
+// a packed archive), loading documents, and reading large archive entries.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lark/data/PakFile.h"
+#include "lark/data/PakFormat.h"
+#include "lark/data/PakInterface.h"
+#include "lark/data/XMLParser.h"
+#include "platform/Folders.h"
+#include "vorna/xml/Document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A property-like file of about 1 MB: groups of controls with positions, fonts and texts.
+std::string PropertyLikeXml() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n";
+  for (int g = 0; xml.size() < (1u << 20); ++g) {
+    xml += "  <screen_" + std::to_string(g) + "\r\n    music=\"music/theme.ogg\"\r\n  >\r\n";
+    for (int c = 0; c < 8; ++c) {
+      xml += "    <button_" + std::to_string(c) + "\r\n      x=\"" + std::to_string(10 * c) +
+             "\"\r\n      y=\"" + std::to_string(20 * g % 600) +
+             "\"\r\n      font=\"fonts/main_18\"\r\n      color=\"255 240 200 255\"\r\n"
+             "      label=\"Play &quot;now&quot; &amp; win\"\r\n    />\r\n";
+    }
+    xml += "  </screen_" + std::to_string(g) + ">\r\n";
+  }
+  return xml + "</root>";
+}
+
+// A level-like file of 5,000 nodes: levels with boards, probabilities and bonuses.
+std::string LevelLikeXml() {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n";
+  int nodes = 1;
+  for (int l = 0; nodes < 5000; ++l) {
+    xml += "<level id=\"" + std::to_string(l) + "\" kind=\"gather\" time=\"180\" goal=\"40\">\r\n";
+    xml += "  <board rows=\"9\" cols=\"8\">0 1 1 1 1 1 1 0 1 1 2 2 2 2 1 1</board>\r\n";
+    xml += "  <comb_prob small=\"0.5\" quadro=\"0.3\" penta=\"0.15\" large=\"0.05\"/>\r\n";
+    xml += "  <bonus cut=\"1\" heal=\"0\" whirl=\"2\"/>\r\n";
+    xml += "  <text>Gather the flowers before the frost comes</text>\r\n";
+    xml += "</level>\r\n";
+    nodes += 5;
+  }
+  return xml + "</root>";
+}
+
+// The benchmark files, written once into a temporary folder: the two XML files on the disk
+// and in an archive, and an archive with one 64 MB entry.
+class Files {
+ public:
+  Files() : folder_(platform::temp_folder() + "/petalis-bench-data-" + std::to_string(::getpid())) {
+    fs::create_directories(folder_);
+    Write("properties.xml", PropertyLikeXml());
+    Write("levels.xml", LevelLikeXml());
+    std::string big(64u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 131 + (i >> 12));
+    Write("big.bin", big);
+    std::vector<pak::Record> records;
+    std::ofstream out(folder_ + "/main.pak", std::ios::binary);
+    for (const char* name : {"properties.xml", "levels.xml", "big.bin"})
+      records.push_back({name, int32_t(fs::file_size(folder_ + "/" + name)), 0});
+    const std::vector<uint8_t> directory = pak::EncodeDirectory(records);
+    out.write(reinterpret_cast<const char*>(directory.data()), std::streamsize(directory.size()));
+    for (const char* name : {"properties.xml", "levels.xml", "big.bin"}) {
+      std::ifstream in(folder_ + "/" + name, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+      pak::Scramble(p, p, bytes.size());
+      out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+  }
+  ~Files() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  std::string Disk(const std::string& name) const { return folder_ + "/" + name; }
+  std::string ArchivePath() const { return folder_ + "/main.pak"; }
+
+ private:
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary).write(bytes.data(),
+                                                                std::streamsize(bytes.size()));
+  }
+  std::string folder_;
+};
+
+Files& TheFiles() {
+  static Files files;
+  return files;
+}
+
+// A published reader with the archive added, for the "packed" variants.
+class PackedReader {
+ public:
+  PackedReader() {
+    if (!pak_.AddArchive(TheFiles().ArchivePath())) std::abort();
+  }
+
+ private:
+  PakInterface pak_;
+};
+
+size_t Tokenize(const std::string& path) {
+  Lark::XMLParser parser;
+  if (!parser.OpenFile(path)) std::abort();
+  Lark::XMLElement e;
+  size_t n = 0;
+  while (parser.NextElement(&e)) n += e.mAttributes.size() + 1;
+  if (parser.Failed()) std::abort();
+  return n;
+}
+
+void BM_TokenizePropertiesFromDisk(benchmark::State& state) {
+  const std::string path = TheFiles().Disk("properties.xml");
+  for (auto _ : state) benchmark::DoNotOptimize(Tokenize(path));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
+}
+BENCHMARK(BM_TokenizePropertiesFromDisk)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizePropertiesFromArchive(benchmark::State& state) {
+  PackedReader reader;
+  for (auto _ : state) benchmark::DoNotOptimize(Tokenize("properties.xml"));
+  state.SetBytesProcessed(int64_t(state.iterations()) *
+                          int64_t(fs::file_size(TheFiles().Disk("properties.xml"))));
+}
+BENCHMARK(BM_TokenizePropertiesFromArchive)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelDocumentFromDisk(benchmark::State& state) {
+  const std::string path = TheFiles().Disk("levels.xml");
+  for (auto _ : state) {
+    vorna::tindra::xml::Document doc(path);
+    benchmark::DoNotOptimize(doc.nodes().size());
+  }
+}
+BENCHMARK(BM_LoadLevelDocumentFromDisk)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelDocumentFromArchive(benchmark::State& state) {
+  PackedReader reader;
+  for (auto _ : state) {
+    vorna::tindra::xml::Document doc("levels.xml");
+    benchmark::DoNotOptimize(doc.nodes().size());
+  }
+}
+BENCHMARK(BM_LoadLevelDocumentFromArchive)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPropertiesDocumentFromArchive(benchmark::State& state) {
+  PackedReader reader;
+  for (auto _ : state) {
+    vorna::tindra::xml::Document doc("properties.xml");
+    benchmark::DoNotOptimize(doc.nodes().size());
+  }
+}
+BENCHMARK(BM_LoadPropertiesDocumentFromArchive)->Unit(benchmark::kMillisecond);
+
+// Reads the 64 MB entry in chunks of state.range(0) bytes.
+void BM_ReadArchiveEntry(benchmark::State& state) {
+  PackedReader reader;
+  std::vector<char> chunk(size_t(state.range(0)));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    ArchiveFile* f = PakFileOpen("big.bin", "rb");
+    for (size_t n; (n = PakFileRead(chunk.data(), 1, chunk.size(), f)) > 0;) bytes += int64_t(n);
+    benchmark::DoNotOptimize(chunk.data());
+    PakFileClose(f);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadArchiveEntry)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The same bytes copied without descrambling, for comparison with memory speed.
+void BM_CopyMappedBytes(benchmark::State& state) {
+  platform::MappedFile view;
+  if (!view.open(TheFiles().ArchivePath())) std::abort();
+  std::vector<char> chunk(size_t(state.range(0)));
+  for (auto _ : state) {
+    for (size_t at = 0; at < view.size(); at += chunk.size()) {
+      const size_t n = std::min(chunk.size(), view.size() - at);
+      std::memcpy(chunk.data(), view.data() + at, n);
+      benchmark::DoNotOptimize(chunk.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(view.size()));
+}
+BENCHMARK(BM_CopyMappedBytes)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

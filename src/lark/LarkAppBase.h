@@ -1,0 +1,55 @@
+#pragma once
+// The framework's application object, one per process, reached through gAppBase. This holds what
+// the images need of it: the registry of memory images under the display lock, the additive
+// saturation table, the shared-image clean-up flag and the questions the images ask the display.
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+namespace Lark {
+
+class MemoryImage;
+class NativeDisplay;
+
+class LarkAppBase {
+ public:
+  LarkAppBase();
+  virtual ~LarkAppBase();
+  LarkAppBase(const LarkAppBase&) = delete;
+  LarkAppBase& operator=(const LarkAppBase&) = delete;
+
+  // Every memory image registers itself when it is made and unregisters when it is destroyed.
+  void RegisterMemoryImage(MemoryImage* image);
+  // Also drops the image's texture.
+  void UnregisterMemoryImage(MemoryImage* image);
+  // Asks the display to drop the image's texture; nothing while there is no display.
+  void ReleaseImageTexture(MemoryImage* image);
+  // Releases one reference of an image-link texture that a sub-image held.
+  void ReleaseImageLink(MemoryImage* image);
+
+  // True when the display draws through the 3-D device.
+  bool IsHardwareDrawing() const { return mDisplayIs3D; }
+  // The screen's pixel format; null while there is no display.
+  NativeDisplay* GetNativeDisplay() const { return mNativeDisplay; }
+  // Guards the set of memory images, the shared-image table and the software cursor.
+  std::recursive_mutex& GetDisplayLock() { return mDisplayLock; }
+
+  // The 512-entry table of the additive software drawing: entry i is min(i, 255).
+  static const uint8_t* DefaultSaturationTable();
+
+  uint8_t mAdd8BitMaxTable[512];
+  std::set<MemoryImage*> mMemoryImageSet;
+  // Set when a shared image's last handle lets go; the application then deletes unreferenced
+  // shared images under the display lock.
+  bool mCleanSharedImages = false;
+  NativeDisplay* mNativeDisplay = nullptr;
+  bool mDisplayIs3D = false;
+
+ private:
+  std::recursive_mutex mDisplayLock;
+};
+
+// The process-wide application: set while an application object exists, else null.
+extern LarkAppBase* gAppBase;
+
+}  // namespace Lark

@@ -1,0 +1,105 @@
+#pragma once
+// The framework's pull tokenizer for the program's XML data files.
+//
+// A file is opened through the archive-aware file functions (so it comes from the packed
+// archive or the disk) and read one character at a time; NextElement hands out one element per
+// call: a start tag with its attributes, an end tag, a run of text or a processing instruction
+// (comments are skipped). A self-closing tag comes out as a start tag followed by its end tag.
+// Names, values and texts have their entities decoded (DecodeXmlEntities). There is no CDATA,
+// no numeric character reference and no document type handling. The first error stops the
+// parser with a fixed message and the line it happened on.
+//
+// Encodings, chosen from the start of the file:
+//   EF BB BF      UTF-8, strictly: a malformed sequence is an error;
+//   FF FE, FE FF  UTF-16 in that byte order;
+//   otherwise     bytes: a valid UTF-8 sequence is read as its character and any other byte as
+//                 the character of the same value, so both UTF-8 files without a mark and
+//                 8-bit files read back as they were written.
+// Characters are whole code points (wchar_t).
+#include <map>
+#include <string>
+#include <vector>
+
+struct ArchiveFile;
+
+namespace Lark {
+
+class XMLElement {
+ public:
+  enum Kind {
+    KIND_NONE = 0,
+    KIND_START = 1,
+    KIND_END = 2,
+    KIND_TEXT = 3,
+    KIND_INSTRUCTION = 4,
+    KIND_COMMENT = 5,
+  };
+
+  int mKind = KIND_NONE;
+  // The names of the open start tags joined by "/" when the element began: the enclosing tags
+  // of a start tag or a text, and the path including the closed tag for an end tag.
+  std::wstring mPath;
+  // The tag name, the text, or the target of a processing instruction.
+  std::wstring mValue;
+  // The rest of a processing instruction.
+  std::wstring mInstruction;
+  std::map<std::wstring, std::wstring> mAttributes;
+};
+
+class XMLParser {
+ public:
+  enum Reader { READER_BYTES, READER_UTF8, READER_UTF16 };
+
+  XMLParser();
+  virtual ~XMLParser();
+  XMLParser(const XMLParser&) = delete;
+  XMLParser& operator=(const XMLParser&) = delete;
+
+  // Opens the file (mode "r") and chooses the reader. On failure the error text is
+  // "Unable to open file " and the name, the parser has failed and the line number is 0.
+  bool OpenFile(const std::string& fileName);
+  // Reads the next element; false at the end of the input or on an error (Failed tells which).
+  bool NextElement(XMLElement* element);
+
+  bool Failed() const { return mFailed; }
+  const std::wstring& ErrorText() const { return mErrorText; }
+  // 1 plus the number of line feeds read.
+  int LineNumber() const { return mLineNumber; }
+  const std::string& FileName() const { return mFileName; }
+  // The reader chosen when the file was opened.
+  Reader SelectedReader() const { return mReader; }
+
+ private:
+  enum class Got { character, end, illegal };
+  struct TagState;
+
+  void Close();
+  bool SetError(const std::wstring& text);
+  Got GetChar(wchar_t* c);
+  Got ReadBytes(wchar_t* c);
+  Got ReadUtf8(wchar_t* c);
+  Got ReadUtf16(wchar_t* c);
+  bool NextByte(unsigned* b);
+  void PushBack(const std::wstring& text);
+  bool CloseTag(XMLElement* e, TagState& s);
+  void Store(XMLElement* e, TagState& s, wchar_t c);
+  void EndAttribute(XMLElement* e, TagState& s);
+
+  std::string mFileName;
+  std::wstring mErrorText;
+  int mLineNumber = 0;
+  ArchiveFile* mFile = nullptr;
+  bool mFailed = false;
+  // Characters read before the file, last in first out.
+  std::vector<wchar_t> mPushBack;
+  std::wstring mPath;
+  Reader mReader = READER_BYTES;
+  bool mFirstChar = false;
+  bool mSwapBytes = false;
+  // Bytes read ahead by the byte reader while it tried a UTF-8 sequence, read before the file.
+  unsigned char mAhead[4] = {};
+  int mAheadStart = 0;
+  int mAheadCount = 0;
+};
+
+}  // namespace Lark

@@ -1,0 +1,12 @@
+#pragma once
+// Decoding of the entity references in XML names, values and texts.
+#include <string>
+
+namespace Lark {
+
+// Replaces each "&name;" by its character: lt <, amp &, gt >, quot ", apos ', nbsp a plain
+// space, cr a line feed. An unknown name leaves the '&' alone in place of the whole reference;
+// an '&' with no ';' after it stays as it is. Decoding is one pass: "&amp;lt;" gives "&lt;".
+std::wstring DecodeXmlEntities(const std::wstring& text);
+
+}  // namespace Lark

@@ -1,0 +1,99 @@
+#pragma once
+// The compositing formulas of the memory image's software drawing. Integer arithmetic with fixed
+// rounding: divisions by 255 truncate; red and blue are blended together in one 32-bit word and
+// green alone.
+#include <cstdint>
+
+#include "lark/Color.h"
+#include "lark/Rect.h"
+
+namespace Lark {
+
+class Image;
+class MemoryImage;
+
+namespace blend {
+
+inline bool IsWhite(const Color& c) {
+  return c.mRed == 255 && c.mGreen == 255 && c.mBlue == 255 && c.mAlpha == 255;
+}
+
+// Source over destination for a source alpha sa (0 to 255) and the destination's own alpha.
+// Returns the weights f (source) and i (destination) and the result alpha; false when sa is 0.
+inline bool OverWeights(uint32_t sa, uint32_t da, uint32_t& f, uint32_t& i, uint32_t& a) {
+  if (sa == 0) return false;
+  a = da + ((255 - da) * sa) / 255;
+  f = (sa * 255) / a;
+  i = 256 - f;
+  return true;
+}
+
+inline uint32_t OverWhite(uint32_t d, uint32_t s, uint32_t sa) {
+  uint32_t f, i, a;
+  if (!OverWeights(sa, d >> 24, f, i, a)) return d;
+  const uint32_t rb = ((((d & 0xFF00FF) * i) >> 8) + (((s & 0xFF00FF) * f) >> 8)) & 0xFF00FF;
+  const uint32_t g = ((((d & 0xFF00) * i) >> 8) + (((s & 0xFF00) * f) >> 8)) & 0xFF00;
+  return rb | g | a << 24;
+}
+
+// A grey colour (red = green = blue = k); sa already scaled by the colour's alpha.
+inline uint32_t OverGrey(uint32_t d, uint32_t s, uint32_t sa, uint32_t k) {
+  uint32_t f, i, a;
+  if (!OverWeights(sa, d >> 24, f, i, a)) return d;
+  const uint32_t srb = (((((s & 0xFF00FF) * k) >> 8) & 0xFF00FF) * f) >> 8;
+  const uint32_t sg = ((s & 0xFF00) * f * k) >> 16;
+  const uint32_t rb = ((((d & 0xFF00FF) * i) >> 8) + srb) & 0xFF00FF;
+  const uint32_t g = ((((d & 0xFF00) * i) >> 8) + sg) & 0xFF00;
+  return rb | g | a << 24;
+}
+
+// Any other colour, channel by channel; sa already scaled by the colour's alpha.
+inline uint32_t OverColor(uint32_t d, uint32_t s, uint32_t sa, const Color& c) {
+  uint32_t f, i, a;
+  if (!OverWeights(sa, d >> 24, f, i, a)) return d;
+  const uint32_t sr = (((((s & 0xFF0000) * f) >> 8) * uint32_t(c.mRed)) >> 8);
+  const uint32_t sg = ((s & 0xFF00) * f * uint32_t(c.mGreen)) >> 16;
+  const uint32_t sb = ((s & 0xFF) * f * uint32_t(c.mBlue)) >> 16;
+  const uint32_t r = ((((d & 0xFF0000) * i) >> 8) + sr) & 0xFF0000;
+  const uint32_t g = ((((d & 0xFF00) * i) >> 8) + sg) & 0xFF00;
+  const uint32_t b = ((((d & 0xFF) * i) >> 8) + sb) & 0xFF;
+  return r | g | b | a << 24;
+}
+
+// Source over destination with the colour applied: unmodulated for white, the grey formula when
+// red = green = blue, else channel by channel.
+inline uint32_t OverColored(uint32_t d, uint32_t s, const Color& c) {
+  if (IsWhite(c)) return OverWhite(d, s, s >> 24);
+  const uint32_t sa = ((s >> 24) * uint32_t(c.mAlpha)) / 255;
+  if (c.mRed == c.mGreen && c.mGreen == c.mBlue) return OverGrey(d, s, sa, uint32_t(c.mRed));
+  return OverColor(d, s, sa, c);
+}
+
+// Fills with colour c at weight w (0 to 255) over d.
+inline uint32_t Fill(uint32_t d, const Color& c, uint32_t w) {
+  const uint32_t da = d >> 24;
+  const uint32_t a = da + ((255 - da) * w) / 255;
+  if (a == 0) return 0;
+  const uint32_t m = (w * 255) / a;
+  const uint32_t o = 256 - m;
+  const uint32_t r = (uint32_t(c.mRed) * m + ((d >> 16) & 0xFF) * o) >> 8;
+  const uint32_t g = (uint32_t(c.mGreen) * m + ((d >> 8) & 0xFF) * o) >> 8;
+  const uint32_t b = (uint32_t(c.mBlue) * m + (d & 0xFF) * o) >> 8;
+  return a << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+}
+
+// A blit source resolved to the image that holds its pixels.
+struct Source {
+  MemoryImage* image = nullptr;  // null: nothing to draw
+  Rect rect;                     // inside the image
+  // How far each edge of the asked rectangle moved inward to stay inside the image.
+  int cutLeft = 0, cutTop = 0, cutRight = 0, cutBottom = 0;
+};
+
+// Walks a sub-image source up to its root image, moving the source rectangle with each
+// sub-rectangle, clips the rectangle to every image on the way and marks the root as drawn. Gives
+// no image when the root is not a memory image or nothing of the rectangle is left.
+Source ResolveSource(Image* source, const Rect& srcRect);
+
+}  // namespace blend
+}  // namespace Lark

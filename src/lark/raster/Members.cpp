@@ -1,0 +1,302 @@
+// The member routines of DrawTable. Every member is one instance of Member<format, flags>: the
+// shared scan conversion with the per-pixel work of its flags and the stores of its format,
+// all decided when the member is compiled, so no pixel loop tests a feature.
+#include <cstddef>
+#include <cstdint>
+
+#include "lark/raster/PixelStores.h"
+#include "lark/raster/ScanConvert.h"
+#include "lark/raster/TexelFetch.h"
+#include "lark/raster/TriangleRasteriser.h"
+
+namespace Lark::TriangleRasteriser {
+
+namespace detail {
+namespace {
+
+// An interpolated 8.16 colour channel, held to 0 .. 255.99. Rounding in the span stepping can
+// leave a channel a fraction below 0 near an edge; read as unsigned that would be a huge
+// value and turn a fading edge pixel into an opaque one of a wrong colour.
+LARK_RASTER_PIXEL uint32_t Channel816(uint32_t value) {
+  const int32_t v = int32_t(value);
+  return v < 0 ? 0u : v > 0xFFFFFF ? 0xFFFFFFu : uint32_t(v);
+}
+
+// The integer parts of three 8.16 channels (already held to range), packed 0x00RRGGBB.
+LARK_RASTER_PIXEL uint32_t PackRgb816(uint32_t r, uint32_t g, uint32_t b) {
+  return (r & 0xFF0000) | ((g >> 8) & 0xFF00) | (b >> 16);
+}
+
+// Draw-colour scaling of the vertex colours, once per triangle: (field * k) >> 8.
+void ScaleVertexColors(FixedVertex* v, const ColorInfo& k) {
+  for (int i = 0; i < 3; ++i) {
+    v[i].alpha = int32_t((uint32_t(v[i].alpha) * uint32_t(k.alpha)) >> 8);
+    v[i].red = int32_t((uint32_t(v[i].red) * uint32_t(k.red)) >> 8);
+    v[i].green = int32_t((uint32_t(v[i].green) * uint32_t(k.green)) >> 8);
+    v[i].blue = int32_t((uint32_t(v[i].blue) * uint32_t(k.blue)) >> 8);
+  }
+}
+
+constexpr int BaseOf(int32_t formatCode) {
+  switch (formatCode) {
+    case kFormat888: return 32;
+    case kFormat565: return 64;
+    case kFormat555: return 96;
+    default: return 0;
+  }
+}
+
+constexpr uint32_t ParseFlags(const char* letters) {
+  uint32_t flags = 0;
+  for (; *letters != 0; ++letters) {
+    switch (*letters) {
+      case 'T': flags |= kFlagTextured; break;
+      case 'A': flags |= kFlagAlpha; break;
+      case 'V': flags |= kFlagVertexColors; break;
+      case 'M': flags |= kFlagModulate; break;
+      case 'B': flags |= kFlagBilinear; break;
+      default: break;
+    }
+  }
+  return flags;
+}
+
+// Per-pixel work of one member. Point-sampled members without A store every texel (black
+// outside the texture); members with A leave a pixel alone when the texel's (or filtered)
+// alpha is 8 or less. A source alpha of 240 or more is stored opaquely, anything below is
+// blended.
+template <Format F, uint32_t kFlags>
+struct Shader {
+  static constexpr bool kT = (kFlags & kFlagTextured) != 0;
+  static constexpr bool kA = (kFlags & kFlagAlpha) != 0;
+  static constexpr bool kV = (kFlags & kFlagVertexColors) != 0;
+  static constexpr bool kM = (kFlags & kFlagModulate) != 0;
+  static constexpr bool kB = (kFlags & kFlagBilinear) != 0;
+  // Textured members modulate by the vertex colours when they have them (the draw colour is
+  // then already inside them), otherwise by the draw colour.
+  static constexpr bool kModulated = kV || kM;
+  using S = Store<F>;
+  using Fields = Carried<kT, kV>;
+  using Vals = Values<Fields::kCount>;
+
+  TextureInfo texture{};
+  uint32_t fastLimit = 0;
+  uint32_t drawRgb = 0;    // ColorInfo red, green, blue packed
+  uint32_t drawAlpha = 0;  // ColorInfo alpha
+
+  LARK_RASTER_PIXEL void operator()(uint8_t* p, const Vals& v) const {
+    if constexpr (!kT) {
+      ShadeVertexColor(p, v);
+    } else if constexpr (kB) {
+      ShadeBilinear(p, v);
+    } else {
+      ShadePoint(p, v);
+    }
+  }
+
+  // Untextured: the interpolated colour itself. Alpha above 240.0 is opaque, above 8.0 blends.
+  LARK_RASTER_PIXEL void ShadeVertexColor(uint8_t* p, const Vals& v) const {
+    const uint32_t a = Channel816(v[Fields::kAlpha]);
+    if (a <= 0x80000) return;
+    const uint32_t r = Channel816(v[Fields::kRed]);
+    const uint32_t g = Channel816(v[Fields::kGreen]);
+    const uint32_t b = Channel816(v[Fields::kBlue]);
+    if (a > 0xF00000) {
+      S::Opaque(p, PackRgb816(r, g, b));
+      return;
+    }
+    const uint32_t sa = a >> 16;
+    uint32_t sc;
+    if constexpr (F == Format::k8888) {
+      // Red keeps all sixteen fraction bits, green eight, blue none.
+      sc = (((r * sa) >> 24) << 16) | (((((g >> 8) * sa) >> 16) & 0xFF) << 8) |
+           (((b >> 16) * sa) >> 8);
+    } else {
+      sc = ScaleRgb(PackRgb816(r, g, b), sa);
+    }
+    S::Blend(p, sc, sa);
+  }
+
+  // The factors of a textured pixel: per-channel colour factors and the alpha factor.
+  LARK_RASTER_PIXEL void Factors(const Vals& v, uint32_t& rgb, uint32_t& alpha) const {
+    if constexpr (kV) {
+      rgb = PackRgb816(Channel816(v[Fields::kRed]), Channel816(v[Fields::kGreen]),
+                       Channel816(v[Fields::kBlue]));
+      alpha = Channel816(v[Fields::kAlpha]) >> 16;
+    } else {
+      rgb = drawRgb;
+      alpha = drawAlpha;
+    }
+  }
+
+  LARK_RASTER_PIXEL void ShadePoint(uint8_t* p, const Vals& v) const {
+    const uint32_t texel = FetchPoint(texture, v[Fields::kU], v[Fields::kV]);
+    if constexpr (kA) {
+      if ((texel >> 24) <= 8) return;
+    }
+    if constexpr (!kModulated && !kA) {
+      S::Opaque(p, texel & 0xFFFFFF);
+    } else if constexpr (!kModulated) {
+      Finish(p, texel & 0xFFFFFF, texel >> 24);
+    } else {
+      uint32_t factors, alpha;
+      Factors(v, factors, alpha);
+      const uint32_t c = ModulateRgb(texel, factors);
+      Finish(p, c, kA ? ((texel >> 24) * alpha) >> 8 : (alpha * 255) >> 8);
+    }
+  }
+
+  // Point-sampled: the colour itself is stored opaquely; a blend premultiplies it by sa.
+  LARK_RASTER_PIXEL void Finish(uint8_t* p, uint32_t c, uint32_t sa) const {
+    if (sa >= 240) {
+      S::Opaque(p, c);
+    } else {
+      S::Blend(p, ScaleRgb(c, sa), sa);
+    }
+  }
+
+  // Bilinear: the filtered colour is premultiplied by the filtered alpha, and the modulated
+  // colour by the draw or vertex alpha itself; both the opaque store and the blend take that
+  // premultiplied colour.
+  LARK_RASTER_PIXEL void ShadeBilinear(uint8_t* p, const Vals& v) const {
+    const Filtered s = FetchBilinear(texture, fastLimit, v[Fields::kU], v[Fields::kV]);
+    if constexpr (kA) {
+      if (s.alpha <= 8) return;
+    }
+    uint32_t sc, sa;
+    if constexpr (!kModulated) {
+      if constexpr (!kA) {
+        S::Opaque(p, s.color);
+        return;
+      }
+      sc = s.color;
+      sa = s.alpha;
+    } else {
+      uint32_t factors, alpha;
+      Factors(v, factors, alpha);
+      sc = ScaleRgb(ModulateRgb(s.color, factors), alpha);
+      sa = kA ? (s.alpha * alpha) >> 8 : (alpha * 255) >> 8;
+    }
+    if (sa >= 240) {
+      S::Opaque(p, sc);
+    } else {
+      S::Blend(p, sc, sa);
+    }
+  }
+};
+
+template <Format F, uint32_t kFlags>
+void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const TextureInfo* texture,
+            const ColorInfo* color) {
+  using Sh = Shader<F, kFlags>;
+  static_assert(Sh::kT || Sh::kV, "members without texture and vertex colours are DrawEmpty");
+  if constexpr (Sh::kV && Sh::kM) ScaleVertexColors(vertices, *color);
+
+  Sh shader;
+  if constexpr (Sh::kT) {
+    shader.texture = *texture;
+    const uint64_t rowAndOne = uint64_t(uint32_t(texture->width)) + 1;
+    shader.fastLimit =
+        texture->texelCount > rowAndOne ? uint32_t(texture->texelCount - rowAndOne) : 0;
+  }
+  if constexpr (Sh::kM && !Sh::kV) {
+    shader.drawRgb = (uint32_t(color->red & 0xFF) << 16) | (uint32_t(color->green & 0xFF) << 8) |
+                     uint32_t(color->blue & 0xFF);
+    shader.drawAlpha = uint32_t(color->alpha & 0xFF);
+  }
+
+  // Rows start at multiples of the pixel size; the pitch is read as the signed value the
+  // caller passed, so a bottom-up destination steps backwards.
+  constexpr size_t kPixelBytes = sizeof(typename Sh::S::Pixel);
+  const ptrdiff_t rowStep = ptrdiff_t(int32_t(destPitch & ~uint32_t(kPixelBytes - 1)));
+  using Vals = typename Sh::Vals;
+  Walk<typename Sh::Fields, kPixelBytes>(
+      vertices, static_cast<uint8_t*>(destBits), rowStep,
+      [&shader](uint8_t* p, int32_t count, Vals value, const Vals& step) {
+        for (; count > 0; --count, p += kPixelBytes) {
+          shader(p, value);
+          for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
+        }
+      });
+}
+
+}  // namespace
+}  // namespace detail
+
+// Every member but the two shared ones and DrawEmpty, by format and flag letters.
+// clang-format off
+#define LARK_RASTER_FORMAT_MEMBERS(X, FORMAT)                                             \
+  X(FORMAT, V) X(FORMAT, VM) X(FORMAT, TM) X(FORMAT, TMB)                                 \
+  X(FORMAT, TV) X(FORMAT, TVB) X(FORMAT, TVM) X(FORMAT, TVMB)                             \
+  X(FORMAT, TA) X(FORMAT, TAB) X(FORMAT, TAM) X(FORMAT, TAMB)                             \
+  X(FORMAT, TAV) X(FORMAT, TAVB) X(FORMAT, TAVM) X(FORMAT, TAVMB)
+#define LARK_RASTER_MEMBERS(X)                                                            \
+  LARK_RASTER_FORMAT_MEMBERS(X, 8888) X(8888, TB)                                         \
+  LARK_RASTER_FORMAT_MEMBERS(X, 888)                                                      \
+  LARK_RASTER_FORMAT_MEMBERS(X, 565) X(565, T) X(565, TB)                                 \
+  LARK_RASTER_FORMAT_MEMBERS(X, 555) X(555, T) X(555, TB)
+// clang-format on
+
+#define LARK_RASTER_DEFINE(FORMAT, LETTERS)                                                 \
+  void DrawTriangle_##FORMAT##_##LETTERS(FixedVertex* v, void* d, uint32_t p,               \
+                                         const TextureInfo* t, const ColorInfo* c) {        \
+    detail::Member<detail::Format::k##FORMAT, detail::ParseFlags(#LETTERS)>(v, d, p, t, c); \
+  }
+LARK_RASTER_MEMBERS(LARK_RASTER_DEFINE)
+#undef LARK_RASTER_DEFINE
+
+void DrawEmpty(FixedVertex*, void*, uint32_t, const TextureInfo*, const ColorInfo*) {}
+
+void DrawTexturedARGB(FixedVertex* v, void* d, uint32_t p, const TextureInfo* t,
+                      const ColorInfo* c) {
+  detail::Member<detail::Format::k8888, kFlagTextured>(v, d, p, t, c);
+}
+
+DrawFn DrawTable[kTableSize] = {};
+
+int FormatBase(int32_t formatCode) { return detail::BaseOf(formatCode); }
+
+namespace {
+
+struct Entry {
+  int base;
+  uint32_t flags;
+  DrawFn fn;
+};
+
+#define LARK_RASTER_ENTRY(FORMAT, LETTERS) \
+  {detail::BaseOf(0x##FORMAT), detail::ParseFlags(#LETTERS), &DrawTriangle_##FORMAT##_##LETTERS},
+constexpr Entry kMembers[] = {
+    LARK_RASTER_MEMBERS(LARK_RASTER_ENTRY){0, kFlagTextured, &DrawTexturedARGB}};
+#undef LARK_RASTER_ENTRY
+
+DrawFn Find(int base, uint32_t flags) {
+  for (const Entry& e : kMembers)
+    if (e.base == base && e.flags == flags) return e.fn;
+  return nullptr;
+}
+
+}  // namespace
+
+void FillTable() {
+  for (int base = 0; base < kTableSize; base += 32) {
+    for (uint32_t flags = 0; flags < 32; ++flags) {
+      DrawFn fn;
+      if ((flags & kFlagTextured) == 0) {
+        // Untextured members ignore A and B.
+        fn = (flags & kFlagVertexColors) == 0
+                 ? &DrawEmpty
+                 : Find(base, kFlagVertexColors | (flags & kFlagModulate));
+      } else if (base == 32 &&
+                 (flags == kFlagTextured || flags == (kFlagTextured | kFlagBilinear))) {
+        // Opaque-only members never read the destination: one serves both 32-bit formats.
+        fn = Find(0, flags);
+      } else {
+        fn = Find(base, flags);
+      }
+      DrawTable[base + int(flags)] = fn;
+    }
+  }
+}
+
+}  // namespace Lark::TriangleRasteriser

@@ -1,0 +1,246 @@
+#include "vorna/xml/Document.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cwchar>
+
+#include "lark/data/PakFormat.h"
+#include "lark/data/XMLParser.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "vorna/File.h"
+#include "vorna/Path.h"
+
+namespace vorna::tindra::xml {
+namespace {
+
+// Nodes nested deeper than this end the loading like a parse error: the reader, the writer and
+// the destructor of a tree recurse once per level.
+constexpr int kMaxDepth = 256;
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+constexpr const char* kLineEnd = "\r\n";
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Splits a path at '/' and '\'; empty components are kept.
+std::vector<std::string_view> Components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || IsSeparator(path[i])) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+NodePtr FirstNamed(const NodeList& list, std::string_view name) {
+  for (const NodePtr& n : list)
+    if (n->name == name) return n;
+  return nullptr;
+}
+
+// Reads one node and everything inside it; null at an end tag, the end of the input or an
+// error. A text replaces the parent's text.
+NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
+  Lark::XMLElement e;
+  while (!*stop && parser.NextElement(&e)) {
+    switch (e.mKind) {
+      case Lark::XMLElement::KIND_START: {
+        if (depth >= kMaxDepth) {
+          *stop = true;
+          return nullptr;
+        }
+        auto node = std::make_shared<Node>();
+        node->name = platform::wide_to_utf8(e.mValue);
+        for (const auto& [name, value] : e.mAttributes)
+          node->attributes.emplace(platform::wide_to_utf8(name), value);
+        while (NodePtr child = ReadNode(parser, node.get(), depth + 1, stop))
+          node->children.push_back(std::move(child));
+        return node;
+      }
+      case Lark::XMLElement::KIND_TEXT:
+        if (parent) parent->value = e.mValue;
+        break;
+      case Lark::XMLElement::KIND_END:
+        return nullptr;
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
+
+void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
+
+// Escapes a value so that the tokenizer gives it back unchanged. In a text (outside quotes)
+// the tokenizer trims whitespace and joins runs of it, so a space at either end or after
+// another space is written as a reference too.
+std::string Escape(const std::wstring& value, bool text) {
+  std::wstring out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    const wchar_t c = value[i];
+    switch (c) {
+      case L'&': out += L"&amp;"; break;
+      case L'"': out += L"&quot;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'\'': out += L"&apos;"; break;
+      case L'\n': out += L"&cr;"; break;
+      case L' ':
+        if (text && (i == 0 || i + 1 == value.size() || value[i - 1] == L' '))
+          out += L"&nbsp;";
+        else
+          out += c;
+        break;
+      default: out += c; break;
+    }
+  }
+  return platform::wide_to_utf8(out);
+}
+
+void WriteNode(std::string& out, const Node& node, int depth) {
+  if (node.name.empty()) return;
+  Indent(out, depth);
+  out += '<';
+  out += node.name;
+  if (!node.attributes.empty()) {
+    out += kLineEnd;
+    for (const Attribute& a : node.attributes) {
+      Indent(out, depth + 1);
+      out += a.name();
+      out += "=\"";
+      out += Escape(a.value(), false);
+      out += '"';
+      out += kLineEnd;
+    }
+    Indent(out, depth);
+  }
+  if (node.children.empty() && node.value.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  for (const NodePtr& child : node.children) {
+    out += kLineEnd;
+    WriteNode(out, *child, depth + 1);
+  }
+  if (!node.value.empty()) {
+    out += kLineEnd;
+    Indent(out, depth + 1);
+    out += Escape(node.value, true);
+  }
+  out += kLineEnd;
+  Indent(out, depth);
+  out += "</";
+  out += node.name;
+  out += '>';
+}
+
+// Writes the bytes to a temporary file beside the path and renames it over the path.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  vorna::File file;
+  if (!file.open(temporary.c_str(),
+                 vorna::open_mode::out | vorna::open_mode::trunc | vorna::open_mode::binary))
+    return false;
+  bool ok = bytes.empty() || file.write(bytes.data(), int(bytes.size())) == int(bytes.size());
+  ok = file.flush() && ok;
+  ok = file.close() && ok;
+  ok = ok && platform::move_file(temporary, path, true);
+  if (!ok) platform::delete_file(temporary);
+  return ok;
+}
+
+}  // namespace
+
+int Attribute::as_int() const {
+  const long v = std::wcstol(value_.c_str(), nullptr, 10);
+  return int(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
+float Attribute::as_float() const { return float(std::wcstod(value_.c_str(), nullptr)); }
+
+const Attribute* Node::find_attribute(std::string_view attribute_name) const {
+  auto it = attributes.find(attribute_name);
+  return it == attributes.end() ? nullptr : &*it;
+}
+
+Document::Document(const std::string& path) {
+  if (!path.empty()) load(path);
+}
+
+Document::~Document() = default;
+
+bool Document::load(const std::string& path) {
+  nodes_.clear();
+  encoding_ = kEncodingPlain;
+  if (path.empty()) return false;
+  Lark::XMLParser parser;
+  if (!parser.OpenFile(path)) return false;
+  if (parser.SelectedReader() == Lark::XMLParser::READER_UTF8) encoding_ = kEncodingUtf8Mark;
+  bool stop = false;
+  while (NodePtr node = ReadNode(parser, nullptr, 0, &stop)) nodes_.push_back(std::move(node));
+  return true;
+}
+
+bool Document::save(const std::string& path) const {
+  if (path.empty()) return false;
+  const std::string disk_path = pak::DiskPath(path);
+  vorna::create_directories(disk_path.c_str());
+  std::string out;
+  if (encoding_ == kEncodingUtf8Mark) out += "\xEF\xBB\xBF";
+  out += kDeclaration;
+  out += kLineEnd;
+  out += kLineEnd;
+  for (const NodePtr& node : nodes_) WriteNode(out, *node, 0);
+  return WriteFileReplacing(disk_path, out);
+}
+
+NodePtr Document::find_node(std::string_view path) const {
+  const NodeList* list = &nodes_;
+  NodePtr node;
+  for (std::string_view name : Components(path)) {
+    if (name.empty()) return nullptr;
+    node = FirstNamed(*list, name);
+    if (!node) return nullptr;
+    list = &node->children;
+  }
+  return node;
+}
+
+NodePtr Document::create_node(std::string_view path) {
+  NodeList* list = &nodes_;
+  NodePtr node;
+  for (std::string_view name : Components(path)) {
+    if (name.empty()) continue;
+    node = FirstNamed(*list, name);
+    if (!node) {
+      node = std::make_shared<Node>();
+      node->name = std::string(name);
+      list->push_back(node);
+    }
+    list = &node->children;
+  }
+  return node;
+}
+
+bool Document::get_attribute(std::string_view path, std::string_view attribute_name,
+                             std::wstring& value) const {
+  const NodePtr node = find_node(path);
+  const Attribute* a = node ? node->find_attribute(attribute_name) : nullptr;
+  if (!a) return false;
+  value = a->value();
+  return true;
+}
+
+void Document::set_attribute(std::string_view path, const std::string& attribute_name,
+                             const std::wstring& value) {
+  if (const NodePtr node = create_node(path)) node->attributes.emplace(attribute_name, value);
+}
+
+}  // namespace vorna::tindra::xml

@@ -1,0 +1,60 @@
+#pragma once
+// An XML document in memory: a list of top-level nodes, read from a file through the
+// framework's tokenizer (so from the packed archive or the disk), queried and extended by
+// slash-separated paths ("root/menu/play"; '\' counts as '/'), and written back with a fixed
+// layout.
+//
+// Writing: UTF-8 always, with the byte-order mark for a document read from a file that had
+// one (encoding 1); lines end with CR-LF; values and texts are escaped so that every value,
+// whatever its characters, reads back unchanged. The file is written to a temporary file
+// beside it and renamed over the old one only when everything was written.
+#include <string>
+#include <string_view>
+
+#include "vorna/xml/Node.h"
+
+namespace vorna::tindra::xml {
+
+class Document {
+ public:
+  // The file has no byte-order mark / the file starts with the UTF-8 byte-order mark.
+  static constexpr int kEncodingPlain = 0;
+  static constexpr int kEncodingUtf8Mark = 1;
+
+  // An empty document; a non-empty path is loaded at once (test the contents afterwards).
+  explicit Document(const std::string& path = std::string());
+  ~Document();
+
+  NodeList& nodes() { return nodes_; }
+  const NodeList& nodes() const { return nodes_; }
+  int encoding() const { return encoding_; }
+
+  // Replaces the tree by the file's contents. False for an empty path or a file that cannot be
+  // opened (the document is then empty); true otherwise, also when the file holds a parse
+  // error (what was read before it stays).
+  bool load(const std::string& path);
+  // Writes the document, creating the missing folders of the path. False when nothing could be
+  // written; an existing file is then left as it was.
+  bool save(const std::string& path) const;
+
+  // The node at the path, or empty. Each component selects the first node of that name; an
+  // empty component (a leading, trailing or doubled '/') finds nothing.
+  NodePtr find_node(std::string_view path) const;
+  // The node at the path, created with its missing ancestors (appended after their siblings).
+  // Empty components are skipped; empty for a path without names.
+  NodePtr create_node(std::string_view path);
+  // Copies the attribute's value; false (value unchanged) when the node or attribute is
+  // missing.
+  bool get_attribute(std::string_view path, std::string_view attribute_name,
+                     std::wstring& value) const;
+  // Creates the node when missing and adds the attribute when the node lacks it. An existing
+  // attribute keeps its value.
+  void set_attribute(std::string_view path, const std::string& attribute_name,
+                     const std::wstring& value);
+
+ private:
+  NodeList nodes_;
+  int encoding_ = kEncodingPlain;
+};
+
+}  // namespace vorna::tindra::xml

@@ -1,0 +1,193 @@
+#include "lark/data/XMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lark/data/PakInterface.h"
+#include "pak_fixture.h"
+#include "platform/Text.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Lark::XMLElement;
+using Lark::XMLParser;
+using testing_support::TempDir;
+
+// One line per element: <name a=[v]> for a start tag, </name> for an end tag, 'text' for a
+// text, ?target|instruction| for a processing instruction; then, when the parser stopped on
+// an error, !error@line.
+std::string Describe(XMLParser& parser) {
+  std::wstring out;
+  XMLElement e;
+  while (parser.NextElement(&e)) {
+    if (!out.empty()) out += L' ';
+    switch (e.mKind) {
+      case XMLElement::KIND_START:
+        out += L"<" + e.mValue;
+        for (const auto& [name, value] : e.mAttributes) out += L" " + name + L"=[" + value + L"]";
+        out += L">";
+        break;
+      case XMLElement::KIND_END: out += L"</" + e.mValue + L">"; break;
+      case XMLElement::KIND_TEXT: out += L"'" + e.mValue + L"'"; break;
+      case XMLElement::KIND_INSTRUCTION: out += L"?" + e.mValue + L"|" + e.mInstruction + L"|"; break;
+      default: out += L"#" + std::to_wstring(e.mKind); break;
+    }
+  }
+  if (parser.Failed())
+    out += (out.empty() ? L"!" : L" !") + parser.ErrorText() + L"@" +
+           std::to_wstring(parser.LineNumber());
+  return platform::wide_to_utf8(out);
+}
+
+std::string Parse(const std::string& bytes) {
+  TempDir dir;
+  XMLParser parser;
+  if (!parser.OpenFile(dir.write("t.xml", bytes))) return "<cannot open>";
+  return Describe(parser);
+}
+
+TEST(XMLParser, TokenizesTagsTextsAndInstructions) {
+  struct Case {
+    const char* xml;
+    const char* elements;
+  };
+  const Case cases[] = {
+      // Texts: whitespace runs become one space, the ends are trimmed.
+      {"<a>  a   b  </a>", "<a> 'a b' </a>"},
+      {"<a>\t\r\n</a>", "<a> </a>"},
+      {"<a>\"x<y>  z\"</a>", "<a> '\"x<y>  z\"' </a>"},
+      // Attributes.
+      {"<a x=\"  sp  \"></a>", "<a x=[  sp  ]> </a>"},
+      {"<a x='v'></a>", "<a x=['v']> </a>"},
+      {"<a x = \"1\"   y></a>", "<a x=[1] y=[]> </a>"},
+      {"<a y=\"2\" x=\"1\" y=\"3\"></a>", "<a x=[1] y=[3]> </a>"},
+      {"<a x=\"<>\x01\"></a>", "<a x=[<>\x01]> </a>"},
+      {"<a x=\"\" y=\"\"></a>", "<a x=[] y=[]> </a>"},
+      // Self-closing tags give a start and an end tag.
+      {"<a/>", "<a> </a>"},
+      {"<a />", "<a> </a>"},
+      {"<a x=\"1\"/>", "<a x=[1]> </a>"},
+      {"<a x=\"1\" />", "<a x=[1]> </a>"},
+      {"<a x=1/>", "<a x=[1]> </a>"},
+      // A '/' inside the quotes is part of the value, not the end of the tag.
+      {"<a dir=\"dir/\">t</a>", "<a dir=[dir/]> 't' </a>"},
+      // Entities in names, values and texts.
+      {"<a x=\"&lt;&amp;&quot;\">&quot;hi&quot; &cr;&apos;</a>", "<a x=[<&\"]> '\"hi\" \n'' </a>"},
+      // Processing instructions and comments.
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>",
+       "?xml| version=\"1.0\" encoding=\"utf-8\"| <a> </a>"},
+      {"<?pi?><a/>", "?pi|| <a> </a>"},
+      {"<!-- a > b -- c --><a/><!-- x\n-->", "<a> </a>"},
+      {"<!--c--><a/>", "<!--c--> <a> </a>"},
+      // Open start tags at the end of the input are no error.
+      {"<a><b>", "<a> <b>"},
+      {"", ""},
+      {"   \n ", ""},
+      // Errors, with the line they happened on.
+      {"<a></b>", "<a> !End 'b' Doesn't Match Start 'a'@1"},
+      {"<a><b>\n</a>", "<a> <b> !End 'a' Doesn't Match Start 'b'@2"},
+      {"<a>x > y</a>", "<a> !Unexpected '>'@1"},
+      {">", "!Unexpected '>'@1"},
+      {"</a>", "!Unexpected End@1"},
+      {"<a><b<", "<a> !Unexpected '<'@1"},
+      {"<a>\n\x01</a>", "<a> !Illegal Character@2"},
+      {"<a x=\"1\"", "!Unexpected End of File@1"},
+      {"<a/>tail", "<a> </a> !Unexpected End of File@1"},
+      {"<!-- open", "!Unexpected End of File@1"},
+      {"<a>\r\n\r\n</b>", "<a> !End 'b' Doesn't Match Start 'a'@3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.xml), c.elements) << c.xml;
+}
+
+TEST(XMLParser, ElementsCarryThePathOfTheirEnclosingTags) {
+  TempDir dir;
+  XMLParser parser;
+  ASSERT_TRUE(parser.OpenFile(dir.write("p.xml", "<r><a><b/>t</a></r>")));
+  std::wstring paths;
+  XMLElement e;
+  while (parser.NextElement(&e)) paths += e.mPath + L";";
+  EXPECT_EQ(paths, L";r;r/a;r/a/b;r/a;r/a;r;");
+  EXPECT_FALSE(parser.Failed());
+}
+
+TEST(XMLParser, ReportsAFileThatCannotBeOpened) {
+  XMLParser parser;
+  XMLElement e;
+  EXPECT_FALSE(parser.NextElement(&e));  // nothing opened yet: no error
+  EXPECT_FALSE(parser.Failed());
+  EXPECT_FALSE(parser.OpenFile("no/such/file.xml"));
+  EXPECT_TRUE(parser.Failed());
+  EXPECT_EQ(parser.ErrorText(), L"Unable to open file no/such/file.xml");
+  EXPECT_EQ(parser.LineNumber(), 0);
+  EXPECT_FALSE(parser.NextElement(&e));
+}
+
+TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    XMLParser::Reader reader;
+    const char* elements;
+  };
+  auto utf16le = [](const std::u16string& s) {
+    std::string out;
+    for (char16_t u : s) out += {char(u & 0xFF), char(u >> 8)};
+    return out;
+  };
+  auto utf16be = [](const std::u16string& s) {
+    std::string out;
+    for (char16_t u : s) out += {char(u >> 8), char(u & 0xFF)};
+    return out;
+  };
+  const Case cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF<a x=\"\xC3\xA9\">\xD0\xBA\xF0\x9F\x98\x80</a>",
+       XMLParser::READER_UTF8, "<a x=[\xC3\xA9]> '\xD0\xBA\xF0\x9F\x98\x80' </a>"},
+      {"UTF-16 little-endian", utf16le(u"\uFEFF<a x=\"\u00E9\">\u043A\U0001F600</a>"),
+       XMLParser::READER_UTF16, "<a x=[\xC3\xA9]> '\xD0\xBA\xF0\x9F\x98\x80' </a>"},
+      {"UTF-16 big-endian", utf16be(u"\uFEFF<a>\u043A</a>"), XMLParser::READER_UTF16,
+       "<a> '\xD0\xBA' </a>"},
+      // Without a mark, UTF-8 sequences and single 8-bit bytes both read back as written.
+      {"bytes", "<a x=\"\xE9\">\xC3\xA9 \xD0\xBA \xE2\x82 \xC3</a>", XMLParser::READER_BYTES,
+       "<a x=[\xC3\xA9]> '\xC3\xA9 \xD0\xBA \xC3\xA2\xC2\x82 \xC3\x83' </a>"},
+      {"bytes after a cut sequence", "<a>\xE2\x82\xE2\x82\xAC</a>", XMLParser::READER_BYTES,
+       "<a> '\xC3\xA2\xC2\x82\xE2\x82\xAC' </a>"},
+      {"bytes: over-long forms stay bytes", "<a>\xC0\xAF\xE0\x80\xAF</a>",
+       XMLParser::READER_BYTES, "<a> '\xC3\x80\xC2\xAF\xC3\xA0\xC2\x80\xC2\xAF' </a>"},
+      {"a two-byte file", "  ", XMLParser::READER_BYTES, ""},
+      // The strict UTF-8 reader stops at a malformed sequence.
+      {"UTF-8: illegal between tags", "\xEF\xBB\xBF<a>\xFF</a>", XMLParser::READER_UTF8,
+       "<a> !Illegal Character@1"},
+      {"UTF-8: illegal inside a tag", "\xEF\xBB\xBF<a x=\"\xC0\x80\"/>", XMLParser::READER_UTF8,
+       "!Unexpected End of File@1"},
+      {"UTF-8: surrogate", "\xEF\xBB\xBF<a>x\xED\xA0\x80</a>", XMLParser::READER_UTF8,
+       "<a> !Unexpected End of File@1"},
+      // A high surrogate without its low half ends the UTF-16 input.
+      {"UTF-16: lone high surrogate", utf16le(u"\uFEFF<a>") + std::string("\x00\xD8x\x00", 4),
+       XMLParser::READER_UTF16, "<a>"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(dir.write("e.xml", c.bytes))) << c.what;
+    EXPECT_EQ(parser.SelectedReader(), c.reader) << c.what;
+    EXPECT_EQ(Describe(parser), c.elements) << c.what;
+  }
+}
+
+TEST(XMLParser, ReadsFilesFromThePublishedArchive) {
+  TempDir dir;
+  pak_fixture::ScopedCurrentFolder here(dir.path());
+  dir.write("xml/a.xml", "<disk/>");
+  PakInterface pak;
+  ASSERT_TRUE(pak.AddArchive(pak_fixture::WriteArchive(
+      dir, "main.pak", {{"xml\\a.xml", "\xEF\xBB\xBF<packed>\r\n\xC3\xA9\r\n</wrong>"}})));
+  XMLParser parser;
+  ASSERT_TRUE(parser.OpenFile("xml/a.xml"));
+  EXPECT_EQ(parser.SelectedReader(), XMLParser::READER_UTF8);
+  EXPECT_EQ(Describe(parser), "<packed> '\xC3\xA9' !End 'wrong' Doesn't Match Start 'packed'@3");
+  EXPECT_EQ(parser.FileName(), "xml/a.xml");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "lark/data/XmlEntities.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DecodeXmlEntities, ReplacesKnownReferencesAndDropsUnknownNames) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* decoded;
+  };
+  const Case cases[] = {
+      {L"a &lt; b", L"a < b"},
+      {L"&lt;&amp;&gt;&quot;&apos;", L"<&>\"'"},
+      {L"&cr;", L"\n"},
+      {L"x&nbsp;&nbsp;y", L"x  y"},
+      {L"AT&T", L"AT&T"},              // no ';' after the '&'
+      {L"A & B; C", L"A & C"},         // an unknown name leaves the '&' alone
+      {L"&unknown;x", L"&x"},
+      {L"&;", L"&"},
+      {L"&amp;lt;", L"&lt;"},          // one pass
+      {L"&LT;", L"&"},                 // names are case-sensitive
+      {L"&&lt;", L"&"},                // the reference runs from the first '&'
+      {L"&&&", L"&&&"},
+      {L"tail &", L"tail &"},
+      {L"", L""},
+      {L"\x41A&gt;\x1F600", L"\x41A>\x1F600"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lark::DecodeXmlEntities(c.text), c.decoded) << c.text;
+}
+
+}  // namespace

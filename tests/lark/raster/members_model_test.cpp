@@ -1,0 +1,155 @@
+// Every entry of the member table against the reference model, on seeded random triangles,
+// textures, colours and destinations. The comparison is exact and covers the guard bands.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RasterSupport.h"
+#include "lark/raster/TriangleRasteriser.h"
+
+namespace raster_test {
+namespace {
+
+using namespace Lark::TriangleRasteriser;
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 32;
+
+class Scene {
+ public:
+  explicit Scene(std::mt19937& rng) : rng_(rng) {}
+
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool OneIn(int n) { return Int(0, n - 1) == 0; }
+
+  // Channel values near the thresholds turn up often.
+  int Channel() {
+    static const int kEdges[] = {0, 1, 8, 9, 127, 128, 239, 240, 241, 254, 255};
+    return OneIn(2) ? kEdges[Int(0, 10)] : Int(0, 255);
+  }
+
+  void MakeTexture() {
+    const int w = Int(1, 12), h = Int(1, 12);
+    const int alphaMode = Int(0, 3);
+    texels.resize(size_t(w * h));
+    for (uint32_t& t : texels) {
+      uint32_t a = 255;
+      if (alphaMode == 1) a = OneIn(2) ? 0 : 255;
+      if (alphaMode >= 2) a = uint32_t(Channel());
+      t = a << 24 | uint32_t(Int(0, 0xFFFFFF));
+    }
+    texture = {texels.data(), w, uint32_t(w * h)};
+  }
+
+  int32_t Position(int extent) {
+    switch (Int(0, 3)) {
+      case 0: return Int(0, extent) << 16;      // whole pixels
+      case 1: return Int(0, extent * 4) << 14;  // quarters
+      default: return Int(0, extent << 16);
+    }
+  }
+
+  void MakeVertices() {
+    const int shape = Int(0, 3);
+    for (FixedVertex& f : v) {
+      f.x = Position(kWidth);
+      f.y = Position(kHeight);
+    }
+    if (shape == 1) {  // small: within a few pixels of the first vertex
+      for (int i = 1; i < 3; ++i) {
+        v[i].x = std::clamp(v[0].x + Int(-4 << 16, 4 << 16), 0, kWidth << 16);
+        v[i].y = std::clamp(v[0].y + Int(-4 << 16, 4 << 16), 0, kHeight << 16);
+      }
+    } else if (shape == 2) {  // sliver: the third vertex next to the first
+      v[2].x = std::clamp(v[0].x + Int(-300, 300), 0, kWidth << 16);
+      v[2].y = std::clamp(v[0].y + Int(-300, 300), 0, kHeight << 16);
+    }
+    const int tw = texture.width;
+    const int th = texture.width > 0 ? int(texture.texelCount) / texture.width : 0;
+    const bool constantUv = OneIn(4);
+    for (FixedVertex& f : v) {
+      f.u = Int((-3 * 65536), (tw + 3) * 65536);
+      f.v = Int((-3 * 65536), (th + 3) * 65536);
+      if (constantUv) {
+        f.u = v[0].u;
+        f.v = v[0].v;
+      }
+      f.alpha = Channel() << 16;
+      f.red = Channel() << 16;
+      f.green = Channel() << 16;
+      f.blue = Channel() << 16;
+    }
+  }
+
+  void MakeColor() {
+    color = OneIn(4) ? ColorInfo{255, 255, 255, 255}
+                     : ColorInfo{Channel(), Channel(), Channel(), Channel()};
+  }
+
+  void FillDestination(Canvas& canvas) {
+    const int mode = Int(0, 2);
+    for (int y = -canvas.guard(); y < canvas.height() + canvas.guard(); ++y)
+      for (int x = -canvas.guard(); x < canvas.width() + canvas.guard(); ++x) {
+        uint32_t p = uint32_t(Int(0, 0x7FFFFFFF)) * 2u + uint32_t(Int(0, 1));
+        if (mode == 1) p |= 0xFF000000u;  // opaque destination
+        if (mode == 2) p &= 0x00FFFFFFu;  // cleared alpha
+        canvas.Set(x, y, p);
+      }
+  }
+
+  std::vector<uint32_t> texels;
+  TextureInfo texture{};
+  ColorInfo color{};
+  FixedVertex v[3]{};
+
+ private:
+  std::mt19937& rng_;
+};
+
+class EveryMember : public testing::TestWithParam<Fmt> {};
+
+TEST_P(EveryMember, MatchesTheModel) {
+  FillTable();
+  const Fmt fmt = GetParam();
+  for (uint32_t flags = 0; flags < 32; ++flags) {
+    const int slot = Base(fmt) + int(flags);
+    std::mt19937 rng(1000u + uint32_t(slot));
+    Scene scene(rng);
+    for (int iteration = 0; iteration < 150; ++iteration) {
+      scene.MakeTexture();
+      scene.MakeVertices();
+      scene.MakeColor();
+      Canvas drawn(fmt, kWidth, kHeight);
+      scene.FillDestination(drawn);
+      Canvas expected = drawn;
+
+      FixedVertex records[3] = {scene.v[0], scene.v[1], scene.v[2]};
+      DrawTable[slot](records, drawn.origin(), uint32_t(drawn.pitch()), &scene.texture,
+                      &scene.color);
+      ModelTriangle(flags, scene.v[0], scene.v[1], scene.v[2], scene.texture, scene.color,
+                    expected);
+
+      if (drawn == expected) continue;
+      std::string where;
+      for (int y = -drawn.guard(); y < kHeight + drawn.guard() && where.empty(); ++y)
+        for (int x = -drawn.guard(); x < kWidth + drawn.guard() && where.empty(); ++x)
+          if (drawn.Get(x, y) != expected.Get(x, y))
+            where = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): drawn " +
+                    std::to_string(drawn.Get(x, y)) + ", model " +
+                    std::to_string(expected.Get(x, y));
+      FAIL() << "slot " << slot << " (format " << FormatName(fmt) << ", flags " << flags
+             << "), iteration " << iteration << ", " << where;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryMember,
+                         testing::Values(Fmt::k8888, Fmt::k888, Fmt::k565, Fmt::k555),
+                         [](const testing::TestParamInfo<Fmt>& i) {
+                           return std::string("Format") + FormatName(i.param);
+                         });
+
+}  // namespace
+}  // namespace raster_test

@@ -1,0 +1,292 @@
+#include "vorna/xml/Document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <string>
+
+#include "lark/data/PakInterface.h"
+#include "lark/data/pak_fixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using testing_support::TempDir;
+using vorna::tindra::xml::Attribute;
+using vorna::tindra::xml::Document;
+using vorna::tindra::xml::Node;
+using vorna::tindra::xml::NodePtr;
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
+
+// The tree as one line: name[attr=value,...]{text}(children).
+std::string Dump(const Node& n);
+std::string Dump(const vorna::tindra::xml::NodeList& list) {
+  std::string out;
+  for (const NodePtr& n : list) out += Dump(*n);
+  return out;
+}
+std::string Dump(const Node& n) {
+  std::wstring attrs;
+  for (const Attribute& a : n.attributes)
+    attrs += std::wstring(a.name().begin(), a.name().end()) + L"=" + a.value() + L",";
+  std::string out = n.name;
+  if (!attrs.empty()) out += "[" + std::string(attrs.begin(), attrs.end()) + "]";
+  if (!n.value.empty()) out += "{" + std::string(n.value.begin(), n.value.end()) + "}";
+  if (!n.children.empty()) out += "(" + Dump(n.children) + ")";
+  return out;
+}
+
+TEST(Document, WritesTheFixedLayout) {
+  TempDir dir;
+  Document doc;
+  doc.set_attribute("root", "v", L"1");
+  doc.create_node("root/a")->value = L"hi";
+  doc.create_node("root/b");
+  doc.set_attribute("leaf", "x", L"2");
+  doc.create_node("leaf2");
+  ASSERT_TRUE(doc.save(dir.file("out/doc.xml")));  // the folder is created
+  EXPECT_EQ(TempDir::read(dir.file("out/doc.xml")),
+            kDeclaration +
+                "<root\r\n"
+                "  v=\"1\"\r\n"
+                ">\r\n"
+                "  <a>\r\n"
+                "    hi\r\n"
+                "  </a>\r\n"
+                "  <b/>\r\n"
+                "</root><leaf\r\n"
+                "  x=\"2\"\r\n"
+                "/><leaf2/>");
+}
+
+TEST(Document, FindsOrCreatesNodesByPath) {
+  Document doc;
+  const NodePtr ab = doc.create_node("a/b");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(doc.find_node("a/b"), ab);
+  EXPECT_EQ(doc.find_node("a\\b"), ab);
+  EXPECT_EQ(doc.find_node("a//b"), nullptr);  // an empty component finds nothing
+  EXPECT_EQ(doc.find_node("/a/b"), nullptr);
+  EXPECT_EQ(doc.find_node("a/b/"), nullptr);
+  EXPECT_EQ(doc.find_node("A/b"), nullptr);  // names are case-sensitive
+  EXPECT_EQ(doc.create_node("a//b/"), ab);   // but creating skips them
+  EXPECT_EQ(doc.create_node("/a\\b"), ab);
+  EXPECT_EQ(doc.create_node(""), nullptr);
+  EXPECT_EQ(doc.create_node("//"), nullptr);
+  EXPECT_EQ(doc.find_node(""), nullptr);
+
+  // A second sibling of the same name is never reached by a path.
+  auto twin = std::make_shared<Node>();
+  twin->name = "b";
+  doc.find_node("a")->children.push_back(twin);
+  EXPECT_EQ(doc.find_node("a/b"), ab);
+  doc.create_node("a/c/d");
+  EXPECT_EQ(Dump(doc.nodes()), "a(bbc(d))");
+}
+
+TEST(Document, SetAttributeKeepsAnExistingValue) {
+  Document doc;
+  std::wstring value = L"unchanged";
+  EXPECT_FALSE(doc.get_attribute("n", "x", value));
+  doc.set_attribute("n/m", "x", L"first");
+  doc.set_attribute("n/m", "x", L"second");
+  EXPECT_TRUE(doc.get_attribute("n/m", "x", value));
+  EXPECT_EQ(value, L"first");
+  value = L"unchanged";
+  EXPECT_FALSE(doc.get_attribute("n/m", "y", value));
+  EXPECT_FALSE(doc.get_attribute("n/q", "x", value));
+  EXPECT_EQ(value, L"unchanged");
+  ASSERT_NE(doc.find_node("n/m")->find_attribute("x"), nullptr);
+  EXPECT_EQ(doc.find_node("n/m")->find_attribute("y"), nullptr);
+}
+
+TEST(Document, ConvertsAttributeValues) {
+  struct Case {
+    const wchar_t* value;
+    int as_int;
+    float as_float;
+    bool as_bool;
+  };
+  const Case cases[] = {
+      {L"42", 42, 42.0f, false},
+      {L"  -7x", -7, -7.0f, false},
+      {L"3.75", 3, 3.75f, false},
+      {L"1e2", 1, 100.0f, false},
+      {L"abc", 0, 0.0f, false},
+      {L"", 0, 0.0f, false},
+      {L"true", 0, 0.0f, true},
+      {L"True", 0, 0.0f, false},
+      {L"99999999999", INT_MAX, 99999999999.0f, false},
+  };
+  for (const Case& c : cases) {
+    const Attribute a("a", c.value);
+    EXPECT_EQ(a.as_int(), c.as_int) << a.c_str();
+    EXPECT_EQ(a.as_float(), c.as_float) << a.c_str();
+    EXPECT_EQ(a.as_bool(), c.as_bool) << a.c_str();
+  }
+}
+
+// Every value survives a save and a load: the markup characters, line feeds, characters
+// outside Latin-1 and the spaces of a text.
+TEST(Document, ValuesSurviveASaveAndALoad) {
+  const std::wstring values[] = {
+      L"a & b \"quoted\" <tag> 'apos'",
+      L"line one\nline two",
+      L"&amp; stays &amp;",
+      L"\x43A\x438\x440\x438\x43B\x43B\x438\x446\x430 \x1F338 \xE9\xFC",
+      L"  two leading, three   inside, trailing  ",
+      L"dir/",
+      L"/",
+      L"tab\there",
+      L"x",
+  };
+  for (int encoding = 0; encoding < 2; ++encoding) {
+    TempDir dir;
+    Document doc;
+    if (encoding == 1) {
+      ASSERT_TRUE(doc.load(dir.write("mark.xml", "\xEF\xBB\xBF<r/>")));
+      ASSERT_EQ(doc.encoding(), Document::kEncodingUtf8Mark);
+    }
+    int i = 0;
+    for (const std::wstring& v : values) {
+      const std::string path = "r/n" + std::to_string(i++);
+      doc.set_attribute(path, "v", v);
+      doc.create_node(path)->value = v;
+      doc.create_node(path + "/child");  // a node with children and a value
+    }
+    ASSERT_TRUE(doc.save(dir.file("round.xml")));
+    Document back(dir.file("round.xml"));
+    EXPECT_EQ(back.encoding(), encoding);
+    i = 0;
+    for (const std::wstring& v : values) {
+      const NodePtr n = back.find_node("r/n" + std::to_string(i++));
+      ASSERT_NE(n, nullptr) << i;
+      ASSERT_NE(n->find_attribute("v"), nullptr) << i;
+      EXPECT_EQ(n->find_attribute("v")->value(), v) << i;
+      // Texts keep their spaces; other whitespace in a text becomes a space.
+      std::wstring text = v;
+      std::replace(text.begin(), text.end(), L'\t', L' ');
+      EXPECT_EQ(n->value, text) << i;
+      EXPECT_EQ(Dump(n->children), "child");
+    }
+  }
+}
+
+TEST(Document, EscapesTheMarkupCharacters) {
+  TempDir dir;
+  Document doc;
+  doc.set_attribute("n", "v", L"a&\"<>'\nb");
+  doc.create_node("t")->value = L" x  y ";
+  ASSERT_TRUE(doc.save(dir.file("e.xml")));
+  EXPECT_EQ(TempDir::read(dir.file("e.xml")),
+            kDeclaration + "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b\"\r\n/>"
+                           "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
+}
+
+TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int encoding;
+  };
+  const Case cases[] = {
+      {"UTF-8 with mark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", Document::kEncodingUtf8Mark},
+      {"UTF-8 without mark", "<a>\xC3\xA9</a>", Document::kEncodingPlain},
+      {"8-bit", "<a>\xE9</a>", Document::kEncodingPlain},
+      {"UTF-16", std::string("\xFF\xFE<\0a\0>\0\xE9\0<\0/\0a\0>\0", 18), Document::kEncodingPlain},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Document doc(dir.write("in.xml", c.bytes));
+    EXPECT_EQ(doc.encoding(), c.encoding) << c.what;
+    EXPECT_EQ(doc.find_node("a")->value, L"\xE9") << c.what;
+    ASSERT_TRUE(doc.save(dir.file("out.xml")));
+    const std::string mark = c.encoding == Document::kEncodingUtf8Mark ? "\xEF\xBB\xBF" : "";
+    EXPECT_EQ(TempDir::read(dir.file("out.xml")),
+              mark + kDeclaration + "<a>\r\n  \xC3\xA9\r\n</a>") << c.what;
+  }
+  Document fresh;
+  EXPECT_EQ(fresh.encoding(), Document::kEncodingPlain);
+}
+
+TEST(Document, LoadsWhatCameBeforeAParseError) {
+  struct Case {
+    const char* xml;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n<!-- c -->\n<r a=\"1\" b=\"2\">t<x/></r><s/>",
+       "r[a=1,b=2,]{t}(x)s"},
+      {"<r>first<x/>second</r>", "r{second}(x)"},  // the last text run wins
+      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})"},
+      {"<r><a>", "r(a)"},
+      {"text<r/>", "r"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Document doc;
+    EXPECT_TRUE(doc.load(dir.write("d.xml", c.xml))) << c.xml;
+    EXPECT_EQ(Dump(doc.nodes()), c.tree) << c.xml;
+  }
+}
+
+TEST(Document, AMissingFileEmptiesTheDocument) {
+  TempDir dir;
+  Document doc(dir.write("d.xml", "<r/>"));
+  ASSERT_EQ(doc.nodes().size(), 1u);
+  EXPECT_FALSE(doc.load(dir.file("missing.xml")));
+  EXPECT_TRUE(doc.nodes().empty());
+  doc.create_node("x");
+  EXPECT_FALSE(doc.load(""));
+  EXPECT_TRUE(doc.nodes().empty());
+}
+
+TEST(Document, StopsLoadingAtAnAbsurdNestingDepth) {
+  TempDir dir;
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  Document doc;
+  EXPECT_TRUE(doc.load(dir.write("deep.xml", deep)));
+  int depth = 0;
+  for (const Node* n = doc.nodes().empty() ? nullptr : doc.nodes()[0].get(); n;
+       n = n->children.empty() ? nullptr : n->children[0].get())
+    ++depth;
+  EXPECT_GT(depth, 100);
+  EXPECT_LT(depth, 1000);
+}
+
+TEST(Document, LoadsFromThePublishedArchive) {
+  TempDir dir;
+  pak_fixture::ScopedCurrentFolder here(dir.path());
+  PakInterface pak;
+  ASSERT_TRUE(pak.AddArchive(
+      pak_fixture::WriteArchive(dir, "main.pak", {{"xml\\levels.xml", "<root><l n=\"1\"/></root>"}})));
+  Document doc("xml/levels.xml");
+  std::wstring n;
+  EXPECT_TRUE(doc.get_attribute("root/l", "n", n));
+  EXPECT_EQ(n, L"1");
+}
+
+TEST(Document, AFailedSaveLeavesTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.write("keep.xml", "old");
+  std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
+  Document doc;
+  doc.create_node("new");
+  EXPECT_FALSE(doc.save(path));
+  EXPECT_EQ(TempDir::read(path), "old");
+
+  std::filesystem::create_directory(dir.file("folder.xml"));  // the rename cannot replace it
+  EXPECT_FALSE(doc.save(dir.file("folder.xml")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("folder.xml.tmp")));
+  EXPECT_FALSE(doc.save(""));
+
+  ASSERT_TRUE(doc.save(dir.file("other.xml")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("other.xml.tmp")));
+}
+
+}  // namespace
