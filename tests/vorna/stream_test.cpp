@@ -13,6 +13,7 @@
 #include "stream_classes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "vorna/Allocator.h"
 #include "vorna/File.h"
 #include "vorna/Registry1.h"
 #include "vorna/Registry2.h"
@@ -607,6 +608,55 @@ TEST(ObjectRecords, DamagedFactoryReferencesFailWithTheirTexts) {
     const std::string message = failure_of([&] { delete in.stream.read_object(); });
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
   }
+}
+
+TEST(ObjectRecords, SharedRawBlocksAreWrittenOnceAndReadIntoAllocatorMemory) {
+  const char block[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+  MemoryOut out;
+  out.stream.write_shared(block, 6, "char[6]");
+  out.stream.write_shared(block, 6, "char[6]");
+  out.stream.write_shared(nullptr, 6, "char[6]");
+  const std::string expected =
+      Bytes().head(2).new_factory("char[6]").i32(6).raw("abcdef").head(2).head(0).str();
+  EXPECT_EQ(out.bytes(), expected);
+
+  MemoryIn in(expected, kMask);
+  void* first = in.stream.read_shared();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(first), 6), "abcdef");
+  EXPECT_EQ(in.stream.read_shared(), first);
+  EXPECT_EQ(in.stream.read_shared(), nullptr);
+  EXPECT_EQ(in.stream.state(), 0);
+  vorna::Allocator::free(first);
+}
+
+TEST(ObjectRecords, SkippingARecordHeadEntersNothing) {
+  const std::string bytes = Bytes()
+                                .head(2)
+                                .new_factory(kLeaf)
+                                .i32(8)
+                                .append(leaf_body(3))
+                                .head(0)
+                                .i32(99)
+                                .str();
+  vorna::io::Registry2 registry;
+  MemoryIn in(bytes, kMask);
+  in.stream.set_registry(&registry);
+  EXPECT_TRUE(registry.skip_object_header(in.stream));
+  int length = 0;
+  in.stream >> length;
+  EXPECT_EQ(length, 8) << "the head and the factory reference are read, the body is not";
+  in.stream.seek(in.stream.tell() + length);
+  EXPECT_FALSE(registry.skip_object_header(in.stream)) << "a null record";
+  int next = 0;
+  in.stream >> next;
+  EXPECT_EQ(next, 99);
+
+  MemoryIn again(bytes, kMask);
+  again.stream.set_registry(&registry);
+  std::unique_ptr<vorna::io::Object> object(again.stream.read_object());
+  EXPECT_NE(object, nullptr) << "key 2 was not entered by the skip";
+  EXPECT_EQ(dynamic_cast<Leaf*>(object.get())->value, 3);
 }
 
 TEST(ObjectRecords, AnEmptyClassNameIsRefused) {
