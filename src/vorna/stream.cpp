@@ -231,7 +231,13 @@ long long IStream::tell() {
 
 long long IStream::seek(long long position) {
   if (!buffer_ || (state_ & fail)) return -1;
-  const long long at = position < 0 ? -1 : position_of(buffer_->pubseekpos(position, ios_base::in));
+  long long at = -1;
+  if (position >= 0) {
+    // A move relative to a known position lets a buffer stay inside what it has read ahead.
+    at = position_ >= 0
+             ? position_of(buffer_->pubseekoff(position - position_, ios_base::cur, ios_base::in))
+             : position_of(buffer_->pubseekpos(position, ios_base::in));
+  }
   position_ = at;
   return at;
 }
