@@ -31,9 +31,7 @@ struct Node : vorna::io::Object {
   void save(vorna::io::OStream& out) const override {
     out << version << name << children << leaf << tags;
   }
-  void load(vorna::io::IStream& in) override {
-    in >> version >> name >> children >> leaf >> tags;
-  }
+  void load(vorna::io::IStream& in) override { in >> version >> name >> children >> leaf >> tags; }
   int version = 1;
   std::string name;
   std::vector<vorna::Ptr<Node>> children;
@@ -80,7 +78,8 @@ vorna::Ptr<Node> make_tree() {
   vorna::Ptr<Node> root = node("root");
   for (int i = 0; i < 99; ++i) {
     vorna::Ptr<Node> child = node("child " + std::to_string(i));
-    for (int j = 0; j < 100; ++j) child->children.push_back(node("grandchild " + std::to_string(j)));
+    for (int j = 0; j < 100; ++j)
+      child->children.push_back(node("grandchild " + std::to_string(j)));
     root->children.push_back(child);
   }
   return root;
@@ -102,8 +101,7 @@ void BM_WriteTree(benchmark::State& state) {
     out.close();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
-  state.SetBytesProcessed(int64_t(state.iterations()) *
-                          int64_t(std::filesystem::file_size(path)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
@@ -121,8 +119,7 @@ void BM_ReadTree(benchmark::State& state) {
     benchmark::DoNotOptimize(root.get());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
-  state.SetBytesProcessed(int64_t(state.iterations()) *
-                          int64_t(std::filesystem::file_size(path)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond);

@@ -631,14 +631,8 @@ TEST(ObjectRecords, SharedRawBlocksAreWrittenOnceAndReadIntoAllocatorMemory) {
 }
 
 TEST(ObjectRecords, SkippingARecordHeadEntersNothing) {
-  const std::string bytes = Bytes()
-                                .head(2)
-                                .new_factory(kLeaf)
-                                .i32(8)
-                                .append(leaf_body(3))
-                                .head(0)
-                                .i32(99)
-                                .str();
+  const std::string bytes =
+      Bytes().head(2).new_factory(kLeaf).i32(8).append(leaf_body(3)).head(0).i32(99).str();
   vorna::io::Registry2 registry;
   MemoryIn in(bytes, kMask);
   in.stream.set_registry(&registry);
