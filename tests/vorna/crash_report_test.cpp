@@ -22,9 +22,11 @@ using testing_support::TempDir;
 
 [[gnu::noinline]] void crash_here(int signal) {
   switch (signal) {
-    case SIGSEGV:
-      *reinterpret_cast<volatile int*>(uintptr_t(16)) = 1;
+    case SIGSEGV: {
+      volatile uintptr_t address = 16;  // read back at run time, so no compiler sees a constant
+      *reinterpret_cast<volatile int*>(address) = 1;
       break;
+    }
     case SIGILL:
       __builtin_trap();
     default:
