@@ -32,6 +32,7 @@ using testing_support::TempDir;
     default:
       std::raise(signal);
   }
+  asm volatile("");  // keeps this frame on the stack: raise is not a tail call
 }
 
 [[gnu::noinline]] void call_crash(int signal) {
