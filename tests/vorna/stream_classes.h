@@ -12,6 +12,17 @@
 
 namespace stream_test {
 
+// The message of the vorna::io::Failure that a call raises, or "" when it raises none.
+template <class F>
+std::string failure_of(F&& f) {
+  try {
+    f();
+  } catch (const vorna::io::Failure& e) {
+    return e.what();
+  }
+  return "";
+}
+
 struct Leaf : vorna::io::Object {
   static constexpr const char kTypeName[] = "class stream_test::Leaf";
 

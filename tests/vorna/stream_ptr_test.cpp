@@ -13,6 +13,7 @@
 namespace {
 
 using stream_test::Bytes;
+using stream_test::failure_of;
 using stream_test::Leaf;
 using stream_test::MemoryIn;
 using stream_test::MemoryOut;
@@ -36,16 +37,6 @@ struct Counted : vorna::io::Object {
   int value = 0;
 };
 vorna::Factory<Counted> counted_factory;
-
-template <class F>
-std::string failure_of(F&& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // The record of a pointer's object followed by its count block: the first occurrence.
 Bytes full_ptr(uint32_t object_key, uint32_t block_key, const Bytes& body, bool new_long = true) {

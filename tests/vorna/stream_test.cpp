@@ -22,6 +22,7 @@
 namespace {
 
 using stream_test::Bytes;
+using stream_test::failure_of;
 using stream_test::Leaf;
 using stream_test::MemoryIn;
 using stream_test::MemoryOut;
@@ -39,17 +40,6 @@ const std::string kLeaf = "class stream_test::Leaf";
 
 // The body of a Leaf: its int and its text.
 Bytes leaf_body(int value, const std::string& label = "") { return Bytes().i32(value).text(label); }
-
-// The message of the Failure that a call raises, or "" when it raises none.
-template <class F>
-std::string failure_of(F&& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // ---------------------------------------------------------------------------------------------
 // Header

@@ -21,6 +21,7 @@
 namespace {
 
 using stream_test::Bytes;
+using stream_test::failure_of;
 using stream_test::Leaf;
 using stream_test::Node;
 using testing_support::TempDir;
@@ -90,17 +91,6 @@ void ExpectTree(IStream& in, int value) {
   EXPECT_EQ(text, "end");
   EXPECT_EQ(in.state(), 0);
   EXPECT_EQ(in.remaining(), 0);
-}
-
-// The message of the Failure that a call raises, or "" when it raises none.
-template <class F>
-std::string failure_of(F&& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(PakIFStream, ReadsWhatAFileStreamWroteFromTheDiskOrTheArchive) {
