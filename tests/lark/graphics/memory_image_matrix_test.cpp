@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/ImageTest.h"
 #include "support/PngImage.h"
 
 namespace Lark {
@@ -41,16 +41,8 @@ Matrix3 Rotation(float angle) {
   return m;
 }
 
-class MemoryImageMatrix : public ::testing::Test {
+class MemoryImageMatrix : public ImageTest {
  protected:
-  static std::unique_ptr<MemoryImage> Image(int w, int h, const std::vector<uint32_t>& pixels) {
-    auto image = std::make_unique<MemoryImage>();
-    image->SetBits(pixels.data(), w, h);
-    return image;
-  }
-  static std::unique_ptr<MemoryImage> Filled(int w, int h, uint32_t pixel) {
-    return Image(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), pixel));
-  }
   // Opaque pixels of seeded random colours.
   static std::vector<uint32_t> Opaque(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
@@ -58,16 +50,11 @@ class MemoryImageMatrix : public ::testing::Test {
     for (uint32_t& p : px) p = 0xFF000000u | (rng() & 0xFFFFFF);
     return px;
   }
-  static std::vector<uint32_t> Pixels(MemoryImage& image) {
-    const uint32_t* bits = image.GetBits();
-    return {bits, bits + size_t(image.mWidth) * size_t(image.mHeight)};
-  }
   // The destination keeps its guard word: nothing was written past its pixels.
   static void ExpectGuard(const MemoryImage& image) {
     EXPECT_EQ(image.mBits[size_t(image.mWidth) * size_t(image.mHeight)], MemoryImage::kGuardWord);
   }
 
-  LarkAppBase app;
 };
 
 // --- Blit through a matrix ----------------------------------------------------------------
