@@ -98,6 +98,35 @@ void BM_RotatedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_RotatedSprites);
 
+// The same sprites through the matrix blit, which the triangle rasteriser draws; argument 1
+// filters bilinearly.
+void BM_TransformedSprites(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(800, 600, Backdrop);
+  auto sprite = MakeImage(128, 128, SoftSprite);
+  const bool filter = state.range(0) != 0;
+  std::mt19937 rng(2);
+  struct Place {
+    float x, y;
+    Lark::Matrix3 matrix;
+  };
+  std::vector<Place> places(100);
+  for (auto& p : places) {
+    p.x = float(rng() % 700) + 64;
+    p.y = float(rng() % 500) + 64;
+    p.matrix.SetIdentity();
+    p.matrix.RotateRadians(float(rng() % 6283) / 1000);
+  }
+  for (auto _ : state) {
+    for (const Place& p : places)
+      screen->BltTransformed(sprite.get(), p.x, p.y, p.matrix, Rect(0, 0, 800, 600), kWhite, 0,
+                             Rect(0, 0, 128, 128), filter);
+    benchmark::DoNotOptimize(screen->mBits);
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_TransformedSprites)->ArgName("filter")->Arg(0)->Arg(1);
+
 void BM_SmoothStretchHalf(benchmark::State& state) {
   Lark::LarkAppBase app;
   auto picture = MakeImage(800, 600, Backdrop);

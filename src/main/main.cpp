@@ -2,9 +2,14 @@
 // what exists and exits cleanly.
 #include <cstdio>
 
+#include "vorna/CrashReport.h"
 #include "vorna/Log.h"
 
+// The crash report is in place before the entry point runs.
+static const bool crash_filter_installed = vorna::install_crash_filter();
+
 int main(int /*argc*/, char** /*argv*/) {
+  (void)crash_filter_installed;
   // The start-up's first step: every log channel is silent unless the log settings file
   // (petalis.log.ini beside the program) raises it. The first line reads that file.
   vorna::log_lower_levels(vorna::kLogAll, -2147483647);

@@ -48,6 +48,11 @@ class MemoryImage : public Image {
                        float centerY) override;
   void StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                   const Color& color, int drawMode, bool nearest) override;
+  void BltTransformed(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                      const Color& color, int drawMode, const Rect& srcRect, bool filter) override;
+  void BltTexturedTriangles(Image* texture, const TexturedVertex* vertices, int triangleCount,
+                            const Rect& clip, const Color& color, int drawMode, float offsetX,
+                            float offsetY, bool filter) override;
   void BltFlipped(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                   int drawMode) override;
   // A new size and no pixels; the next GetBits gives blank pixels.
@@ -96,6 +101,26 @@ class MemoryImage : public Image {
   // ±10 000 000 and clipped; false when nothing is left.
   static bool GetRotatedBounds(float x, float y, const Rect& srcRect, const Rect& clip,
                                double angle, RectD& bounds, float centerX, float centerY);
+  // The software matrix blit, drawn by the triangle rasteriser into pixels laid out like this
+  // image's (its own, or a locked surface's of its size) with the given pitch and format code.
+  // The source rectangle, centred on the origin, goes through the matrix and is moved by
+  // (x - 0.5, y - 0.5); only its part inside the source image is drawn, where it would have
+  // been. False when nothing was handed to the rasteriser (an empty source or clip, a source
+  // that is no memory image, a draw mode other than 0).
+  bool BltMatrixToBits(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                       const Color& color, int drawMode, const Rect& srcRect, void* bits,
+                       int pitch, int formatCode, bool filter);
+  // The software textured-triangle path into such pixels: every triangle moved by the offset,
+  // its texture coordinates mapped by u' = uOffset + u * uScale (and likewise v) into the
+  // pixels of the texture's root image, which is drawn from when it is a memory image
+  // (otherwise the triangles are untextured). False when nothing was handed to the rasteriser.
+  bool DrawTrianglesToBits(Image* texture, const TexturedVertex* vertices, int triangleCount,
+                           const Rect& clip, const Color& color, int drawMode, void* bits,
+                           int pitch, int formatCode, float offsetX, float offsetY, bool filter,
+                           float uOffset, float vOffset, float uScale, float vScale);
+  // The rasteriser's format for this image's pixels: 0x888 (alpha written opaque) when the
+  // alpha flags were set by hand and both are clear, else 0x8888 (alpha composed).
+  int RasterFormatCode() const;
   // The filtered stretch of a source region into destRect (already clipped).
   void SmoothStretch(MemoryImage* source, const Rect& destRect, const RectD& srcRect,
                      const Color& color, int drawMode);

@@ -1,11 +1,13 @@
 // The memory image's blits that do not copy pixel for pixel: the rotated blit (also the blit at a
-// sub-pixel position) and the nearest and smooth stretches.
+// sub-pixel position), the nearest and smooth stretches, and the blit through a matrix and the
+// textured triangles, which the software triangle rasteriser draws.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/SoftwareBlend.h"
+#include "lark/raster/TriangleRasteriser.h"
 
 namespace Lark {
 
@@ -353,6 +355,128 @@ void MemoryImage::SmoothStretch(MemoryImage* source, const Rect& destRect, const
     }
   }
   MarkBitsChanged();
+}
+
+namespace {
+
+// The rasteriser's member table is filled on the first draw that needs it (start-up need not
+// have run: tools and tests draw memory images without an application); filling it again is
+// harmless, and the static's initialisation makes the first fill thread-safe.
+void EnsureRasteriserTable() {
+  static const bool filled = (TriangleRasteriser::FillTable(), true);
+  (void)filled;
+}
+
+}  // namespace
+
+int MemoryImage::RasterFormatCode() const {
+  return mAlphaFlagsByHand && !mHasTransparency && !mHasTranslucency
+             ? TriangleRasteriser::kFormat888
+             : TriangleRasteriser::kFormat8888;
+}
+
+bool MemoryImage::BltMatrixToBits(Image* source, float x, float y, const Matrix3& matrix,
+                                  const Rect& clip, const Color& color, int drawMode,
+                                  const Rect& srcRect, void* bits, int pitch, int formatCode,
+                                  bool filter) {
+  const blend::Source src = blend::ResolveSource(source, srcRect);
+  if (src.image == nullptr || drawMode != 0 || bits == nullptr) return false;
+  const Rect visible = ClipToImage(clip, *this);
+  if (visible.mWidth <= 0 || visible.mHeight <= 0) return false;
+
+  // The corners of the asked rectangle about the origin, each edge moved in by what the source
+  // resolution cut off, so the part that is drawn keeps its place.
+  const float halfW = float(srcRect.mWidth) / 2, halfH = float(srcRect.mHeight) / 2;
+  const float left = -halfW + float(src.cutLeft), right = halfW - float(src.cutRight);
+  const float top = -halfH + float(src.cutTop), bottom = halfH - float(src.cutBottom);
+  const float textureW = float(src.image->mWidth), textureH = float(src.image->mHeight);
+  const float u0 = float(src.rect.mX) / textureW;
+  const float u1 = float(src.rect.mX + src.rect.mWidth) / textureW;
+  const float v0 = float(src.rect.mY) / textureH;
+  const float v1 = float(src.rect.mY + src.rect.mHeight) / textureH;
+
+  // Top-left, top-right, bottom-left, bottom-right: as a strip, the two triangles of the quad.
+  TriangleRasteriser::Vertex quad[4] = {{left, top, u0, v0, 0xFFFFFFFF},
+                                        {right, top, u1, v0, 0xFFFFFFFF},
+                                        {left, bottom, u0, v1, 0xFFFFFFFF},
+                                        {right, bottom, u1, v1, 0xFFFFFFFF}};
+  const float moveX = x - 0.5f, moveY = y - 0.5f;
+  for (TriangleRasteriser::Vertex& corner : quad) {
+    float px, py;
+    matrix.TransformPoint(corner.x, corner.y, px, py);
+    corner.x = px + moveX;
+    corner.y = py + moveY;
+  }
+  EnsureRasteriserTable();
+  TriangleRasteriser::DrawTriangles(quad, 4, src.image, color, drawMode, visible, bits, pitch,
+                                    formatCode, filter, false);
+  return true;
+}
+
+bool MemoryImage::DrawTrianglesToBits(Image* texture, const TexturedVertex* vertices,
+                                      int triangleCount, const Rect& clip, const Color& color,
+                                      int drawMode, void* bits, int pitch, int formatCode,
+                                      float offsetX, float offsetY, bool filter, float uOffset,
+                                      float vOffset, float uScale, float vScale) {
+  if (vertices == nullptr || triangleCount <= 0 || drawMode != 0 || bits == nullptr)
+    return false;
+  const Rect visible = ClipToImage(clip, *this);
+  if (visible.mWidth <= 0 || visible.mHeight <= 0) return false;
+  MemoryImage* pixels =
+      texture != nullptr ? dynamic_cast<MemoryImage*>(texture->GetRootImage()) : nullptr;
+
+  EnsureRasteriserTable();
+  for (int t = 0; t < triangleCount; ++t) {
+    const TexturedVertex* corners = vertices + size_t(t) * 3;
+    TriangleRasteriser::Vertex triangle[3];
+    bool vertexColors = false;
+    for (int i = 0; i < 3; ++i) {
+      const TexturedVertex& c = corners[i];
+      triangle[i] = {c.x + offsetX, c.y + offsetY, uOffset + c.u * uScale,
+                     vOffset + c.v * vScale, c.color};
+      vertexColors = vertexColors || c.color != 0;
+    }
+    TriangleRasteriser::DrawTriangles(triangle, 3, pixels, color, drawMode, visible, bits, pitch,
+                                      formatCode, filter, vertexColors);
+  }
+  return true;
+}
+
+void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3& matrix,
+                                 const Rect& clip, const Color& color, int drawMode,
+                                 const Rect& srcRect, bool filter) {
+  if (BltMatrixToBits(source, x, y, matrix, clip, color, drawMode, srcRect, GetBits(),
+                      mWidth * 4, RasterFormatCode(), filter))
+    MarkBitsChanged();
+}
+
+void MemoryImage::BltTexturedTriangles(Image* texture, const TexturedVertex* vertices,
+                                       int triangleCount, const Rect& clip, const Color& color,
+                                       int drawMode, float offsetX, float offsetY, bool filter) {
+  // A sub-image texture draws from its root image's pixels: its texture coordinates are mapped
+  // into the rectangle it shows there.
+  float uOffset = 0, vOffset = 0, uScale = 1, vScale = 1;
+  if (texture != nullptr) {
+    Image* root = texture->GetRootImage();
+    root->mDrawn = true;
+    if (dynamic_cast<MemoryImage*>(root) != nullptr) {
+      const blend::Source view =
+          blend::ResolveSource(texture, Rect(0, 0, texture->mWidth, texture->mHeight));
+      // A view that reaches outside the pixels it stands for is refused before any is read.
+      if (view.image == nullptr || view.cutLeft != 0 || view.cutTop != 0 ||
+          view.cutRight != 0 || view.cutBottom != 0)
+        return;
+      const float rootW = float(root->mWidth), rootH = float(root->mHeight);
+      uOffset = float(view.rect.mX) / rootW;
+      vOffset = float(view.rect.mY) / rootH;
+      uScale = float(view.rect.mWidth) / rootW;
+      vScale = float(view.rect.mHeight) / rootH;
+    }
+  }
+  if (DrawTrianglesToBits(texture, vertices, triangleCount, clip, color, drawMode, GetBits(),
+                          mWidth * 4, RasterFormatCode(), offsetX, offsetY, filter, uOffset,
+                          vOffset, uScale, vScale))
+    MarkBitsChanged();
 }
 
 }  // namespace Lark

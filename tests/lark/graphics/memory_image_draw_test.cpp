@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/ImageTest.h"
 #include "lark/graphics/SoftwareBlend.h"
 #include "support/PngImage.h"
 
@@ -15,21 +15,8 @@ namespace {
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 const Color kWhite(255, 255, 255, 255);
 
-class MemoryImageDraw : public ::testing::Test {
+class MemoryImageDraw : public ImageTest {
  protected:
-  // An image of the given pixels, alpha flags rescanned.
-  static std::unique_ptr<MemoryImage> Image(int w, int h, std::vector<uint32_t> pixels) {
-    auto image = std::make_unique<MemoryImage>();
-    image->SetBits(pixels.data(), w, h);
-    return image;
-  }
-  static std::unique_ptr<MemoryImage> Filled(int w, int h, uint32_t pixel) {
-    return Image(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), pixel));
-  }
-  static std::vector<uint32_t> Pixels(MemoryImage& image) {
-    uint32_t* bits = image.GetBits();
-    return std::vector<uint32_t>(bits, bits + size_t(image.mWidth) * size_t(image.mHeight));
-  }
   static uint32_t BlitOne(uint32_t dest, uint32_t src, const Color& color, int mode = 0) {
     auto d = Image(1, 1, {dest});
     auto s = Image(1, 1, {src});
@@ -37,7 +24,6 @@ class MemoryImageDraw : public ::testing::Test {
     return d->mBits[0];
   }
 
-  LarkAppBase app;
 };
 
 TEST_F(MemoryImageDraw, OverFormulaExactValues) {

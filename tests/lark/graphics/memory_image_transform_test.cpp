@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/ImageTest.h"
 #include "support/PngImage.h"
 
 namespace Lark {
@@ -16,16 +16,8 @@ namespace {
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 const Color kWhite(255, 255, 255, 255);
 
-class MemoryImageTransform : public ::testing::Test {
+class MemoryImageTransform : public ImageTest {
  protected:
-  static std::unique_ptr<MemoryImage> Image(int w, int h, std::vector<uint32_t> pixels) {
-    auto image = std::make_unique<MemoryImage>();
-    image->SetBits(pixels.data(), w, h);
-    return image;
-  }
-  static std::unique_ptr<MemoryImage> Filled(int w, int h, uint32_t pixel) {
-    return Image(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), pixel));
-  }
   // A soft-edged round sprite with colour gradients.
   static std::unique_ptr<MemoryImage> Sprite(int size) {
     std::vector<uint32_t> px(size_t(size) * size_t(size));
@@ -41,7 +33,6 @@ class MemoryImageTransform : public ::testing::Test {
     return Image(size, size, px);
   }
 
-  LarkAppBase app;
 };
 
 TEST_F(MemoryImageTransform, SubPixelBlitOfAnOpaqueImage) {

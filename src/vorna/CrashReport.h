@@ -1,0 +1,64 @@
+#pragma once
+// The crash report: when the program crashes, the crashed thread's call stack is written into
+// the main log and a dump file is written beside the program.
+//
+// install_crash_filter installs a handler for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP that
+// runs on an alternate signal stack. The handler itself does only async-signal-safe work: it
+// forks a walker process (a copy of the crashed process, frozen at the crash) and waits for it
+// at most 5000 ms. The walker writes the call stack into the main log stream, directly (not
+// through a channel, so no level test applies), and writes the dump file; when it does not
+// finish in time it is killed and the log gets "CallStack - log timeout error ( 5000 ms )"
+// instead. Then the signal's default action ends the process.
+//
+// The call stack in the log:
+//
+//     CallStack:
+//
+//     stream_test::crash_here();  test_vorna_core+0x3a1c0
+//     main();  test_vorna_core+0x1234
+//     0x00007F3A12345678();  libc.so.6+0x27249
+//
+// one line per frame, the function's name (from the module's symbol table) or its address,
+// and the module with the offset. Parameter types and values are not available.
+//
+// The dump file (little-endian; it is ours, no other tool reads it):
+//
+//     8     "VORNADMP"
+//     u32   format version (1)
+//     u32   signal number
+//     i32   signal code (si_code)
+//     u32   process id
+//     u32   id of the crashed thread
+//     u32   0
+//     u64   fault address (si_addr)
+//     u64   time of the crash, seconds since 1970
+//     u32   R, the number of registers; R x u64 the general registers of the crashed thread
+//           (x86-64: the order of the system's ucontext gregs, R8 .. CR2)
+//     u32   F, the number of frames; F x u64 program counters, innermost first
+//     u32   M, the number of loaded modules; per module u64 load address, u32 name length and
+//           the name's bytes
+//     u64   the stack pointer; u32 S; S bytes of the stack from the stack pointer up (at most
+//           64 KiB, fewer where the stack ends)
+#include <ostream>
+#include <string>
+
+namespace vorna {
+
+// Installs the crash handler once per process; later calls do nothing. True when the handler
+// is installed. The game's program installs it during static initialisation.
+bool install_crash_filter();
+
+// The dump file name: the program's file name without folder and extension followed by
+// ".dmp" ("minidump.dmp" when the program's name is unavailable). It is opened through the
+// usual-folder search, with any older dump moved aside to name ".prev.dmp".
+std::string minidump_name();
+// Writes dumps under another name (a path with a folder puts them there); an empty name goes
+// back to the program's.
+void set_minidump_name(const std::string& name);
+
+// Writes the call stack of the calling thread: an end of line, "CallStack:", two ends of
+// line, one line per frame and a final end of line. With a program counter, the frames begin
+// at that one (the frames of the code that asked are left out).
+std::ostream& CallStack(std::ostream& out, const void* from_pc = nullptr);
+
+}  // namespace vorna

@@ -1,0 +1,127 @@
+// The crash report: a process that crashes writes its call stack into its log and a dump
+// file, then ends by the signal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "vorna/CrashReport.h"
+
+namespace {
+
+using testing_support::LogCapture;
+using testing_support::TempDir;
+
+[[gnu::noinline]] void crash_here(int signal) {
+  switch (signal) {
+    case SIGSEGV: {
+      volatile uintptr_t address = 16;  // read back at run time, so no compiler sees a constant
+      *reinterpret_cast<volatile int*>(address) = 1;
+      break;
+    }
+    case SIGILL:
+      __builtin_trap();
+    default:
+      std::raise(signal);
+  }
+  asm volatile("");  // keeps this frame on the stack: raise is not a tail call
+}
+
+[[gnu::noinline]] void call_crash(int signal) {
+  crash_here(signal);
+  std::abort();  // not reached
+}
+
+// Waits for a child for at most the given time; the status, or -1 after killing it.
+int wait_for(pid_t child, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+uint32_t u32_at(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
+  for (int signal : {SIGSEGV, SIGILL, SIGFPE}) {
+    TempDir dir;
+    LogCapture log;
+    const std::string dump = dir.file("crashed.dmp");
+    vorna::set_minidump_name(dump);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      vorna::install_crash_filter();
+      call_crash(signal);
+      _exit(99);
+    }
+    // The walker has 5 s; the limit here only keeps a broken handler from hanging the test.
+    const int status = wait_for(child, std::chrono::seconds(30));
+    ASSERT_NE(status, -1) << strsignal(signal) << ": the crashed process did not end";
+    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
+    EXPECT_EQ(WTERMSIG(status), signal) << "the signal's own action ends the process";
+
+    const std::string text = log.text();
+    // Lines carry the indent of the log's last header, so only the words are matched.
+    const size_t stack = text.find("CallStack:");
+    ASSERT_NE(stack, std::string::npos) << text;
+    const size_t inner = text.find("crash_here();", stack);
+    const size_t outer = text.find("call_crash();", stack);
+    EXPECT_NE(inner, std::string::npos) << text;
+    EXPECT_LT(inner, outer) << "innermost frame first: " << text;
+    EXPECT_EQ(text.find("on_crash"), std::string::npos) << "the handler's frames are left out";
+    EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
+
+    const std::string bytes = TempDir::read(dump);
+    ASSERT_GE(bytes.size(), 48u) << strsignal(signal);
+    EXPECT_EQ(bytes.substr(0, 8), "VORNADMP");
+    EXPECT_EQ(u32_at(bytes, 8), 1u);
+    EXPECT_EQ(u32_at(bytes, 12), uint32_t(signal));
+    EXPECT_EQ(u32_at(bytes, 20), uint32_t(child));
+  }
+}
+
+TEST(CrashReport, TheCallStackOfARunningThreadNamesItsCallers) {
+  std::ostringstream out;
+  vorna::CallStack(out);
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("\nCallStack:\n\n", 0), 0u) << text;
+  EXPECT_NE(text.find("TheCallStackOfARunningThreadNamesItsCallers_Test::TestBody();"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+TEST(CrashReport, TheDumpIsNamedAfterTheProgram) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    vorna::set_minidump_name("");
+    vorna::install_crash_filter();
+    _exit(vorna::minidump_name() == "test_vorna_core.dmp" ? 0 : 1);
+  }
+  const int status = wait_for(child, std::chrono::seconds(30));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
