@@ -1,12 +1,20 @@
 #include "vorna/properties/PropertyManager.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "lark/data/PakFormat.h"
+#include "platform/File.h"
+#include "vorna/Log.h"
+#include "vorna/Path.h"
 #include "vorna/properties/PropertyHolder.h"
+#include "vorna/stream.h"
+#include "vorna/xml/FileSafety.h"
 
 namespace vorna::properties {
 
 PropertyManager::~PropertyManager() {
+  if (modified_ && !file_name_.empty()) PropertyManager::write_file(file_name_.c_str());
   for (const auto& [number, holder] : holders_) {
     holder->unbind_();
     holder->manager_ = nullptr;
@@ -60,6 +68,69 @@ void PropertyManager::load(const std::string& file_name) {
       for (const UpdaterPtr& updater : carried.updaters) updater->update(value);
     }
   }
+}
+
+bool PropertyManager::read_file(const char* file_name) {
+  io::IFStream in;
+  if (!platform::path_exists(pak::DiskPath(file_name))) return true;  // no file: an empty tree
+  try {
+    in.open(file_name, open_mode::in, io::Stream::kSavedDataMask);
+    int version = 0;
+    int node_count = 0;
+    in.read_int(version);
+    in.read_int(node_count);
+    if (node_count < 0) in.add_state(io::Stream::fail);
+    for (int n = 0; n < node_count; ++n) {
+      std::string path;
+      int property_count = 0;
+      in.read_string(path);
+      in.read_int(property_count);
+      if (property_count < 0) in.add_state(io::Stream::fail);
+      auto node = std::make_shared<Properties>(path);
+      for (int i = 0; i < property_count; ++i) {
+        std::string name;
+        std::string value;
+        in.read_string(name);
+        in.read_string(value);
+        node->add_property(std::make_shared<Property>(std::move(name), std::move(value)));
+      }
+      node->manager_ = this;
+      nodes_.emplace(node->name(), std::move(node));
+    }
+    return true;
+  } catch (const std::exception&) {
+    in.close();
+    clear();
+    tindra::set_aside_damaged_file(file_name);
+    return true;
+  }
+}
+
+bool PropertyManager::write_file(const char* file_name) {
+  const std::string path = pak::DiskPath(file_name);
+  const std::string written = path + ".tmp";
+  create_directories(path.c_str());
+  try {
+    io::OFStream out(written.c_str(), open_mode::out | open_mode::trunc,
+                     io::Stream::kSavedDataMask);
+    out.write_int(0);
+    out.write_int(int(nodes_.size()));
+    for (const auto& [node_path, node] : nodes_) {
+      out.write_string(node_path);
+      out.write_int(int(node->property_list().size()));
+      for (const Property* p : node->property_list()) {
+        out.write_string(p->name());
+        out.write_string(p->value());
+      }
+    }
+    out.close();
+  } catch (const std::exception&) {
+    platform::delete_file(written);
+    return false;
+  }
+  if (platform::move_file(written, path, true)) return true;
+  platform::delete_file(written);
+  return false;
 }
 
 bool PropertyManager::save_if_modified() {

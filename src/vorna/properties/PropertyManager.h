@@ -3,8 +3,11 @@
 // file the tree was read from, tracks whether anything changed since, and tells its listeners
 // about added nodes, changed values and holders that come and go.
 //
-// Reading and writing the file is left to the derived manager (read_file / write_file); the
-// XML property file is vorna::tindra::TindraPropertyManager.
+// The base manager reads and writes its tree as a binary object stream (vorna/stream.h): after
+// the stream's header, an int32 version (0), an int32 node count, and per node in path order its
+// path, an int32 property count and per property its name and effective value (strings as the
+// stream writes them). The XML property file is vorna::tindra::TindraPropertyManager, which
+// overrides both.
 //
 // Holders stay valid across the tree's changes: a node that leaves the tree unbinds its
 // holders, a reload (load) binds every holder that was bound again to the node at its path in
@@ -36,7 +39,9 @@ class PropertyManagerEvents {
 class PropertyManager {
  public:
   PropertyManager() = default;
-  // Unbinds every holder and releases the tree. A derived manager saves in its own destructor.
+  // Writes the binary form when the tree is modified and has a file name (a derived manager
+  // that saves differently saves in its own destructor and leaves the tree unmodified), then
+  // unbinds every holder and releases the tree.
   virtual ~PropertyManager();
   PropertyManager(const PropertyManager&) = delete;
   PropertyManager& operator=(const PropertyManager&) = delete;
@@ -49,11 +54,14 @@ class PropertyManager {
   // counts as unmodified; a failed write leaves it modified and answers false.
   bool save_if_modified();
 
-  // Fills the tree from a file. False when the file was damaged (what could be read is in the
-  // tree); true otherwise, also for a missing file (empty tree).
-  virtual bool read_file(const char* file_name) = 0;
+  // Fills the tree from a file. False when the file was damaged and what could be read of it is
+  // in the tree, to be written back; true otherwise, also for a missing file (empty tree). The
+  // binary form keeps nothing of a damaged file: the tree stays empty and the file is renamed
+  // aside (".bad").
+  virtual bool read_file(const char* file_name);
   // Writes the tree to a file; false when the file could not be written (the old file stays).
-  virtual bool write_file(const char* file_name) = 0;
+  // The binary form is written beside the file and renamed over it.
+  virtual bool write_file(const char* file_name);
 
   // The node at exactly that path, or null.
   Properties* find_properties(std::string_view path) const;

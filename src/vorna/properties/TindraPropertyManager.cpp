@@ -87,7 +87,11 @@ PropertyManagerRegistry*& installed_registry() {
 
 }  // namespace
 
-TindraPropertyManager::~TindraPropertyManager() { save_if_modified(); }
+TindraPropertyManager::~TindraPropertyManager() {
+  save_if_modified();
+  // A failed save has been reported; the base must not write its own form over the file.
+  set_modified(false);
+}
 
 bool TindraPropertyManager::read_file(const char* file_name) {
   numbered_.clear();

@@ -30,7 +30,7 @@ namespace vorna::tindra {
 class TindraPropertyManager : public properties::PropertyManager {
  public:
   TindraPropertyManager() = default;
-  // Saves when modified.
+  // Saves when modified (a failure is reported by the save).
   ~TindraPropertyManager() override;
 
   bool read_file(const char* file_name) override;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "vorna/properties/property_fixture.h"
 
 namespace {
@@ -14,6 +17,7 @@ using property_testing::calls;
 using property_testing::EventLog;
 using property_testing::MemoryManager;
 using property_testing::recorder;
+using testing_support::TempDir;
 using vorna::properties::Properties;
 using vorna::properties::Property;
 using vorna::properties::PropertyHolder;
@@ -148,6 +152,86 @@ TEST(PropertyManager, ClearUnbindsEveryHolder) {
   EXPECT_TRUE(manager.nodes().empty());
   EXPECT_EQ(a.properties(), nullptr);
   EXPECT_EQ(b.properties(), nullptr);
+}
+
+// The stream's form of an int32 and of a string.
+std::string Int(int32_t v) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+  return out;
+}
+std::string Str(const std::string& s) { return Int(int32_t(s.size())) + s; }
+
+Lines Dump(const vorna::properties::PropertyManager& manager) {
+  Lines lines;
+  for (const auto& [path, node] : manager.nodes()) {
+    std::string line = path + ":";
+    for (const Property* p : node->property_list()) line += " " + p->name() + "=" + p->value();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(PropertyManager, TheBinaryFormRoundTrips) {
+  TempDir dir;
+  const std::string path = dir.file("sub/props.bin");
+  {
+    vorna::properties::PropertyManager manager;
+    manager.load(path);
+    manager.create_properties("root/b")->add_property(std::make_shared<Property>("z", ""));
+    Properties* a = manager.create_properties("root/a");
+    a->add_property(std::make_shared<Property>("y", "2"));
+    a->add_property(std::make_shared<Property>("x", "1"));
+    PropertyHolder child(&manager, "root/c");
+    child.set_parent(std::make_shared<PropertyHolder>(&manager, "root/a"));
+    child.get_value("x", "0");  // linked: the file gets the value it shows
+    EXPECT_TRUE(manager.save_if_modified());
+    EXPECT_NE(TempDir::read(path).find(Str("root/c") + Int(1) + Str("x") + Str("1")),
+              std::string::npos);
+    manager.create_properties("root/d");
+  }  // the destructor writes the modified tree again (the link ended with its parent holder)
+  EXPECT_EQ(TempDir::read(path),
+            "vorna::io::Stream" + Int(2) + Int(0) + Int(4) +  //
+                Str("root/a") + Int(2) + Str("y") + Str("2") + Str("x") + Str("1") +
+                Str("root/b") + Int(1) + Str("z") + Str("") +  //
+                Str("root/c") + Int(0) + Str("root/d") + Int(0));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  vorna::properties::PropertyManager again;
+  EventLog events;
+  again.add_listener(&events);
+  again.load(path);
+  EXPECT_EQ(Dump(again), (Lines{"root/a: y=2 x=1", "root/b: z=", "root/c:", "root/d:"}));
+  EXPECT_TRUE(events.lines.empty());  // nodes read from the binary form are not announced
+  EXPECT_FALSE(again.is_modified());
+  EXPECT_EQ(again.find_properties("root/a")->manager(), &again);
+  again.remove_listener(&events);
+}
+
+TEST(PropertyManager, ADamagedBinaryFileIsSetAsideAndTheTreeStaysEmpty) {
+  TempDir dir;
+  const std::string whole = "vorna::io::Stream" + Int(2) + Int(0) + Int(2) + Str("root/a") +
+                            Int(1) + Str("x") + Str("1") + Str("root/b") + Int(1) + Str("y");
+  for (const std::string& damaged :
+       {whole, std::string("vorna::io::Stream") + Int(2) + Int(0) + Int(-3),
+        std::string("vorna::io::Stream") + Int(2) + Int(0) + Int(1) + Str("a") + Int(1 << 30)}) {
+    const std::string path = dir.write("props.bin", damaged);
+    vorna::properties::PropertyManager manager;
+    manager.load(path);
+    EXPECT_TRUE(manager.nodes().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(TempDir::read(path + ".bad"), damaged);
+  }
+}
+
+TEST(PropertyManager, AFailedBinaryWriteKeepsTheOldFile) {
+  TempDir dir;
+  const std::string path = dir.write("props.bin", "old");
+  std::filesystem::create_directory(path + ".tmp");
+  vorna::properties::PropertyManager manager;
+  manager.create_properties("root/a")->add_property(std::make_shared<Property>("x", "1"));
+  EXPECT_FALSE(manager.write_file(path.c_str()));
+  EXPECT_EQ(TempDir::read(path), "old");
 }
 
 }  // namespace

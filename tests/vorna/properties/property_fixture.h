@@ -14,7 +14,8 @@ namespace property_testing {
 // A manager whose "file" is a function that fills the tree.
 class MemoryManager : public vorna::properties::PropertyManager {
  public:
-  ~MemoryManager() override = default;
+  // Nothing is written at the end (the base would write its binary form).
+  ~MemoryManager() override { set_modified(false); }
 
   bool read_file(const char* file_name) override {
     if (fill) fill(*this, file_name);
