@@ -38,8 +38,9 @@ TEST(PropertyFiles, TheLanguageIdComesFromTheLanguageFile) {
                 dir.write("language_id.xml", "<root><language lang=\"de\"/></root>")),
             "de");
   EXPECT_EQ(vorna::petalis::read_language_id(dir.file("missing.xml")), "");
-  EXPECT_EQ(vorna::petalis::read_language_id(dir.write("other.xml", "<root><x lang=\"de\"/></root>")),
-            "");
+  EXPECT_EQ(
+      vorna::petalis::read_language_id(dir.write("other.xml", "<root><x lang=\"de\"/></root>")),
+      "");
 }
 
 // What the start-up does with the property files: the toolkit registers both managers (the

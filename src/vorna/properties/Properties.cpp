@@ -186,7 +186,8 @@ void Properties::property_changed(Property* p, const std::string& old_value) {
 void Properties::register_updater_(std::string_view name, PropertyHolder* holder,
                                    UpdaterPtr updater) {
   auto it = updaters_.find(name);
-  if (it == updaters_.end()) it = updaters_.emplace(std::string(name), UpdaterTable::mapped_type()).first;
+  if (it == updaters_.end())
+    it = updaters_.emplace(std::string(name), UpdaterTable::mapped_type()).first;
   HolderUpdaters& entry = it->second[holder->creation_number()];
   entry.holder = holder;
   entry.updaters.push_back(std::move(updater));

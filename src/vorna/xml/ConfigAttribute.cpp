@@ -21,21 +21,22 @@ std::optional<T> Parse(const std::string& text) {
   return value;
 }
 
-}  // namespace
-
-std::string ConfigAttribute::int_text(int value) {
+std::string IntText(int value) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out << value;
   return out.str();
 }
 
-std::string ConfigAttribute::float_text(float value) {
+// Nine significant digits: enough for every float to read back exactly.
+std::string FloatText(float value) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out << std::setprecision(std::numeric_limits<float>::max_digits10) << value;
   return out.str();
 }
+
+}  // namespace
 
 ConfigAttribute& ConfigAttribute::operator=(const std::string& text) {
   text_ = text;
@@ -53,12 +54,12 @@ ConfigAttribute& ConfigAttribute::operator=(bool value) {
 }
 
 ConfigAttribute& ConfigAttribute::operator=(int value) {
-  text_ = int_text(value);
+  text_ = IntText(value);
   return *this;
 }
 
 ConfigAttribute& ConfigAttribute::operator=(float value) {
-  text_ = float_text(value);
+  text_ = FloatText(value);
   return *this;
 }
 

@@ -33,10 +33,6 @@ class ConfigAttribute {
 
   const std::string& text() const { return text_; }
 
-  // The texts the assignments write.
-  static std::string int_text(int value);
-  static std::string float_text(float value);
-
  private:
   std::string text_;
 };

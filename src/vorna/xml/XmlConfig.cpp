@@ -57,7 +57,8 @@ bool XmlConfig::load(const std::string& path) {
                               platform::wide_to_utf8(e.mValue));
     std::vector<Entry>& entries = table_[node_path];
     for (const auto& [name, value] : e.mAttributes)
-      entries.push_back({platform::wide_to_utf8(name), ConfigAttribute(platform::wide_to_utf8(value))});
+      entries.push_back(
+          {platform::wide_to_utf8(name), ConfigAttribute(platform::wide_to_utf8(value))});
   }
   if (parser.Failed()) {
     set_aside_damaged_file(path);
@@ -112,7 +113,8 @@ ConfigAttribute* XmlConfig::find_or_null(std::string_view key) {
 void XmlConfig::append(std::string_view key, const ConfigAttribute& value) {
   const SplitKey split = Split(key);
   auto node = table_.find(split.path);
-  if (node == table_.end()) node = table_.emplace(std::string(split.path), std::vector<Entry>()).first;
+  if (node == table_.end())
+    node = table_.emplace(std::string(split.path), std::vector<Entry>()).first;
   node->second.push_back({std::string(split.name), value});
 }
 

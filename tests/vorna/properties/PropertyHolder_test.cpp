@@ -143,7 +143,8 @@ TEST(PropertyHolder, AnUnboundHolderAnswersDefaultsAndRegistersNothing) {
 struct ParentLinkFixture : testing::Test {
   MemoryManager manager;
   Properties* parent_node = manager.node("root/parent", {{"color", "1; 2; 3"}});
-  std::shared_ptr<PropertyHolder> parent = std::make_shared<PropertyHolder>(&manager, "root/parent");
+  std::shared_ptr<PropertyHolder> parent =
+      std::make_shared<PropertyHolder>(&manager, "root/parent");
   PropertyHolder child{&manager, "root/child"};
   std::shared_ptr<std::vector<std::string>> out = calls();
 

@@ -99,8 +99,8 @@ class MoveProperty : public RegistryFixture, public testing::WithParamInterface<
 
 TEST_P(MoveProperty, TakesThePropertyFromTheOtherManager) {
   const MoveCase& c = GetParam();
-  TindraPropertyManager* source = c.into_common ? lang_property_manager() : common_property_manager();
-  TindraPropertyManager* target = c.into_common ? common_property_manager() : lang_property_manager();
+  TindraPropertyManager* source = vorna::tindra::standard_property_manager(!c.into_common);
+  TindraPropertyManager* target = vorna::tindra::standard_property_manager(c.into_common);
   node(source, "root/menu", c.source);
   if (!c.target.empty()) node(target, "root/menu", c.target);
   move_property("root/menu", "position", c.into_common);
@@ -158,7 +158,8 @@ TEST_F(RegistryFixture, AHolderForABaseNamedByAParentProperty) {
   EXPECT_EQ(style->derived(), &button);
   EXPECT_EQ(style->manager_id(), kCommonPropertyManagerId);
   EXPECT_EQ(button.properties()->bases(),
-            std::vector<Properties*>{common_property_manager()->find_properties("root/styles/button")});
+            std::vector<Properties*>{
+                common_property_manager()->find_properties("root/styles/button")});
   const auto out = calls();
   EXPECT_EQ(style->get_value("font", "small", recorder(out, "font")), "small");
   out->clear();
@@ -180,7 +181,8 @@ TEST_F(RegistryFixture, AParentHolderByKeyPathSuppliesLinkedValues) {
   // The read would move "color" out of the common tree into the language one; the parent's
   // property is only in the common tree at another path, so it stays and is linked.
   EXPECT_EQ(label.get_value("color", "0; 0; 0"), "1; 1; 1");
-  EXPECT_TRUE(lang_property_manager()->find_properties("root/label")->own_property("color")->is_linked());
+  EXPECT_TRUE(
+      lang_property_manager()->find_properties("root/label")->own_property("color")->is_linked());
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n
 std::vector<std::string> Dump(const XmlConfig& config) {
   std::vector<std::string> lines;
   for (const auto& [path, entries] : config.table())
-    for (const XmlConfig::Entry& e : entries) lines.push_back(path + ":" + e.name + "=" + e.value.text());
+    for (const XmlConfig::Entry& e : entries)
+      lines.push_back(path + ":" + e.name + "=" + e.value.text());
   return lines;
 }
 
