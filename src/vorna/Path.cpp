@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <boost/make_shared.hpp>
+
 #include "platform/File.h"
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -239,7 +241,8 @@ FileFinder::FileFinder(const std::string& pattern, int flags) {
   if (!listing) return;
   size_t slash = pattern.find_last_of("\\/");
   first_.folder_ = slash == std::string::npos ? std::string() : pattern.substr(0, slash);
-  first_.entries_ = std::make_shared<const std::vector<platform::FolderEntry>>(std::move(*listing));
+  first_.entries_ =
+      boost::make_shared<const std::vector<platform::FolderEntry>>(std::move(*listing));
   first_.flags_ = flags;
   first_.index_ = 0;
   first_.valid_ = true;

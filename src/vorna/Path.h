@@ -7,10 +7,11 @@
 // Paths are narrow UTF-8 text; "\" and "/" both separate folders where a path is split or
 // walked. Every function reports failure by its result (false, -1 or an empty text) and never
 // throws; texts longer than a PathString's capacity are cut.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "platform/Folders.h"
 #include "vorna/File.h"
@@ -118,7 +119,8 @@ class FileFinder {
     friend class FileFinder;
     void settle();
 
-    std::shared_ptr<const std::vector<platform::FolderEntry>> entries_;
+    // The folder's listing, shared by the copies of an entry (equal entries share it).
+    boost::shared_ptr<const std::vector<platform::FolderEntry>> entries_;
     std::string folder_;
     int flags_ = 0;
     size_t index_ = 0;

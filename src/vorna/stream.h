@@ -41,6 +41,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+#include <boost/smart_ptr/owner_less.hpp>
+
 #include "vorna/ErrorInfo.h"
 #include "vorna/Exception.h"
 #include "vorna/FileBuf.h"
@@ -75,7 +78,7 @@ class Failure : public Exception {
 };
 
 // Shared pointers a reader hands to its stream to keep objects alive as long as the stream.
-using KeepAliveSet = std::set<std::shared_ptr<const void>, std::owner_less<>>;
+using KeepAliveSet = std::set<boost::shared_ptr<const void>, boost::owner_less<>>;
 
 class Stream {
  public:

@@ -99,7 +99,7 @@ BoostRegistry::~BoostRegistry() {
   }
 }
 
-void BoostRegistry::add(const std::shared_ptr<Object>& shared, const Ptr<Object>& pointer) {
+void BoostRegistry::add(const boost::shared_ptr<Object>& shared, const Ptr<Object>& pointer) {
   Entry& entry = entries_[shared.get()];
   entry.shared = shared;
   if (entry.pointer.get() != pointer.get()) entry.pointer = pointer;
@@ -110,9 +110,9 @@ Ptr<Object> BoostRegistry::find_ptr(const Object* object) const {
   return it == entries_.end() ? Ptr<Object>() : it->second.pointer;
 }
 
-std::shared_ptr<Object> BoostRegistry::find_shared(const Object* object) const {
+boost::shared_ptr<Object> BoostRegistry::find_shared(const Object* object) const {
   auto it = entries_.find(object);
-  return it == entries_.end() ? std::shared_ptr<Object>() : it->second.shared;
+  return it == entries_.end() ? boost::shared_ptr<Object>() : it->second.shared;
 }
 
 }  // namespace stream

@@ -16,12 +16,13 @@
 // A reader that reads a shared object and then drops every pointer to it must hand the
 // object to the stream's keep-alive set when later records may still refer to it.
 //
-// std::shared_ptr goes through the stream's BoostRegistry: each object is mapped to one Ptr
+// boost::shared_ptr goes through the stream's BoostRegistry: each object is mapped to one Ptr
 // per stream, so several shared pointers to one object write one object record and read back
 // as one owner group.
 #include <map>
-#include <memory>
 #include <type_traits>
+
+#include <boost/shared_ptr.hpp>
 
 #include "vorna/AbstractFactory.h"
 #include "vorna/Ptr.h"
@@ -99,14 +100,14 @@ class BoostRegistry {
 
   // Stores the shared pointer under its object and, when the entry holds another Ptr object,
   // a copy of the Ptr.
-  void add(const std::shared_ptr<Object>& shared, const Ptr<Object>& pointer);
+  void add(const boost::shared_ptr<Object>& shared, const Ptr<Object>& pointer);
   Ptr<Object> find_ptr(const Object* object) const;
-  std::shared_ptr<Object> find_shared(const Object* object) const;
+  boost::shared_ptr<Object> find_shared(const Object* object) const;
 
  private:
   struct Entry {
     Ptr<Object> pointer;
-    std::shared_ptr<Object> shared;
+    boost::shared_ptr<Object> shared;
   };
   std::map<const Object*, Entry> entries_;
 };
@@ -142,7 +143,7 @@ IStream& operator>>(IStream& stream, Ptr<T>& pointer) {
 }
 
 template <class T>
-OStream& operator<<(OStream& stream, const std::shared_ptr<T>& shared) {
+OStream& operator<<(OStream& stream, const boost::shared_ptr<T>& shared) {
   static_assert(std::is_base_of_v<Object, T>, "stored pointers hold io::Object classes");
   Ptr<Object> pointer;
   if (shared) {
@@ -150,7 +151,7 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& shared) {
     pointer = bridge.find_ptr(shared.get());
     if (!pointer) {
       using Plain = std::remove_const_t<T>;
-      std::shared_ptr<Object> owner = std::const_pointer_cast<Plain>(shared);
+      boost::shared_ptr<Object> owner = boost::const_pointer_cast<Plain>(shared);
       pointer.reset(owner.get());
       try {
         bridge.add(owner, pointer);
@@ -167,7 +168,7 @@ OStream& operator<<(OStream& stream, const std::shared_ptr<T>& shared) {
 }
 
 template <class T>
-IStream& operator>>(IStream& stream, std::shared_ptr<T>& shared) {
+IStream& operator>>(IStream& stream, boost::shared_ptr<T>& shared) {
   Ptr<T> pointer;
   stream >> pointer;
   if (!pointer) {
@@ -175,12 +176,12 @@ IStream& operator>>(IStream& stream, std::shared_ptr<T>& shared) {
     return stream;
   }
   stream::BoostRegistry& bridge = stream.boost_registry();
-  std::shared_ptr<Object> owner = bridge.find_shared(pointer.get());
+  boost::shared_ptr<Object> owner = bridge.find_shared(pointer.get());
   if (!owner) {
-    owner = std::shared_ptr<Object>(static_cast<Object*>(pointer.get()));
+    owner = boost::shared_ptr<Object>(static_cast<Object*>(pointer.get()));
     bridge.add(owner, pointer);
   }
-  shared = std::shared_ptr<T>(owner, pointer.get());
+  shared = boost::shared_ptr<T>(owner, pointer.get());
   return stream;
 }
 

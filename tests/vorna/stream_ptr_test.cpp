@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "stream_bytes.h"
 #include "stream_classes.h"
@@ -271,9 +274,9 @@ TEST(SharedPtrStreams, SharedOwnersWriteOneRecordAndReadBackAsOneOwnerGroup) {
   ASSERT_EQ(Counted::alive, 0);
   std::string bytes;
   {
-    auto one = std::make_shared<Counted>();
+    auto one = boost::make_shared<Counted>();
     one->value = 42;
-    std::shared_ptr<Counted> two = one;
+    boost::shared_ptr<Counted> two = one;
     MemoryOut out;
     out.stream << one << two;
     bytes = out.bytes();
@@ -282,7 +285,7 @@ TEST(SharedPtrStreams, SharedOwnersWriteOneRecordAndReadBackAsOneOwnerGroup) {
   EXPECT_EQ(Counted::alive, 0) << "the written object went with its shared owners";
   EXPECT_EQ(bytes.size(), size_t(12 + 8 + 26 + 4 + 4 + 12 + 12 + 4 + 4 + 12 + 12));
 
-  std::shared_ptr<Counted> x, y;
+  boost::shared_ptr<Counted> x, y;
   {
     MemoryIn in(bytes, kMask);
     in.stream >> x >> y;
@@ -299,8 +302,8 @@ TEST(SharedPtrStreams, SharedOwnersWriteOneRecordAndReadBackAsOneOwnerGroup) {
 }
 
 TEST(KeepAlive, TheStreamHoldsWhatAReaderHandsItUntilItCloses) {
-  auto kept = std::make_shared<Counted>();
-  std::weak_ptr<Counted> watch = kept;
+  auto kept = boost::make_shared<Counted>();
+  boost::weak_ptr<Counted> watch = kept;
   {
     MemoryIn in("");
     in.stream.keep_alive().insert(kept);

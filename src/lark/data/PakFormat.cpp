@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <locale>
+
+#include <boost/algorithm/string/case_conv.hpp>
 
 namespace pak {
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -78,7 +79,7 @@ std::string NormalizeName(std::string_view name, std::string_view current_folder
   while (i < n) {
     const char c = name[i];
     if (!IsSeparator(c)) {
-      out += UpperAscii(c);
+      out += c;
       ++i;
       continue;
     }
@@ -106,6 +107,8 @@ std::string NormalizeName(std::string_view name, std::string_view current_folder
     out += kSeparator;
     i = next;
   }
+  // Only ASCII letters change: the C locale knows no others.
+  boost::algorithm::to_upper(out, std::locale::classic());
   return out;
 }
 
@@ -117,9 +120,7 @@ std::string NormalizeName(std::string_view name) {
 }
 
 std::string KeyOfStoredName(std::string_view stored) {
-  std::string key(stored);
-  for (char& c : key) c = UpperAscii(c);
-  return key;
+  return boost::algorithm::to_upper_copy(std::string(stored), std::locale::classic());
 }
 
 std::string DiskPath(std::string_view name) {

@@ -22,10 +22,11 @@
 // is first taken out of the base graph. Main thread only; nothing is locked.
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "vorna/properties/ValueUpdater.h"
 
@@ -101,7 +102,7 @@ class Property {
   uint64_t creation_;
 };
 
-using PropertyPtr = std::shared_ptr<Property>;
+using PropertyPtr = boost::shared_ptr<Property>;
 
 class Properties {
  public:
@@ -208,6 +209,6 @@ class Properties {
   uint64_t creation_;
 };
 
-using PropertiesPtr = std::shared_ptr<Properties>;
+using PropertiesPtr = boost::shared_ptr<Properties>;
 
 }  // namespace vorna::properties

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "vorna/properties/PropertyText.h"
 
 namespace vorna::properties {
@@ -25,7 +27,7 @@ PropertyHolder::PropertyHolder(PropertyManager* manager, PropertyHolder* derived
 PropertyHolder::~PropertyHolder() {
   if (node_ && !derived_) node_->drop_holder_updaters_(this);
   if (node_) node_->end_links_through_(this);
-  for (const std::weak_ptr<Property>& weak : linked_)
+  for (const boost::weak_ptr<Property>& weak : linked_)
     if (const PropertyPtr linked = weak.lock(); linked && linked->link_node_)
       linked->link_node_->remove_link_updaters_(linked.get(), creation_);
   for (PropertyHolder* holder : made_for_) holder->derived_ = nullptr;
@@ -90,7 +92,7 @@ Property* PropertyHolder::resolve_(const std::string& name, const std::string& d
                                    const UpdaterList& updaters) {
   Property* p = node_->find_property(name);
   if (!p) {
-    auto created = std::make_shared<Property>(name, default_value);
+    auto created = boost::make_shared<Property>(name, default_value);
     if (parent_ && parent_->node_) {
       if (Property* source = parent_->node_->find_property(name)) {
         created->source_ = source;
@@ -106,7 +108,7 @@ Property* PropertyHolder::resolve_(const std::string& name, const std::string& d
   if (derived_) {
     if (Properties* derived_node = derived_->node_) {
       if (!derived_node->find_property(name))
-        derived_node->add_property(std::make_shared<Property>(name, default_value));
+        derived_node->add_property(boost::make_shared<Property>(name, default_value));
       for (const UpdaterPtr& updater : updaters)
         derived_node->register_updater_(name, derived_, updater);
     }

@@ -18,9 +18,11 @@
 // added to links, and the properties linked through it as a parent (they are erased from their
 // nodes). Main thread only.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "vorna/properties/PropertyManager.h"
 
@@ -43,8 +45,8 @@ class PropertyHolder {
   const std::string& path() const;
   PropertyManager* manager() const { return manager_; }
   PropertyHolder* derived() const { return derived_; }
-  const std::shared_ptr<PropertyHolder>& parent() const { return parent_; }
-  void set_parent(std::shared_ptr<PropertyHolder> parent) { parent_ = std::move(parent); }
+  const boost::shared_ptr<PropertyHolder>& parent() const { return parent_; }
+  void set_parent(boost::shared_ptr<PropertyHolder> parent) { parent_ = std::move(parent); }
 
   // The value of the named property, found in the node or its bases, or created with the
   // default (linked to the parent's property when the parent's node has one). A given updater
@@ -81,13 +83,13 @@ class PropertyHolder {
   void unbind_() { node_ = nullptr; }
 
   PropertyManager* manager_;
-  std::shared_ptr<PropertyHolder> parent_;
+  boost::shared_ptr<PropertyHolder> parent_;
   Properties* node_ = nullptr;
   PropertyHolder* derived_ = nullptr;
   // Holders made on behalf of this one (their `derived` is this).
   std::vector<PropertyHolder*> made_for_;
   // Linked properties to whose link entries this holder added updaters.
-  std::vector<std::weak_ptr<Property>> linked_;
+  std::vector<boost::weak_ptr<Property>> linked_;
   uint64_t creation_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <boost/make_shared.hpp>
+
 #include "lark/data/PakFormat.h"
 #include "platform/File.h"
 #include "vorna/Log.h"
@@ -86,13 +88,13 @@ bool PropertyManager::read_file(const char* file_name) {
       in.read_string(path);
       in.read_int(property_count);
       if (property_count < 0) in.add_state(io::Stream::fail);
-      auto node = std::make_shared<Properties>(path);
+      auto node = boost::make_shared<Properties>(path);
       for (int i = 0; i < property_count; ++i) {
         std::string name;
         std::string value;
         in.read_string(name);
         in.read_string(value);
-        node->add_property(std::make_shared<Property>(std::move(name), std::move(value)));
+        node->add_property(boost::make_shared<Property>(std::move(name), std::move(value)));
       }
       node->manager_ = this;
       nodes_.emplace(node->name(), std::move(node));
@@ -146,7 +148,7 @@ Properties* PropertyManager::find_properties(std::string_view path) const {
 }
 
 Properties* PropertyManager::create_properties(const std::string& path) {
-  auto node = std::make_shared<Properties>(path);
+  auto node = boost::make_shared<Properties>(path);
   Properties* raw = node.get();
   add_properties(std::move(node));
   return raw;

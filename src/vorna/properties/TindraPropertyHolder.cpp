@@ -1,5 +1,7 @@
 #include "vorna/properties/TindraPropertyHolder.h"
 
+#include <boost/make_shared.hpp>
+
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyManager.h"
 
@@ -38,15 +40,15 @@ std::string TindraPropertyHolder::get_value(const std::string& name,
 
 void TindraPropertyHolder::make_property_holder(const std::string& key_path,
                                                 const std::string& manager_id) {
-  set_parent(std::make_shared<TindraPropertyHolder>(manager_id, key_path));
+  set_parent(boost::make_shared<TindraPropertyHolder>(manager_id, key_path));
 }
 
-std::shared_ptr<TindraPropertyHolder> make_property_holder(TindraPropertyHolder& parent,
-                                                           const std::string& name,
-                                                           const std::string& default_path) {
+boost::shared_ptr<TindraPropertyHolder> make_property_holder(TindraPropertyHolder& parent,
+                                                             const std::string& name,
+                                                             const std::string& default_path) {
   properties::Properties* node = parent.inherit_or_create(name, default_path);
   if (!node) return nullptr;
-  return std::make_shared<TindraPropertyHolder>(&parent, node, parent.manager_id());
+  return boost::make_shared<TindraPropertyHolder>(&parent, node, parent.manager_id());
 }
 
 }  // namespace vorna::tindra

@@ -3,8 +3,9 @@
 // found by id in the registry (TindraPropertyManager.h). A property that a read asks for and
 // that sits in the other standard manager at the same path is moved into this holder's manager
 // first (move_property), so each setting ends up in the file the holder belongs to.
-#include <memory>
 #include <string>
+
+#include <boost/shared_ptr.hpp>
 
 #include "vorna/properties/PropertyHolder.h"
 
@@ -42,8 +43,8 @@ class TindraPropertyHolder : public properties::PropertyHolder {
 // path when missing; an empty node is created at that path when the manager has none), bound
 // on behalf of the parent, in the parent's manager. Empty when no node results (an unbound
 // parent).
-std::shared_ptr<TindraPropertyHolder> make_property_holder(TindraPropertyHolder& parent,
-                                                           const std::string& name,
-                                                           const std::string& default_path);
+boost::shared_ptr<TindraPropertyHolder> make_property_holder(TindraPropertyHolder& parent,
+                                                             const std::string& name,
+                                                             const std::string& default_path);
 
 }  // namespace vorna::tindra

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "lark/data/PakFormat.h"
 #include "lark/data/XMLParser.h"
 #include "platform/File.h"
@@ -59,7 +61,7 @@ void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entrie
   for (const auto& [segment, entry] : entries) {
     if (segment.empty()) continue;
     const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
-    auto element = std::make_shared<xml::Node>();
+    auto element = boost::make_shared<xml::Node>();
     element->name = ElementName(segment, path, numbered);
     if (!is_writable_xml_name(element->name)) {
       ++*left_out;
@@ -122,7 +124,7 @@ bool TindraPropertyManager::read_file(const char* file_name) {
     if (!e.mAttributes.empty() && !find_properties(path)) {
       Properties* node = create_properties(path);
       for (const auto& [attribute, value] : e.mAttributes)
-        node->add_property(std::make_shared<Property>(platform::wide_to_utf8(attribute),
+        node->add_property(boost::make_shared<Property>(platform::wide_to_utf8(attribute),
                                                       platform::wide_to_utf8(value)));
     }
     open.push_back(std::move(path));
@@ -236,7 +238,7 @@ void move_property(const std::string& path, const std::string& name, bool into_c
   Properties* target_node = target->find_properties(path);
   if (!target_node) target_node = target->create_properties(path);
   if (!target_node->find_property(name))
-    target_node->add_property(std::make_shared<Property>(name, value));
+    target_node->add_property(boost::make_shared<Property>(name, value));
 }
 
 }  // namespace vorna::tindra

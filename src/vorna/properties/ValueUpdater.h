@@ -19,14 +19,18 @@
 //                       the same list with exactly two numbers: x and y, or width and height.
 // A text that is not accepted changes nothing and calls nothing.
 //
-// Calling an empty setter, or the empty notification of a PropertySimpleUpdater, throws
-// std::bad_function_call, which passes through the read or the change that ran the updater;
-// a ValueUpdater skips an empty notification.
-#include <functional>
-#include <memory>
+// Setters and notifications are boost::function objects, typically made with boost::bind on
+// a member function of the object that owns the holder. Calling an empty setter, or the empty
+// notification of a PropertySimpleUpdater, throws boost::bad_function_call, which passes
+// through the read or the change that ran the updater; a ValueUpdater skips an empty
+// notification.
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <boost/function.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "lark/Color.h"
 #include "vorna/math/Vector2.h"
@@ -40,7 +44,7 @@ class PropertyValueUpdaterBase {
   virtual void update(const std::string& text) { (void)text; }
 };
 
-using UpdaterPtr = std::shared_ptr<PropertyValueUpdaterBase>;
+using UpdaterPtr = boost::shared_ptr<PropertyValueUpdaterBase>;
 using UpdaterList = std::vector<UpdaterPtr>;
 
 // Who receives a converted value: a setter or a variable (they accept different counts of
@@ -64,7 +68,7 @@ template <class T>
 class PropertyValueUpdater : public PropertyValueUpdaterBase {
  public:
   using Value = std::remove_cvref_t<T>;
-  using Setter = std::function<void(T)>;
+  using Setter = boost::function<void(T)>;
 
   explicit PropertyValueUpdater(Setter setter) : setter(std::move(setter)) {}
 
@@ -79,7 +83,7 @@ class PropertyValueUpdater : public PropertyValueUpdaterBase {
 template <class T>
 class ValueUpdater : public PropertyValueUpdaterBase {
  public:
-  ValueUpdater(T* variable, std::function<void()> notification)
+  ValueUpdater(T* variable, boost::function<void()> notification)
       : variable(variable), notification(std::move(notification)) {}
 
   void update(const std::string& text) override {
@@ -90,12 +94,12 @@ class ValueUpdater : public PropertyValueUpdaterBase {
   }
 
   T* variable;
-  std::function<void()> notification;
+  boost::function<void()> notification;
 };
 
 class PropertySimpleUpdater : public PropertyValueUpdaterBase {
  public:
-  explicit PropertySimpleUpdater(std::function<void()> notification)
+  explicit PropertySimpleUpdater(boost::function<void()> notification)
       : notification(std::move(notification)) {}
 
   void update(const std::string& text) override {
@@ -103,13 +107,13 @@ class PropertySimpleUpdater : public PropertyValueUpdaterBase {
     notification();
   }
 
-  std::function<void()> notification;
+  boost::function<void()> notification;
 };
 
 template <class T>
-std::shared_ptr<ValueUpdater<T>> make_value_updater(T* variable,
-                                                    std::function<void()> notification = {}) {
-  return std::make_shared<ValueUpdater<T>>(variable, std::move(notification));
+boost::shared_ptr<ValueUpdater<T>> make_value_updater(T* variable,
+                                                      boost::function<void()> notification = {}) {
+  return boost::make_shared<ValueUpdater<T>>(variable, std::move(notification));
 }
 
 }  // namespace vorna::properties

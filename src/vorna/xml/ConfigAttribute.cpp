@@ -1,39 +1,25 @@
 #include "vorna/xml/ConfigAttribute.h"
 
-#include <iomanip>
-#include <limits>
-#include <locale>
-#include <sstream>
+#include <cmath>
+#include <type_traits>
+
+#include <boost/lexical_cast.hpp>
 
 #include "vorna/Exception.h"
 
 namespace vorna::tindra {
 namespace {
 
-// The whole text as one value of T, as a stream reads it without skipping spaces.
+// The whole text as one value of T: no space before or after, an optional sign. A float
+// takes the stream's number syntax, which has no infinity or NaN.
 template <class T>
 std::optional<T> Parse(const std::string& text) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
   T value{};
-  in >> std::noskipws >> value;
-  if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+  if (!boost::conversion::try_lexical_convert(text, value)) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
   return value;
-}
-
-std::string IntText(int value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
-}
-
-// Nine significant digits: enough for every float to read back exactly.
-std::string FloatText(float value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::setprecision(std::numeric_limits<float>::max_digits10) << value;
-  return out.str();
 }
 
 }  // namespace
@@ -54,12 +40,13 @@ ConfigAttribute& ConfigAttribute::operator=(bool value) {
 }
 
 ConfigAttribute& ConfigAttribute::operator=(int value) {
-  text_ = IntText(value);
+  text_ = boost::lexical_cast<std::string>(value);
   return *this;
 }
 
 ConfigAttribute& ConfigAttribute::operator=(float value) {
-  text_ = FloatText(value);
+  // Nine significant digits: enough for every float to read back exactly.
+  text_ = boost::lexical_cast<std::string>(value);
   return *this;
 }
 

@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include <boost/make_shared.hpp>
+
 #include "lark/data/PakFormat.h"
 #include "lark/data/XMLParser.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "vorna/File.h"
+#include "vorna/Log.h"
 #include "vorna/Path.h"
+#include "vorna/xml/FileSafety.h"
 
 namespace vorna::tindra::xml {
 namespace {
@@ -54,7 +58,7 @@ NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
           *stop = true;
           return nullptr;
         }
-        auto node = std::make_shared<Node>();
+        auto node = boost::make_shared<Node>();
         node->name = platform::wide_to_utf8(e.mValue);
         for (const auto& [name, value] : e.mAttributes)
           node->attributes.emplace(platform::wide_to_utf8(name), value);
@@ -103,14 +107,32 @@ std::string Escape(const std::wstring& value, bool text) {
   return platform::wide_to_utf8(out);
 }
 
-void WriteNode(std::string& out, const Node& node, int depth) {
-  if (node.name.empty()) return;
+// The nodes of the list whose names can be written; the others (read from a damaged file, or
+// empty) are left out with everything below them, and counted: the file must stay readable.
+std::vector<const Node*> WritableNodes(const NodeList& list, int* left_out) {
+  std::vector<const Node*> nodes;
+  for (const NodePtr& node : list) {
+    if (is_writable_xml_name(node->name))
+      nodes.push_back(node.get());
+    else
+      ++*left_out;
+  }
+  return nodes;
+}
+
+// Writes the node and everything below it; names that cannot be written are left out and
+// counted, as WritableNodes does.
+void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
   Indent(out, depth);
   out += '<';
   out += node.name;
-  if (!node.attributes.empty()) {
+  const auto writable = [](const Attribute& a) { return is_writable_xml_name(a.name()); };
+  const auto written = std::count_if(node.attributes.begin(), node.attributes.end(), writable);
+  *left_out += int(node.attributes.size() - size_t(written));
+  if (written) {
     out += kLineEnd;
     for (const Attribute& a : node.attributes) {
+      if (!writable(a)) continue;
       Indent(out, depth + 1);
       out += a.name();
       out += "=\"";
@@ -120,14 +142,15 @@ void WriteNode(std::string& out, const Node& node, int depth) {
     }
     Indent(out, depth);
   }
-  if (node.children.empty() && node.value.empty()) {
+  const std::vector<const Node*> children = WritableNodes(node.children, left_out);
+  if (children.empty() && node.value.empty()) {
     out += "/>";
     return;
   }
   out += '>';
-  for (const NodePtr& child : node.children) {
+  for (const Node* child : children) {
     out += kLineEnd;
-    WriteNode(out, *child, depth + 1);
+    WriteNode(out, *child, depth + 1, left_out);
   }
   if (!node.value.empty()) {
     out += kLineEnd;
@@ -197,7 +220,11 @@ bool Document::save(const std::string& path) const {
   out += kDeclaration;
   out += kLineEnd;
   out += kLineEnd;
-  for (const NodePtr& node : nodes_) WriteNode(out, *node, 0);
+  int left_out = 0;
+  for (const Node* node : WritableNodes(nodes_, &left_out)) WriteNode(out, *node, 0, &left_out);
+  if (left_out)
+    channel::io_warning().line() << left_out << " names in '" << path
+                                 << "' cannot be written and were left out" << std::endl;
   return WriteFileReplacing(disk_path, out);
 }
 
@@ -220,7 +247,7 @@ NodePtr Document::create_node(std::string_view path) {
     if (name.empty()) continue;
     node = FirstNamed(*list, name);
     if (!node) {
-      node = std::make_shared<Node>();
+      node = boost::make_shared<Node>();
       node->name = std::string(name);
       list->push_back(node);
     }

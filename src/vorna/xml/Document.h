@@ -6,8 +6,11 @@
 //
 // Writing: UTF-8 always, with the byte-order mark for a document read from a file that had
 // one (encoding 1); lines end with CR-LF; values and texts are escaped so that every value,
-// whatever its characters, reads back unchanged. The file is written to a temporary file
-// beside it and renamed over the old one only when everything was written.
+// whatever its characters, reads back unchanged. Names are written as they are, so an element
+// or attribute whose name could not be read back (is_writable_xml_name, as a damaged file may
+// give) is left out with everything below it, and the count of such names is logged. The file
+// is written to a temporary file beside it and renamed over the old one only when everything
+// was written.
 #include <string>
 #include <string_view>
 

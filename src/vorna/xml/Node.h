@@ -1,11 +1,12 @@
 #pragma once
 // The nodes of an XML document: a name, a text, attributes ordered by name and child nodes.
 // Names are narrow (UTF-8); values and texts are wide.
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 namespace vorna::tindra::xml {
 
@@ -43,7 +44,7 @@ struct AttributeLess {
 using AttributeSet = std::set<Attribute, AttributeLess>;
 
 class Node;
-using NodePtr = std::shared_ptr<Node>;
+using NodePtr = boost::shared_ptr<Node>;
 using NodeList = std::vector<NodePtr>;
 
 class Node {

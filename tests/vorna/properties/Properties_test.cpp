@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "vorna/properties/property_fixture.h"
 
 namespace {
@@ -134,7 +136,7 @@ TEST(Properties, UpdatersRunInTheOrderTheirHoldersWereCreated) {
 TEST(Properties, ErasingAPropertyDropsItsUpdatersAndMarksTheManager) {
   MemoryManager manager;
   Properties* node = manager.node("root/a", {{"y", "2"}});
-  const auto x = std::make_shared<Property>("x", "1");
+  const auto x = boost::make_shared<Property>("x", "1");
   node->add_property(x);
   EXPECT_EQ(x->node(), node);
   PropertyHolder holder(&manager, "root/a");
@@ -152,7 +154,7 @@ TEST(Properties, ErasingAPropertyDropsItsUpdatersAndMarksTheManager) {
   EXPECT_TRUE(out->empty());
 
   // A new property of the name does not reach the dropped updater.
-  node->add_property(std::make_shared<Property>("x", "4"));
+  node->add_property(boost::make_shared<Property>("x", "4"));
   node->own_property("x")->set_value("5");
   EXPECT_TRUE(out->empty());
 }

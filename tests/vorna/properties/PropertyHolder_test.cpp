@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include "vorna/properties/PropertyText.h"
 #include "vorna/properties/property_fixture.h"
 
@@ -56,7 +59,7 @@ TEST_P(PropertyHolderTypedReads, WriteTheDefaultAsTextAndReadTheText) {
   const TypedCase& c = GetParam();
   MemoryManager manager;
   Properties* node = manager.node("root/list");
-  if (c.stored_before) node->add_property(std::make_shared<Property>("p", c.stored_before));
+  if (c.stored_before) node->add_property(boost::make_shared<Property>("p", c.stored_before));
   PropertyHolder holder(&manager, "root/list");
   EXPECT_EQ(c.read(holder), c.result);
   ASSERT_NE(node->own_property("p"), nullptr);
@@ -143,8 +146,8 @@ TEST(PropertyHolder, AnUnboundHolderAnswersDefaultsAndRegistersNothing) {
 struct ParentLinkFixture : testing::Test {
   MemoryManager manager;
   Properties* parent_node = manager.node("root/parent", {{"color", "1; 2; 3"}});
-  std::shared_ptr<PropertyHolder> parent =
-      std::make_shared<PropertyHolder>(&manager, "root/parent");
+  boost::shared_ptr<PropertyHolder> parent =
+      boost::make_shared<PropertyHolder>(&manager, "root/parent");
   PropertyHolder child{&manager, "root/child"};
   std::shared_ptr<std::vector<std::string>> out = calls();
 

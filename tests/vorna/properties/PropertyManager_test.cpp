@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "support/TempDir.h"
 #include "vorna/properties/property_fixture.h"
@@ -79,7 +81,7 @@ TEST_F(ReloadFixture, AHolderWhosePathTheNewFileLacksGetsANewNode) {
 
 TEST_F(ReloadFixture, LinksThroughAParentAreMadeAgain) {
   PropertyHolder child(&manager, "root/a");
-  child.set_parent(std::make_shared<PropertyHolder>(&manager, "root/parent"));
+  child.set_parent(boost::make_shared<PropertyHolder>(&manager, "root/parent"));
   const auto out = calls();
   EXPECT_EQ(child.get_value("color", "none", recorder(out, "child")), "red");
   out->clear();
@@ -96,7 +98,7 @@ TEST_F(ReloadFixture, LinksThroughAParentAreMadeAgain) {
 TEST_F(ReloadFixture, AReloadOfTheParentsManagerEndsLinksFromAnotherManager) {
   MemoryManager other;
   PropertyHolder child(&other, "root/child");
-  child.set_parent(std::make_shared<PropertyHolder>(&manager, "root/parent"));
+  child.set_parent(boost::make_shared<PropertyHolder>(&manager, "root/parent"));
   const auto out = calls();
   EXPECT_EQ(child.get_value("color", "none", recorder(out, "child")), "red");
   manager.load("v2");
@@ -131,7 +133,7 @@ TEST(PropertyManager, AddingANodeTakesItFromItsManagerOrReplacesOneOfThatPath) {
   second.add_listener(&events);
   first.node("root/a", {{"x", "1"}});
   PropertyHolder holder(&first, "root/a");
-  const std::shared_ptr<Properties> node = first.nodes().at("root/a");
+  const boost::shared_ptr<Properties> node = first.nodes().at("root/a");
   second.node("root/a", {{"x", "old"}});
   events.lines.clear();
 
@@ -178,12 +180,12 @@ TEST(PropertyManager, TheBinaryFormRoundTrips) {
   {
     vorna::properties::PropertyManager manager;
     manager.load(path);
-    manager.create_properties("root/b")->add_property(std::make_shared<Property>("z", ""));
+    manager.create_properties("root/b")->add_property(boost::make_shared<Property>("z", ""));
     Properties* a = manager.create_properties("root/a");
-    a->add_property(std::make_shared<Property>("y", "2"));
-    a->add_property(std::make_shared<Property>("x", "1"));
+    a->add_property(boost::make_shared<Property>("y", "2"));
+    a->add_property(boost::make_shared<Property>("x", "1"));
     PropertyHolder child(&manager, "root/c");
-    child.set_parent(std::make_shared<PropertyHolder>(&manager, "root/a"));
+    child.set_parent(boost::make_shared<PropertyHolder>(&manager, "root/a"));
     child.get_value("x", "0");  // linked: the file gets the value it shows
     EXPECT_TRUE(manager.save_if_modified());
     EXPECT_NE(TempDir::read(path).find(Str("root/c") + Int(1) + Str("x") + Str("1")),
@@ -229,7 +231,7 @@ TEST(PropertyManager, AFailedBinaryWriteKeepsTheOldFile) {
   const std::string path = dir.write("props.bin", "old");
   std::filesystem::create_directory(path + ".tmp");
   vorna::properties::PropertyManager manager;
-  manager.create_properties("root/a")->add_property(std::make_shared<Property>("x", "1"));
+  manager.create_properties("root/a")->add_property(boost::make_shared<Property>("x", "1"));
   EXPECT_FALSE(manager.write_file(path.c_str()));
   EXPECT_EQ(TempDir::read(path), "old");
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include "support/TempDir.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyManager.h"
@@ -50,7 +53,7 @@ struct RegistryFixture : testing::Test {
     Properties* n = m->find_properties(path);
     if (!n) n = m->create_properties(path);
     for (const auto& [name, value] : props)
-      n->add_property(std::make_shared<Property>(name, value));
+      n->add_property(boost::make_shared<Property>(name, value));
     return n;
   }
   static std::string value(TindraPropertyManager* m, const std::string& path,
@@ -151,7 +154,7 @@ TEST_F(RegistryFixture, AReadMovesThePropertyIntoTheHoldersManager) {
 
 TEST_F(RegistryFixture, AHolderForABaseNamedByAParentProperty) {
   TindraPropertyHolder button("root/buttons/ok", true);
-  const std::shared_ptr<TindraPropertyHolder> style =
+  const boost::shared_ptr<TindraPropertyHolder> style =
       make_property_holder(button, "style", "root/styles/button");
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->path(), "root/styles/button");

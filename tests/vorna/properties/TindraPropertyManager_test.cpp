@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "platform/MessageBox.h"
 #include "support/TempDir.h"
@@ -122,21 +123,21 @@ TEST(TindraPropertyManager, WhatIsNotWritten) {
     manager.load(path);
     manager.create_properties("root/empty");
     Properties* hidden = manager.create_properties("root/hidden");
-    hidden->add_property(std::make_shared<Property>("a", "1"));
+    hidden->add_property(boost::make_shared<Property>("a", "1"));
     hidden->set_transient(true);
     Properties* quiet = manager.create_properties("root/quiet");
-    quiet->add_property(std::make_shared<Property>("a", "1"));
+    quiet->add_property(boost::make_shared<Property>("a", "1"));
     quiet->own_property("a")->set_transient(true);
     Properties* below = manager.create_properties("root/quiet/below");
-    below->add_property(std::make_shared<Property>("b", "2"));
-    manager.create_properties("root/source")->add_property(std::make_shared<Property>("c", "3"));
+    below->add_property(boost::make_shared<Property>("b", "2"));
+    manager.create_properties("root/source")->add_property(boost::make_shared<Property>("c", "3"));
     // A property linked to a live source is written at the source only.
-    auto parent = std::make_shared<PropertyHolder>(&manager, "root/source");
+    auto parent = boost::make_shared<PropertyHolder>(&manager, "root/source");
     PropertyHolder child(&manager, "root/linked");
     child.set_parent(parent);
     child.get_value("c", "0");
     child.get_value("d", "4");
-    manager.create_properties("/leading")->add_property(std::make_shared<Property>("e", "5"));
+    manager.create_properties("/leading")->add_property(boost::make_shared<Property>("e", "5"));
   }
   EXPECT_EQ(TempDir::read(path),
             kDeclaration +
@@ -160,7 +161,7 @@ TEST(TindraPropertyManager, SavesKeepThePreviousFileAsBackup) {
   const std::string path = dir.file("deep/folder/p.xml");
   TindraPropertyManager manager;
   manager.load(path);
-  manager.create_properties("root/a")->add_property(std::make_shared<Property>("x", "1"));
+  manager.create_properties("root/a")->add_property(boost::make_shared<Property>("x", "1"));
   ASSERT_TRUE(manager.save_if_modified());  // the folders are made; there is nothing to keep
   EXPECT_FALSE(fs::exists(path + ".bak"));
   const std::string first = TempDir::read(path);
@@ -237,7 +238,7 @@ TEST(TindraPropertyManager, AMissingFileGivesAnEmptyTreeAndAnEmptyNameSavesNothi
   EXPECT_TRUE(manager.nodes().empty());
   EXPECT_FALSE(manager.is_modified());
   manager.load("");
-  manager.create_properties("root/a")->add_property(std::make_shared<Property>("x", "1"));
+  manager.create_properties("root/a")->add_property(boost::make_shared<Property>("x", "1"));
   EXPECT_TRUE(manager.save_if_modified());
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -261,11 +262,11 @@ TEST(TindraPropertyManager, NamesThatCannotBeWrittenAreLeftOut) {
     TindraPropertyManager manager;
     manager.load(path);
     Properties* good = manager.create_properties("root/good");
-    good->add_property(std::make_shared<Property>("x", "1"));
-    good->add_property(std::make_shared<Property>("bad name", "2"));
-    manager.create_properties("root/bad<node")->add_property(std::make_shared<Property>("y", "3"));
+    good->add_property(boost::make_shared<Property>("x", "1"));
+    good->add_property(boost::make_shared<Property>("bad name", "2"));
+    manager.create_properties("root/bad<node")->add_property(boost::make_shared<Property>("y", "3"));
     manager.create_properties("root/bad<node/child")
-        ->add_property(std::make_shared<Property>("z", "4"));
+        ->add_property(boost::make_shared<Property>("z", "4"));
   }
   TindraPropertyManager again;
   again.load(path);

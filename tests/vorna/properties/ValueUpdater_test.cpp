@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <boost/function.hpp>
+
 namespace {
 
 using Lark::Color;
@@ -130,11 +132,11 @@ TEST(ValueUpdater, ASimpleUpdaterNotifiesWhateverTheText) {
 
 TEST(ValueUpdater, EmptyFunctionsThrowWhenCalled) {
   PropertyValueUpdater<float> setter{PropertyValueUpdater<float>::Setter()};
-  EXPECT_THROW(setter.update("0.5"), std::bad_function_call);
+  EXPECT_THROW(setter.update("0.5"), boost::bad_function_call);
   PropertyValueUpdater<const Color&> color{PropertyValueUpdater<const Color&>::Setter()};
   EXPECT_NO_THROW(color.update("1;2"));  // a text that is not accepted calls nothing
-  PropertySimpleUpdater simple{std::function<void()>()};
-  EXPECT_THROW(simple.update("x"), std::bad_function_call);
+  PropertySimpleUpdater simple{boost::function<void()>()};
+  EXPECT_THROW(simple.update("x"), boost::bad_function_call);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "vorna/properties/PropertyHolder.h"
 #include "vorna/properties/PropertyManager.h"
 
@@ -33,7 +35,7 @@ class MemoryManager : public vorna::properties::PropertyManager {
     vorna::properties::Properties* n = find_properties(path);
     if (!n) n = create_properties(path);
     for (const auto& [name, value] : properties)
-      n->add_property(std::make_shared<vorna::properties::Property>(name, value));
+      n->add_property(boost::make_shared<vorna::properties::Property>(name, value));
     return n;
   }
 
@@ -76,7 +78,7 @@ class Recorder : public vorna::properties::PropertyValueUpdaterBase {
 using Calls = std::shared_ptr<std::vector<std::string>>;
 inline Calls calls() { return std::make_shared<std::vector<std::string>>(); }
 inline vorna::properties::UpdaterPtr recorder(const Calls& out, const std::string& tag) {
-  return std::make_shared<Recorder>(out, tag);
+  return boost::make_shared<Recorder>(out, tag);
 }
 
 }  // namespace property_testing

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
 #include "support/TempDir.h"
@@ -79,7 +81,7 @@ TEST(Document, FindsOrCreatesNodesByPath) {
   EXPECT_EQ(doc.find_node(""), nullptr);
 
   // A second sibling of the same name is never reached by a path.
-  auto twin = std::make_shared<Node>();
+  auto twin = boost::make_shared<Node>();
   twin->name = "b";
   doc.find_node("a")->children.push_back(twin);
   EXPECT_EQ(doc.find_node("a/b"), ab);

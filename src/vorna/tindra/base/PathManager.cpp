@@ -1,5 +1,9 @@
 #include "vorna/tindra/base/PathManager.h"
 
+#include <locale>
+
+#include <boost/algorithm/string/case_conv.hpp>
+
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/tindra/base/Language.h"
@@ -45,14 +49,6 @@ void compute() {
   log.line() << "System's product path: " << p.product.c_str() << std::endl;
 }
 
-std::string lowered(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 void PathManager::set_postfix(const std::string& postfix) {
@@ -67,7 +63,8 @@ std::string PathManager::product_file_path(const std::string& name) {
 }
 
 std::string PathManager::resource_local_path(const std::string& path) {
-  const std::string lower = lowered(path);
+  // Only ASCII letters change: the C locale knows no others.
+  const std::string lower = boost::algorithm::to_lower_copy(path, std::locale::classic());
   size_t at = lower.find("data");
   if (at != 0) {
     const std::string process = paths().process.str();
