@@ -4,9 +4,10 @@
 // Numbers are written and read by boost::lexical_cast, the standard stream conversion in the C
 // locale. A float is written with 9 significant digits, so it reads back exactly (0.01 is
 // written 0.00999999978). Reading takes the whole text: no leading or trailing space, no other
-// trailing character; an optional sign; no infinity or NaN. A text that does not convert raises std::domain_error ("Cannot convert value
-// to Int", "Cannot convert value to float"); the to_int / to_float forms answer nothing
-// instead. A text reads as true when it is "true" or "1", as false otherwise.
+// trailing character; an optional sign; no infinity or NaN. A text that does not convert
+// raises std::domain_error ("Cannot convert value to Int", "Cannot convert value to float");
+// the to_int / to_float forms answer nothing instead. A text reads as true when it is "true"
+// or "1", as false otherwise.
 #include <optional>
 #include <string>
 

@@ -40,6 +40,23 @@ TEST(PakFormat, NormalizesNamesIntoTableKeys) {
   for (const NameCase& c : cases) EXPECT_EQ(pak::NormalizeName(c.name, ""), c.key) << c.name;
 }
 
+// Keys follow the C locale: only the 26 ASCII letters change, every other byte stays.
+TEST(PakFormat, OnlyAsciiLettersChangeCaseInEveryByte) {
+  const std::string lower = "abcdefghijklmnopqrstuvwxyz";
+  const std::string upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string name;
+  std::string key;
+  for (int b = 1; b < 256; ++b) {
+    if (b == '/' || b == '\\') continue;
+    const size_t letter = lower.find(char(b));
+    name += char(b);
+    key += letter == std::string::npos ? char(b) : upper[letter];
+  }
+  EXPECT_EQ(pak::NormalizeName(name, ""), key);
+  EXPECT_EQ(pak::KeyOfStoredName(name), key);
+  EXPECT_EQ(pak::KeyOfStoredName("a\\b/c"), "A\\B/C");  // separators are kept as stored
+}
+
 TEST(PakFormat, AbsoluteNamesUnderTheCurrentFolderBecomeRelative) {
   const NameCase cases[] = {
       {"/home/u/game/Images/a.png", "IMAGES\\A.PNG"},

@@ -264,7 +264,8 @@ TEST(TindraPropertyManager, NamesThatCannotBeWrittenAreLeftOut) {
     Properties* good = manager.create_properties("root/good");
     good->add_property(boost::make_shared<Property>("x", "1"));
     good->add_property(boost::make_shared<Property>("bad name", "2"));
-    manager.create_properties("root/bad<node")->add_property(boost::make_shared<Property>("y", "3"));
+    manager.create_properties("root/bad<node")
+        ->add_property(boost::make_shared<Property>("y", "3"));
     manager.create_properties("root/bad<node/child")
         ->add_property(boost::make_shared<Property>("z", "4"));
   }

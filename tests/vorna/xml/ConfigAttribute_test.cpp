@@ -62,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"word", "TRUE", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The stream's number syntax has no infinity or NaN, and a float out of range does not convert.
+TEST(ConfigAttribute, OnlyFiniteFloatTextsConvert) {
+  for (const char* text : {"inf", "-inf", "+INF", "infinity", "nan", "-nan", "NaN", "nan(1)",
+                           "1e39", "-1e39"}) {
+    const ConfigAttribute value(text);
+    EXPECT_EQ(value.to_float(), std::nullopt) << text;
+    EXPECT_THROW((void)float(value), std::domain_error) << text;
+  }
+}
+
 TEST(ConfigAttribute, TrueOnlyForTrueAndOne) {
   for (const char* text : {"true", "1"}) EXPECT_TRUE(bool(ConfigAttribute(text))) << text;
   for (const char* text : {"TRUE", "True", "yes", "0", "", " true", "2"})

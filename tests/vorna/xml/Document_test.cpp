@@ -11,10 +11,12 @@
 
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
 
+using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::tindra::xml::Attribute;
 using vorna::tindra::xml::Document;
@@ -186,6 +188,40 @@ TEST(Document, EscapesTheMarkupCharacters) {
   EXPECT_EQ(TempDir::read(dir.file("e.xml")),
             kDeclaration + "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b\"\r\n/>"
                            "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
+}
+
+// Names read from a damaged file can hold what markup cannot. Such a node (with everything
+// below it) or attribute is left out and counted, so the saved file loads again.
+TEST(Document, LeavesOutNamesThatCannotBeWritten) {
+  const char* const unwritable[] = {"",    "a b", "tab\t", "q\"uote", "ap'os", "x=y", "lt<",
+                                    "gt>", "a&b", "sl/ash", "back\\", "\x01", "\x7F", "?pi",
+                                    "!x"};
+  TempDir dir;
+  LogCapture log;
+  Document doc;
+  doc.set_attribute("root", "ok", L"1");
+  doc.create_node("root/good")->value = L"kept";
+  const NodePtr hollow = doc.create_node("root/hollow");  // only unwritable nodes below it
+  const NodePtr root = doc.find_node("root");
+  for (const char* name : unwritable) {
+    root->attributes.emplace(name, L"2");
+    auto bad = boost::make_shared<Node>();
+    bad->name = name;
+    bad->children.push_back(boost::make_shared<Node>());
+    bad->children.back()->name = "inside";
+    root->children.push_back(bad);
+    hollow->children.push_back(bad);
+  }
+  doc.nodes().push_back(root->children.back());
+  ASSERT_TRUE(doc.save(dir.file("d.xml")));
+
+  Document back;
+  ASSERT_TRUE(back.load(dir.file("d.xml")));
+  EXPECT_EQ(Dump(back.nodes()), "root[ok=1,](good{kept}hollow)");
+  const std::string text = log.text();
+  EXPECT_NE(text.find("46 names in '" + dir.file("d.xml") + "' cannot be written"),
+            std::string::npos)
+      << text;
 }
 
 TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {

@@ -40,6 +40,8 @@ TEST(PathManager, MapsDataPathsToTheLanguageFolder) {
       {"Data/Images/Bg.png", "data/en/images/bg.png"},
       {"data/sounds/click.ogg", "data/en/sounds/click.ogg"},
       {"xml/properties.xml", "xml/properties.xml"},  // no "data": unchanged
+      // Only ASCII letters are lowered: UTF-8 and single high bytes stay.
+      {"DATA/\xC3\x84/\xC4.PNG", "data/en/\xC3\x84/\xC4.png"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(vorna::tindra::PathManager::resource_local_path(c.path), c.mapped) << c.path;
