@@ -2,6 +2,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
+#include "vorna/Profiler.h"
 
 namespace Lark {
 
@@ -89,7 +90,7 @@ void Image::SetSubImage(MemoryImage* parent, const Rect& rect) {
 }
 
 Color Image::do_get_pixel(int x, int y) {
-  // Profile scope "Image:do_get_pixel".
+  vorna::ProfileScope scope("Image:do_get_pixel");
   Lock lock(this, Rect(x, y, 1, 1), Lock::kRead);
   if (lock.mBits == nullptr) return Color(0, 0, 0, 0);
   return Color(int(*lock.mBits));

@@ -6,6 +6,7 @@
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/NativeDisplay.h"
 #include "lark/graphics/PurgeCompressor.h"
+#include "vorna/Profiler.h"
 
 namespace Lark {
 
@@ -126,7 +127,7 @@ void MemoryImage::FreeBits() {
 uint32_t* MemoryImage::GetBits() {
   if (mCompressedBits && mBits == nullptr) {
     std::lock_guard<std::recursive_mutex> guard(mLock);
-    // Profile scope "MemoryImage::GetBits::qlz_decompressed".
+    vorna::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
     mCompressedLength = 0;
     const char* block = mCompressedBits.get();
     if (qlz_size_decompressed(block) == PixelCount() * 4) {
@@ -285,8 +286,12 @@ void MemoryImage::PurgeBits() {
   std::lock_guard<std::recursive_mutex> guard(mLock);
   const size_t bytes = PixelCount() * 4;
   if (!mCompressedBits && bytes > 0) {
-    // Profile scope "MemoryImage::PurgeBits:qlz_compress".
+    vorna::ProfileScope scope("MemoryImage::PurgeBits:qlz_compress");
     char* buffer = static_cast<char*>(std::malloc(bytes + QLZ_BUFFER_PADDING));
+    if (buffer == nullptr) {  // no room for a copy: the pixels stay as they are
+      mPurgeAfterUpload = false;
+      return;
+    }
     auto state = std::make_unique<qlz_state_compress>();
     const size_t length = qlz_compress(mBits, buffer, bytes, state.get());
     if (length > bytes) {

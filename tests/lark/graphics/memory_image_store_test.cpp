@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/NativeDisplay.h"
 #include "lark/graphics/SharedImage.h"
+#include "vorna/Profiler.h"
 
 namespace Lark {
 namespace {
@@ -118,7 +121,16 @@ TEST_F(MemoryImageStore, AlphaFlags) {
   EXPECT_FALSE(empty.mHasTranslucency);
 }
 
+// How many times a profile scope of that name ran at the top of this thread's profile.
+int TopScopeRuns(const char* name) {
+  for (const auto& [key, node] : vorna::this_thread_profile().root.children)
+    if (std::strcmp(key, name) == 0) return node.count;
+  return 0;
+}
+
 TEST_F(MemoryImageStore, PurgeAndRestoreRoundTrip) {
+  const int compressions = TopScopeRuns("MemoryImage::PurgeBits:qlz_compress");
+  const int restores = TopScopeRuns("MemoryImage::GetBits::qlz_decompressed");
   MemoryImage image;
   image.Create(100, 100);
   image.GetBits();
@@ -142,6 +154,10 @@ TEST_F(MemoryImageStore, PurgeAndRestoreRoundTrip) {
   image.PurgeBits();
   EXPECT_EQ(image.mBits, nullptr);
   EXPECT_EQ(image.mCompressedBits.get(), copy);
+
+  // Both costly steps show in the profile: one compression, one restore.
+  EXPECT_EQ(TopScopeRuns("MemoryImage::PurgeBits:qlz_compress"), compressions + 1);
+  EXPECT_EQ(TopScopeRuns("MemoryImage::GetBits::qlz_decompressed"), restores + 1);
 }
 
 TEST_F(MemoryImageStore, PurgeKeepsPatternedPixels) {
