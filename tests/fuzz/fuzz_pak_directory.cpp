@@ -1,21 +1,14 @@
 // Archives of any bytes: the reader either refuses them or reads every entry within its bounds.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
-#include "platform/Folders.h"
+
+#include "FuzzFiles.h"
 
 namespace {
-
-struct TempFile {
-  std::string path = platform::temp_folder() + "/petalis-fuzz-pak-" + std::to_string(::getpid());
-  ~TempFile() { std::remove(path.c_str()); }
-};
 
 void ReadEverything(PakInterface& pak, const std::string& name) {
   ArchiveFile* f = pak.Open(name, "rb");
@@ -38,18 +31,16 @@ void ReadEverything(PakInterface& pak, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempFile file;
-  std::FILE* out = std::fopen(file.path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static fuzz_support::FuzzFiles files("pak");
+  if (!files.write(".pak", data, size)) return 0;
+  const std::string& archive = files.path(".pak");
 
   std::vector<pak::DirectoryEntry> entries;
   std::string error;
   const bool valid = pak::ParseDirectory(data, size, &entries, &error);
 
   PakInterface pak;
-  if (pak.AddArchive(file.path) != valid) __builtin_trap();
+  if (pak.AddArchive(archive) != valid) __builtin_trap();
   if (!valid) return 0;
   for (const pak::DirectoryEntry& e : entries) {
     if (e.offset + uint64_t(e.record.length) > size) __builtin_trap();

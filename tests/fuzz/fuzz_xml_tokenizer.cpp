@@ -1,31 +1,21 @@
 // Any bytes given to the tokenizer end in a clean failure or a sequence of elements.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "lark/data/XMLParser.h"
-#include "platform/Folders.h"
+
+#include "FuzzFiles.h"
 
 namespace {
-
-struct TempFile {
-  std::string path = platform::temp_folder() + "/petalis-fuzz-xml-" + std::to_string(::getpid());
-  ~TempFile() { std::remove(path.c_str()); }
-};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TempFile file;
-  std::FILE* out = std::fopen(file.path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static fuzz_support::FuzzFiles files("xml");
+  if (!files.write(".xml", data, size)) return 0;
 
   Lark::XMLParser parser;
-  if (!parser.OpenFile(file.path)) return 0;
+  if (!parser.OpenFile(files.path(".xml"))) return 0;
   Lark::XMLElement e;
   size_t elements = 0;
   while (parser.NextElement(&e)) {
