@@ -140,8 +140,14 @@ int BasicRegistry::id_of_(const std::string& name) const {
   return it == ids_.end() ? 0 : it->second;
 }
 
-void BasicRegistry::enter_name_(const std::string& name) {
+bool BasicRegistry::write_name_(OStream& stream, const std::string& name) {
+  stream.write_counted(name.data(), int(name.size()));
+  if (!stream.ok()) {
+    channel::io_error().line() << "Failed to write factory name." << std::endl;
+    return false;
+  }
   ids_.emplace(name, int(ids_.size()) + 1);
+  return true;
 }
 
 }  // namespace vorna::io

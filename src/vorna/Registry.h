@@ -108,7 +108,9 @@ class BasicRegistry : public Registry {
   AbstractFactory* read_name_(IStream& stream, int n, bool warn);
   // The id of a name already written, or 0.
   int id_of_(const std::string& name) const;
-  void enter_name_(const std::string& name);
+  // Writes the name's length and bytes and gives the name the next id; false (logged) when the
+  // write fails.
+  bool write_name_(OStream& stream, const std::string& name);
 
   std::unordered_map<uint32_t, Loaded> loaded_;
   std::vector<AbstractFactory*> factories_;

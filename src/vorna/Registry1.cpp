@@ -19,13 +19,7 @@ bool Registry1::write_factory(OStream& stream, const std::string& class_name) {
     TextualErrorInfo info("Invalid attempt to store empty factory name.");
     raise(VORNA_SOURCE_POSITION_IN("vorna::io::Registry1::write_factory"), Failure(info));
   }
-  stream.write_counted(class_name.data(), int(class_name.size()));
-  if (!stream.ok()) {
-    channel::io_error().line() << "Failed to write factory name." << std::endl;
-    return false;
-  }
-  enter_name_(class_name);
-  return true;
+  return write_name_(stream, class_name);
 }
 
 AbstractFactory* Registry1::read_factory(IStream& stream, bool warn) {

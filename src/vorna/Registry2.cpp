@@ -17,13 +17,7 @@ bool Registry2::write_factory(OStream& stream, const std::string& class_name) {
     raise(VORNA_SOURCE_POSITION_IN("vorna::io::Registry2::write_factory"),
           Exception("Invalid attempt to store empty factory name."));
   stream.write_int(0);
-  stream.write_counted(class_name.data(), int(class_name.size()));
-  if (!stream.ok()) {
-    channel::io_error().line() << "Failed to write factory name." << std::endl;
-    return false;
-  }
-  enter_name_(class_name);
-  return true;
+  return write_name_(stream, class_name);
 }
 
 AbstractFactory* Registry2::read_factory(IStream& stream, bool warn) {
