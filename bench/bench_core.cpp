@@ -18,14 +18,14 @@ void BM_FilteredLogLine(benchmark::State& state) {
   vorna::log_reset_levels();
   vorna::log_lower_levels(vorna::kLogAll, -2147483647);
   for (auto _ : state) {
-    vorna::channel::io_info().line(5) << "'" << "file" << "' file opened." << std::endl;
+    vorna::channel::io_info().line(5) << "'"
+                                      << "file"
+                                      << "' file opened." << std::endl;
   }
 }
 BENCHMARK(BM_FilteredLogLine);
 
-std::string temp_file(const char* name) {
-  return platform::temp_folder() + "/vorna-bench-" + name;
-}
+std::string temp_file(const char* name) { return platform::temp_folder() + "/vorna-bench-" + name; }
 
 void BM_WrittenLogLine(benchmark::State& state) {
   vorna::log_reset_levels();

@@ -90,8 +90,8 @@ class Files {
 
  private:
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ + "/" + name, std::ios::binary).write(bytes.data(),
-                                                                std::streamsize(bytes.size()));
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
   }
   std::string folder_;
 };

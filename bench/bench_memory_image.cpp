@@ -27,14 +27,16 @@ std::unique_ptr<MemoryImage> MakeImage(int w, int h, uint32_t (*pixel)(int, int,
 }
 
 uint32_t Backdrop(int x, int y, int, int) {
-  return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);
+  return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 |
+         uint32_t((x ^ y) & 0xFF);
 }
 
 // A round sprite with a soft rim: transparent corners, opaque middle, translucent edge.
 uint32_t SoftSprite(int x, int y, int w, int h) {
   const double d = std::hypot(x - (w - 1) / 2.0, y - (h - 1) / 2.0);
   const double a = std::clamp((w / 2.0 - d) / 4.0, 0.0, 1.0);
-  return uint32_t(a * 255) << 24 | uint32_t(x * 4 & 0xFF) << 16 | uint32_t(y * 4 & 0xFF) << 8 | 0x90;
+  return uint32_t(a * 255) << 24 | uint32_t(x * 4 & 0xFF) << 16 | uint32_t(y * 4 & 0xFF) << 8 |
+         0x90;
 }
 
 // Game art: flat areas, gradients and outlines, which compress like the real pictures.
@@ -86,8 +88,7 @@ void BM_RotatedSprites(benchmark::State& state) {
     double angle;
   };
   std::vector<Place> places(100);
-  for (auto& p : places)
-    p = {float(rng() % 700), float(rng() % 500), (rng() % 6283) / 1000.0};
+  for (auto& p : places) p = {float(rng() % 700), float(rng() % 500), (rng() % 6283) / 1000.0};
   for (auto _ : state) {
     for (const Place& p : places)
       screen->BltWithRotation(sprite.get(), p.x, p.y, Rect(0, 0, 128, 128), Rect(0, 0, 800, 600),

@@ -49,8 +49,8 @@ std::string PropertyFile() {
 }
 
 struct PropertyFileOnDisk {
-  std::string path = platform::temp_folder() + "/petalis-bench-properties-" +
-                     std::to_string(::getpid()) + ".xml";
+  std::string path =
+      platform::temp_folder() + "/petalis-bench-properties-" + std::to_string(::getpid()) + ".xml";
   size_t size = 0;
   PropertyFileOnDisk() {
     const std::string bytes = PropertyFile();

@@ -3,7 +3,8 @@
 
 add_library(vorna_options INTERFACE)
 target_compile_options(vorna_options INTERFACE
-  -Wall -Wextra -ffp-contract=off -fno-fast-math
+  -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
+  -Wimplicit-fallthrough -Wold-style-cast -ffp-contract=off -fno-fast-math
   $<$<BOOL:${VORNA_WERROR}>:-Werror>)
 target_include_directories(vorna_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(VORNA_SANITIZE)

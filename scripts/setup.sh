@@ -8,6 +8,10 @@ packages=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # reference libraries the benchmarks compare against
+  libpixman-1-dev libpugixml-dev
+  # formatting and static checks run by the test command
+  clang-format clang-tidy
   # window, input, sound, OpenGL
   libsdl2-dev libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
   # images, compression, fonts

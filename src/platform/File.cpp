@@ -19,8 +19,7 @@ bool fail() {
 
 }  // namespace
 
-FileHandle open_file(const std::string& path, unsigned access, Sharing sharing,
-                     Creation creation) {
+FileHandle open_file(const std::string& path, unsigned access, Sharing sharing, Creation creation) {
   int flags = O_CLOEXEC;
   if ((access & kAccessRead) && (access & kAccessWrite))
     flags |= O_RDWR;
@@ -101,8 +100,9 @@ int64_t write_file(FileHandle handle, const void* data, size_t count) {
 }
 
 int64_t seek_file(FileHandle handle, int64_t offset, SeekOrigin origin) {
-  int whence = origin == SeekOrigin::begin ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR
-                                                                                        : SEEK_END;
+  int whence = origin == SeekOrigin::begin     ? SEEK_SET
+               : origin == SeekOrigin::current ? SEEK_CUR
+                                               : SEEK_END;
   off_t r = ::lseek(handle, off_t(offset), whence);
   if (r < 0) capture_errno();
   return r;
@@ -129,8 +129,7 @@ bool delete_file(const std::string& path) { return ::unlink(path.c_str()) == 0 |
 
 bool move_file(const std::string& from, const std::string& to, bool replace) {
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0 || fail();
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ||
-         fail();
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 || fail();
 }
 
 bool path_exists(const std::string& path) {

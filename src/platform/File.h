@@ -40,8 +40,7 @@ enum class Creation {
 
 enum class SeekOrigin { begin = 0, current = 1, end = 2 };
 
-FileHandle open_file(const std::string& path, unsigned access, Sharing sharing,
-                     Creation creation);
+FileHandle open_file(const std::string& path, unsigned access, Sharing sharing, Creation creation);
 // Closes the handle; false for an invalid handle or a failed close.
 bool close_file(FileHandle handle);
 // Reads up to count bytes; 0 at the end of the file, -1 on failure.

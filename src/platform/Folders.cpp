@@ -195,8 +195,8 @@ bool matches_wildcard(std::string_view name, std::string_view mask) {
 std::optional<std::vector<FolderEntry>> list_folder(const std::string& pattern) {
   size_t slash = pattern.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".")
-                       : slash == 0                 ? std::string("/")
-                                                    : pattern.substr(0, slash);
+                       : slash == 0               ? std::string("/")
+                                                  : pattern.substr(0, slash);
   std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
 
   DIR* dir = opendir(folder.c_str());

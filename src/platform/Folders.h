@@ -40,11 +40,11 @@ bool remove_tree(const std::string& path);
 
 // One entry of a folder listing.
 struct FolderEntry {
-  std::string name;        // the entry's name, without a folder
-  bool is_folder = false;  // a folder, or a symbolic link to one
-  bool is_link = false;    // a symbolic link
-  bool read_only = false;  // the owner may not write it
-  uint64_t size = 0;       // bytes (0 for a folder)
+  std::string name;           // the entry's name, without a folder
+  bool is_folder = false;     // a folder, or a symbolic link to one
+  bool is_link = false;       // a symbolic link
+  bool read_only = false;     // the owner may not write it
+  uint64_t size = 0;          // bytes (0 for a folder)
   int64_t creation_time = 0;  // seconds since 1970 (the status-change time on Linux)
   int64_t access_time = 0;
   int64_t write_time = 0;

@@ -15,15 +15,11 @@ std::atomic<MessageBoxSink*>& installed() {
 MessageAnswer first_button(MessageButtons buttons) {
   switch (buttons) {
     case MessageButtons::ok:
-    case MessageButtons::ok_cancel:
-      return MessageAnswer::ok;
-    case MessageButtons::retry_cancel:
-      return MessageAnswer::retry;
-    case MessageButtons::abort_retry_ignore:
-      return MessageAnswer::abort;
+    case MessageButtons::ok_cancel: return MessageAnswer::ok;
+    case MessageButtons::retry_cancel: return MessageAnswer::retry;
+    case MessageButtons::abort_retry_ignore: return MessageAnswer::abort;
     case MessageButtons::yes_no:
-    case MessageButtons::yes_no_cancel:
-      return MessageAnswer::yes;
+    case MessageButtons::yes_no_cancel: return MessageAnswer::yes;
   }
   return MessageAnswer::none;
 }

@@ -11,7 +11,14 @@
 
 namespace platform {
 
-enum class MessageButtons { ok, ok_cancel, retry_cancel, abort_retry_ignore, yes_no, yes_no_cancel };
+enum class MessageButtons {
+  ok,
+  ok_cancel,
+  retry_cancel,
+  abort_retry_ignore,
+  yes_no,
+  yes_no_cancel
+};
 
 // What the user chose; `none` when the box was closed without a choice.
 enum class MessageAnswer { none, ok, cancel, abort, retry, ignore, yes, no };
@@ -25,8 +32,8 @@ struct MessageBoxRequest {
   // The button chosen by Enter; `none` means the first button of the set.
   MessageAnswer default_button = MessageAnswer::none;
   MessageIcon icon = MessageIcon::none;
-  bool topmost = false;          // brought to the foreground and kept above other windows
-  const void* owner = nullptr;   // the owning window, or null
+  bool topmost = false;         // brought to the foreground and kept above other windows
+  const void* owner = nullptr;  // the owning window, or null
 };
 
 // The first button of a set (the default when the request names none).

@@ -68,7 +68,8 @@ int show_assertion_message(const vorna::SourcePosition& where, const char* messa
     vorna::channel::assertion().line()
         << "\n"
         << "    " << vorna::position_text(where) << std::endl
-        << "    " << "Unexpected exception within v::show_assertion_message()" << std::endl;
+        << "    "
+        << "Unexpected exception within v::show_assertion_message()" << std::endl;
     return assertion_stop;
   }
 }
@@ -109,18 +110,14 @@ int report_error(const char* message, const char* caption, int buttons, const vo
     }
     switch (platform::show_message_box(request)) {
       case platform::MessageAnswer::cancel:
-      case platform::MessageAnswer::abort:
-        return 1;
-      case platform::MessageAnswer::retry:
-        return 2;
-      case platform::MessageAnswer::ignore:
-        return 4;
-      default:
-        return 0;
+      case platform::MessageAnswer::abort: return 1;
+      case platform::MessageAnswer::retry: return 2;
+      case platform::MessageAnswer::ignore: return 4;
+      default: return 0;
     }
   } catch (const std::exception& e) {
-    vorna::channel::error().line() << "v::report_error() failed with std::exception: " << e.what()
-                                   << std::endl;
+    vorna::channel::error().line()
+        << "v::report_error() failed with std::exception: " << e.what() << std::endl;
   } catch (...) {
     vorna::channel::error().line() << "v::report_error() failed" << std::endl;
   }

@@ -343,7 +343,7 @@ Crash crash;
 long long now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // Async-signal-safe: appends the timeout line to the log file, when the log has one.

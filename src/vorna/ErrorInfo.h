@@ -17,10 +17,11 @@ struct SourcePosition {
 };
 
 // The position of the code that uses it.
-#define VORNA_SOURCE_POSITION ::vorna::SourcePosition{__FILE__, __LINE__, __PRETTY_FUNCTION__}
+#define VORNA_SOURCE_POSITION \
+  ::vorna::SourcePosition { __FILE__, __LINE__, __PRETTY_FUNCTION__ }
 // The same with a function name chosen by the raise site (e.g. "vorna::Allocator::allocate").
 #define VORNA_SOURCE_POSITION_IN(function_name) \
-  ::vorna::SourcePosition{__FILE__, __LINE__, function_name}
+  ::vorna::SourcePosition { __FILE__, __LINE__, function_name }
 
 // The position text of reports: "file(line) : " when there is a file, followed by
 // "function : " when there is a function; either part may be missing.

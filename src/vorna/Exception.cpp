@@ -48,7 +48,9 @@ const char* Exception::what() const noexcept {
   return message_;
 }
 
-void Exception::type_name(char* buffer) const { copy_message(buffer, demangle(typeid(*this)).c_str()); }
+void Exception::type_name(char* buffer) const {
+  copy_message(buffer, demangle(typeid(*this)).c_str());
+}
 
 std::string demangle(const std::type_info& type) {
   int status = 0;

@@ -67,7 +67,8 @@ bool File::do_open(const char* name, int mode) {
     case open_mode::out:
     case open_mode::out | open_mode::app:
     case open_mode::in | open_mode::out | open_mode::trunc:
-      access = platform::kAccessWrite | ((access_mode & open_mode::in) ? platform::kAccessRead : 0u);
+      access =
+          platform::kAccessWrite | ((access_mode & open_mode::in) ? platform::kAccessRead : 0u);
       break;
     case open_mode::in | open_mode::out:
       access = platform::kAccessRead | platform::kAccessWrite;
@@ -76,8 +77,7 @@ bool File::do_open(const char* name, int mode) {
       access = platform::kAccessWrite;
       creation = Creation::create_always;
       break;
-    default:
-      break;
+    default: break;
   }
 
   platform::FileHandle h = platform::kInvalidFile;
@@ -87,7 +87,8 @@ bool File::do_open(const char* name, int mode) {
     h = platform::open_file(path, access, sharing, creation);
     if (h != platform::kInvalidFile) {
       bool ok = !(mode & open_mode::trunc) || platform::truncate_file(h);
-      ok = ok && (!(mode & open_mode::ate) || platform::seek_file(h, 0, platform::SeekOrigin::end) >= 0);
+      ok = ok &&
+           (!(mode & open_mode::ate) || platform::seek_file(h, 0, platform::SeekOrigin::end) >= 0);
       if (!ok) {
         int code = platform::last_error();
         platform::close_file(h);
@@ -224,9 +225,7 @@ int File::seek(int offset, int origin) {
       if (offset < 0) return -1;
       from = platform::SeekOrigin::begin;
       break;
-    case 1:
-      from = platform::SeekOrigin::current;
-      break;
+    case 1: from = platform::SeekOrigin::current; break;
     case 2: {
       int64_t size = platform::file_size(handle_);
       if (size < 0) {
@@ -237,8 +236,7 @@ int File::seek(int offset, int origin) {
       from = platform::SeekOrigin::end;
       break;
     }
-    default:
-      return -1;
+    default: return -1;
   }
   int64_t at = platform::seek_file(handle_, int64_t(offset), from);
   if (at < 0) {

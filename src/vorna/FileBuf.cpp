@@ -45,8 +45,7 @@ bool BasicFileBuf::allocate() {
 
 bool BasicFileBuf::enter_reading() {
   if (state_ == State::reading) return true;
-  if (state_ != State::idle || !is_open() || !(mode() & open_mode::in) || !allocate())
-    return false;
+  if (state_ != State::idle || !is_open() || !(mode() & open_mode::in) || !allocate()) return false;
   state_ = State::reading;
   transferred_ = true;
   return true;
@@ -233,6 +232,8 @@ FileBuf::FileBuf(platform::FileHandle handle, int mode) {
 
 FileBuf::~FileBuf() { close(); }
 
-FileBuf* FileBuf::open(const char* name, int mode) { return file_.open(name, mode) ? this : nullptr; }
+FileBuf* FileBuf::open(const char* name, int mode) {
+  return file_.open(name, mode) ? this : nullptr;
+}
 
 }  // namespace vorna::io

@@ -95,7 +95,7 @@ void LogLevels::raise(int flags, int n) {
 }
 
 void LogLevels::lower(int flags, int n) {
-  const long long limit = (long long)n - 1;
+  const long long limit = static_cast<long long>(n) - 1;
   const int value = limit < INT_MIN ? INT_MIN : int(limit);
   for (int s = 0; s < 3; ++s) {
     if ((flags & (1 << s)) && max_verbosity[s] > limit) {
@@ -202,8 +202,7 @@ bool LogFileBuf::write_out() {
   }
   if (text.back() == '\n') indent_pending_ = true;
 
-  if (debugger_present_ && line_severity_ != LogSeverity::information)
-    platform::debug_output(out);
+  if (debugger_present_ && line_severity_ != LogSeverity::information) platform::debug_output(out);
   bool ok = debugger_present_;
   if (file_.is_open()) {
     if (file_.write(out.data(), int(out.size())) == int(out.size())) ok = true;
@@ -237,9 +236,7 @@ LogChannel::LogChannel(int flags, int verbosity)
 LogChannel::LogChannel(LogStream& stream, int flags, int verbosity)
     : stream_(&stream), severity_(log_severity_of(flags)), verbosity_(verbosity) {}
 
-LogLine LogChannel::line(int verbosity) const {
-  return start(name_.c_str(), levels_, verbosity);
-}
+LogLine LogChannel::line(int verbosity) const { return start(name_.c_str(), levels_, verbosity); }
 
 LogLine LogChannel::line_as(const char* name, int verbosity) const {
   Registry& r = registry();
@@ -339,7 +336,6 @@ const std::string& log_settings_file_name() {
   return name;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // The settings file
 
@@ -391,9 +387,7 @@ class SettingsReader {
           apply(Value{Value::plus_star, 0});
           previous_ = Token::other;
           break;
-        case ';':
-          skip_line();
-          break;
+        case ';': skip_line(); break;
         case '/':
           if (in_.sgetc() == '/') {
             skip_line();
@@ -407,9 +401,7 @@ class SettingsReader {
           skip_line();
           previous_ = Token::other;
           break;
-        default:
-          previous_ = Token::other;
-          break;
+        default: previous_ = Token::other; break;
       }
     }
   }
@@ -506,12 +498,8 @@ class SettingsReader {
                                                   : kLogAll;
     LogLevels& t = table();
     switch (v.kind) {
-      case Value::plus_star:
-        t.raise(flags, INT_MAX);
-        break;
-      case Value::minus_star:
-        t.lower(flags, 0);
-        break;
+      case Value::plus_star: t.raise(flags, INT_MAX); break;
+      case Value::minus_star: t.lower(flags, 0); break;
       case Value::number:
         if (v.n > 0) {
           t.raise(flags, v.n);

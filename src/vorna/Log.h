@@ -23,8 +23,9 @@
 // Threads: any thread may log. The log lock guards the tables, the channels' streams and the
 // level test at the start of every line; each log buffer has its own lock, held from the start
 // of a line to its end, so lines of different threads never interleave. The two locks are never
-// waited for together, so a line may be started while another is being written. Everything here is built on first use and lives until the
-// process ends, so it may be used from static initialisers and destructors.
+// waited for together, so a line may be started while another is being written. Everything here is
+// built on first use and lives until the process ends, so it may be used from static initialisers
+// and destructors.
 #include <atomic>
 #include <climits>
 #include <iosfwd>
@@ -160,8 +161,7 @@ class LogLine {
   explicit operator bool() const { return active(); }
 
   template <class T>
-    requires(!std::is_base_of_v<ErrorInfo, T>)
-  const LogLine& operator<<(const T& value) const {
+  requires(!std::is_base_of_v<ErrorInfo, T>) const LogLine& operator<<(const T& value) const {
     if (stream_) *stream_ << value;
     return *this;
   }

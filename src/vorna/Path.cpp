@@ -35,9 +35,9 @@ std::string base36(int n) {
 // for writing: that file is left alone (renaming it would pull the log from under its owner),
 // so the open that follows fails and the numbered names are tried.
 void move_aside(const std::string& full, const std::string& previous) {
-  platform::FileHandle probe = platform::open_file(full, platform::kAccessRead,
-                                                   platform::Sharing::deny_write,
-                                                   platform::Creation::open_existing);
+  platform::FileHandle probe =
+      platform::open_file(full, platform::kAccessRead, platform::Sharing::deny_write,
+                          platform::Creation::open_existing);
   if (probe == platform::kInvalidFile) return;
   platform::delete_file(previous);
   platform::move_file(full, previous, false);
@@ -286,7 +286,8 @@ bool FileFinder::Entry::operator==(const Entry& o) const {
 
 int to_narrow(const wchar_t* wide, int count, std::string& out, unsigned /*code_page*/) {
   if (!wide) return -1;
-  std::wstring_view view = count < 0 ? std::wstring_view(wide) : std::wstring_view(wide, size_t(count));
+  std::wstring_view view =
+      count < 0 ? std::wstring_view(wide) : std::wstring_view(wide, size_t(count));
   std::string converted = platform::wide_to_utf8(view);
   if (converted.empty()) return -1;
   out = std::move(converted);
@@ -299,7 +300,8 @@ int to_narrow(const wchar_t* wide, std::string& out, unsigned code_page) {
 
 int to_wide(const char* text, int count, std::wstring& out) {
   if (!text) return -1;
-  std::string_view view = count < 0 ? std::string_view(text) : std::string_view(text, size_t(count));
+  std::string_view view =
+      count < 0 ? std::string_view(text) : std::string_view(text, size_t(count));
   std::wstring converted = platform::utf8_to_wide(view);
   if (converted.empty()) return -1;
   out = std::move(converted);

@@ -84,18 +84,16 @@ class Ptr {
 
   // Takes ownership of a new object with a record of its own (counts 1 and 1).
   template <class U>
-    requires std::convertible_to<U*, T*>
-  explicit Ptr(U* p) {
-    reset(p);
-  }
+  requires std::convertible_to<U*, T*>
+  explicit Ptr(U* p) { reset(p); }
 
   Ptr(const Ptr& other) noexcept : object(other.object), refs(other.refs) {
     if (refs) refs->add_ref();
   }
 
   template <class U>
-    requires std::convertible_to<U*, T*>
-  Ptr(const Ptr<U>& other) noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
+  requires std::convertible_to<U*, T*> Ptr(const Ptr<U>& other)
+  noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
       : object(other.object), refs(other.refs) {
     if (refs) refs->add_ref();
   }
@@ -104,8 +102,8 @@ class Ptr {
       : object(std::exchange(other.object, nullptr)), refs(std::exchange(other.refs, nullptr)) {}
 
   template <class U>
-    requires std::convertible_to<U*, T*>
-  Ptr(Ptr<U>&& other) noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
+  requires std::convertible_to<U*, T*> Ptr(Ptr<U>&& other)
+  noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
       : object(std::exchange(other.object, nullptr)), refs(std::exchange(other.refs, nullptr)) {}
 
   ~Ptr() { reset(); }
@@ -126,7 +124,7 @@ class Ptr {
   // the one already held. When the record cannot be allocated the object is deleted, the
   // exception passes on and the pointer keeps what it held.
   template <class U>
-    requires std::convertible_to<U*, T*>
+  requires std::convertible_to<U*, T*>
   void reset(U* p) {
     if (object == p) return;
     PtrRefs* made = nullptr;
@@ -138,7 +136,7 @@ class Ptr {
   // the object gets a new one as above. Nothing happens when the object is the one already held.
   // A null object leaves the pointer empty.
   template <class U>
-    requires std::convertible_to<U*, T*>
+  requires std::convertible_to<U*, T*>
   void reset(U* p, PtrRefs* record) {
     if (object == p) return;
     if (p && !record) {

@@ -28,9 +28,7 @@ class FuzzFiles {
   FuzzFiles& operator=(const FuzzFiles&) = delete;
 
   // The path of the target's file with that name ending.
-  const std::string& path(const std::string& ending) {
-    return *used_.insert(base_ + ending).first;
-  }
+  const std::string& path(const std::string& ending) { return *used_.insert(base_ + ending).first; }
   // Writes the input to path(ending); false when the file cannot be written.
   bool write(const std::string& ending, const uint8_t* data, size_t size) {
     std::FILE* out = std::fopen(path(ending).c_str(), "wb");

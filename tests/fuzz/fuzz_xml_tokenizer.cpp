@@ -6,9 +6,7 @@
 
 #include "FuzzFiles.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz_support::FuzzFiles files("xml");

@@ -66,7 +66,8 @@ TEST(PlatformFile, ReadWriteSeekTruncate) {
   EXPECT_EQ(platform::seek_file(h, -1, platform::SeekOrigin::current), 3);
   EXPECT_EQ(platform::seek_file(h, -10, platform::SeekOrigin::begin), -1);
   EXPECT_EQ(platform::last_error(), EINVAL);
-  EXPECT_EQ(platform::seek_file(h, 0, platform::SeekOrigin::current), 3) << "a failed seek moves nothing";
+  EXPECT_EQ(platform::seek_file(h, 0, platform::SeekOrigin::current), 3)
+      << "a failed seek moves nothing";
   char buf[8] = {};
   EXPECT_EQ(platform::read_file(h, buf, sizeof buf), 3);
   EXPECT_EQ(std::string(buf, 3), "def");

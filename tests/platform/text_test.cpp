@@ -28,20 +28,22 @@ TEST_P(TextRoundTrip, ConvertsEveryWayAndBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRoundTrip,
-    testing::Values(
-        RoundTrip{"empty", L"", "", u""},
-        RoundTrip{"ascii", L"Petalis 1.003", "Petalis 1.003", u"Petalis 1.003"},
-        RoundTrip{"nul_inside", std::wstring(L"a\0b", 3), std::string("a\0b", 3),
-                  std::u16string(u"a\0b", 3)},
-        RoundTrip{"latin1", L"Bl\u00fcte", "Bl\xc3\xbc" "te", u"Bl\u00fcte"},
-        RoundTrip{"bmp_edges", L"\u07ff\u0800\uffff", "\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf",
-                  u"\u07ff\u0800\uffff"},
-        RoundTrip{"outside_bmp", L"\U0001F33C\U0010FFFF", "\xf0\x9f\x8c\xbc\xf4\x8f\xbf\xbf",
-                  u"\U0001F33C\U0010FFFF"},
-        RoundTrip{"lone_high_surrogate", std::wstring{wchar_t(0xD83C), L'x'}, "\xed\xa0\xbcx",
-                  std::u16string{char16_t(0xD83C), u'x'}},
-        RoundTrip{"lone_low_surrogate_at_end", std::wstring{L'x', wchar_t(0xDF3C)},
-                  "x\xed\xbc\xbc", std::u16string{u'x', char16_t(0xDF3C)}}),
+    testing::Values(RoundTrip{"empty", L"", "", u""},
+                    RoundTrip{"ascii", L"Petalis 1.003", "Petalis 1.003", u"Petalis 1.003"},
+                    RoundTrip{"nul_inside", std::wstring(L"a\0b", 3), std::string("a\0b", 3),
+                              std::u16string(u"a\0b", 3)},
+                    RoundTrip{"latin1", L"Bl\u00fcte",
+                              "Bl\xc3\xbc"
+                              "te",
+                              u"Bl\u00fcte"},
+                    RoundTrip{"bmp_edges", L"\u07ff\u0800\uffff",
+                              "\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf", u"\u07ff\u0800\uffff"},
+                    RoundTrip{"outside_bmp", L"\U0001F33C\U0010FFFF",
+                              "\xf0\x9f\x8c\xbc\xf4\x8f\xbf\xbf", u"\U0001F33C\U0010FFFF"},
+                    RoundTrip{"lone_high_surrogate", std::wstring{wchar_t(0xD83C), L'x'},
+                              "\xed\xa0\xbcx", std::u16string{char16_t(0xD83C), u'x'}},
+                    RoundTrip{"lone_low_surrogate_at_end", std::wstring{L'x', wchar_t(0xDF3C)},
+                              "x\xed\xbc\xbc", std::u16string{u'x', char16_t(0xDF3C)}}),
     [](const testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.label); });
 
 struct Malformed {
@@ -71,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Text, ValuesAboveTheLastCodePointBecomeReplacementCharacters) {
   std::wstring bad{wchar_t(0x110000), L'a'};
-  EXPECT_EQ(platform::wide_to_utf8(bad), "\xef\xbf\xbd" "a");
+  EXPECT_EQ(platform::wide_to_utf8(bad),
+            "\xef\xbf\xbd"
+            "a");
   EXPECT_EQ(platform::wide_to_utf16(bad), (std::u16string{char16_t(0xFFFD), u'a'}));
 }
 

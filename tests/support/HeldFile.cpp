@@ -19,9 +19,9 @@ HeldByOtherProcess::HeldByOtherProcess(const std::string& path) {
   if (pid_ == 0) {
     close(ready[0]);
     close(release[1]);
-    platform::FileHandle h = platform::open_file(path, platform::kAccessWrite,
-                                                 platform::Sharing::deny_write,
-                                                 platform::Creation::open_always);
+    platform::FileHandle h =
+        platform::open_file(path, platform::kAccessWrite, platform::Sharing::deny_write,
+                            platform::Creation::open_always);
     char ok = h != platform::kInvalidFile ? '1' : '0';
     if (write(ready[1], &ok, 1) != 1) _exit(2);
     char c;

@@ -2,8 +2,8 @@
 // A file held open for writing (deny-write, as every writer of the program opens files) by a
 // child process until the object is destroyed: the fixture for "another instance of the
 // program has this file open".
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace testing_support {
 

@@ -48,8 +48,8 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint3
   if (!ReadPng(path, w, h, expected))
     return ::testing::AssertionFailure() << "cannot read golden image " << path;
   if (w != width || h != height)
-    return ::testing::AssertionFailure() << name << " is " << w << " by " << h << ", not "
-                                         << width << " by " << height;
+    return ::testing::AssertionFailure()
+           << name << " is " << w << " by " << h << ", not " << width << " by " << height;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint32_t got = argb[size_t(y) * size_t(width) + size_t(x)];

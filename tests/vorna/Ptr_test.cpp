@@ -72,8 +72,13 @@ TEST(PtrRefsTest, ReleaseDisposesAndDestroysByEachCount) {
       {"shared", 2, 2, {}, true, true, {1, 1}},
       {"detached from its weak side", 2, 1, {"destroy record"}, true, false, {}},
       {"record held longer", 1, 2, {"dispose", "delete a"}, false, true, {0, 1}},
-      {"fresh from a stream, never taken", 0, 0, {"dispose", "delete a", "destroy record"}, false,
-       false, {}},
+      {"fresh from a stream, never taken",
+       0,
+       0,
+       {"dispose", "delete a", "destroy record"},
+       false,
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

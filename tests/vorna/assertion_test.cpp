@@ -29,8 +29,11 @@ TEST_F(AssertionReport, AnswersMapToDebugContinueStop) {
   struct Case {
     MessageAnswer answer;
     int result;
-  } cases[] = {{MessageAnswer::ignore, 1}, {MessageAnswer::retry, 0}, {MessageAnswer::abort, 2},
-               {MessageAnswer::none, 2}, {MessageAnswer::ok, 2}};
+  } cases[] = {{MessageAnswer::ignore, 1},
+               {MessageAnswer::retry, 0},
+               {MessageAnswer::abort, 2},
+               {MessageAnswer::none, 2},
+               {MessageAnswer::ok, 2}};
   for (const Case& c : cases) {
     box().set_answer(c.answer);
     EXPECT_EQ(v::show_assertion_message({"a.cpp", 3, "f"}, "m"), c.result) << int(c.answer);
@@ -71,8 +74,8 @@ TEST_F(AssertionReport, NestedReportOnlyWritesALine) {
   EXPECT_EQ(v::show_assertion_message({"", 0, "outer"}, "first"), 1);
   EXPECT_EQ(sink.nested_answer, 1);
   const std::string indent(19, ' ');
-  EXPECT_EQ(log.text(), "[assertion] error: Nested failed assertion: \n" + indent +
-                            "    inner : second\n");
+  EXPECT_EQ(log.text(),
+            "[assertion] error: Nested failed assertion: \n" + indent + "    inner : second\n");
   // The count is back: a new report shows its box again.
   platform::set_message_box_sink(nullptr);
   box().set_answer(MessageAnswer::ignore);

@@ -27,10 +27,8 @@ using testing_support::TempDir;
       *reinterpret_cast<volatile int*>(address) = 1;
       break;
     }
-    case SIGILL:
-      __builtin_trap();
-    default:
-      std::raise(signal);
+    case SIGILL: __builtin_trap();
+    default: std::raise(signal);
   }
   asm volatile("");  // keeps this frame on the stack: raise is not a tail call
 }

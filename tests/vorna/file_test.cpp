@@ -42,20 +42,19 @@ TEST_P(FileOpenMode, FollowsTheModeTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileOpenMode,
-    testing::Values(
-        ModeCase{"in_existing", om::in, true, true, "old"},
-        ModeCase{"in_missing", om::in, false, false, nullptr},
-        ModeCase{"in_binary_ate", om::in | om::binary | om::ate, true, true, "old"},
-        ModeCase{"out_keeps", om::out, true, true, "old"},
-        ModeCase{"out_creates", om::out, false, true, ""},
-        ModeCase{"out_app", om::out | om::app, true, true, "old"},
-        ModeCase{"in_out_keeps", om::in | om::out, true, true, "old"},
-        ModeCase{"in_out_creates", om::in | om::out, false, true, ""},
-        ModeCase{"out_trunc_empties", om::out | om::trunc, true, true, ""},
-        ModeCase{"in_out_trunc_empties", om::in | om::out | om::trunc, true, true, ""},
-        ModeCase{"in_trunc_refused", om::in | om::trunc, true, false, "old"},
-        ModeCase{"app_alone_refused", om::app, false, false, nullptr},
-        ModeCase{"zero_refused", 0, true, false, "old"}),
+    testing::Values(ModeCase{"in_existing", om::in, true, true, "old"},
+                    ModeCase{"in_missing", om::in, false, false, nullptr},
+                    ModeCase{"in_binary_ate", om::in | om::binary | om::ate, true, true, "old"},
+                    ModeCase{"out_keeps", om::out, true, true, "old"},
+                    ModeCase{"out_creates", om::out, false, true, ""},
+                    ModeCase{"out_app", om::out | om::app, true, true, "old"},
+                    ModeCase{"in_out_keeps", om::in | om::out, true, true, "old"},
+                    ModeCase{"in_out_creates", om::in | om::out, false, true, ""},
+                    ModeCase{"out_trunc_empties", om::out | om::trunc, true, true, ""},
+                    ModeCase{"in_out_trunc_empties", om::in | om::out | om::trunc, true, true, ""},
+                    ModeCase{"in_trunc_refused", om::in | om::trunc, true, false, "old"},
+                    ModeCase{"app_alone_refused", om::app, false, false, nullptr},
+                    ModeCase{"zero_refused", 0, true, false, "old"}),
     [](const testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.label); });
 
 TEST(File, InOutTruncKeepsTheFileIdentity) {
@@ -82,10 +81,10 @@ TEST(File, OpenFailuresAreLoggedAsWarningForReadingElseAsError) {
   const std::string ok = dir.write("y.dat", "");
   ASSERT_TRUE(f.open(ok.c_str(), om::in));
   EXPECT_FALSE(f.open(ok.c_str(), om::in)) << "already open";
-  EXPECT_EQ(log.text(),
-            "[vorna.io] warning: '" + missing + "' open failed: No such file or directory\n" +
-                "[vorna.io] error: '" + missing + "' open failed: No such file or directory\n" +
-                "[vorna.io] '" + ok + "' file opened.\n");
+  EXPECT_EQ(log.text(), "[vorna.io] warning: '" + missing +
+                            "' open failed: No such file or directory\n" + "[vorna.io] error: '" +
+                            missing + "' open failed: No such file or directory\n" +
+                            "[vorna.io] '" + ok + "' file opened.\n");
 }
 
 TEST(File, AWriterHeldByAnotherProcessDoesNotOpen) {
@@ -102,8 +101,8 @@ TEST(File, AWriterHeldByAnotherProcessDoesNotOpen) {
 struct TextCase {
   const char* label;
   std::string bytes;
-  int chunk;               // bytes asked for per read
-  std::string text;        // everything read in text mode
+  int chunk;         // bytes asked for per read
+  std::string text;  // everything read in text mode
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
@@ -134,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TextCase{"crlf_split_across_chunks", "A\r\nB\r\n", 5, "A\nB\n"},
                     TextCase{"lone_cr_stays", "A\rB\r", 64, "A\rB\r"},
                     TextCase{"cr_cr_lf", "\r\r\n", 64, "\r\n"},
-                    TextCase{"ctrl_z_ends_the_text", "AB\x1a" "CD", 64, "AB"},
+                    TextCase{"ctrl_z_ends_the_text",
+                             "AB\x1a"
+                             "CD",
+                             64, "AB"},
                     TextCase{"ctrl_z_after_crlf", "A\r\n\x1a\r\n", 2, "A\n"},
                     TextCase{"one_byte_reads_keep_crlf", "A\r\nB", 1, "A\nB"},
                     TextCase{"empty", "", 8, ""}),
@@ -170,7 +172,7 @@ TEST(File, SeekLimits) {
   struct Case {
     int offset, origin, result;
   } cases[] = {{-1, 0, -1}, {0, 0, 0}, {7, 0, 7},  {-10, 2, -1}, {-2, 2, 3},
-               {-5, 2, 0},  {1, 2, 6},  {-1, 1, 5}, {-9, 1, -1},  {0, 3, -1}};
+               {-5, 2, 0},  {1, 2, 6}, {-1, 1, 5}, {-9, 1, -1},  {0, 3, -1}};
   for (const Case& c : cases) {
     EXPECT_EQ(f.seek(c.offset, c.origin), c.result) << c.offset << " from " << c.origin;
   }

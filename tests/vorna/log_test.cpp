@@ -57,8 +57,8 @@ TEST_P(LogSettings, DecideWhichLinesPass) {
         p.channel ? std::make_unique<vorna::LogChannel>(p.channel, flags, 0)
                   : std::make_unique<vorna::LogChannel>(flags, 0);
     EXPECT_EQ(channel->line(p.verbosity).active(), p.passes)
-        << (p.channel ? p.channel : "(unnamed)") << " severity " << int(p.severity)
-        << " verbosity " << p.verbosity;
+        << (p.channel ? p.channel : "(unnamed)") << " severity " << int(p.severity) << " verbosity "
+        << p.verbosity;
   }
   EXPECT_EQ(log_.text(), "") << "probing writes nothing";
 }
@@ -131,9 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"value_before_any_section_touches_no_channel",
                      "+*",
                      {{"alpha", E, 0, false}, {nullptr, E, 0, false}}},
-        SettingsCase{"huge_numbers_saturate",
-                     "[!] +99999999999",
-                     {{"alpha", E, 2147483647, true}}}),
+        SettingsCase{
+            "huge_numbers_saturate", "[!] +99999999999", {{"alpha", E, 2147483647, true}}}),
     [](const testing::TestParamInfo<SettingsCase>& i) { return std::string(i.param.label); });
 
 TEST(LogLevels, RaiseAndLowerTouchOnlyTheFlaggedSeverities) {
@@ -180,8 +179,8 @@ TEST(LogFile, GoldenOutputFromASettingsFile) {
   vorna::report_exception({"src/board.cpp", 7, "petalis::Board::rotate"},
                           std::logic_error("no cell"));
 
-  EXPECT_EQ(log.text(), testing_support::TempDir::read(
-                            testing_support::test_data("vorna/log/golden.log")));
+  EXPECT_EQ(log.text(),
+            testing_support::TempDir::read(testing_support::test_data("vorna/log/golden.log")));
 }
 
 TEST(LogFile, SilencedLogCreatesNoFile) {
@@ -209,8 +208,8 @@ TEST(LogFile, LinesOfThreadsNeverInterleave) {
   testing_support::LogCapture log;
   auto writer = [](char letter) {
     for (int i = 0; i < 200; ++i)
-      vorna::channel::info().line() << std::string(10, letter) << "|" << std::string(10, letter)
-                                    << std::endl;
+      vorna::channel::info().line()
+          << std::string(10, letter) << "|" << std::string(10, letter) << std::endl;
   };
   std::thread a(writer, 'a'), b(writer, 'b');
   a.join();

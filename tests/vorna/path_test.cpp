@@ -130,7 +130,7 @@ struct SearchCase {
   int mode;
   Place own, program, data, temp;
   bool data_subfolder_exists;
-  bool bare_name;  // "game.log" instead of a path into the folder "own"
+  bool bare_name;      // "game.log" instead of a path into the folder "own"
   const char* opened;  // relative to the fixture root; "./" for the current folder; "" fails
 };
 
@@ -176,8 +176,7 @@ TEST_P(UsualFolders, TriesThePlacesInOrder) {
   const bool opened = vorna::open_in_usual_folders(file, path.c_str(), c.mode);
   EXPECT_EQ(opened, *c.opened != '\0');
   if (!opened) return;
-  const std::string expected =
-      std::string(c.opened) == "./" ? "./game.log" : dir.file(c.opened);
+  const std::string expected = std::string(c.opened) == "./" ? "./game.log" : dir.file(c.opened);
   EXPECT_EQ(file.path(), expected);
 }
 
@@ -191,22 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SearchCase{"own_folder_first", kWrite, F, F, F, F, false, false, "own/game.log"},
         SearchCase{"then_program_folder", kWrite, M, F, F, F, false, false, "program/game.log"},
-        SearchCase{"then_data_subfolder", kWrite, M, M, F, F, false, false,
-                   "data/game/game.log"},
+        SearchCase{"then_data_subfolder", kWrite, M, M, F, F, false, false, "data/game/game.log"},
         SearchCase{"existing_data_subfolder_is_used", kWrite, M, M, F, F, true, false,
                    "data/game/game.log"},
         SearchCase{"then_temp_folder", kWrite, M, M, X, F, false, false, "tmp/game.log"},
         SearchCase{"then_current_folder", kWrite, M, M, M, M, false, false, "./"},
         SearchCase{"bare_name_starts_in_program_folder", kWrite, F, F, F, F, false, true,
                    "program/game.log"},
-        SearchCase{"reading_tries_own_folder", om::in, F, F, F, F, false, false,
-                   "own/game.log"},
-        SearchCase{"reading_with_a_folder_tries_nothing_else", om::in, M, F, F, F, true, false,
-                   ""},
+        SearchCase{"reading_tries_own_folder", om::in, F, F, F, F, false, false, "own/game.log"},
+        SearchCase{"reading_with_a_folder_tries_nothing_else", om::in, M, F, F, F, true, false, ""},
         SearchCase{"reading_bare_name_in_program_folder", om::in, F, F, F, F, true, true,
                    "program/game.log"},
-        SearchCase{"reading_bare_name_stops_after_program_folder", om::in, F, M, F, F, true,
-                   true, ""}),
+        SearchCase{"reading_bare_name_stops_after_program_folder", om::in, F, M, F, F, true, true,
+                   ""}),
     [](const testing::TestParamInfo<SearchCase>& i) { return std::string(i.param.label); });
 
 TEST(UsualFolderNames, HeldFileGivesTheNextNameExistingFileIsMovedAside) {

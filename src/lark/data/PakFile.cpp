@@ -49,6 +49,5 @@ void PakFilePutBackChar(int character, ArchiveFile* file) {
 
 int PakFileSeekCallback(void* file, int64_t offset, int origin) {
   if (!file) return -1;
-  return PakFileSeek(static_cast<ArchiveFile*>(file), int32_t(uint32_t(uint64_t(offset))),
-                     origin);
+  return PakFileSeek(static_cast<ArchiveFile*>(file), int32_t(uint32_t(uint64_t(offset))), origin);
 }

@@ -285,8 +285,8 @@ bool PakInterface::NextOnDisk(ArchiveFind* find, PakFindData* data) {
   if (find->disk_next >= find->disk_entries.size()) return false;
   const platform::FolderEntry& e = find->disk_entries[find->disk_next++];
   *data = PakFindData{};
-  data->attributes = (e.is_folder ? kFileAttributeDirectory : 0) |
-                     (e.read_only ? kFileAttributeReadOnly : 0);
+  data->attributes =
+      (e.is_folder ? kFileAttributeDirectory : 0) | (e.read_only ? kFileAttributeReadOnly : 0);
   data->creation_time = FileTimeOfUnix(e.creation_time);
   data->last_access_time = FileTimeOfUnix(e.access_time);
   data->last_write_time = FileTimeOfUnix(e.write_time);

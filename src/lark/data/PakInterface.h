@@ -29,8 +29,8 @@ struct ArchiveMapping {
 // One entry of the table.
 struct ArchiveEntry {
   const ArchiveMapping* archive = nullptr;
-  std::string name;        // as stored, with its own letter case
-  uint64_t file_time = 0;  // FILETIME
+  std::string name;               // as stored, with its own letter case
+  uint64_t file_time = 0;         // FILETIME
   const uint8_t* data = nullptr;  // the entry's scrambled bytes inside the view
   int32_t length = 0;
 };
@@ -60,8 +60,8 @@ struct PakFindData {
 
 // The state of one enumeration: the archive's matches come first, then the disk's.
 struct ArchiveFind {
-  std::string pattern;       // normalised, for the archive
-  std::string disk_pattern;  // as given, '/' separators, for the disk
+  std::string pattern;                  // normalised, for the archive
+  std::string disk_pattern;             // as given, '/' separators, for the disk
   std::optional<std::string> last_key;  // the table key last returned; none before the first
   std::set<std::string> folders_met;
   bool disk_search = false;  // the disk's listing has begun

@@ -142,7 +142,7 @@ XMLParser::Got XMLParser::ReadBytes(wchar_t* c) {
   // Put the tried bytes back in front of whatever is still queued.
   for (int k = count - 1; k >= 0; --k) {
     mAheadStart = (mAheadStart + 3) & 3;
-    mAhead[mAheadStart] = (unsigned char)taken[k];
+    mAhead[mAheadStart] = static_cast<unsigned char>(taken[k]);
     ++mAheadCount;
   }
   return Got::character;
@@ -172,14 +172,13 @@ XMLParser::Got XMLParser::ReadUtf8(wchar_t* c) {
     for (int k = 0; k < continuation; ++k) {
       unsigned b;
       if (!NextByte(&b) || !IsContinuation(b)) return Got::illegal;
-      if (k == 0 && ((lead == 0xE0 && b < 0xA0) || (lead == 0xF0 && b < 0x90) ||
-                     (lead == 0xF8 && b < 0x88)))
+      if (k == 0 &&
+          ((lead == 0xE0 && b < 0xA0) || (lead == 0xF0 && b < 0x90) || (lead == 0xF8 && b < 0x88)))
         return Got::illegal;
       code = (code << 6) | (b & 0x3F);
     }
     // Surrogates, the two non-characters and what lies beyond Unicode cannot be text.
-    if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF ||
-        code > 0x10FFFF)
+    if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF)
       return Got::illegal;
     if (mFirstChar && code == 0xFEFF) {
       mFirstChar = false;  // the byte-order mark
@@ -357,8 +356,7 @@ bool XMLParser::NextElement(XMLElement* e) {
           }
           continue;
         }
-        default:
-          break;
+        default: break;
       }
 
       const int kind = e->mKind;

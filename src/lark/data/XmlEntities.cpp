@@ -21,8 +21,7 @@ wchar_t EntityCharacter(std::wstring_view name) {
       if (name == L"apos") return L'\'';
       if (name == L"nbsp") return L' ';
       break;
-    default:
-      break;
+    default: break;
   }
   return L'&';
 }

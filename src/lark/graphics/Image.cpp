@@ -56,8 +56,7 @@ Image* Image::GetRootImage() {
   return image;
 }
 
-Image::Lock::Lock(Image* image, const Rect& rect, int mode)
-    : mImage(image), mRect(), mMode(mode) {
+Image::Lock::Lock(Image* image, const Rect& rect, int mode) : mImage(image), mRect(), mMode(mode) {
   Rect moved = rect;
   Image* root = image;
   while (root->mParent != nullptr) {

@@ -254,13 +254,11 @@ uint32_t* MemoryImage::GetPremultipliedNativeBits(const NativeDisplay* display) 
 uint8_t* MemoryImage::GetAlphaRunLengths() {
   if (mRLAlphaData) return mRLAlphaData.get();
   if (mColorTable && mColorIndices) {
-    mRLAlphaData = BuildRunLengths(mWidth, mHeight, [&](size_t i) {
-      return AlphaClass(mColorTable[mColorIndices[i]]);
-    });
+    mRLAlphaData = BuildRunLengths(
+        mWidth, mHeight, [&](size_t i) { return AlphaClass(mColorTable[mColorIndices[i]]); });
   } else {
     const uint32_t* words = mNativeAlphaData ? mNativeAlphaData.get() : GetBits();
-    mRLAlphaData =
-        BuildRunLengths(mWidth, mHeight, [&](size_t i) { return AlphaClass(words[i]); });
+    mRLAlphaData = BuildRunLengths(mWidth, mHeight, [&](size_t i) { return AlphaClass(words[i]); });
   }
   return mRLAlphaData.get();
 }
@@ -329,8 +327,8 @@ bool MemoryImage::Palettize() {
   for (size_t i = 0; i < count; ++i) {
     const uint32_t color = bits[i];
     Seen* end = seen + seenCount;
-    Seen* at = std::lower_bound(seen, end, color,
-                                [](const Seen& s, uint32_t c) { return s.color < c; });
+    Seen* at =
+        std::lower_bound(seen, end, color, [](const Seen& s, uint32_t c) { return s.color < c; });
     if (at == end || at->color != color) {
       if (seenCount == 256) {
         mPalettized = false;

@@ -108,8 +108,8 @@ class MemoryImage : public Image {
   // been. False when nothing was handed to the rasteriser (an empty source or clip, a source
   // that is no memory image, a draw mode other than 0).
   bool BltMatrixToBits(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
-                       const Color& color, int drawMode, const Rect& srcRect, void* bits,
-                       int pitch, int formatCode, bool filter);
+                       const Color& color, int drawMode, const Rect& srcRect, void* bits, int pitch,
+                       int formatCode, bool filter);
   // The software textured-triangle path into such pixels: every triangle moved by the offset,
   // its texture coordinates mapped by u' = uOffset + u * uScale (and likewise v) into the
   // pixels of the texture's root image, which is drawn from when it is a memory image

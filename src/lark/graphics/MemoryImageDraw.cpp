@@ -184,7 +184,8 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
   const double dMajor = majorEnd - majorStart;
   const double dMinor = std::fabs(minorEnd - minorStart);
   const int minorStep = minorEnd >= minorStart ? 1 : -1;
-  const double minorLow = std::min(minorStart, minorEnd), minorHigh = std::max(minorStart, minorEnd);
+  const double minorLow = std::min(minorStart, minorEnd),
+               minorHigh = std::max(minorStart, minorEnd);
   int decision = int(2 * dMinor - dMajor);
   const int growStraight = int(2 * dMinor);
   const int growDiagonal = int(2 * (dMinor - dMajor));
@@ -266,8 +267,8 @@ void MemoryImage::BltFlipped(Image* source, int x, int y, const Rect& srcRect, c
   BltDispatch(source, x, y, srcRect, color, drawMode, true);
 }
 
-void MemoryImage::BltDispatch(Image* source, int x, int y, const Rect& srcRect,
-                              const Color& color, int drawMode, bool mirror) {
+void MemoryImage::BltDispatch(Image* source, int x, int y, const Rect& srcRect, const Color& color,
+                              int drawMode, bool mirror) {
   if (drawMode != 0 && drawMode != 1) return;
   const blend::Source src = blend::ResolveSource(source, srcRect);
   if (src.image == nullptr) return;
@@ -331,8 +332,8 @@ void MemoryImage::NormalBlt(MemoryImage* source, int x, int y, const Rect& s, co
   }
 }
 
-void MemoryImage::AdditiveBlt(MemoryImage* source, int x, int y, const Rect& s,
-                              const Color& color, bool mirror) {
+void MemoryImage::AdditiveBlt(MemoryImage* source, int x, int y, const Rect& s, const Color& color,
+                              bool mirror) {
   uint32_t* bits = GetBits();
   const SourceReader reader(source);
   const uint8_t* sat = SaturationTable();

@@ -49,8 +49,8 @@ void MemoryImage::BltFloat(Image* source, float x, float y, const Rect& srcRect,
 }
 
 void MemoryImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRect,
-                                  const Rect& clip, const Color& color, int drawMode,
-                                  double angle, float centerX, float centerY) {
+                                  const Rect& clip, const Color& color, int drawMode, double angle,
+                                  float centerX, float centerY) {
   const blend::Source src = blend::ResolveSource(source, srcRect);
   if (src.image == nullptr) return;
   // Only the part of the source rectangle inside its image is drawn, where it would have been.
@@ -70,8 +70,8 @@ void MemoryImage::BltWithRotation(Image* source, float x, float y, const Rect& s
   const int64_t W = src.rect.mWidth, H = src.rect.mHeight;
 
   MemoryImage* image = src.image;
-  const uint32_t* palette = image->mColorTable && image->mColorIndices ? image->mColorTable.get()
-                                                                       : nullptr;
+  const uint32_t* palette =
+      image->mColorTable && image->mColorIndices ? image->mColorTable.get() : nullptr;
   const uint8_t* indices = palette != nullptr ? image->mColorIndices.get() : nullptr;
   const uint32_t* texels = palette != nullptr ? nullptr : image->GetBits();
   const size_t stride = size_t(image->mWidth);
@@ -203,12 +203,11 @@ bool MemoryImage::GetStretchRects(const Rect& srcRect, const Rect& clip, const R
 }
 
 bool MemoryImage::GetStretchRectsMirrored(const Rect& srcRect, const Rect& clip,
-                                          const Rect& destRect, RectD& srcOut,
-                                          Rect& clippedDest) {
+                                          const Rect& destRect, RectD& srcOut, Rect& clippedDest) {
   if (!GetStretchRects(srcRect, clip, destRect, srcOut, clippedDest)) return false;
   const double sx = double(srcRect.mWidth) / destRect.mWidth;
-  srcOut.mX = sx * (destRect.mX + destRect.mWidth - clippedDest.mX - clippedDest.mWidth) +
-              srcRect.mX;
+  srcOut.mX =
+      sx * (destRect.mX + destRect.mWidth - clippedDest.mX - clippedDest.mWidth) + srcRect.mX;
   return true;
 }
 
@@ -418,8 +417,7 @@ bool MemoryImage::DrawTrianglesToBits(Image* texture, const TexturedVertex* vert
                                       int drawMode, void* bits, int pitch, int formatCode,
                                       float offsetX, float offsetY, bool filter, float uOffset,
                                       float vOffset, float uScale, float vScale) {
-  if (vertices == nullptr || triangleCount <= 0 || drawMode != 0 || bits == nullptr)
-    return false;
+  if (vertices == nullptr || triangleCount <= 0 || drawMode != 0 || bits == nullptr) return false;
   const Rect visible = ClipToImage(clip, *this);
   if (visible.mWidth <= 0 || visible.mHeight <= 0) return false;
   MemoryImage* pixels =
@@ -432,8 +430,8 @@ bool MemoryImage::DrawTrianglesToBits(Image* texture, const TexturedVertex* vert
     bool vertexColors = false;
     for (int i = 0; i < 3; ++i) {
       const TexturedVertex& c = corners[i];
-      triangle[i] = {c.x + offsetX, c.y + offsetY, uOffset + c.u * uScale,
-                     vOffset + c.v * vScale, c.color};
+      triangle[i] = {c.x + offsetX, c.y + offsetY, uOffset + c.u * uScale, vOffset + c.v * vScale,
+                     c.color};
       vertexColors = vertexColors || c.color != 0;
     }
     TriangleRasteriser::DrawTriangles(triangle, 3, pixels, color, drawMode, visible, bits, pitch,
@@ -445,8 +443,8 @@ bool MemoryImage::DrawTrianglesToBits(Image* texture, const TexturedVertex* vert
 void MemoryImage::BltTransformed(Image* source, float x, float y, const Matrix3& matrix,
                                  const Rect& clip, const Color& color, int drawMode,
                                  const Rect& srcRect, bool filter) {
-  if (BltMatrixToBits(source, x, y, matrix, clip, color, drawMode, srcRect, GetBits(),
-                      mWidth * 4, RasterFormatCode(), filter))
+  if (BltMatrixToBits(source, x, y, matrix, clip, color, drawMode, srcRect, GetBits(), mWidth * 4,
+                      RasterFormatCode(), filter))
     MarkBitsChanged();
 }
 
@@ -463,8 +461,8 @@ void MemoryImage::BltTexturedTriangles(Image* texture, const TexturedVertex* ver
       const blend::Source view =
           blend::ResolveSource(texture, Rect(0, 0, texture->mWidth, texture->mHeight));
       // A view that reaches outside the pixels it stands for is refused before any is read.
-      if (view.image == nullptr || view.cutLeft != 0 || view.cutTop != 0 ||
-          view.cutRight != 0 || view.cutBottom != 0)
+      if (view.image == nullptr || view.cutLeft != 0 || view.cutTop != 0 || view.cutRight != 0 ||
+          view.cutBottom != 0)
         return;
       const float rootW = float(root->mWidth), rootH = float(root->mHeight);
       uOffset = float(view.rect.mX) / rootW;

@@ -193,7 +193,8 @@ size_t qlz_decompress(const char* source, void* destination, qlz_state_decompres
   int64_t lastHashed = -1;
   auto hashUpTo = [&](int64_t upTo) {
     for (int64_t p = lastHashed + 1; p <= upTo; ++p) {
-      const uint32_t bytes = uint32_t(dst[p]) | uint32_t(dst[p + 1]) << 8 | uint32_t(dst[p + 2]) << 16;
+      const uint32_t bytes =
+          uint32_t(dst[p]) | uint32_t(dst[p + 1]) << 8 | uint32_t(dst[p + 2]) << 16;
       state->table[Hash(bytes)] = p;
     }
     if (upTo > lastHashed) lastHashed = upTo;

@@ -17,8 +17,8 @@ constexpr size_t QLZ_BUFFER_PADDING = 400;
 
 struct qlz_state_compress {
   struct Entry {
-    uint32_t word;      // the 32-bit word last read at a position of this hash
-    int64_t position;   // that position in the source, -1 for none
+    uint32_t word;     // the 32-bit word last read at a position of this hash
+    int64_t position;  // that position in the source, -1 for none
   };
   Entry table[QLZ_HASH_VALUES];
   uint8_t counters[QLZ_HASH_VALUES];

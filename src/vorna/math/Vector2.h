@@ -47,9 +47,7 @@ struct Vector2 {
   constexpr Vector2 scaled(T sx, T sy) const { return Vector2(x * sx, y * sy); }
 
   // Turns the vector by an angle in radians; positive angles turn from +x towards +y.
-  void rotate(float radians)
-    requires std::same_as<T, float>
-  {
+  void rotate(float radians) requires std::same_as<T, float> {
     const float c = cos_f(radians);
     const float s = sin_f(radians);
     const float nx = x * c - y * s;
@@ -89,20 +87,16 @@ struct Point2 {
   constexpr Point2(T x_, T y_) : x(x_), y(y_) {}
   // Converts between the int and the float form; float to int truncates toward zero.
   template <class U>
-    requires(!std::same_as<T, U>)
-  constexpr explicit Point2(const Point2<U>& p) : x(T(p.x)), y(T(p.y)) {}
+  requires(!std::same_as<T, U>) constexpr explicit Point2(const Point2<U>& p)
+      : x(T(p.x)), y(T(p.y)) {}
 
   // The nearest int point, halves rounded up: each coordinate + 0.5, truncated toward zero.
   // The sum is taken in double, so a float just below a half never rounds up.
-  static constexpr Point2 from_float(const Point2<float>& p)
-    requires std::same_as<T, int>
-  {
+  static constexpr Point2 from_float(const Point2<float>& p) requires std::same_as<T, int> {
     return Point2(int(double(p.x) + 0.5), int(double(p.y) + 0.5));
   }
 
-  static constexpr Point2 from_int(const Point2<int>& p)
-    requires std::same_as<T, float>
-  {
+  static constexpr Point2 from_int(const Point2<int>& p) requires std::same_as<T, float> {
     return Point2(float(p.x), float(p.y));
   }
 

@@ -20,7 +20,8 @@ uint64_t next_creation_number() {
 // Property ------------------------------------------------------------------------------------
 
 Property::Property(std::string name, std::string value)
-    : name_(std::move(name)), own_value_(std::move(value)),
+    : name_(std::move(name)),
+      own_value_(std::move(value)),
       creation_(detail::next_creation_number()) {}
 
 Property::~Property() {

@@ -16,10 +16,8 @@ PropertyHolder::PropertyHolder(PropertyManager* manager, const std::string& path
   manager_->register_holder(this);
 }
 
-PropertyHolder::PropertyHolder(PropertyManager* manager, PropertyHolder* derived,
-                               Properties* node)
-    : manager_(manager), node_(node), derived_(derived),
-      creation_(detail::next_creation_number()) {
+PropertyHolder::PropertyHolder(PropertyManager* manager, PropertyHolder* derived, Properties* node)
+    : manager_(manager), node_(node), derived_(derived), creation_(detail::next_creation_number()) {
   if (derived_) derived_->made_for_.push_back(this);
   if (manager_) manager_->register_holder(this);
 }
@@ -52,8 +50,7 @@ std::string PropertyHolder::get_value(const std::string& name, const std::string
   return value;
 }
 
-int PropertyHolder::get_int(const std::string& name, int default_value,
-                            const UpdaterPtr& updater) {
+int PropertyHolder::get_int(const std::string& name, int default_value, const UpdaterPtr& updater) {
   if (!node_) return default_value;
   return leading_int(get_value(name, int_text(default_value), updater));
 }

@@ -64,8 +64,7 @@ void PropertyManager::load(const std::string& file_name) {
   for (const Binding& binding : bindings) {
     for (const Carried& carried : binding.carried) {
       if (!binding.holder->node_) break;
-      const Property* p =
-          binding.holder->resolve_(carried.name, carried.value, carried.updaters);
+      const Property* p = binding.holder->resolve_(carried.name, carried.value, carried.updaters);
       const std::string value = p->value();
       for (const UpdaterPtr& updater : carried.updaters) updater->update(value);
     }

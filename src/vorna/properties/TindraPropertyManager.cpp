@@ -55,9 +55,8 @@ std::string ElementName(const std::string& segment, const std::string& path,
 // anything below it, and an element with neither attributes nor elements below it is left out.
 // Names that cannot be written (read from a damaged file) are left out and counted.
 void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entries,
-                 const std::string& parent_path,
-                 const std::set<std::string, std::less<>>& numbered, xml::NodeList& out,
-                 int* left_out) {
+                 const std::string& parent_path, const std::set<std::string, std::less<>>& numbered,
+                 xml::NodeList& out, int* left_out) {
   for (const auto& [segment, entry] : entries) {
     if (segment.empty()) continue;
     const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
@@ -125,7 +124,7 @@ bool TindraPropertyManager::read_file(const char* file_name) {
       Properties* node = create_properties(path);
       for (const auto& [attribute, value] : e.mAttributes)
         node->add_property(boost::make_shared<Property>(platform::wide_to_utf8(attribute),
-                                                      platform::wide_to_utf8(value)));
+                                                        platform::wide_to_utf8(value)));
     }
     open.push_back(std::move(path));
   }
@@ -181,7 +180,7 @@ PropertyManagerRegistry::~PropertyManagerRegistry() {
 }
 
 TindraPropertyManager* PropertyManagerRegistry::add(const std::string& id,
-                                                     const std::string& file_name) {
+                                                    const std::string& file_name) {
   // The manager held before saves first, so the new one reads what it wrote.
   remove(id);
   auto manager = std::make_unique<TindraPropertyManager>();

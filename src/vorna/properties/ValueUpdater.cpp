@@ -1,9 +1,9 @@
 #include "vorna/properties/ValueUpdater.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <charconv>
 
 #include "vorna/Path.h"
 #include "vorna/properties/PropertyText.h"

@@ -65,9 +65,8 @@ ConfigAttribute::operator int() const {
 ConfigAttribute::operator float() const {
   const std::optional<float> value = to_float();
   if (!value)
-    raise_domain_error(
-        VORNA_SOURCE_POSITION_IN("vorna::tindra::ConfigAttribute::operator float"),
-        "Cannot convert value to float");
+    raise_domain_error(VORNA_SOURCE_POSITION_IN("vorna::tindra::ConfigAttribute::operator float"),
+                       "Cannot convert value to float");
   return *value;
 }
 

@@ -69,10 +69,8 @@ NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
       case Lark::XMLElement::KIND_TEXT:
         if (parent) parent->value = e.mValue;
         break;
-      case Lark::XMLElement::KIND_END:
-        return nullptr;
-      default:
-        break;
+      case Lark::XMLElement::KIND_END: return nullptr;
+      default: break;
     }
   }
   return nullptr;

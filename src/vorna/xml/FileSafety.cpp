@@ -15,10 +15,15 @@ bool is_writable_xml_name(std::string_view name) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
     switch (c) {
-      case '<': case '>': case '&': case '"': case '\'': case '=': case '/': case '\\':
-        return false;
-      default:
-        break;
+      case '<':
+      case '>':
+      case '&':
+      case '"':
+      case '\'':
+      case '=':
+      case '/':
+      case '\\': return false;
+      default: break;
     }
   }
   return true;

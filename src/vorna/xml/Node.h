@@ -57,7 +57,7 @@ class Node {
   std::string name;
   std::wstring value;  // the node's text; empty when it has none
   AttributeSet attributes;
-  NodeList children;   // in document order
+  NodeList children;  // in document order
 };
 
 }  // namespace vorna::tindra::xml

@@ -52,9 +52,8 @@ bool XmlConfig::load(const std::string& path) {
   Lark::XMLElement e;
   while (parser.NextElement(&e)) {
     if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
-    const std::string node_path =
-        WithoutFirstComponent(platform::wide_to_utf8(e.mPath) + "/" +
-                              platform::wide_to_utf8(e.mValue));
+    const std::string node_path = WithoutFirstComponent(platform::wide_to_utf8(e.mPath) + "/" +
+                                                        platform::wide_to_utf8(e.mValue));
     std::vector<Entry>& entries = table_[node_path];
     for (const auto& [name, value] : e.mAttributes)
       entries.push_back(
@@ -200,15 +199,15 @@ bool XmlKeyTable::load(const std::string& path) {
       continue;
     }
     if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
-    const std::string path =
+    const std::string element_path =
         platform::wide_to_utf8(e.mPath) + "/" + platform::wide_to_utf8(e.mValue);
-    if (path.back() == '.') ++counters[path];
+    if (element_path.back() == '.') ++counters[element_path];
     std::string numbered;
     for (size_t start = 0;;) {
-      const size_t slash = path.find('/', start);
-      const size_t end = slash == std::string::npos ? path.size() : slash;
-      numbered.append(path, start, end - start);
-      if (const auto counter = counters.find(std::string_view(path).substr(0, end));
+      const size_t slash = element_path.find('/', start);
+      const size_t end = slash == std::string::npos ? element_path.size() : slash;
+      numbered.append(element_path, start, end - start);
+      if (const auto counter = counters.find(std::string_view(element_path).substr(0, end));
           counter != counters.end()) {
         char digits[16];
         std::snprintf(digits, sizeof digits, "%05d", counter->second);

@@ -68,7 +68,8 @@ TEST(PakFile, ThePublishedReaderServesPackedFilesBeforeTheDisk) {
   pak_fixture::ScopedCurrentFolder here(dir.path());
   dir.write("data/a.txt", "disk");
   PakInterface pak;
-  ASSERT_TRUE(pak.AddArchive(pak_fixture::WriteArchive(dir, "main.pak", {{"data\\a.txt", "packed"}})));
+  ASSERT_TRUE(
+      pak.AddArchive(pak_fixture::WriteArchive(dir, "main.pak", {{"data\\a.txt", "packed"}})));
   for (const char* mode : {"r", "rb"}) {
     ArchiveFile* f = PakFileOpen("data/a.txt", mode);
     ASSERT_NE(f, nullptr);

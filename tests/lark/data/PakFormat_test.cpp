@@ -84,7 +84,9 @@ TEST(PakFormat, ScrambleIsItsOwnInverseForEveryLength) {
   }
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(PakFormat, ParsesTheDirectoryItEncodes) {
   const std::vector<uint8_t> file = Bytes(pak_fixture::ArchiveBytes(

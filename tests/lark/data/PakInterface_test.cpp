@@ -49,7 +49,8 @@ class PakInterfaceTest : public ::testing::Test {
 };
 
 TEST_F(PakInterfaceTest, FindsAnEntryUnderEverySpellingOfItsName) {
-  for (const char* name : {"Images/BG.png", "images\\bg.PNG", "IMAGES//BG.PNG", "x/../images/bg.png"}) {
+  for (const char* name :
+       {"Images/BG.png", "images\\bg.PNG", "IMAGES//BG.PNG", "x/../images/bg.png"}) {
     EXPECT_TRUE(pak_.IsPacked(name)) << name;
     EXPECT_EQ(ReadEntry(pak_, name), "background") << name;
   }
@@ -103,9 +104,9 @@ TEST_F(PakInterfaceTest, ReadCopiesPartialElementsButCountsWholeOnes) {
     int32_t after;
   };
   const Case cases[] = {
-      {0, 4, 3, 2, 10},                 // 10 bytes copied, two whole elements
+      {0, 4, 3, 2, 10},  // 10 bytes copied, two whole elements
       {8, 1, 5, 2, 10},
-      {0, 0, 5, 0, 0},                  // element size 0 reads nothing
+      {0, 0, 5, 0, 0},  // element size 0 reads nothing
       {3, 4, 1, 1, 7},
       {9, 4, 1, 0, 10},                 // one byte is consumed, no whole element
       {0, 2, SIZE_MAX / 2 + 3, 5, 10},  // size * count overflows
@@ -119,7 +120,8 @@ TEST_F(PakInterfaceTest, ReadCopiesPartialElementsButCountsWholeOnes) {
     EXPECT_EQ(pak_.Read(buffer, c.size, c.count, f), c.answer) << c.position << "/" << c.size;
     EXPECT_EQ(pak_.Tell(f), c.after);
     const size_t copied = size_t(c.after - c.position);
-    EXPECT_EQ(std::string(buffer, copied), std::string("0123456789").substr(size_t(c.position), copied));
+    EXPECT_EQ(std::string(buffer, copied),
+              std::string("0123456789").substr(size_t(c.position), copied));
     EXPECT_EQ(buffer[copied], '#');
   }
   pak_.Close(f);
@@ -197,7 +199,8 @@ TEST(PakInterface, WideCharactersAreLittleEndianPairsInTheArchiveAndOnDisk) {
 TEST(PakInterface, TheLastArchiveAddedWinsAndOpenFilesKeepTheirEntry) {
   TempDir dir;
   PakInterface pak;
-  ASSERT_TRUE(pak.AddArchive(WriteArchive(dir, "first.pak", {{"a.txt", "first"}, {"b.txt", "only"}})));
+  ASSERT_TRUE(
+      pak.AddArchive(WriteArchive(dir, "first.pak", {{"a.txt", "first"}, {"b.txt", "only"}})));
   ArchiveFile* early = pak.Open("a.txt", "rb");
   ASSERT_TRUE(pak.AddArchive(WriteArchive(dir, "second.pak", {{"A.TXT", "second"}})));
   EXPECT_EQ(ReadEntry(pak, "a.txt"), "second");
@@ -257,9 +260,9 @@ TEST(PakInterface, ExistsAnyExtensionComparesTheStem) {
     bool expected;
   };
   const Case cases[] = {
-      {"images/bg.jpg", true},   {"Images\\BG", true},          {"images/bg.png", true},
-      {"images/b.png", false},   {"images/bg2.png", false},     {"sounds.v2/click.ogg", true},
-      {"sounds.v2/click", true}, {"sounds/click.ogg", false},   {"zzz", false},
+      {"images/bg.jpg", true},   {"Images\\BG", true},        {"images/bg.png", true},
+      {"images/b.png", false},   {"images/bg2.png", false},   {"sounds.v2/click.ogg", true},
+      {"sounds.v2/click", true}, {"sounds/click.ogg", false}, {"zzz", false},
   };
   for (const Case& c : cases) EXPECT_EQ(pak.ExistsAnyExtension(c.name), c.expected) << c.name;
 }
@@ -286,13 +289,10 @@ TEST(PakInterface, EnumerationListsFilesAndEachSubFolderOnce) {
                                            {"IMAGES\\SUB\\C.PNG", "333"},
                                            {"IMAGES\\BG.PNG", "4444"},
                                            {"IMAGESX.PNG", "5"}})));
-  EXPECT_EQ(Enumerate(pak, "images/*"),
-            (std::vector<std::string>{"A.PNG", "BG.PNG", "SUB/"}));
+  EXPECT_EQ(Enumerate(pak, "images/*"), (std::vector<std::string>{"A.PNG", "BG.PNG", "SUB/"}));
   EXPECT_EQ(Enumerate(pak, "IMAGES\\B*.PNG"), (std::vector<std::string>{"BG.PNG"}));
-  EXPECT_EQ(Enumerate(pak, "images\\*.*"),
-            (std::vector<std::string>{"A.PNG", "BG.PNG", "SUB/"}));
-  EXPECT_EQ(Enumerate(pak, "images\\sub\\*.png"),
-            (std::vector<std::string>{"B.PNG", "C.PNG"}));
+  EXPECT_EQ(Enumerate(pak, "images\\*.*"), (std::vector<std::string>{"A.PNG", "BG.PNG", "SUB/"}));
+  EXPECT_EQ(Enumerate(pak, "images\\sub\\*.png"), (std::vector<std::string>{"B.PNG", "C.PNG"}));
   // '\' sorts after the letters, so IMAGESX.PNG comes before the folder IMAGES.
   EXPECT_EQ(Enumerate(pak, "IMAGES*"), (std::vector<std::string>{"IMAGESX.PNG", "IMAGES/"}));
   EXPECT_TRUE(Enumerate(pak, "images\\a.png").empty());  // no '*': the archive matches nothing
@@ -338,9 +338,10 @@ TEST(PakInterface, RefusesDamagedArchivesAndLeavesReadsToTheDisk) {
   dir.write("a.txt", "from disk");
   std::string past_end = ArchiveBytes({{"a.txt", "packed!"}});
   past_end.pop_back();
-  const std::string negative = pak_fixture::Scrambled(
-      std::string("\xC0\x4A\xC0\xBA\0\0\0\0\0\x05" "a.txt\xFF\xFF\xFF\xFF", 19) +
-      std::string(8, '\0') + "\x80");
+  const std::string negative = pak_fixture::Scrambled(std::string("\xC0\x4A\xC0\xBA\0\0\0\0\0\x05"
+                                                                  "a.txt\xFF\xFF\xFF\xFF",
+                                                                  19) +
+                                                      std::string(8, '\0') + "\x80");
   std::string bad_magic = ArchiveBytes({{"a.txt", "packed!"}});
   bad_magic[0] ^= 1;
   for (const std::string& bytes : {past_end, negative, bad_magic, std::string()}) {

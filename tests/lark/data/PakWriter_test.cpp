@@ -48,7 +48,8 @@ TEST(PakWriter, PacksAFolderThatTheReaderReadsBack) {
   EXPECT_EQ(f->entry->name, "xml\\Properties.xml");
   const auto written = std::filesystem::last_write_time(dir.file("data/xml/Properties.xml"));
   const int64_t unix_seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+                                   std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                   .count();
   EXPECT_EQ(int64_t((f->entry->file_time - 116444736000000000ull) / 10000000), unix_seconds);
   pak.Close(f);
 }
@@ -59,9 +60,8 @@ TEST(PakWriter, ZeroTimesMakeTheSameArchiveEveryTime) {
   dir.write("d/a/c.txt", "sea");
   std::string error;
   ASSERT_TRUE(pak::PackFolder(dir.file("d"), dir.file("one.pak"), {true}, &error)) << error;
-  std::filesystem::last_write_time(dir.file("d/b.txt"),
-                                   std::filesystem::file_time_type::clock::now() -
-                                       std::chrono::hours(5));
+  std::filesystem::last_write_time(
+      dir.file("d/b.txt"), std::filesystem::file_time_type::clock::now() - std::chrono::hours(5));
   ASSERT_TRUE(pak::PackFolder(dir.file("d"), dir.file("two.pak"), {true}, &error)) << error;
   EXPECT_EQ(TempDir::read(dir.file("one.pak")), TempDir::read(dir.file("two.pak")));
 }

@@ -31,7 +31,9 @@ std::string Describe(XMLParser& parser) {
         break;
       case XMLElement::KIND_END: out += L"</" + e.mValue + L">"; break;
       case XMLElement::KIND_TEXT: out += L"'" + e.mValue + L"'"; break;
-      case XMLElement::KIND_INSTRUCTION: out += L"?" + e.mValue + L"|" + e.mInstruction + L"|"; break;
+      case XMLElement::KIND_INSTRUCTION:
+        out += L"?" + e.mValue + L"|" + e.mInstruction + L"|";
+        break;
       default: out += L"#" + std::to_wstring(e.mKind); break;
     }
   }
@@ -153,8 +155,8 @@ TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
        "<a x=[\xC3\xA9]> '\xC3\xA9 \xD0\xBA \xC3\xA2\xC2\x82 \xC3\x83' </a>"},
       {"bytes after a cut sequence", "<a>\xE2\x82\xE2\x82\xAC</a>", XMLParser::READER_BYTES,
        "<a> '\xC3\xA2\xC2\x82\xE2\x82\xAC' </a>"},
-      {"bytes: over-long forms stay bytes", "<a>\xC0\xAF\xE0\x80\xAF</a>",
-       XMLParser::READER_BYTES, "<a> '\xC3\x80\xC2\xAF\xC3\xA0\xC2\x80\xC2\xAF' </a>"},
+      {"bytes: over-long forms stay bytes", "<a>\xC0\xAF\xE0\x80\xAF</a>", XMLParser::READER_BYTES,
+       "<a> '\xC3\x80\xC2\xAF\xC3\xA0\xC2\x80\xC2\xAF' </a>"},
       {"a two-byte file", "  ", XMLParser::READER_BYTES, ""},
       // The strict UTF-8 reader stops at a malformed sequence.
       {"UTF-8: illegal between tags", "\xEF\xBB\xBF<a>\xFF</a>", XMLParser::READER_UTF8,

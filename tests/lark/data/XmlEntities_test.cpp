@@ -14,13 +14,13 @@ TEST(DecodeXmlEntities, ReplacesKnownReferencesAndDropsUnknownNames) {
       {L"&lt;&amp;&gt;&quot;&apos;", L"<&>\"'"},
       {L"&cr;", L"\n"},
       {L"x&nbsp;&nbsp;y", L"x  y"},
-      {L"AT&T", L"AT&T"},              // no ';' after the '&'
-      {L"A & B; C", L"A & C"},         // an unknown name leaves the '&' alone
+      {L"AT&T", L"AT&T"},       // no ';' after the '&'
+      {L"A & B; C", L"A & C"},  // an unknown name leaves the '&' alone
       {L"&unknown;x", L"&x"},
       {L"&;", L"&"},
-      {L"&amp;lt;", L"&lt;"},          // one pass
-      {L"&LT;", L"&"},                 // names are case-sensitive
-      {L"&&lt;", L"&"},                // the reference runs from the first '&'
+      {L"&amp;lt;", L"&lt;"},  // one pass
+      {L"&LT;", L"&"},         // names are case-sensitive
+      {L"&&lt;", L"&"},        // the reference runs from the first '&'
       {L"&&&", L"&&&"},
       {L"tail &", L"tail &"},
       {L"", L""},

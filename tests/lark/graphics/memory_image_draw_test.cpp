@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/ImageTest.h"
+#include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/SoftwareBlend.h"
 #include "support/PngImage.h"
 
@@ -23,7 +23,6 @@ class MemoryImageDraw : public ImageTest {
     d->Blt(s.get(), 0, 0, Rect(0, 0, 1, 1), color, mode);
     return d->mBits[0];
   }
-
 };
 
 TEST_F(MemoryImageDraw, OverFormulaExactValues) {
@@ -44,8 +43,8 @@ TEST_F(MemoryImageDraw, OverFormulaExactValues) {
       {0x40FF0000, 0x800000FF, kWhite, 0x9F3200CC, "both translucent"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BlitOne(c.dest, c.src, c.color), c.expected) << c.what << std::hex << " got 0x"
-                                                           << BlitOne(c.dest, c.src, c.color);
+    EXPECT_EQ(BlitOne(c.dest, c.src, c.color), c.expected)
+        << c.what << std::hex << " got 0x" << BlitOne(c.dest, c.src, c.color);
   }
 }
 
@@ -100,7 +99,7 @@ TEST_F(MemoryImageDraw, DrawRectOutlinesWithFourFills) {
 
 TEST_F(MemoryImageDraw, CoverageSpans) {
   auto image = Filled(4, 3, 0xFF0000FF);
-  const uint8_t coverage[] = {9, 9, 9, 9,  //
+  const uint8_t coverage[] = {9,   9, 9,   9,  //
                               255, 0, 255, 128};
   const int spans[] = {1, 0, 4};  // y, x, width
   image->FillSpansWithCoverage(spans, 1, Color(255, 0, 0, 255), 0, coverage, 0, 0, 4, 2);
@@ -124,10 +123,8 @@ TEST_F(MemoryImageDraw, LinePixelsAndRounding) {
     std::vector<int> pixels;  // indices into a 5 by 5 image
   };
   const Case cases[] = {
-      {0, 0, 3, 3, {0, 6, 12, 18}},
-      {3, 3, 0, 0, {0, 6, 12, 18}},
-      {0, 0, 4, 2, {0, 1, 7, 8, 14}},
-      {4, 0, 0, 2, {10, 11, 7, 8, 4}},
+      {0, 0, 3, 3, {0, 6, 12, 18}},       {3, 3, 0, 0, {0, 6, 12, 18}},
+      {0, 0, 4, 2, {0, 1, 7, 8, 14}},     {4, 0, 0, 2, {10, 11, 7, 8, 4}},
       {1.7, 2, 4.2, 2, {11, 12, 13, 14}},  // horizontal: a fill of the covered pixels
       {1, 0.5, 1, 3.9, {1, 6, 11, 16}},    // vertical
   };
@@ -153,7 +150,7 @@ TEST_F(MemoryImageDraw, LinePixelsAndRounding) {
       {kOpaqueBlack, kWhite, 0, 0xFFFEFEFE},  // (c * 255 + 127) >> 8
       {0xFF646464, Color(200, 100, 0, 128), 0, 0xFF966432},
       {0x80808080, Color(100, 50, 255, 128), 1, 0xFFB299FF},  // additive saturates
-      {0x10101010, Color(1, 2, 3, 4), 7, 0x10101010},        // unknown mode draws nothing
+      {0x10101010, Color(1, 2, 3, 4), 7, 0x10101010},         // unknown mode draws nothing
   };
   for (const Shade& s : shades) {
     auto image = Filled(3, 3, s.dest);
@@ -188,8 +185,8 @@ TEST_F(MemoryImageDraw, AdditiveBlit) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {0x80FFFFFF, 0xFF808080, false, kWhite, 0x80FFFFFF},     // saturates, alpha stays
-      {0xFF010203, 0x80402010, true, kWhite, 0xFF21120B},      // alpha applied
+      {0x80FFFFFF, 0xFF808080, false, kWhite, 0x80FFFFFF},  // saturates, alpha stays
+      {0xFF010203, 0x80402010, true, kWhite, 0xFF21120B},   // alpha applied
       {0xFF010203, 0x80402010, false, kWhite, 0xFF412213},  // alpha ignored
       {0xFF000000, 0x80FFFFFF, true, Color(255, 128, 0), 0xFF7F3F00},
       {0xFF000000, 0x80FFFFFF, false, Color(255, 128, 0, 128), 0xFF7F3F00},
@@ -254,9 +251,9 @@ TEST_F(MemoryImageDraw, SourcesThatDrawNothing) {
   notInMemory.mWidth = notInMemory.mHeight = 2;
   dest->Blt(&notInMemory, 0, 0, Rect(0, 0, 2, 2), kWhite, 0);
   auto source = Filled(2, 2, 0xFFFFFFFF);
-  dest->Blt(source.get(), 0, 0, Rect(0, 0, 2, 2), kWhite, 2);   // multiply: not in software
-  dest->Blt(source.get(), 5, 5, Rect(0, 0, 2, 2), kWhite, 0);   // off the image
-  dest->Blt(source.get(), 0, 0, Rect(3, 0, 2, 2), kWhite, 0);   // source rectangle outside
+  dest->Blt(source.get(), 0, 0, Rect(0, 0, 2, 2), kWhite, 2);  // multiply: not in software
+  dest->Blt(source.get(), 5, 5, Rect(0, 0, 2, 2), kWhite, 0);  // off the image
+  dest->Blt(source.get(), 0, 0, Rect(3, 0, 2, 2), kWhite, 0);  // source rectangle outside
   EXPECT_EQ(dest->mBitsChangedCount, changes);
   EXPECT_EQ(Pixels(*dest), std::vector<uint32_t>(4, kOpaqueBlack));
   EXPECT_TRUE(source->mDrawn);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/ImageTest.h"
+#include "lark/graphics/MemoryImage.h"
 #include "support/PngImage.h"
 
 namespace Lark {
@@ -54,7 +54,6 @@ class MemoryImageMatrix : public ImageTest {
   static void ExpectGuard(const MemoryImage& image) {
     EXPECT_EQ(image.mBits[size_t(image.mWidth) * size_t(image.mHeight)], MemoryImage::kGuardWord);
   }
-
 };
 
 // --- Blit through a matrix ----------------------------------------------------------------
@@ -76,8 +75,7 @@ TEST_F(MemoryImageMatrix, IdentityPointSamplingReproducesTheSource) {
     for (int y = 0; y < 14; ++y) {
       for (int x = 0; x < 20; ++x) {
         const bool inside = x >= c.dx && x < c.dx + c.w && y >= c.dy && y < c.dy + c.h;
-        const uint32_t want =
-            inside ? src[size_t((y - c.dy) * c.w + (x - c.dx))] : kOpaqueBlack;
+        const uint32_t want = inside ? src[size_t((y - c.dy) * c.w + (x - c.dx))] : kOpaqueBlack;
         ASSERT_EQ(dest->mBits[y * 20 + x], want) << x << "," << y;
       }
     }
@@ -136,10 +134,10 @@ struct MatrixReference {
   bool Allows(int px, int py, uint32_t got, uint32_t dest) const {
     double u, v;
     SourcePoint(px, py, u, v);
-    const bool surelyIn = u > kSlack && v > kSlack && u < rect.mWidth - kSlack &&
-                          v < rect.mHeight - kSlack;
-    const bool surelyOut = u < -kSlack || v < -kSlack || u > rect.mWidth + kSlack ||
-                           v > rect.mHeight + kSlack;
+    const bool surelyIn =
+        u > kSlack && v > kSlack && u < rect.mWidth - kSlack && v < rect.mHeight - kSlack;
+    const bool surelyOut =
+        u < -kSlack || v < -kSlack || u > rect.mWidth + kSlack || v > rect.mHeight + kSlack;
     if (got == dest) return !surelyIn;
     if (surelyOut) return false;
     for (double du : {-kSlack, 0.0, kSlack}) {
@@ -178,8 +176,8 @@ TEST_F(MemoryImageMatrix, PointSampledMatricesMatchAFloatReference) {
     const float x = 24.3f, y = 21.7f;
     auto dest = Filled(48, 44, kOpaqueBlack);
     dest->BltTransformed(source.get(), x, y, c.m, Rect(0, 0, 48, 44), kWhite, 0, rect, false);
-    const MatrixReference ref{src, 24, rect, c.m.mM[0][0], c.m.mM[0][1], c.m.mM[1][0],
-                              c.m.mM[1][1], x, y};
+    const MatrixReference ref{src,          24, rect, c.m.mM[0][0], c.m.mM[0][1], c.m.mM[1][0],
+                              c.m.mM[1][1], x,  y};
     int drawn = 0;
     for (int py = 0; py < 44; ++py) {
       for (int px = 0; px < 48; ++px) {
@@ -189,9 +187,9 @@ TEST_F(MemoryImageMatrix, PointSampledMatricesMatchAFloatReference) {
             << px << "," << py << std::hex << " got 0x" << got;
       }
     }
-    const double area = std::abs(double(c.m.mM[0][0]) * c.m.mM[1][1] -
-                                 double(c.m.mM[0][1]) * c.m.mM[1][0]) *
-                        rect.mWidth * rect.mHeight;
+    const double area =
+        std::abs(double(c.m.mM[0][0]) * c.m.mM[1][1] - double(c.m.mM[0][1]) * c.m.mM[1][0]) *
+        rect.mWidth * rect.mHeight;
     EXPECT_NEAR(drawn, area, area * 0.1);
   }
 }
@@ -224,8 +222,8 @@ TEST_F(MemoryImageMatrix, FilteredRotationStaysCloseToThePointSampledOne) {
                          Rect(0, 0, 32, 32), dest == filtered.get());
   ASSERT_NE(Pixels(*point), Pixels(*filtered));
   const Matrix3 m = Rotation(0.7f);
-  const MatrixReference ref{src, 32, Rect(0, 0, 32, 32), m.mM[0][0], m.mM[0][1], m.mM[1][0],
-                            m.mM[1][1], 24, 24};
+  const MatrixReference ref{
+      src, 32, Rect(0, 0, 32, 32), m.mM[0][0], m.mM[0][1], m.mM[1][0], m.mM[1][1], 24, 24};
   int compared = 0;
   for (int i = 0; i < 48 * 48; ++i) {
     double u, v;
@@ -483,8 +481,8 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesHonourTheClipAndTheDrawMode) {
 
   auto additive = Filled(10, 10, kOpaqueBlack);
   const int changes = additive->mBitsChangedCount;
-  additive->BltTexturedTriangles(texture.get(), quad.data(), 2, Rect(0, 0, 10, 10), kWhite, 1, 0,
-                                 0, false);
+  additive->BltTexturedTriangles(texture.get(), quad.data(), 2, Rect(0, 0, 10, 10), kWhite, 1, 0, 0,
+                                 false);
   EXPECT_EQ(additive->mBitsChangedCount, changes);
   EXPECT_EQ(Pixels(*additive), std::vector<uint32_t>(100, kOpaqueBlack));
 }
@@ -511,9 +509,8 @@ TEST_F(MemoryImageMatrix, GoldenPicture) {
                          Rect(0, 0, 24, 24), false);
   canvas->BltTransformed(sprite.get(), 52, 24, turned, Rect(0, 0, 128, 48), kWhite, 0,
                          Rect(0, 0, 24, 24), true);
-  canvas->BltTransformed(sprite.get(), 82, 24, Linear(0.7f, 0.5f, -0.6f, 1.4f),
-                         Rect(0, 0, 128, 48), Color(255, 200, 120, 200), 0, Rect(4, 4, 16, 16),
-                         true);
+  canvas->BltTransformed(sprite.get(), 82, 24, Linear(0.7f, 0.5f, -0.6f, 1.4f), Rect(0, 0, 128, 48),
+                         Color(255, 200, 120, 200), 0, Rect(4, 4, 16, 16), true);
   std::vector<TexturedVertex> fan;
   const uint32_t colors[] = {0xFFFF4040, 0xFF40FF40, 0xFF4040FF, 0xFFFFFF40, 0xC0FFFFFF};
   for (int i = 0; i < 5; ++i) {
@@ -527,10 +524,10 @@ TEST_F(MemoryImageMatrix, GoldenPicture) {
     fan.push_back(v(a0, 20, colors[i]));
     fan.push_back(v(a1, 20, colors[(i + 1) % 5]));
   }
-  canvas->BltTexturedTriangles(sprite.get(), fan.data(), 5, Rect(0, 0, 128, 48), kWhite, 0, 108,
-                               24, true);
-  EXPECT_TRUE(testing_support::MatchesGoldenPng("graphics/matrix_drawing.png", 128, 48,
-                                                canvas->GetBits()));
+  canvas->BltTexturedTriangles(sprite.get(), fan.data(), 5, Rect(0, 0, 128, 48), kWhite, 0, 108, 24,
+                               true);
+  EXPECT_TRUE(
+      testing_support::MatchesGoldenPng("graphics/matrix_drawing.png", 128, 48, canvas->GetBits()));
 }
 
 }  // namespace

@@ -270,8 +270,9 @@ TEST_F(MemoryImageStore, AlphaRunLengths) {
   for (int i = 0; i < 46; ++i) ASSERT_EQ(runs[i], 255) << i;
   for (int i = 46; i < 300; ++i) ASSERT_EQ(runs[i], 300 - i) << i;
 
-  auto mixed = Filled(4, 2, {0xFF000000, 0x00000000, 0xFF000000, 0x80000000,  //
-                             0x10000000, 0x20000000, 0x00000000, 0x00000000});
+  auto mixed = Filled(4, 2,
+                      {0xFF000000, 0x00000000, 0xFF000000, 0x80000000,  //
+                       0x10000000, 0x20000000, 0x00000000, 0x00000000});
   const uint8_t* m = mixed->GetAlphaRunLengths();
   EXPECT_EQ(std::vector<int>(m, m + 8), (std::vector<int>{1, 1, 1, 1, 2, 1, 2, 1}));
   EXPECT_EQ(mixed->GetAlphaRunLengths(), m);  // cached
@@ -301,7 +302,8 @@ TEST_F(MemoryImageStore, PremultipliedDisplayCopy) {
   rgb565.mRedShift = 11;
   rgb565.mGreenShift = 5;
   auto opaque = Filled(1, 1, {0xFFFF8040});
-  EXPECT_EQ(opaque->GetPremultipliedNativeBits(&rgb565)[0], 0xFF000000u | 31u << 11 | 32u << 5 | 8u);
+  EXPECT_EQ(opaque->GetPremultipliedNativeBits(&rgb565)[0],
+            0xFF000000u | 31u << 11 | 32u << 5 | 8u);
 
   // Additive runs: zero colour or not.
   auto additive = Filled(4, 1, {0x00FFFFFF, 0x00000000, 0xFF000001, 0x80000000});

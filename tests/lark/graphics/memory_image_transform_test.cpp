@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/ImageTest.h"
+#include "lark/graphics/MemoryImage.h"
 #include "support/PngImage.h"
 
 namespace Lark {
@@ -32,7 +32,6 @@ class MemoryImageTransform : public ImageTest {
     }
     return Image(size, size, px);
   }
-
 };
 
 TEST_F(MemoryImageTransform, SubPixelBlitOfAnOpaqueImage) {
@@ -125,8 +124,7 @@ TEST_F(MemoryImageTransform, RotatedBlitNeverReadsOutsideTheSourceRectangle) {
     const float cx = float(rng() % 1600) / 100, cy = float(rng() % 1100) / 100;
     const int mode = int(rng() % 2);
     const Color color = rng() % 2 ? kWhite : Color(200, 255, 100, 180);
-    dest->BltWithRotation(source.get(), x, y, rect, Rect(0, 0, 50, 50), color, mode, angle, cx,
-                          cy);
+    dest->BltWithRotation(source.get(), x, y, rect, Rect(0, 0, 50, 50), color, mode, angle, cx, cy);
     for (int k = 0; k < 2500; ++k)
       ASSERT_EQ(dest->mBits[k] & 0xFF0000, 0u) << "try " << i << " pixel " << k;
   }
@@ -136,14 +134,14 @@ TEST_F(MemoryImageTransform, RotatedBlitOutsideTheClipDrawsNothing) {
   auto source = Filled(8, 8, 0xFFFFFFFF);
   auto dest = Filled(20, 20, kOpaqueBlack);
   const int changes = dest->mBitsChangedCount;
-  dest->BltWithRotation(source.get(), 30, 30, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), kWhite, 0,
-                        0.7, 4, 4);
-  dest->BltWithRotation(source.get(), 2, 2, Rect(0, 0, 8, 8), Rect(12, 12, 5, 5), kWhite, 0,
-                        0.7, 4, 4);
+  dest->BltWithRotation(source.get(), 30, 30, Rect(0, 0, 8, 8), Rect(0, 0, 20, 20), kWhite, 0, 0.7,
+                        4, 4);
+  dest->BltWithRotation(source.get(), 2, 2, Rect(0, 0, 8, 8), Rect(12, 12, 5, 5), kWhite, 0, 0.7, 4,
+                        4);
   EXPECT_EQ(dest->mBitsChangedCount, changes);
   RectD box;
-  EXPECT_FALSE(MemoryImage::GetRotatedBounds(2, 2, Rect(0, 0, 8, 8), Rect(12, 12, 5, 5), 0.7, box,
-                                             4, 4));
+  EXPECT_FALSE(
+      MemoryImage::GetRotatedBounds(2, 2, Rect(0, 0, 8, 8), Rect(12, 12, 5, 5), 0.7, box, 4, 4));
   ASSERT_TRUE(MemoryImage::GetRotatedBounds(0, 0, Rect(0, 0, 8, 4), Rect(-50, -50, 100, 100),
                                             std::numbers::pi / 2, box, 0, 0));
   EXPECT_NEAR(box.mX, 0, 1e-5);
@@ -195,10 +193,10 @@ TEST_F(MemoryImageTransform, StretchRefusesASourceRectangleOutsideItsImage) {
   auto source = Filled(4, 4, 0xFFFFFFFF);
   auto dest = Filled(8, 8, kOpaqueBlack);
   for (bool nearest : {true, false}) {
-    dest->StretchBlt(source.get(), Rect(0, 0, 8, 8), Rect(2, 2, 4, 4), Rect(0, 0, 8, 8), kWhite,
-                     0, nearest);
-    dest->StretchBlt(source.get(), Rect(0, 0, 8, 8), Rect(-1, 0, 4, 4), Rect(0, 0, 8, 8), kWhite,
-                     0, nearest);
+    dest->StretchBlt(source.get(), Rect(0, 0, 8, 8), Rect(2, 2, 4, 4), Rect(0, 0, 8, 8), kWhite, 0,
+                     nearest);
+    dest->StretchBlt(source.get(), Rect(0, 0, 8, 8), Rect(-1, 0, 4, 4), Rect(0, 0, 8, 8), kWhite, 0,
+                     nearest);
   }
   EXPECT_EQ(std::vector<uint32_t>(dest->mBits, dest->mBits + 64),
             std::vector<uint32_t>(64, kOpaqueBlack));
@@ -207,8 +205,8 @@ TEST_F(MemoryImageTransform, StretchRefusesASourceRectangleOutsideItsImage) {
 TEST_F(MemoryImageTransform, SmoothStretchCopyAndOver) {
   auto source = Filled(2, 2, 0xFF804020);
   auto copied = Filled(4, 4, 0x00000000);
-  copied->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), kWhite,
-                     3, false);
+  copied->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), kWhite, 3,
+                     false);
   EXPECT_EQ(std::vector<uint32_t>(copied->mBits, copied->mBits + 16),
             std::vector<uint32_t>(16, 0xFF804020));
   // Other modes blend over the destination's colour without its alpha.
@@ -228,7 +226,8 @@ TEST_F(MemoryImageTransform, SmoothStretchCopyAndOver) {
 TEST_F(MemoryImageTransform, SmoothStretchShrinksByAveraging) {
   // A checkerboard of black and white shrinks to mid grey; a uniform colour keeps its value.
   std::vector<uint32_t> board(16 * 16);
-  for (int i = 0; i < 256; ++i) board[size_t(i)] = ((i % 16 + i / 16) % 2) ? 0xFFFFFFFF : kOpaqueBlack;
+  for (int i = 0; i < 256; ++i)
+    board[size_t(i)] = ((i % 16 + i / 16) % 2) ? 0xFFFFFFFF : kOpaqueBlack;
   auto source = Image(16, 16, board);
   auto dest = Filled(4, 4, 0x00000000);
   dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 16, 16), Rect(0, 0, 4, 4), kWhite, 3,

@@ -11,8 +11,8 @@ namespace {
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> block(data.size() + QLZ_BUFFER_PADDING);
   auto state = std::make_unique<qlz_state_compress>();
-  size_t n = qlz_compress(data.data(), reinterpret_cast<char*>(block.data()), data.size(),
-                          state.get());
+  size_t n =
+      qlz_compress(data.data(), reinterpret_cast<char*>(block.data()), data.size(), state.get());
   block.resize(n);
   return block;
 }

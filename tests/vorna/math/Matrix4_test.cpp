@@ -141,10 +141,12 @@ TEST(Matrix4Test, TransformsApplyInTheOrderTheyWereAppended) {
   const Case cases[] = {
       {"translate, then scale",
        [] { return vorna::math::multiply(translation(1, 0, 0), diagonal(2, 2, 2, 1)); },
-       {0, 0, 0}, {2, 0, 0}},
+       {0, 0, 0},
+       {2, 0, 0}},
       {"scale, then translate",
        [] { return vorna::math::multiply(diagonal(2, 2, 2, 1), translation(1, 0, 0)); },
-       {0, 0, 0}, {1, 0, 0}},
+       {0, 0, 0},
+       {1, 0, 0}},
       {"translate, then turn about z",
        [] {
          Matrix4 m;
@@ -152,7 +154,8 @@ TEST(Matrix4Test, TransformsApplyInTheOrderTheyWereAppended) {
          m.multiply_3x3(vorna::math::rotation_matrix(V3(0, 0, 1), kQuarter));
          return m;
        },
-       {0, 0, 0}, {c, 1, 0}},
+       {0, 0, 0},
+       {c, 1, 0}},
       {"turn about z, then translate",
        [] {
          Matrix4 m;
@@ -160,7 +163,8 @@ TEST(Matrix4Test, TransformsApplyInTheOrderTheyWereAppended) {
          m.translate(V3(1, 0, 0));
          return m;
        },
-       {0, 0, 0}, {1, 0, 0}},
+       {0, 0, 0},
+       {1, 0, 0}},
       {"scale, then translate, in place",
        [] {
          Matrix4 m;
@@ -168,7 +172,8 @@ TEST(Matrix4Test, TransformsApplyInTheOrderTheyWereAppended) {
          m.translate(V3(1, 1, 1));
          return m;
        },
-       {1, 1, 1}, {3, 4, 5}},
+       {1, 1, 1},
+       {3, 4, 5}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -233,9 +238,9 @@ TEST(RotationMatrixTest, TurnsCounterClockwiseAboutTheAxis) {
       {{3, -4, 12}, 0.7f, {3, -4, 12}, {3, -4, 12}},  // the axis itself stays
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "axis " << c.axis.x << "," << c.axis.y << "," << c.axis.z
-                                    << " angle " << c.angle << " point " << c.in.x << ","
-                                    << c.in.y << "," << c.in.z);
+    SCOPED_TRACE(testing::Message()
+                 << "axis " << c.axis.x << "," << c.axis.y << "," << c.axis.z << " angle "
+                 << c.angle << " point " << c.in.x << "," << c.in.y << "," << c.in.z);
     Matrix4 m;
     m.multiply_3x3(vorna::math::rotation_matrix(c.axis, c.angle));
     const V3 v = transformed(c.in, m);

@@ -111,12 +111,9 @@ TEST(Vector2Test, RotatesCounterClockwiseTowardsPositiveY) {
     Vector2<float> out;
   };
   const Case cases[] = {
-      {{1, 0}, quarter, {0, 1}},
-      {{0, 1}, quarter, {-1, 0}},
-      {{1, 0}, -quarter, {0, -1}},
-      {{3, 4}, std::numbers::pi_v<float>, {-3, -4}},
-      {{3, 4}, 0, {3, 4}},
-      {{2, 0}, std::numbers::pi_v<float> / 6, {1.7320508f, 1}},
+      {{1, 0}, quarter, {0, 1}},   {{0, 1}, quarter, {-1, 0}},
+      {{1, 0}, -quarter, {0, -1}}, {{3, 4}, std::numbers::pi_v<float>, {-3, -4}},
+      {{3, 4}, 0, {3, 4}},         {{2, 0}, std::numbers::pi_v<float> / 6, {1.7320508f, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.in.x << ", " << c.in.y << " by " << c.angle);

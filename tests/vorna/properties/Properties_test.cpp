@@ -54,7 +54,7 @@ TEST(Properties, LookupTakesTheOwnPropertyThenTheBasesDepthFirstInCreationOrder)
   ASSERT_EQ(first->link_base("root/deeper"), deeper);
   ASSERT_EQ(node->link_base("root/second"), second);
   ASSERT_EQ(node->link_base("root/first"), first);
-  EXPECT_EQ(node->link_base("root/first"), first);  // already a base
+  EXPECT_EQ(node->link_base("root/first"), first);                      // already a base
   EXPECT_EQ(node->bases(), (std::vector<Properties*>{first, second}));  // creation order
   EXPECT_EQ(first->dependents(), std::vector<Properties*>{node});
 

@@ -73,14 +73,14 @@ std::string Str(float v) { return vorna::properties::float_text(v); }
 INSTANTIATE_TEST_SUITE_P(
     Table, PropertyHolderTypedReads,
     testing::Values(
-        TypedCase{"int_missing", [](PropertyHolder& h) { return Str(h.get_int("p", 30)); },
-                  nullptr, "30", "30"},
+        TypedCase{"int_missing", [](PropertyHolder& h) { return Str(h.get_int("p", 30)); }, nullptr,
+                  "30", "30"},
         TypedCase{"int_present_other_default",
                   [](PropertyHolder& h) { return Str(h.get_int("p", 40)); }, "30", "30", "30"},
         TypedCase{"int_leading_number", [](PropertyHolder& h) { return Str(h.get_int("p", 1)); },
                   " -12px", "-12", " -12px"},
-        TypedCase{"int_no_number", [](PropertyHolder& h) { return Str(h.get_int("p", 1)); },
-                  "px12", "0", "px12"},
+        TypedCase{"int_no_number", [](PropertyHolder& h) { return Str(h.get_int("p", 1)); }, "px12",
+                  "0", "px12"},
         TypedCase{"int_huge", [](PropertyHolder& h) { return Str(h.get_int("p", 1)); },
                   "99999999999", "2147483647", "99999999999"},
         TypedCase{"float_missing", [](PropertyHolder& h) { return Str(h.get_float("p", 0.1f)); },
@@ -101,10 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "TRUE", "false", "TRUE"},
         TypedCase{"bool_one", [](PropertyHolder& h) { return Str(h.get_bool("p", true)); }, "1",
                   "false", "1"},
-        TypedCase{"string_missing",
-                  [](PropertyHolder& h) { return h.get_value("p", "hello"); }, nullptr, "hello",
-                  "hello"}),
-    [](const auto& info) { return std::string(info.param.label); });
+        TypedCase{"string_missing", [](PropertyHolder& h) { return h.get_value("p", "hello"); },
+                  nullptr, "hello", "hello"}),
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(PropertyHolder, AnUpdaterIsCalledAtOnceAndOnEveryChange) {
   MemoryManager manager;
@@ -200,7 +199,7 @@ TEST_F(ParentLinkFixture, AnUpdaterOfADestroyedChildIsNotCalledAgain) {
   temporary->get_int("color", 0, vorna::properties::make_value_updater(variable.get()));
   EXPECT_EQ(*variable, 1);
   temporary.reset();
-  variable.reset();  // what the updater wrote into is gone too
+  variable.reset();                      // what the updater wrote into is gone too
   parent_color()->set_value("2; 2; 2");  // must not write through the freed pointer
   EXPECT_EQ(manager.find_properties("root/other")->own_property("color")->value(), "2; 2; 2");
 }

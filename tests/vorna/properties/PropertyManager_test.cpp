@@ -194,8 +194,8 @@ TEST(PropertyManager, TheBinaryFormRoundTrips) {
   }  // the destructor writes the modified tree again (the link ended with its parent holder)
   EXPECT_EQ(TempDir::read(path),
             "vorna::io::Stream" + Int(2) + Int(0) + Int(4) +  //
-                Str("root/a") + Int(2) + Str("y") + Str("2") + Str("x") + Str("1") +
-                Str("root/b") + Int(1) + Str("z") + Str("") +  //
+                Str("root/a") + Int(2) + Str("y") + Str("2") + Str("x") + Str("1") + Str("root/b") +
+                Int(1) + Str("z") + Str("") +  //
                 Str("root/c") + Int(0) + Str("root/d") + Int(0));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 

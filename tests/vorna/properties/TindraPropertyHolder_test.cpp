@@ -117,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MoveCase{"only_property_into_common", true, {{"position", "1; 2"}}, {}, false, "1; 2"},
         MoveCase{"only_property_into_lang", false, {{"position", "1; 2"}}, {}, false, "1; 2"},
-        MoveCase{"node_keeps_others", true, {{"position", "1; 2"}, {"color", "red"}}, {}, true,
-                 "1; 2"},
-        MoveCase{"target_has_it", true, {{"position", "1; 2"}}, {{"position", "9; 9"}}, false,
-                 "9; 9"},
+        MoveCase{
+            "node_keeps_others", true, {{"position", "1; 2"}, {"color", "red"}}, {}, true, "1; 2"},
+        MoveCase{
+            "target_has_it", true, {{"position", "1; 2"}}, {{"position", "9; 9"}}, false, "9; 9"},
         MoveCase{"source_lacks_it", true, {{"color", "red"}}, {}, true, "(none)"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST_F(RegistryFixture, MovingAPropertyTheSourceSeesThroughABaseCopiesIt) {
   node(common_property_manager(), "root/styles/plain", {{"position", "5; 5"}});
@@ -160,9 +160,9 @@ TEST_F(RegistryFixture, AHolderForABaseNamedByAParentProperty) {
   EXPECT_EQ(style->path(), "root/styles/button");
   EXPECT_EQ(style->derived(), &button);
   EXPECT_EQ(style->manager_id(), kCommonPropertyManagerId);
-  EXPECT_EQ(button.properties()->bases(),
-            std::vector<Properties*>{
-                common_property_manager()->find_properties("root/styles/button")});
+  EXPECT_EQ(
+      button.properties()->bases(),
+      std::vector<Properties*>{common_property_manager()->find_properties("root/styles/button")});
   const auto out = calls();
   EXPECT_EQ(style->get_value("font", "small", recorder(out, "font")), "small");
   out->clear();

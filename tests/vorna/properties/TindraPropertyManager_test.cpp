@@ -71,43 +71,42 @@ TEST(TindraPropertyManager, GoldenFileWithNumberedElementsRoundTrips) {
     EXPECT_TRUE(manager.save_if_modified());
     EXPECT_FALSE(manager.is_modified());
   }
-  EXPECT_EQ(TempDir::read(path),
-            kDeclaration +
-                "<root>\r\n"
-                "  <a.b\r\n"
-                "    c=\"d\"\r\n"
-                "  />\r\n"
-                "  <list>\r\n"
-                "    <item.\r\n"
-                "      v=\"a\"\r\n"
-                "    />\r\n"
-                "    <item.\r\n"
-                "      v=\"b\"\r\n"
-                "    >\r\n"
-                "      <sub\r\n"
-                "        w=\"1\"\r\n"
-                "      />\r\n"
-                "    </item.>\r\n"
-                "    <item.\r\n"
-                "      v=\"c\"\r\n"
-                "    />\r\n"
-                "  </list>\r\n"
-                "  <options\r\n"
-                "    music=\"0.5\"\r\n"
-                "    sound=\"0.7\"\r\n"
-                "    title=\"He said &quot;hi&quot; &lt;&amp;&gt;&cr;bye\"\r\n"
-                "  >\r\n"
-                "    <panel\r\n"
-                "      x=\"1\"\r\n"
-                "    />\r\n"
-                "  </options>\r\n"
-                "  <same\r\n"
-                "    k=\"1\"\r\n"
-                "  />\r\n"
-                "  <x.00007\r\n"
-                "    y=\"z\"\r\n"
-                "  />\r\n"
-                "</root>");
+  EXPECT_EQ(TempDir::read(path), kDeclaration +
+                                     "<root>\r\n"
+                                     "  <a.b\r\n"
+                                     "    c=\"d\"\r\n"
+                                     "  />\r\n"
+                                     "  <list>\r\n"
+                                     "    <item.\r\n"
+                                     "      v=\"a\"\r\n"
+                                     "    />\r\n"
+                                     "    <item.\r\n"
+                                     "      v=\"b\"\r\n"
+                                     "    >\r\n"
+                                     "      <sub\r\n"
+                                     "        w=\"1\"\r\n"
+                                     "      />\r\n"
+                                     "    </item.>\r\n"
+                                     "    <item.\r\n"
+                                     "      v=\"c\"\r\n"
+                                     "    />\r\n"
+                                     "  </list>\r\n"
+                                     "  <options\r\n"
+                                     "    music=\"0.5\"\r\n"
+                                     "    sound=\"0.7\"\r\n"
+                                     "    title=\"He said &quot;hi&quot; &lt;&amp;&gt;&cr;bye\"\r\n"
+                                     "  >\r\n"
+                                     "    <panel\r\n"
+                                     "      x=\"1\"\r\n"
+                                     "    />\r\n"
+                                     "  </options>\r\n"
+                                     "  <same\r\n"
+                                     "    k=\"1\"\r\n"
+                                     "  />\r\n"
+                                     "  <x.00007\r\n"
+                                     "    y=\"z\"\r\n"
+                                     "  />\r\n"
+                                     "</root>");
 
   TindraPropertyManager again;
   again.load(path);
@@ -139,21 +138,20 @@ TEST(TindraPropertyManager, WhatIsNotWritten) {
     child.get_value("d", "4");
     manager.create_properties("/leading")->add_property(boost::make_shared<Property>("e", "5"));
   }
-  EXPECT_EQ(TempDir::read(path),
-            kDeclaration +
-                "<root>\r\n"
-                "  <linked\r\n"
-                "    d=\"4\"\r\n"
-                "  />\r\n"
-                "  <quiet>\r\n"
-                "    <below\r\n"
-                "      b=\"2\"\r\n"
-                "    />\r\n"
-                "  </quiet>\r\n"
-                "  <source\r\n"
-                "    c=\"3\"\r\n"
-                "  />\r\n"
-                "</root>");
+  EXPECT_EQ(TempDir::read(path), kDeclaration +
+                                     "<root>\r\n"
+                                     "  <linked\r\n"
+                                     "    d=\"4\"\r\n"
+                                     "  />\r\n"
+                                     "  <quiet>\r\n"
+                                     "    <below\r\n"
+                                     "      b=\"2\"\r\n"
+                                     "    />\r\n"
+                                     "  </quiet>\r\n"
+                                     "  <source\r\n"
+                                     "    c=\"3\"\r\n"
+                                     "  />\r\n"
+                                     "</root>");
 }
 
 TEST(TindraPropertyManager, SavesKeepThePreviousFileAsBackup) {

@@ -32,8 +32,8 @@ struct UpdateCase {
 template <class T>
 std::string Show(const T& v) {
   if constexpr (std::is_same_v<T, Color>)
-    return std::to_string(v.mRed) + "," + std::to_string(v.mGreen) + "," +
-           std::to_string(v.mBlue) + "," + std::to_string(v.mAlpha);
+    return std::to_string(v.mRed) + "," + std::to_string(v.mGreen) + "," + std::to_string(v.mBlue) +
+           "," + std::to_string(v.mAlpha);
   else if constexpr (std::is_same_v<T, Dimensions2<int>>)
     return std::to_string(v.width) + "x" + std::to_string(v.height);
   else if constexpr (std::is_same_v<T, Point2<int>> || std::is_same_v<T, Vector2<int>>)
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"vector_two", kVector, "-5,6", "-5,6", "-5,6"},
         UpdateCase{"size_two", kSize, "640;480", "640x480", "640x480"},
         UpdateCase{"size_double_separator", kSize, "3;;4", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 TEST(ValueUpdater, AStringSetterGetsTheTextItself) {
   std::string got;

@@ -29,9 +29,9 @@ class MemoryManager : public vorna::properties::PropertyManager {
   }
 
   // Adds a node with properties ("name", "value" pairs).
-  vorna::properties::Properties* node(const std::string& path,
-                                      const std::vector<std::pair<std::string, std::string>>&
-                                          properties = {}) {
+  vorna::properties::Properties* node(
+      const std::string& path,
+      const std::vector<std::pair<std::string, std::string>>& properties = {}) {
     vorna::properties::Properties* n = find_properties(path);
     if (!n) n = create_properties(path);
     for (const auto& [name, value] : properties)

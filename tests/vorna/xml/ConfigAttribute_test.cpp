@@ -52,20 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"leading_space", " 5", std::nullopt, std::nullopt},
                     NumberCase{"trailing_space", "5 ", std::nullopt, std::nullopt},
                     NumberCase{"trailing_letter", "5a", std::nullopt, std::nullopt},
-                    NumberCase{"minus", "-5", -5, -5.0f},
-                    NumberCase{"plus", "+5", 5, 5.0f},
+                    NumberCase{"minus", "-5", -5, -5.0f}, NumberCase{"plus", "+5", 5, 5.0f},
                     NumberCase{"empty", "", std::nullopt, std::nullopt},
                     NumberCase{"fraction", "0.25", std::nullopt, 0.25f},
                     NumberCase{"exponent", "1e3", std::nullopt, 1000.0f},
                     NumberCase{"int_overflow", "2147483648", std::nullopt, 2147483648.0f},
                     NumberCase{"int_limit", "-2147483648", -2147483647 - 1, -2147483648.0f},
                     NumberCase{"word", "TRUE", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_info) { return std::string(case_info.param.label); });
 
 // The stream's number syntax has no infinity or NaN, and a float out of range does not convert.
 TEST(ConfigAttribute, OnlyFiniteFloatTextsConvert) {
-  for (const char* text : {"inf", "-inf", "+INF", "infinity", "nan", "-nan", "NaN", "nan(1)",
-                           "1e39", "-1e39"}) {
+  for (const char* text :
+       {"inf", "-inf", "+INF", "infinity", "nan", "-nan", "NaN", "nan(1)", "1e39", "-1e39"}) {
     const ConfigAttribute value(text);
     EXPECT_EQ(value.to_float(), std::nullopt) << text;
     EXPECT_THROW((void)float(value), std::domain_error) << text;

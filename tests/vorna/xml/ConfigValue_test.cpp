@@ -53,11 +53,11 @@ TEST(ConfigValue, StartUpWithoutAnApplicationFileWritesEveryKeyWithItsDefault) {
 
 TEST(ConfigValue, AMissingKeyIsAddedAndTheFileRewritten) {
   TempDir dir;
-  const std::string path = dir.write(
-      "config.cfg.xml",
-      "<root><app dt=\"0.02\" allow_sleep=\"1\" use_visual_property_holders=\"false\" "
-      "mouse_hover_time=\"400\" save_window_pos=\"true\"/>"
-      "<debug can_edit_text=\"true\" create_path_in_language_xml=\"false\"/></root>");
+  const std::string path =
+      dir.write("config.cfg.xml",
+                "<root><app dt=\"0.02\" allow_sleep=\"1\" use_visual_property_holders=\"false\" "
+                "mouse_hover_time=\"400\" save_window_pos=\"true\"/>"
+                "<debug can_edit_text=\"true\" create_path_in_language_xml=\"false\"/></root>");
   ASSERT_TRUE(app_config().load(path));
   EXPECT_TRUE(app_config().load_values());  // "app/@dt_fixed" was missing
   EXPECT_EQ(vorna::tindra::update_step_seconds(), 0.02f);

@@ -52,18 +52,17 @@ TEST(Document, WritesTheFixedLayout) {
   doc.set_attribute("leaf", "x", L"2");
   doc.create_node("leaf2");
   ASSERT_TRUE(doc.save(dir.file("out/doc.xml")));  // the folder is created
-  EXPECT_EQ(TempDir::read(dir.file("out/doc.xml")),
-            kDeclaration +
-                "<root\r\n"
-                "  v=\"1\"\r\n"
-                ">\r\n"
-                "  <a>\r\n"
-                "    hi\r\n"
-                "  </a>\r\n"
-                "  <b/>\r\n"
-                "</root><leaf\r\n"
-                "  x=\"2\"\r\n"
-                "/><leaf2/>");
+  EXPECT_EQ(TempDir::read(dir.file("out/doc.xml")), kDeclaration +
+                                                        "<root\r\n"
+                                                        "  v=\"1\"\r\n"
+                                                        ">\r\n"
+                                                        "  <a>\r\n"
+                                                        "    hi\r\n"
+                                                        "  </a>\r\n"
+                                                        "  <b/>\r\n"
+                                                        "</root><leaf\r\n"
+                                                        "  x=\"2\"\r\n"
+                                                        "/><leaf2/>");
 }
 
 TEST(Document, FindsOrCreatesNodesByPath) {
@@ -186,16 +185,17 @@ TEST(Document, EscapesTheMarkupCharacters) {
   doc.create_node("t")->value = L" x  y ";
   ASSERT_TRUE(doc.save(dir.file("e.xml")));
   EXPECT_EQ(TempDir::read(dir.file("e.xml")),
-            kDeclaration + "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b\"\r\n/>"
-                           "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
+            kDeclaration +
+                "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b\"\r\n/>"
+                "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
 }
 
 // Names read from a damaged file can hold what markup cannot. Such a node (with everything
 // below it) or attribute is left out and counted, so the saved file loads again.
 TEST(Document, LeavesOutNamesThatCannotBeWritten) {
-  const char* const unwritable[] = {"",    "a b", "tab\t", "q\"uote", "ap'os", "x=y", "lt<",
-                                    "gt>", "a&b", "sl/ash", "back\\", "\x01", "\x7F", "?pi",
-                                    "!x"};
+  const char* const unwritable[] = {"",       "a b",  "tab\t", "q\"uote", "ap'os",
+                                    "x=y",    "lt<",  "gt>",   "a&b",     "sl/ash",
+                                    "back\\", "\x01", "\x7F",  "?pi",     "!x"};
   TempDir dir;
   LogCapture log;
   Document doc;
@@ -243,8 +243,8 @@ TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {
     EXPECT_EQ(doc.find_node("a")->value, L"\xE9") << c.what;
     ASSERT_TRUE(doc.save(dir.file("out.xml")));
     const std::string mark = c.encoding == Document::kEncodingUtf8Mark ? "\xEF\xBB\xBF" : "";
-    EXPECT_EQ(TempDir::read(dir.file("out.xml")),
-              mark + kDeclaration + "<a>\r\n  \xC3\xA9\r\n</a>") << c.what;
+    EXPECT_EQ(TempDir::read(dir.file("out.xml")), mark + kDeclaration + "<a>\r\n  \xC3\xA9\r\n</a>")
+        << c.what;
   }
   Document fresh;
   EXPECT_EQ(fresh.encoding(), Document::kEncodingPlain);
@@ -301,8 +301,8 @@ TEST(Document, LoadsFromThePublishedArchive) {
   TempDir dir;
   pak_fixture::ScopedCurrentFolder here(dir.path());
   PakInterface pak;
-  ASSERT_TRUE(pak.AddArchive(
-      pak_fixture::WriteArchive(dir, "main.pak", {{"xml\\levels.xml", "<root><l n=\"1\"/></root>"}})));
+  ASSERT_TRUE(pak.AddArchive(pak_fixture::WriteArchive(
+      dir, "main.pak", {{"xml\\levels.xml", "<root><l n=\"1\"/></root>"}})));
   Document doc("xml/levels.xml");
   std::wstring n;
   EXPECT_TRUE(doc.get_attribute("root/l", "n", n));

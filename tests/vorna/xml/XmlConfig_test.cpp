@@ -34,29 +34,28 @@ TEST(XmlConfig, GoldenFileWithNestedKeysAndEscapedValues) {
   config.set_int("options/@music_volume", 80);
   config.set_bool("a/b/@c", false);
   ASSERT_TRUE(config.save(dir.file("config/config.cfg.xml")));
-  EXPECT_EQ(TempDir::read(dir.file("config/config.cfg.xml")),
-            kDeclaration +
-                "<root>\r\n"
-                "  <a>\r\n"
-                "    <b\r\n"
-                "      c=\"false\"\r\n"
-                "    />\r\n"
-                "  </a>\r\n"
-                "  <app\r\n"
-                "    dt=\"0.00999999978\"\r\n"
-                "    dt_fixed=\"true\"\r\n"
-                "  />\r\n"
-                "  <options\r\n"
-                "    music_volume=\"80\"\r\n"
-                "  />\r\n"
-                "</root>");
+  EXPECT_EQ(TempDir::read(dir.file("config/config.cfg.xml")), kDeclaration +
+                                                                  "<root>\r\n"
+                                                                  "  <a>\r\n"
+                                                                  "    <b\r\n"
+                                                                  "      c=\"false\"\r\n"
+                                                                  "    />\r\n"
+                                                                  "  </a>\r\n"
+                                                                  "  <app\r\n"
+                                                                  "    dt=\"0.00999999978\"\r\n"
+                                                                  "    dt_fixed=\"true\"\r\n"
+                                                                  "  />\r\n"
+                                                                  "  <options\r\n"
+                                                                  "    music_volume=\"80\"\r\n"
+                                                                  "  />\r\n"
+                                                                  "</root>");
 
   // A key of several node components reads back as the same key.
   XmlConfig again;
   ASSERT_TRUE(again.load(dir.file("config/config.cfg.xml")));
-  EXPECT_EQ(Dump(again), (std::vector<std::string>{"a/b:c=false", "app:dt=0.00999999978",
-                                                   "app:dt_fixed=true",
-                                                   "options:music_volume=80"}));
+  EXPECT_EQ(Dump(again),
+            (std::vector<std::string>{"a/b:c=false", "app:dt=0.00999999978", "app:dt_fixed=true",
+                                      "options:music_volume=80"}));
   EXPECT_FALSE(again.load_values());  // nothing registered, nothing recovered
 }
 
@@ -64,10 +63,10 @@ TEST(XmlConfig, ValuesWithMarkupCharactersSurviveASaveAndALoad) {
   TempDir dir;
   const std::string text = "say \"hi\" <b> & 'bye'\nnext  line \xC3\xA9";
   XmlConfig config;
-  ASSERT_TRUE(config.load(dir.write(
-      "c.xml",
-      "<root><user n=\"say &quot;hi&quot; &lt;b&gt; &amp; &apos;bye&apos;&cr;next  line "
-      "\xC3\xA9\"/></root>")));
+  ASSERT_TRUE(config.load(
+      dir.write("c.xml",
+                "<root><user n=\"say &quot;hi&quot; &lt;b&gt; &amp; &apos;bye&apos;&cr;next  line "
+                "\xC3\xA9\"/></root>")));
   ASSERT_NE(config.find_attribute("user/@n"), nullptr);
   ASSERT_EQ(config.find_attribute("user/@n")->text(), text);
   ASSERT_TRUE(config.save(dir.file("c.xml")));
@@ -94,8 +93,8 @@ TEST(XmlConfig, SettingABoolWritesTrueWhenAddedAndOneWhenReplaced) {
   config.set_int("options/@volume", -4);
   config.set_float("options/@speed", 0.25f);
   config.set_float("options/@speed", 1.5f);
-  EXPECT_EQ(Dump(config), (std::vector<std::string>{"options:full_screen=0",
-                                                    "options:volume=-4", "options:speed=1.5"}));
+  EXPECT_EQ(Dump(config), (std::vector<std::string>{"options:full_screen=0", "options:volume=-4",
+                                                    "options:speed=1.5"}));
 }
 
 TEST(XmlConfig, ElementsOfOnePathCollectTheirAttributesAndTheFirstOfANameWins) {

@@ -32,9 +32,9 @@ TEST(XmlKeyTable, NumbersRepeatedElementsWhoseNamesEndWithADot) {
   EXPECT_TRUE(table.loaded());
   // Repeated names without the dot overwrite each other; an element without attributes is not
   // numbered and gives no key.
-  EXPECT_EQ(Keys(table), (std::vector<std::string>{
-                             "group/empty./inner/@d=4", "item.00001/@a=1", "item.00002/@a=2",
-                             "item.00002/sub/@b=x", "item.00003/@a=3", "plain/@c=2"}));
+  EXPECT_EQ(Keys(table), (std::vector<std::string>{"group/empty./inner/@d=4", "item.00001/@a=1",
+                                                   "item.00002/@a=2", "item.00002/sub/@b=x",
+                                                   "item.00003/@a=3", "plain/@c=2"}));
 }
 
 TEST(XmlKeyTable, NumberingRestartsInsideEachEnclosingElement) {
@@ -45,27 +45,25 @@ TEST(XmlKeyTable, NumberingRestartsInsideEachEnclosingElement) {
                                    "<group. n=\"1\"><p. v=\"a\"/><p. v=\"b\"/></group.>"
                                    "<group. n=\"2\"><p. v=\"c\"/></group.>"
                                    "</root>")));
-  EXPECT_EQ(Keys(table),
-            (std::vector<std::string>{"group.00001/@n=1", "group.00001/p.00001/@v=a",
-                                      "group.00001/p.00002/@v=b", "group.00002/@n=2",
-                                      "group.00002/p.00001/@v=c"}));
+  EXPECT_EQ(Keys(table), (std::vector<std::string>{"group.00001/@n=1", "group.00001/p.00001/@v=a",
+                                                   "group.00001/p.00002/@v=b", "group.00002/@n=2",
+                                                   "group.00002/p.00001/@v=c"}));
 }
 
 TEST(XmlKeyTable, ClosingAnElementKeepsTheCountOfASiblingThatSharesItsPrefix) {
   TempDir dir;
   XmlKeyTable table;
   // Closing "a" must not restart the numbering of "ab.", whose path merely starts the same.
-  ASSERT_TRUE(table.load(
-      dir.write("t.xml", "<root><ab. v=\"1\"/><a x=\"0\"/><ab. v=\"2\"/></root>")));
-  EXPECT_EQ(Keys(table),
-            (std::vector<std::string>{"a/@x=0", "ab.00001/@v=1", "ab.00002/@v=2"}));
+  ASSERT_TRUE(
+      table.load(dir.write("t.xml", "<root><ab. v=\"1\"/><a x=\"0\"/><ab. v=\"2\"/></root>")));
+  EXPECT_EQ(Keys(table), (std::vector<std::string>{"a/@x=0", "ab.00001/@v=1", "ab.00002/@v=2"}));
 }
 
 TEST(XmlKeyTable, TypedReads) {
   TempDir dir;
   XmlKeyTable table;
-  ASSERT_TRUE(table.load(
-      dir.write("t.xml", "<root><language lang=\"en\" n=\"42\" bad=\"4x\"/></root>")));
+  ASSERT_TRUE(
+      table.load(dir.write("t.xml", "<root><language lang=\"en\" n=\"42\" bad=\"4x\"/></root>")));
   EXPECT_TRUE(table.has_key("language/@lang"));
   EXPECT_FALSE(table.has_key("language/@missing"));
   EXPECT_EQ(table.get_string("language/@lang", "de"), "en");

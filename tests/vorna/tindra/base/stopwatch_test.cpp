@@ -44,8 +44,7 @@ TEST_F(StopwatchTest, StartOffsetAndSetElapsed) {
   } cases[] = {
       {"start now", [](vorna::tindra::Stopwatch& w) { w.start(); }, 10 * kMs},
       {"start 4 ms late", [](vorna::tindra::Stopwatch& w) { w.start(4 * kMs); }, 6 * kMs},
-      {"set elapsed 7 ms", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(7 * kMs); },
-       17 * kMs},
+      {"set elapsed 7 ms", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(7 * kMs); }, 17 * kMs},
       {"restart", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(0); }, 10 * kMs},
       {"set elapsed beyond now", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(5000 * kMs); },
        1013 * kMs},  // the start is 0: elapsed is the whole counter
