@@ -34,6 +34,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "vorna/ErrorInfo.h"
@@ -102,6 +103,12 @@ class LogFileBuf : public std::streambuf {
   void begin_line(const char* name, LogSeverity severity, int verbosity);
   // The buffer's own lock, held by a line from its start to its end.
   std::recursive_mutex& lock() { return lock_; }
+  // For the crash report, which can take no lock: the descriptor of the open file (invalid
+  // while none is open) and the text buffered but not yet written out. Read without the lock.
+  platform::FileHandle file_handle() const { return file_.handle(); }
+  std::string_view pending_text() const {
+    return area_ ? std::string_view(pbase(), size_t(pptr() - pbase())) : std::string_view();
+  }
 
  protected:
   int_type overflow(int_type c) override;
