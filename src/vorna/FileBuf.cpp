@@ -233,6 +233,8 @@ FileBuf::FileBuf(platform::FileHandle handle, int mode) {
 FileBuf::~FileBuf() { close(); }
 
 FileBuf* FileBuf::open(const char* name, int mode) {
+  // The name stays for the failures of the stream that reads or writes the file.
+  attach(&file_, name);
   return file_.open(name, mode) ? this : nullptr;
 }
 
