@@ -215,9 +215,8 @@ bool Init1(int device, uint32_t frequency, uint32_t flags, const void* window) {
 bool Free() {
   Library& l = State();
   if (!l.initialised) return Fail(kErrorInit, false);
-  l.channels.clear();
-  l.device.reset();
-  l.initialised = false;
+  // Everything goes back to its state at start.
+  l = Library();
   return Fail(kOk, true);
 }
 
