@@ -340,3 +340,32 @@ TEST_F(MusicTest, BackEndsShareTheLoadedLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the application does at start, on SDL's audio (the dummy driver in headless runs).
+TEST(SoundOnSdl, EffectsAndMusicPlayTogether) {
+  platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::sdl);
+  testing_support::TempDir dir;
+  const std::string wav = dir.write("a.wav", sound_fixture::ShortWav());
+  Lark::DSoundManager sounds(&sound_fixture::kWindow, false, dir.path().string() + "/");
+  if (!sounds.IsReady()) GTEST_SKIP() << "no SDL audio driver";
+  Lark::BassMusicInterface music(&sound_fixture::kWindow);
+  const int id = sounds.LoadSound(wav.substr(0, wav.size() - 4));
+  ASSERT_GE(id, 0);
+  Lark::SoundInstance* effect = sounds.CreateInstance(id);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_TRUE(effect->Play(true, false));
+  ASSERT_TRUE(music.LoadSong(1, wav));
+  music.FadeIn(1, 0, 0.1, false);
+  for (int i = 0; i < 5; ++i) {
+    music.Update();
+    sounds.Update();
+  }
+  EXPECT_TRUE(music.IsPlaying(1));
+  EXPECT_TRUE(effect->IsPlaying());
+  music.StopAllSongs();
+  sounds.StopAllSounds();
+}
+
+}  // namespace
