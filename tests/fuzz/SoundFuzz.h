@@ -2,7 +2,9 @@
 // What the sound fuzz targets share: a sound manager on the null audio device and the checks
 // every decoded buffer must pass.
 #include <cstdlib>
+#include <string>
 
+#include "FuzzFiles.h"
 #include "lark/sound/DSoundManager.h"
 #include "platform/AudioDevice.h"
 
@@ -30,6 +32,17 @@ inline void CheckDecoded(Lark::DSoundManager& manager, int id, bool loaded) {
   manager.mixer()->Render(64);
   instance->Release();
   manager.UnloadSound(id);
+}
+
+// Writes the input as a file with the ending and decodes it into an id with the reader.
+inline int FuzzDecoder(const char* target, const char* ending,
+                       bool (Lark::DSoundManager::*read)(int, const std::string&),
+                       const uint8_t* data, size_t size) {
+  static FuzzFiles files(target);
+  Lark::DSoundManager& manager = NullDeviceSoundManager();
+  if (!files.write(ending, data, size)) return 0;
+  CheckDecoded(manager, 9, (manager.*read)(9, files.path(ending)));
+  return 0;
 }
 
 }  // namespace fuzz_support
