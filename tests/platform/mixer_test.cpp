@@ -1,6 +1,7 @@
 #include "platform/Mixer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -236,6 +237,7 @@ TEST(AudioDevice, KindsAndSharing) {
 
 // SDL's dummy driver in headless runs: the output thread mixes while voices change.
 TEST(AudioDevice, SdlOutputRunsWhileVoicesChange) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless unless the run chose a driver
   platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::sdl);
   std::shared_ptr<platform::AudioDevice> device = platform::AudioDevice::Open();
   if (!device) GTEST_SKIP() << "no SDL audio driver";

@@ -1,6 +1,7 @@
 #include "lark/sound/MusicInterface.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <optional>
@@ -345,6 +346,7 @@ namespace {
 
 // What the application does at start, on SDL's audio (the dummy driver in headless runs).
 TEST(SoundOnSdl, EffectsAndMusicPlayTogether) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless unless the run chose a driver
   platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::sdl);
   testing_support::TempDir dir;
   const std::string wav = dir.write("a.wav", sound_fixture::ShortWav());
