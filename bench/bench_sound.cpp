@@ -17,7 +17,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Folders.h"
 #include "platform/Mixer.h"
-#include "support/SoundFiles.h"
+#include "support/platform/SoundFiles.h"
 
 namespace {
 

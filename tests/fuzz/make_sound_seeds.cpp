@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/SoundFiles.h"
+#include "support/platform/SoundFiles.h"
 
 namespace {
 

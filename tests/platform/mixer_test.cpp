@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/AudioDevice.h"
-#include "support/SoundFiles.h"
+#include "support/platform/SoundFiles.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 //           (SourceStamp); the file is used only while the source still has that stamp;
 //   "xor "  1 byte: the value every data byte is XORed with.
 // Its RIFF length counts the header, "fmt " and "data" chunks only (data length + 36).
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,11 +12,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "lark/data/PakFile.h"
 #include "lark/data/PakFormat.h"
 #include "lark/sound/DSoundManager.h"
 #include "lark/sound/VorbisDecoder.h"
+#include "platform/File.h"
 #include "vorna/Path.h"
 
 namespace Lark {
@@ -125,10 +126,11 @@ int16_t MuLawSample(uint8_t byte) {
 
 bool GetFileWriteTime(const std::string& name, uint64_t& time) {
   time = 0;
-  struct stat status;
-  if (::stat(pak::DiskPath(name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const int64_t ticks = int64_t(status.st_mtim.tv_sec) * 10'000'000 + status.st_mtim.tv_nsec / 100;
-  time = uint64_t(int64_t(pak::kUnixEpochFileTime) + ticks);
+  const std::string path = pak::DiskPath(name);
+  if (platform::is_folder(path)) return false;
+  const std::optional<int64_t> ticks = platform::last_write_ticks(path);
+  if (!ticks) return false;
+  time = uint64_t(int64_t(pak::kUnixEpochFileTime) + *ticks);
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sound_fixture.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Mixer.h"
 #include "sound_fixture.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "lark/sound/DSoundManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
-#include "support/SoundFiles.h"
-#include "support/TempDir.h"
+#include "support/platform/SoundFiles.h"
+#include "support/platform/TempDir.h"
 
 namespace sound_fixture {
 

@@ -1,4 +1,4 @@
-#include "support/SoundFiles.h"
+#include "support/platform/SoundFiles.h"
 
 #include <vorbis/vorbisenc.h>
 
