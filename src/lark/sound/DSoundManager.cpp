@@ -147,9 +147,9 @@ void DSoundInstance::Update() {
 
 // --- DSoundManager ---
 
-DSoundManager::DSoundManager(const void* window, bool fmod_option,
+DSoundManager::DSoundManager(const void* window, bool mp3_option,
                              const std::string& user_data_folder)
-    : fmod_option_(fmod_option) {
+    : mp3_option_(mp3_option) {
   base_volumes_.fill(1.0);
   if (window) device_ = platform::AudioDevice::Open();
   cache_folder_ = user_data_folder + "cached";

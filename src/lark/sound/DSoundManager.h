@@ -77,9 +77,9 @@ class DSoundInstance : public SoundInstance {
 
 class DSoundManager : public SoundManager {
  public:
-  // Opens the audio device when a window is given; the FMOD-style option (mp3 samples) is kept
+  // Opens the audio device when a window is given; the option of mp3 sound effects is kept
   // but never used. The cache folder is user_data_folder (ending in a separator) + "cached".
-  DSoundManager(const void* window, bool fmod_option, const std::string& user_data_folder = "");
+  DSoundManager(const void* window, bool mp3_option, const std::string& user_data_folder = "");
   ~DSoundManager() override;
   DSoundManager(const DSoundManager&) = delete;
   DSoundManager& operator=(const DSoundManager&) = delete;
@@ -145,7 +145,7 @@ class DSoundManager : public SoundManager {
   uint32_t last_sweep_ = 0;
   std::map<int, std::pair<bool, double>> id_settings_;
   std::shared_ptr<platform::AudioDevice> device_;
-  bool fmod_option_;
+  bool mp3_option_;
   std::string cache_folder_;
 };
 
