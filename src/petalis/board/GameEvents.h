@@ -11,13 +11,13 @@
 #include <boost/shared_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CombPlace.h"
 
 namespace vorna::petalis {
 
 class BoardManager;
 class CellView;
 class Comb;
-struct CombPlace;
 
 class GameEventsListener {
  public:
