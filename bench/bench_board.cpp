@@ -15,6 +15,7 @@
 #include "petalis/board/Cell.h"
 #include "petalis/board/LevelData.h"
 #include "platform/Folders.h"
+#include "vorna/xml/Document.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ std::string LevelFile() {
     }
     xml += "    <board_" + std::to_string(s) +
            " width=\"12\" height=\"10\" position=\"40,60\" dimensions=\"720,480\"\r\n"
-           "        cells=\"" + cells + "\"/>\r\n";
+           "        cells=\"" +
+           cells + "\"/>\r\n";
   }
   xml += "  </boards>\r\n  <puzzle_maps>\r\n";
   for (int p = 0; p < 10; ++p) {
@@ -51,8 +53,9 @@ std::string LevelFile() {
   for (int c = 0; c < 10; ++c)
     xml += "    <set_" + std::to_string(c) + " small=\"" + std::to_string(c % 3 + 1) +
            "\" quadro=\"2\" penta=\"1\"/>\r\n";
-  xml += "  </comb_sets>\r\n  <adventure flowers_count=\"5\" mode=\"gather_flowers\" time=\"300\""
-         " background=\"meadow\" deny_local_bonus=\"x2\">\r\n";
+  xml +=
+      "  </comb_sets>\r\n  <adventure flowers_count=\"5\" mode=\"gather_flowers\" time=\"300\""
+      " background=\"meadow\" deny_local_bonus=\"x2\">\r\n";
   for (int l = 0; l < kLocations; ++l) {
     xml += "    <location_" + std::to_string(l) + " map=\"spot_" + std::to_string(l) +
            "\" enable=\"location_" + std::to_string(l + 1) +
@@ -60,12 +63,12 @@ std::string LevelFile() {
            std::to_string(l) + "\">\r\n";
     for (int i = 0; i < kLevelsPerLocation; ++i) {
       const int n = l * kLevelsPerLocation + i;
-      xml += "      <level board=\"board_" + std::to_string(n % kShapes) +
-             "\" flowers_count=\"" + std::to_string(4 + n % 4) + "\" count=\"" +
-             std::to_string(50 + n) + "\" ill=\"0.05\" grass=\"0.1\" turns_to_ill=\"12\"" +
-             " comb_set=\"set_" + std::to_string(n % 10) + "\" puzzle_map=\"map_" +
-             std::to_string(n % 10) + "\" board_dim=\"6,5\" mode=\"" +
-             (n % 3 ? "gather_flowers" : "clear_weed") + "\"/>\r\n";
+      xml += "      <level board=\"board_" + std::to_string(n % kShapes) + "\" flowers_count=\"" +
+             std::to_string(4 + n % 4) + "\" count=\"" + std::to_string(50 + n) +
+             "\" ill=\"0.05\" grass=\"0.1\" turns_to_ill=\"12\"" + " comb_set=\"set_" +
+             std::to_string(n % 10) + "\" puzzle_map=\"map_" + std::to_string(n % 10) +
+             "\" board_dim=\"6,5\" mode=\"" + (n % 3 ? "gather_flowers" : "clear_weed") +
+             "\"/>\r\n";
     }
     xml += "    </location_" + std::to_string(l) + ">\r\n";
   }
@@ -96,8 +99,8 @@ double pugixml_seconds() {
     const auto start = std::chrono::steady_clock::now();
     pugi::xml_document document;
     benchmark::DoNotOptimize(document.load_file(level_file().path.c_str()));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -117,6 +120,16 @@ void BM_LevelData(benchmark::State& state) {
   state.counters["vs_pugixml_parse"] = seconds / pugixml_seconds();
 }
 BENCHMARK(BM_LevelData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document alone: what the XML layer costs of the level data's time.
+void BM_LevelFileDocument(benchmark::State& state) {
+  for (auto _ : state) {
+    vorna::tindra::xml::Document document(level_file().path);
+    benchmark::DoNotOptimize(document.nodes().size());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(level_file().size));
+}
+BENCHMARK(BM_LevelFileDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PugixmlParseOfTheLevelFile(benchmark::State& state) {
   for (auto _ : state) {
