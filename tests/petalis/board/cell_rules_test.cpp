@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "petalis/view/CellView.h"
-#include "support/BoardText.h"
+#include "support/petalis/BoardText.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "petalis/view/CellView.h"
-#include "support/BoardText.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/petalis/BoardText.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes.h"
 #include "vorna/stream_operators.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "petalis/view/CellView.h"
-#include "support/BoardText.h"
+#include "support/petalis/BoardText.h"
 
 namespace vorna::petalis {
 // Events name the board manager; these tests need only its board.

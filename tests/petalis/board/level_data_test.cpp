@@ -8,7 +8,7 @@
 
 #include "petalis/GamePaths.h"
 #include "petalis/board/GameError.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 

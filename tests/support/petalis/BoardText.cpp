@@ -1,4 +1,4 @@
-#include "support/BoardText.h"
+#include "support/petalis/BoardText.h"
 
 #include <algorithm>
 #include <sstream>
