@@ -7,7 +7,7 @@
 
 #include "FakeLoader.h"
 #include "ObjectBytes.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/AbstractFactory.h"
 #include "vorna/stream_bytes.h"
 #include "vorna/stream_classes.h"

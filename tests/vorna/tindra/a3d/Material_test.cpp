@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeLoader.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/stream_bytes.h"
 #include "vorna/stream_classes.h"
 #include "vorna/tindra/a3d/Animation.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes.h"
 #include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/a3d/ClassNames.h"

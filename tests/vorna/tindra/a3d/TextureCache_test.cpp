@@ -7,7 +7,7 @@
 
 #include "FakeLoader.h"
 #include "platform/MessageBox.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 
