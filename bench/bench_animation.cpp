@@ -4,6 +4,8 @@
 // the ceiling the ratio is printed against.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -70,9 +72,26 @@ std::string make_file(int objects) {
   return buffer.str();
 }
 
+// Seconds of the fastest of 20 copies of the bytes.
+double memcpy_seconds(const std::string& file) {
+  std::string copy(file.size(), '\0');
+  double best = 1e9;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(copy.data(), file.data(), file.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 void BM_ReadAnimation(benchmark::State& state) {
   const std::string file = make_file(int(state.range(0)));
   SharedImageLoader loader;
+  const double copy = memcpy_seconds(file);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::stringbuf buffer(file, std::ios::in);
     vorna::io::IStream in(&buffer);
@@ -83,8 +102,13 @@ void BM_ReadAnimation(benchmark::State& state) {
     if (!in.ok() || a.objects.size() != size_t(state.range(0))) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(a.objects.data());
   }
+  const double each =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+      double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
   state.counters["file_bytes"] = double(file.size());
+  // How many times longer reading takes than copying the same bytes.
+  state.counters["x_memcpy"] = each / copy;
 }
 BENCHMARK(BM_ReadAnimation)
     ->Arg(10)
