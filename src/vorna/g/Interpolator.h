@@ -109,6 +109,21 @@ class TrackBase : public io::Object {
     end_time_ = end;
   }
 
+  // The keys around t: the key at or before t and the one after it. Before the first key the
+  // lower is the first key and there is no upper; after the last, the lower is the last key.
+  // Both are null for a track without keys.
+  struct Around {
+    const K* lower = nullptr;
+    const K* upper = nullptr;
+  };
+  Around around(float t) const {
+    if (keys_.empty()) return {};
+    const auto next = keys_.upper_bound(t);
+    if (next == keys_.begin()) return {&*next, nullptr};
+    if (next == keys_.end()) return {&*std::prev(next), nullptr};
+    return {&*std::prev(next), &*next};
+  }
+
  protected:
   // Reads start, end, count and keys; stops at the first failure.
   void read_body(io::IStream& in) {
@@ -134,9 +149,6 @@ class TrackBase : public io::Object {
     }
   }
 
-  // The key after t: the first whose time is greater.
-  typename Keys::const_iterator after(float t) const { return keys_.upper_bound(t); }
-
   float start_time_ = std::numeric_limits<float>::max();
   float end_time_ = std::numeric_limits<float>::min();
   Keys keys_;
@@ -149,31 +161,14 @@ class LinearInterpolator : public TrackBase<K> {
 
   // The value at t: the blend of the keys around t.
   Value value(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return Value{};
-    const auto next = this->after(t);
-    if (next == keys.begin()) return next->value;
-    if (next == keys.end()) return std::prev(next)->value;
-    const auto previous = std::prev(next);
-    const float f = (t - previous->time) / (next->time - previous->time);
-    return blend(previous->value, next->value, f);
+    const typename TrackBase<K>::Around a = this->around(t);
+    if (!a.lower) return Value{};
+    if (!a.upper) return a.lower->value;
+    const float f = (t - a.lower->time) / (a.upper->time - a.lower->time);
+    return blend(a.lower->value, a.upper->value, f);
   }
 
-  // The keys around t: the key at or before t and the one after it. Before the first key the
-  // lower is the first key and there is no upper; after the last, the lower is the last key.
-  // Both are null for a track without keys.
-  struct Around {
-    const K* lower = nullptr;
-    const K* upper = nullptr;
-  };
-  Around keys_around(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return {};
-    const auto next = this->after(t);
-    if (next == keys.begin()) return {&*next, nullptr};
-    if (next == keys.end()) return {&*std::prev(next), nullptr};
-    return {&*std::prev(next), &*next};
-  }
+  typename TrackBase<K>::Around keys_around(float t) const { return this->around(t); }
 
   void save(io::OStream& out) const override {
     out << kMarker1;
@@ -194,11 +189,8 @@ class DiscreteInterpolator : public TrackBase<K> {
 
   // The value of the last key at or before t (the first key's before it).
   Value value(float t) const {
-    const auto& keys = this->keys_;
-    if (keys.empty()) return Value{};
-    const auto next = this->after(t);
-    if (next == keys.begin()) return next->value;
-    return std::prev(next)->value;
+    const typename TrackBase<K>::Around a = this->around(t);
+    return a.lower ? a.lower->value : Value{};
   }
 
   void save(io::OStream& out) const override {
