@@ -98,6 +98,16 @@ TEST(ObjectTest, VisibilityControllerDrivesTheObject) {
   EXPECT_EQ(v->end_time, 3);
   o.update(2);
   EXPECT_FLOAT_EQ(o.visibility, 0.5f);
+
+  // It writes its record: the controller record with the track's range, the version, the track.
+  MemoryOut out;
+  v->save(out.stream);
+  Record expected;
+  expected.controller(true, false, 1, 1, 3).i32(0);
+  expected.ptr(names::kLinearFloatKeyTrack, [](Record& t) {
+    t.linear(0xFFFFFF01u, 1, 3, {{0.25f, 1}, {0.75f, 3}});
+  });
+  EXPECT_EQ(out.bytes(), expected.str());
 }
 
 TEST(ObjectTest, AnotherKindWhereAVisibilityControllerBelongsFailsTheRead) {
