@@ -179,12 +179,15 @@ Document::~Document() = default;
 bool Document::load(const std::string& path) {
   nodes_.clear();
   encoding_ = kEncodingPlain;
+  complete_ = false;
   if (path.empty()) return false;
   XmlFileReader reader;
   if (!reader.open(path)) return false;
   if (reader.parser().SelectedReader() == Lark::XMLParser::READER_UTF8)
     encoding_ = kEncodingUtf8Mark;
   while (NodePtr node = ReadNode(reader, nullptr)) nodes_.push_back(std::move(node));
+  // Elements still open at the end are no error, but the file was not read whole.
+  complete_ = reader.damage(true).empty();
   const std::string damage = reader.damage(false);
   if (damage.empty()) return true;
   channel::io_warning().line() << "'" << path << "' cannot be read whole (" << damage

@@ -8,7 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/property_fixture.h"
 
 namespace {

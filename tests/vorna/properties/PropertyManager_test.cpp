@@ -10,8 +10,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/property_fixture.h"
 
 namespace {

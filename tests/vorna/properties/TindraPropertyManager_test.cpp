@@ -9,9 +9,9 @@
 #include <boost/make_shared.hpp>
 
 #include "platform/MessageBox.h"
-#include "support/DamagedXml.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/PropertyHolder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/DamagedXml.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/xml/XmlFileReader.h"
 
 namespace {
