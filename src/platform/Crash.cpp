@@ -200,6 +200,19 @@ int read_crash_modules(CrashModule* modules, int max) {
     held -= start;
   }
   ::close(fd);
+  // The program first, wherever it is mapped.
+  char program[sizeof(CrashModule::path)];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length > 0) {
+    program[length] = '\0';
+    for (int i = 1; i < count; ++i) {
+      if (std::strcmp(modules[i].path, program) != 0) continue;
+      const CrashModule found = modules[i];
+      std::memmove(&modules[1], &modules[0], size_t(i) * sizeof(CrashModule));
+      modules[0] = found;
+      break;
+    }
+  }
   return count;
 }
 
@@ -255,11 +268,11 @@ CrashText& CrashText::bytes(const void* data, size_t size) {
 
 CrashText& CrashText::text(const char* s) { return bytes(s, s ? std::strlen(s) : 0); }
 
-CrashText& CrashText::hex(uint64_t value, int digits) {
+CrashText& CrashText::base16(uint64_t value, int digits, const char* alphabet) {
   char out[20];
   int n = 0;
   do {
-    out[n++] = "0123456789ABCDEF"[value & 15];
+    out[n++] = alphabet[value & 15];
     value >>= 4;
   } while (value || n < digits);
   text("0x");
@@ -267,17 +280,11 @@ CrashText& CrashText::hex(uint64_t value, int digits) {
   return *this;
 }
 
-CrashText& CrashText::lower_hex(uint64_t value) {
-  char out[20];
-  int n = 0;
-  do {
-    out[n++] = "0123456789abcdef"[value & 15];
-    value >>= 4;
-  } while (value);
-  text("0x");
-  while (n > 0) bytes(&out[--n], 1);
-  return *this;
+CrashText& CrashText::hex(uint64_t value, int digits) {
+  return base16(value, digits, "0123456789ABCDEF");
 }
+
+CrashText& CrashText::lower_hex(uint64_t value) { return base16(value, 1, "0123456789abcdef"); }
 
 CrashText& CrashText::number(int64_t value) {
   char out[24];

@@ -100,6 +100,8 @@ class CrashText {
   bool ok() const { return ok_; }
 
  private:
+  CrashText& base16(uint64_t value, int digits, const char* alphabet);
+
   int descriptor_;
   char buffer_[1024];
   size_t used_ = 0;
