@@ -231,10 +231,15 @@ size_t qlz_decompress(const char* source, size_t sourceSize, void* destination,
         length = in[2];
         in += 3;
       }
-      const int64_t from = state->table[hash];
-      if (length < 3 || length > size - out || from < 0 || from >= int64_t(out)) return 0;
-      // Byte by byte: a match may overlap the bytes it writes.
-      for (size_t k = 0; k < length; ++k) dst[out + k] = dst[size_t(from) + k];
+      // A position never entered (negative) or not yet written fails as one.
+      const size_t from = size_t(state->table[hash]);
+      if (from >= out || length < 3 || length > size - out) return 0;
+      if (out - from >= length) {
+        std::memcpy(dst + out, dst + from, length);
+      } else {
+        // Byte by byte: the match overlaps the bytes it writes.
+        for (size_t k = 0; k < length; ++k) dst[out + k] = dst[from + k];
+      }
       hashUpTo(int64_t(out));
       lastHashed = int64_t(out + length - 1);
       out += length;
