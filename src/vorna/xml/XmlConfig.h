@@ -100,7 +100,9 @@ XmlConfig& user_config();
 class XmlKeyTable {
  public:
   // Empties the table; false when the file cannot be opened; otherwise reads it and answers
-  // true (a file that breaks off with an error keeps what was read before it).
+  // true. A file that breaks off with an error or nests elements deeper than kMaxXmlDepth keeps
+  // what was read before, and the file, the line and the reason are logged ("vorna.config");
+  // the data file itself stays where it is. Each element costs the length of its path.
   bool load(const std::string& path);
   bool loaded() const { return loaded_; }
   bool has_key(std::string_view key) const { return table_.find(key) != table_.end(); }
