@@ -388,7 +388,8 @@ TEST_F(TextTest, ColourCodes) {
       {L"ab^12", true, 20, {"ab@0,0#ff0a141e"}},  // a cut code ends the line
       {L"^FF0000^", false, 80, {"^FF0000^@0,0#ff0a141e"}},
       {L"^zz00g0|q", true, 10, {"q@0,0#ff000000"}},  // bad digits count 0, any closing char
-      X};
+      {L"^other!|x", true, 10, {"x@0,0#ff000000"}},  // 'o' but not oldclr: black
+  };
   for (const Case& c : cases) {
     font.drawn.clear();
     g.SetColor(Color(10, 20, 30, 255));
