@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/algorithm/string/case_conv.hpp>
+#include <cmath>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -371,7 +372,10 @@ bool FontData::HandleCommand(const ListDataElement& params) {
     std::vector<double> v;
     if (!layerCommand(3)) return false;
     if (!GetDoubleListParam(p[2], v) || v.size() != 4) return Error(badType);
-    const auto channel = [](double d) { return int(std::clamp(d * 255, -1e9, 1e9)); };
+    // To the nearest step, so that 0.5 halves a channel.
+    const auto channel = [](double d) {
+      return int(std::floor(std::clamp(d * 255, -1e9, 1e9) + 0.5));
+    };
     const Color color(channel(v[0]), channel(v[1]), channel(v[2]), channel(v[3]));
     (command == L"LAYERSETCOLORMULT" ? layer->mColorMult : layer->mColorAdd) = color;
     return true;
