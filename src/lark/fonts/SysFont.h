@@ -15,6 +15,7 @@ namespace Lark {
 
 class ImageFont;
 class LarkAppBase;
+class MemoryImage;
 
 class SysFont : public Font {
  public:
@@ -48,6 +49,7 @@ class SysFont : public Font {
             bool underline, bool useDeviceResolution);
 
   std::shared_ptr<platform::FontFace> mFace;
+  std::unique_ptr<MemoryImage> mStripImage;  // the converted font's glyphs
   std::unique_ptr<ImageFont> mImageFont;
   int mPixelSize = 0;
   bool mUnderline = false;
