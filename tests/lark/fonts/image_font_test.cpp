@@ -7,13 +7,14 @@
 #include "lark/graphics/RecordingImage.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "support/PngImage.h"
 #include "support/TempDir.h"
 
 namespace Lark {
 namespace {
 
 // Loads every "glyphs.png" as an 8 by 10 white image with the glyph 'A' in columns 0-3 and 'B'
-// in columns 4-7.
+// in columns 4-7: an opaque frame with a half-transparent inside.
 class FontApp : public LarkAppBase {
  public:
   MemoryImage* GetImage(const std::string& path, bool) override {
@@ -21,6 +22,8 @@ class FontApp : public LarkAppBase {
     if (path.find("glyphs.png") == std::string::npos) return nullptr;
     auto* image = new MemoryImage(this);
     std::vector<uint32_t> pixels(80, 0xFFFFFFFF);
+    for (int y = 1; y < 9; ++y)
+      for (int x : {1, 2, 5, 6}) pixels[size_t(y * 8 + x)] = 0x80FFFFFF;
     image->SetBits(pixels.data(), 8, 10);
     return image;
   }
@@ -184,6 +187,7 @@ TEST_F(ImageFontTest, DoublePointSizeDoublesGlyphsAndAdvances) {
   EXPECT_EQ(font->KernedGlyphWidth(L'B', L'A'), 12 + 2 * (1 - 56));
   // The strip holds the glyph pixels, scaled.
   EXPECT_EQ(face.mScaledImage->get_pixel(15, 19).GetAlpha(), 255);
+  EXPECT_LT(face.mScaledImage->get_pixel(4, 8).GetAlpha(), 255);
 
   std::vector<Rect> rects;
   int width = 0;
@@ -287,6 +291,20 @@ TEST_F(ImageFontTest, HorizontalSpansDefineRectangleLists) {
   auto font = Load();
   ASSERT_TRUE(font->mFontData->mInitialized);
   EXPECT_EQ(font->GetDefineText("SPANS"), L"((0, 0, 4, 10), (4, 0, 4, 10))");
+}
+
+TEST_F(ImageFontTest, DrawsTheGoldenText) {
+  auto font = Load();
+  MemoryImage canvas(&app);
+  std::vector<uint32_t> blue(64 * 32, 0xFF203060);
+  canvas.SetBits(blue.data(), 64, 32);
+  Graphics drawn(&canvas);
+  drawn.SetFont(font.get());
+  drawn.SetColor(Color(255, 220, 120));
+  drawn.DrawString(L"ABBA", 2, 12);
+  font->SetPointSize(24);
+  drawn.DrawString(L"AB", 2, 30);
+  EXPECT_TRUE(testing_support::MatchesGoldenPng("fonts/image_font.png", 64, 32, canvas.GetBits()));
 }
 
 }  // namespace
