@@ -118,14 +118,15 @@ ImageFont* SysFont::CreateImageFont() {
     }
   }
 
-  mStripImage = std::make_unique<MemoryImage>(mApp);
-  mStripImage->Create(width, height);
-  uint32_t* bits = mStripImage->GetBits();
+  auto* strip = new MemoryImage(mApp);
+  strip->Create(width, height);
+  uint32_t* bits = strip->GetBits();
   for (size_t i = 0; i < coverage.size(); ++i) bits[i] = uint32_t(coverage[i]) << 24 | 0xFFFFFF;
-  mStripImage->MarkBitsChanged();
+  strip->MarkBitsChanged();
 
-  auto* font = new ImageFont(mStripImage.get());
+  auto* font = new ImageFont(strip);
   FontLayer& layer = font->mFontData->mFontLayerList.front();
+  layer.mImage.mOwnsUnshared = true;  // the strip goes with the font's description
   layer.mAscent = mAscent;
   layer.mHeight = mHeight;
   for (int k = 0; k < kLatinCells + kCyrillicCells; ++k) {

@@ -15,7 +15,6 @@ namespace Lark {
 
 class ImageFont;
 class LarkAppBase;
-class MemoryImage;
 
 class SysFont : public Font {
  public:
@@ -34,7 +33,8 @@ class SysFont : public Font {
                   const Rect& clip) override;
   Font* Duplicate() override;
 
-  // The conversion into an image font; called by the first DrawString.
+  // The conversion into an image font, which owns its glyph strip; called by the first
+  // DrawString. Null when the strip would be too large.
   ImageFont* CreateImageFont();
 
   // The face's pixel size (its em size).
@@ -49,7 +49,6 @@ class SysFont : public Font {
             bool underline, bool useDeviceResolution);
 
   std::shared_ptr<platform::FontFace> mFace;
-  std::unique_ptr<MemoryImage> mStripImage;  // the converted font's glyphs
   std::unique_ptr<ImageFont> mImageFont;
   int mPixelSize = 0;
   bool mUnderline = false;
