@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lark/Helpers.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace Lark {
 namespace {

@@ -7,8 +7,8 @@
 #include "lark/graphics/RecordingImage.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
-#include "support/PngImage.h"
-#include "support/TempDir.h"
+#include "support/lark/PngImage.h"
+#include "support/platform/TempDir.h"
 
 namespace Lark {
 namespace {

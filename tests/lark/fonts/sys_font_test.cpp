@@ -7,7 +7,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "platform/FontService.h"
-#include "support/PngImage.h"
+#include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {
