@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lark/LarkAppBase.h"
+#include "lark/fonts/Font.h"
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 
@@ -34,6 +35,23 @@ class RecordingApp : public LarkAppBase {
   int mStepLimit = 1000;
   std::function<void(int)> mOnStep;
   std::vector<int> mClosedDialogs;
+};
+
+// A font of fixed metrics: every character from the space up is 6 pixels wide, control characters
+// have no width; ascent 10, height 13, line spacing 15.
+class FixedFont : public Font {
+ public:
+  FixedFont() {
+    mAscent = 10;
+    mHeight = 13;
+    mLineSpacingOffset = 2;
+  }
+  int TextWidth(const std::wstring& text) override {
+    int width = 0;
+    for (wchar_t c : text) width += c >= 32 ? 6 : 0;
+    return width;
+  }
+  Font* Duplicate() override { return new FixedFont(*this); }
 };
 
 // A widget that logs its hooks as "name:Hook(args)".
