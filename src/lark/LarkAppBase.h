@@ -68,6 +68,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mActive = true;
   // Set on a tablet computer; the edit widget then moves the system caret.
   bool mTabletPC = false;
+  // A system cursor shown in place of the numbered cursor while it is not 0 (a movie's cursor).
+  int mOverrideCursor = 0;
 
  private:
   std::recursive_mutex mDisplayLock;
