@@ -8,6 +8,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 
@@ -95,6 +96,14 @@ class LogWidget : public Widget {
   }
   void MouseDrag(int x, int y) override { Add("Drag(" + Pos(x, y) + ")"); }
   void MouseWheel(int delta) override { Add("Wheel(" + std::to_string(delta) + ")"); }
+  // Drawing logs the context's translation.
+  void Draw(Graphics* g) override {
+    Add("Draw(" + Pos(int(g->mTransX), int(g->mTransY)) + ")");
+    if (mOnDraw) mOnDraw(this, g);
+  }
+  void DrawOverlayAt(Graphics* g, int priority) override {
+    Add("Overlay(" + std::to_string(priority) + "," + Pos(int(g->mTransX), int(g->mTransY)) + ")");
+  }
   void OnDetached(WidgetManager* manager) override {
     Widget::OnDetached(manager);
     Add("Detached");
@@ -108,6 +117,7 @@ class LogWidget : public Widget {
   std::vector<std::string>* mLog;
   std::string mName;
   std::function<void(LogWidget*)> mOnUpdate;
+  std::function<void(LogWidget*, Graphics*)> mOnDraw;
 };
 
 // A manager of 200 by 200 on a recording application, and the widgets a test makes; they are
