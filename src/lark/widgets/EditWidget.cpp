@@ -281,7 +281,9 @@ int EditWidget::IndexAtPoint(int x, int) {
   int before = 0;  // the width of the shown characters [first, i)
   for (int i = first; i < int(shown.size()); ++i) {
     const int through = font->TextWidth(shown.substr(size_t(first), size_t(i - first + 1)));
-    if (x >= (before + through) / 2 + 5) result = i + 1;
+    // Prefix widths only grow, so no later character can be left of the point either.
+    if (x < (before + through) / 2 + 5) break;
+    result = i + 1;
     before = through;
   }
   return result;
