@@ -14,6 +14,13 @@
 
 namespace Lark::testing {
 
+// Hands over what a log holds and empties it.
+inline std::vector<std::string> Take(std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  out.swap(log);
+  return out;
+}
+
 class RecordingApp : public LarkAppBase {
  public:
   void SetCursor(int cursor) override { mCursors.push_back(cursor); }

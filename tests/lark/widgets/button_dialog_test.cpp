@@ -37,11 +37,7 @@ class Buttons : public ::testing::Test, public ManagerFixture {
   }
   // The listener goes before the fixture's own clean-up.
   void TearDown() override { manager.RemoveAllWidgets(false, false); }
-  Log Take() {
-    Log out;
-    out.swap(listener.mLog);
-    return out;
-  }
+  Log Take() { return testing::Take(listener.mLog); }
   RecordingButtonListener listener;
   ButtonWidget* button = nullptr;
 };

@@ -90,11 +90,7 @@ class Flash : public ::testing::Test, public ManagerFixture {
     flash.reset();
     FlashWidget::SetControlFactory(nullptr);
   }
-  Log Take() {
-    Log out;
-    out.swap(calls);
-    return out;
-  }
+  Log Take() { return testing::Take(calls); }
 
   Log calls;
   FakeControl* fake = nullptr;

@@ -23,11 +23,7 @@ class ScreenDraw : public ::testing::Test, public ManagerFixture {
     manager.DrawScreen();
     log.clear();
   }
-  Log Take() {
-    Log out;
-    out.swap(log);
-    return out;
-  }
+  Log Take() { return testing::Take(log); }
   MemoryImage screen;
   LogWidget* back = nullptr;
   LogWidget* panel = nullptr;

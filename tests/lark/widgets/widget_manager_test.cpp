@@ -20,11 +20,7 @@ class ManagerInput : public ::testing::Test, public ManagerFixture {
     manager.MouseMove(0, 0);
     log.clear();
   }
-  Log Take() {
-    Log out;
-    out.swap(log);
-    return out;
-  }
+  Log Take() { return testing::Take(log); }
 
   LogWidget* button = nullptr;
   LogWidget* field = nullptr;
