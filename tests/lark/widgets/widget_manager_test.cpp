@@ -204,6 +204,17 @@ TEST_F(ManagerInput, DisablingForgetsTheWidgetInEveryRole) {
   EXPECT_EQ(Take(), (Log{"field:Enter", "field:Move(10,5)"}));
 }
 
+TEST_F(ManagerInput, InactiveFlagsApplyWhileTheWindowIsInactive) {
+  manager.mInactiveFlags = {0, WIDGETFLAGS_UPDATE | WIDGETFLAGS_ALLOW_MOUSE};
+  manager.WindowLostFocus();
+  manager.UpdateOnce();
+  EXPECT_EQ(manager.WidgetAt(20, 15, nullptr, nullptr), nullptr);
+  manager.WindowGotFocus();
+  manager.UpdateOnce();
+  EXPECT_EQ(manager.WidgetAt(20, 15, nullptr, nullptr), button);
+  EXPECT_EQ(Take(), (Log{"button:Update", "field:Update"}));
+}
+
 TEST_F(ManagerInput, HandCursorFollowsEnterAndLeave) {
   button->mHandCursor = true;
   manager.MouseMove(20, 15);
