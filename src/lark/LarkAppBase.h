@@ -3,10 +3,13 @@
 // the images need of it: the registry of memory images under the display lock, the additive
 // saturation table, the shared-image clean-up flag and the questions the images ask the display.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
+#include "lark/graphics/SharedImage.h"
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
 
@@ -54,6 +57,17 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // The 512-entry table of the additive software drawing: entry i is min(i, 255).
   static const uint8_t* DefaultSaturationTable();
 
+  // A handle on the image shared under a path and variant, made on first request: a path
+  // beginning with '!' gives a new blank image, any other is loaded with GetImage. created tells
+  // whether this call made the record. The handle holds no image when loading failed.
+  virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
+                                               bool* created);
+  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
+  // loads nothing: the resource loaders provide it.
+  virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
+  // A modal error box over the message-box sink.
+  void ErrorBox(const std::string& text);
+
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
@@ -70,6 +84,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mTabletPC = false;
   // A system cursor shown in place of the numbered cursor while it is not 0 (a movie's cursor).
   int mOverrideCursor = 0;
+  // The shared images by path and variant; the table owns the images.
+  std::map<std::pair<std::string, std::string>, SharedImageRecord> mSharedImageMap;
 
  private:
   std::recursive_mutex mDisplayLock;

@@ -1,14 +1,16 @@
 #pragma once
 // The system's font service: faces found by family name among the installed fonts, opened at a
-// pixel size and measured and rendered in whole pixels. Faces are shared and cached by file,
-// pixel size and style; the service is made by its first use.
+// pixel size and measured and rendered in whole pixels. Faces are shared and cached by file and
+// pixel size (the style chooses the file); the service is made by its first use and lives until
+// the process ends.
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -59,9 +61,13 @@ class FontFace {
   int pixel_size_ = 0;
   FontMetrics metrics_;
   bool has_kerning_ = false;
-  std::vector<Glyph> low_glyphs_;  // codes below 0x500, filled on first use
+  static constexpr char32_t kLowGlyphs = 0x500;  // Latin and Cyrillic, kept in a table
+  std::vector<Glyph> low_glyphs_;
   std::vector<bool> low_known_;
   std::unordered_map<char32_t, Glyph> other_glyphs_;
+  // Kerning of pairs of codes below 256, filled on first use (kUnknownKerning until then).
+  static constexpr int16_t kUnknownKerning = INT16_MIN;
+  std::vector<int16_t> low_kerning_;
 };
 
 class FontService {
@@ -92,9 +98,12 @@ class FontService {
   std::string find_file(const std::string& family, bool bold, bool italic, std::string* found);
 
   std::mutex mutex_;
+  std::string resolve(const std::string& family);
+
   void* library_ = nullptr;
-  std::map<std::tuple<std::string, int, bool, bool>, std::weak_ptr<FontFace>> faces_;
-  std::map<std::string, std::string> families_;  // resolved names
+  void* config_ = nullptr;                                                // the font configuration
+  std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>> faces_;  // by file and size
+  std::map<std::string, std::string> families_;                           // resolved names
 };
 
 }  // namespace platform

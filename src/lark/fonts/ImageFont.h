@@ -115,6 +115,9 @@ class FontData : public DescParserW {
   std::map<std::wstring, FontLayer*> mFontLayerMap;
   std::string mSourceFile;
   std::string mFontErrorHeader;
+  // The characters drawn white whatever the colour (the "nocolorcharlist" define); read once.
+  std::wstring mNoColorChars;
+  bool mNoColorCharsRead = false;
 
  private:
   bool CheckCount(const ListDataElement& params, size_t count);

@@ -33,7 +33,8 @@ class SysFont : public Font {
                   const Rect& clip) override;
   Font* Duplicate() override;
 
-  // The conversion into an image font; called by the first DrawString.
+  // The conversion into an image font, which owns its glyph strip; called by the first
+  // DrawString. Null when the strip would be too large.
   ImageFont* CreateImageFont();
 
   // The face's pixel size (its em size).

@@ -189,6 +189,9 @@ class Graphics : public GraphicsState {
   // Sets this context as the destination's last context.
   void Touch();
   Color TintColor() const;
+  // A position plus the translation, truncated toward zero.
+  int PosX(int x) const;
+  int PosY(int y) const;
 
   std::vector<GraphicsState> mStateStack;
 };
