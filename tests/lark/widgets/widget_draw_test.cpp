@@ -91,5 +91,17 @@ TEST_F(ScreenDraw, DeferredOverlaysDrawBeforeHigherPriorities) {
   EXPECT_EQ(manager.mLowestPendingOverlay, WidgetManager::kNoOverlay);
 }
 
+TEST_F(ScreenDraw, ClipFollowsTheFlagAndTheField) {
+  Rect seen;
+  child->mOnDraw = [&](LogWidget*, Graphics* g) { seen = g->mClipRect; };
+  panel->Invalidate();
+  manager.DrawScreen();
+  EXPECT_EQ(seen, Rect(15, 26, 20, 20));
+  child->mClip = false;
+  panel->Invalidate();
+  manager.DrawScreen();
+  EXPECT_EQ(seen, Rect(10, 20, 100, 100));
+}
+
 }  // namespace
 }  // namespace Lark
