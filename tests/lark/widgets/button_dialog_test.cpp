@@ -143,6 +143,72 @@ TEST_F(Buttons, PressedLookFollowsDownOverAndEnabled) {
   EXPECT_FALSE(button->mIsDown);
 }
 
+// Records which face a button draws, through which rectangle and where.
+class FaceRecorder : public ButtonWidget {
+ public:
+  using ButtonWidget::ButtonWidget;
+  void DrawFaceImage(Graphics*, Image* image, const Rect& srcRect, int x, int y) override {
+    std::string name = image == nullptr          ? "cut"
+                       : image == mButtonImage   ? "normal"
+                       : image == mOverImage     ? "over"
+                       : image == mDownImage     ? "down"
+                       : image == mDisabledImage ? "disabled"
+                                                 : "?";
+    if (srcRect.mWidth != 0) name += "[" + std::to_string(srcRect.mX) + "]";
+    faces.push_back(name + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  Log faces;
+};
+
+TEST(ButtonFaces, TheFaceFollowsTheState) {
+  Image normal, over, down, disabled;
+  struct Case {
+    const char* what;
+    bool isDown, isOver, isDisabled;
+    double overAlpha;
+    bool withDown;
+    Log faces;
+  };
+  const Case cases[] = {
+      {"normal", false, false, false, 0, true, {"normal@0,0"}},
+      {"over", false, true, false, 0, true, {"over@0,0"}},
+      {"down off the button", true, false, false, 0, true, {"over@0,0"}},
+      {"pressed", true, true, false, 0, true, {"down@0,0"}},
+      {"pressed without a down face", true, true, false, 0, false, {"over@1,1"}},
+      {"fading", false, false, false, 0.5, true, {"normal@0,0", "over@0,0"}},
+      {"faded in", false, true, false, 1, true, {"over@0,0"}},
+      {"disabled", false, true, true, 0, true, {"disabled@0,0"}},
+  };
+  for (const Case& c : cases) {
+    FaceRecorder button(1, nullptr);
+    button.Resize(0, 0, 40, 20);
+    button.mButtonImage = &normal;
+    button.mOverImage = &over;
+    button.mDownImage = c.withDown ? &down : nullptr;
+    button.mDisabledImage = &disabled;
+    button.mIsDown = c.isDown;
+    button.mIsOver = c.isOver;
+    button.mDisabled = c.isDisabled;
+    button.mOverAlpha = c.overAlpha;
+    Graphics g;
+    button.Draw(&g);
+    EXPECT_EQ(button.faces, c.faces) << c.what;
+  }
+  // Faces cut from one shared image; a zero normal rectangle draws the image whole.
+  FaceRecorder strip(2, nullptr);
+  strip.mButtonImage = &normal;
+  strip.mOverRect = Rect(40, 0, 40, 20);
+  strip.mDownRect = Rect(80, 0, 40, 20);
+  strip.mIsOver = true;
+  Graphics g;
+  strip.Draw(&g);
+  strip.mIsOver = false;
+  strip.Draw(&g);
+  strip.mIsDown = strip.mIsOver = true;
+  strip.Draw(&g);
+  EXPECT_EQ(strip.faces, (Log{"cut[40]@0,0", "normal@0,0", "cut[80]@0,0"}));
+}
+
 // A dialog of 300 by 200 at (100, 50) in a manager of 640 by 480, buttons without an image.
 class Dialogs : public ::testing::Test, public ManagerFixture {
  protected:
@@ -275,6 +341,40 @@ TEST_F(Dialogs, DraggingIsClampedToTheScreen) {
   manager.MouseUp(150, 900, 1);
   EXPECT_FALSE(dialog->mDragging);
   EXPECT_EQ(app.mCursors.back(), CURSOR_POINTER);
+}
+
+// Records where a dialog puts its wrapped lines.
+class LinesRecorder : public Dialog {
+ public:
+  using Dialog::Dialog;
+  int DrawWrappedText(Graphics*, const Rect& rect, const std::wstring&, int lineSpacing,
+                      int) override {
+    rects.push_back(rect);
+    spacing = lineSpacing;
+    return 0;
+  }
+  std::vector<Rect> rects;
+  int spacing = 0;
+};
+
+TEST(DialogLayout, LinesStartBelowTheHeaderOrAtTheTop) {
+  testing::RecordingApp app;
+  FixedFont font;
+  for (bool withHeader : {false, true}) {
+    LinesRecorder dialog(nullptr, nullptr, 1, false, withHeader ? L"Head" : L"", L"Body", L"", 0);
+    dialog.mFrameInsets = {3, 5, 7, 11};
+    dialog.mLineSpacingOffset = 4;
+    dialog.UseHeaderFont(&font);
+    dialog.UseBodyFont(&font);
+    dialog.Resize(0, 0, 300, 200);
+    Graphics g;
+    dialog.Draw(&g);
+    ASSERT_EQ(dialog.rects.size(), 1u);
+    // Frame top + content top; a header adds its height and the spacing after it.
+    EXPECT_EQ(dialog.rects[0],
+              Rect(3 + 24 + 2, 5 + 24 + (withHeader ? 13 + 10 : 0), 300 - 24 - 3 - 24 - 7 - 4, 0));
+    EXPECT_EQ(dialog.spacing, 15 + 4);
+  }
 }
 
 TEST_F(Dialogs, NeededHeightAddsTheParts) {
