@@ -10,8 +10,8 @@
 #include "lark/widgets/ScrollbarWidget.h"
 #include "lark/widgets/Slider.h"
 #include "lark/widgets/WidgetFont.h"
-#include "lark/widgets/WidgetTestSupport.h"
 #include "support/lark/PngImage.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {
