@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <type_traits>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -48,8 +48,7 @@ class Reader {
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
   [[noreturn]] void fail(const Element& e, const std::string& message) const {
-    throw DescriptionError(file_ + ":" + std::to_string(e.line) + ": <" + e.name + ">: " +
-                           message);
+    throw DescriptionError(file_ + ":" + std::to_string(e.line) + ": <" + e.name + ">: " + message);
   }
 
   Element parse() {
@@ -273,8 +272,7 @@ class Reader {
       return c;
     }
     if (kind == "texture_transform") {
-      auto c =
-          Ptr<a3d::TextureTransformationController>(new a3d::TextureTransformationController);
+      auto c = Ptr<a3d::TextureTransformationController>(new a3d::TextureTransformationController);
       texture_transform(e, *c);
       return c;
     }
@@ -376,8 +374,8 @@ class Reader {
     m.set_alpha(number(e, "alpha", 1));
     m.set_draw_mode(integer(e, "mode", 0));
     m.set_two_sided(flag(e, "two_sided", false));
-    const auto c = e.attributes.count("colour") ? numbers(e, "colour", 3)
-                                                : std::vector<float>{255, 255, 255};
+    const auto c =
+        e.attributes.count("colour") ? numbers(e, "colour", 3) : std::vector<float>{255, 255, 255};
     m.set_diffuse_color(a3d::RgbaF(c[0] / 255, c[1] / 255, c[2] / 255, 1));
     for (const Element& child : e.children) {
       if (child.name == "controller") m.add_controller(controller(child, "material"));
@@ -480,8 +478,7 @@ class Reader {
           else
             c->add_controller(controller(t, "camera"));
         }
-        if (!a->cameras.emplace(text(e, "name"), c).second)
-          fail(e, "a second camera of the name");
+        if (!a->cameras.emplace(text(e, "name"), c).second) fail(e, "a second camera of the name");
       } else if (e.name == "switch") {
         a->camera_switch = boost::make_shared<a3d::Animation::CameraSwitch>();
         keys<a3d::Animation::CameraSwitch, std::string>(e, *a->camera_switch, 1);
@@ -546,7 +543,25 @@ std::string stream_bytes(Write write) {
 
 boost::shared_ptr<vorna::tindra::a3d::Animation> read_description(const std::string& path) {
   Reader reader(path);
-  return reader.animation(reader.parse());
+  const auto built = reader.animation(reader.parse());
+  // The scene as the player reads it back: controllers take the ranges their tracks give, so
+  // what is written once reads and writes again unchanged.
+  auto scene = boost::make_shared<vorna::tindra::a3d::Animation>();
+  const std::string bytes[2] = {animation_bytes(*built), sound_bytes(*built)};
+  for (int i = 0; i < 2; ++i) {
+    std::stringbuf buffer(bytes[i], std::ios::in);
+    vorna::io::IStream in(&buffer);
+    in.read_header();
+    if (i == 0)
+      scene->read(in);
+    else
+      scene->read_sounds(in);
+    if (!in.ok() || (in.state() & vorna::io::Stream::skipped))
+      throw DescriptionError(path + ": the scene does not read back");
+  }
+  scene->render_path = built->render_path;
+  scene->objects_changed();
+  return scene;
 }
 
 std::string animation_bytes(const vorna::tindra::a3d::Animation& animation) {
@@ -565,8 +580,7 @@ void write_files(const std::string& description, const std::string& a3d_path) {
   if (!sounds.empty()) {
     const vorna::PathParts parts = vorna::split_path(a3d_path);
     const std::string folder(parts.folder);
-    replace_file((folder.empty() ? std::string() : folder + "/") + std::string(parts.name) +
-                     ".snd",
+    replace_file((folder.empty() ? std::string() : folder + "/") + std::string(parts.name) + ".snd",
                  sounds);
   }
 }
