@@ -49,6 +49,16 @@ TEST(AnimationWriter, SamplesReadBackAndWriteTheSameBytes) {
   }
 }
 
+TEST(AnimationWriter, TestFilesAreWhatTheWriterMakes) {
+  // The player's tests read these files; they must follow the samples.
+  for (const char* sample : {"every_class", "sample", "sample_camera"}) {
+    SCOPED_TRACE(sample);
+    const auto a = a3d_writer::read_description(kSamples + sample + ".xml");
+    EXPECT_EQ(TempDir::read(std::string(VORNA_TEST_DATA_DIR) + "/a3d/" + sample + ".a3d"),
+              a3d_writer::animation_bytes(*a));
+  }
+}
+
 TEST(AnimationWriter, EveryStoredClassOccurs) {
   const auto a = a3d_writer::read_description(kSamples + "every_class.xml");
   const std::string bytes = a3d_writer::animation_bytes(*a);
