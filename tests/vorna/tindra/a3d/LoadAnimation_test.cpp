@@ -13,6 +13,7 @@
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream.h"
+#include "vorna/tindra/a3d/RecordBytes.h"
 
 namespace {
 
@@ -139,6 +140,21 @@ TEST_F(LoadTest, DamagedFilesGiveNothingAndOneLine) {
     EXPECT_FALSE(a3d::load_animation(folder + "/cut.a3d", 0, loader));
     EXPECT_NE(log.text().find(folder + "/cut.a3d"), std::string::npos);
   }
+}
+
+TEST_F(LoadTest, AnUnknownClassAloneStillLoads) {
+  // A version-7 record without objects whose camera switch is of a class nobody registered:
+  // its body is skipped and the switch stays empty.
+  anim_test::Record r;
+  r.header().i32(7).i32(0).i32(0).i32(0);
+  r.ptr("class vorna::tindra::a3d::NoSuchSwitch", [](anim_test::Record& b) { b.i32(5); });
+  r.u8(0).i32(-1).i32(-1);
+  r.i32(0).i32(0).u8(0).f32(0).i32(0xFF000000u);
+  dir.write("odd.a3d", r.str());
+  FakeLoader loader;
+  const auto a = a3d::load_animation(folder + "/odd.a3d", 2, loader);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->camera_switch);
 }
 
 TEST_F(LoadTest, PathWithoutFolderUsesNoSeparator) {
