@@ -411,6 +411,25 @@ TEST_F(DrawTest, DimensionsAndPixelTest) {
   expect_colour(shown.get_pixel(5, 5, 0, false, 1), 0xFF112233u);
 }
 
+TEST_F(DrawTest, DisplayPixelTestKeepsOneTargetUntilReleased) {
+  a3d::Animation shown;
+  shown.add_object(quad_object(0.5f, -10.5f, 10, 0, texture(4, 4, 0xFF445566)));
+  int made = 0;
+  a3d::set_hit_test_target_factory([&made]() -> Lark::Image* {
+    ++made;
+    return new Lark::MemoryImage();
+  });
+  expect_colour(shown.get_pixel(5, 5, 0, false, 1), 0xFF445566u);
+  expect_colour(shown.get_pixel(2, 2, 0, false, 1), 0xFF445566u);
+  EXPECT_EQ(made, 1);
+  a3d::release_hit_test_target();
+  expect_colour(shown.get_pixel(5, 5, 0, false, 1), 0xFF445566u);
+  EXPECT_EQ(made, 2);
+  a3d::release_hit_test_target();
+  a3d::release_hit_test_target();  // nothing left: harmless
+  a3d::set_hit_test_target_factory({});
+}
+
 TEST_F(DrawTest, CameraSwitch) {
   use_camera(anim, "a");
   anim.cameras["b"] = camera();
