@@ -16,29 +16,67 @@ endif()
 find_package(Threads REQUIRED)
 target_link_libraries(vorna_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 
-# vorna_library(<name> GLOBS <patterns relative to src/...> [DEPS <targets...>])
-# One static library per layer. Its sources are the .cpp files matching the patterns;
-# its tests are the .cpp files matching the same patterns under tests/, built into
-# one test program named test_<name>.
-set(VORNA_LIBRARIES "" CACHE INTERNAL "")
-function(vorna_library name)
-  cmake_parse_arguments(ARG "" "" "GLOBS;DEPS" ${ARGN})
+include(${CMAKE_CURRENT_LIST_DIR}/LayerMap.cmake)
+vorna_read_layer_map(${PROJECT_SOURCE_DIR}/src/layers.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/layers.txt)
+
+# vorna_layer_sources(<out> <library>): the .cpp files of the library's folders in the layer map.
+# A file already claimed by another library stops the configure step.
+function(vorna_layer_sources out lib)
   set(sources "")
-  set(test_globs "")
-  foreach(g IN LISTS ARG_GLOBS)
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${g})
+  foreach(folder IN LISTS VORNA_LAYER_FOLDERS_${lib})
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    foreach(f IN LISTS found)
+      get_property(owner GLOBAL PROPERTY VORNA_OWNER_${f})
+      if(owner)
+        message(FATAL_ERROR "${f} belongs to two libraries, ${owner} and ${lib}")
+      endif()
+      set_property(GLOBAL PROPERTY VORNA_OWNER_${f} ${lib})
+    endforeach()
     list(APPEND sources ${found})
-    list(APPEND test_globs ${g})
   endforeach()
+  set(${out} "${sources}" PARENT_SCOPE)
+endfunction()
+
+# vorna_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# One static library per layer, built from the .cpp files of its folders in src/layers.txt.
+# DEPS are part of its interface (the layer below, header-only libraries its headers use);
+# PRIVATE_DEPS are libraries only its sources call (decoders, SDL).
+function(vorna_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT name IN_LIST VORNA_LAYERS)
+    message(FATAL_ERROR "vorna_library(${name}): no folder of src/layers.txt is built into it")
+  endif()
+  vorna_layer_sources(sources ${name})
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC vorna_options ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC vorna_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE vorna_options ${ARG_DEPS})
   endif()
-  set_property(GLOBAL PROPERTY VORNA_TEST_GLOBS_${name} "${test_globs}")
-  set(VORNA_LIBRARIES "${VORNA_LIBRARIES};${name}" CACHE INTERNAL "")
+endfunction()
+
+# Stops the configure step when a source file or header under src/ lies in a folder the layer
+# map does not name, or when a .cpp file was built into no library. Call after every library and
+# program of src/ is defined.
+function(vorna_check_source_owners)
+  file(GLOB_RECURSE files RELATIVE ${PROJECT_SOURCE_DIR}/src CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+  set(problems "")
+  foreach(f IN LISTS files)
+    get_filename_component(folder ${f} DIRECTORY)
+    get_property(owner GLOBAL PROPERTY VORNA_OWNER_${PROJECT_SOURCE_DIR}/src/${f})
+    if(NOT DEFINED VORNA_LAYER_OF_${folder})
+      string(APPEND problems "\n  src/${f}: its folder ${folder} is not in src/layers.txt")
+    elseif(f MATCHES "\\.cpp$" AND NOT owner)
+      string(APPEND problems "\n  src/${f}: built into no library or program")
+    endif()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "Every source file belongs to exactly one library:${problems}")
+  endif()
 endfunction()
 
 if(VORNA_FUZZ)

@@ -143,6 +143,15 @@ bool is_folder(const std::string& path) {
   return S_ISDIR(st.st_mode);
 }
 
+std::optional<int64_t> last_write_ticks(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    fail();
+    return std::nullopt;
+  }
+  return int64_t(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
+}
+
 size_t page_size() {
   static const size_t size = [] {
     long n = sysconf(_SC_PAGESIZE);

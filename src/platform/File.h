@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -65,6 +66,9 @@ bool move_file(const std::string& from, const std::string& to, bool replace = fa
 bool path_exists(const std::string& path);
 // A folder exists under the path (a symbolic link to a folder counts).
 bool is_folder(const std::string& path);
+// The last write time of a file or folder in 100-nanosecond steps since 1970, or nothing when
+// it cannot be examined (the system's error is kept, as for the other calls).
+std::optional<int64_t> last_write_ticks(const std::string& path);
 
 // The system's memory page size in bytes.
 size_t page_size();

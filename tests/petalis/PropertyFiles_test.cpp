@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"

@@ -1,10 +1,12 @@
 #include "platform/File.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/SystemError.h"
-#include "support/HeldFile.h"
-#include "support/TempDir.h"
+#include "support/platform/HeldFile.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 
@@ -108,6 +110,28 @@ TEST(PlatformFile, MoveDeleteExists) {
   EXPECT_FALSE(platform::delete_file(dir.path().string())) << "delete_file removes no folder";
   EXPECT_TRUE(platform::delete_file(dir.file("c.txt")));
   EXPECT_FALSE(platform::delete_file(dir.file("c.txt")));
+  EXPECT_EQ(platform::last_error(), ENOENT);
+}
+
+// Whole seconds and the sub-second part both reach the 100-nanosecond steps, before 1970 too.
+TEST(PlatformFile, LastWriteTicksCountsFrom1970) {
+  struct Case {
+    timespec written;
+    int64_t ticks;
+  };
+  const Case cases[] = {
+      {{1600000000, 123456789}, int64_t(1600000000) * 10000000 + 1234567},
+      {{0, 99}, 0},
+      {{-1, 500000000}, -10000000 + 5000000},
+  };
+  testing_support::TempDir dir;
+  const std::string file = dir.write("stamped", "x");
+  for (const Case& c : cases) {
+    const timespec times[2] = {c.written, c.written};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(platform::last_write_ticks(file), c.ticks) << c.written.tv_sec;
+  }
+  EXPECT_EQ(platform::last_write_ticks(dir.file("missing")), std::nullopt);
   EXPECT_EQ(platform::last_error(), ENOENT);
 }
 

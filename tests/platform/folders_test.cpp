@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/SystemError.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 TEST(TempDir, WritesAndRemovesItsFiles) {
   std::filesystem::path where;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/Exception.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/MessageBox.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/Log.h"
 
 namespace {

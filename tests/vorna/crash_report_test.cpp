@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/CrashReport.h"
 
 namespace {

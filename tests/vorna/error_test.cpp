@@ -7,7 +7,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/SystemError.h"
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/Exception.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "support/HeldFile.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/HeldFile.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <ostream>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/Debugger.h"
-#include "support/HeldFile.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/HeldFile.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/Exception.h"
 
 namespace {

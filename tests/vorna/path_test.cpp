@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "platform/Folders.h"
-#include "support/HeldFile.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/HeldFile.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/stream.h"
 
 namespace stream_test {

@@ -11,8 +11,8 @@
 
 #include "stream_bytes.h"
 #include "stream_classes.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/Allocator.h"
 #include "vorna/File.h"
 #include "vorna/Registry1.h"

@@ -1,7 +1,5 @@
 #include "lark/data/PakFormat.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <locale>
 

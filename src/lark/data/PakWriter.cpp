@@ -1,12 +1,11 @@
 #include "lark/data/PakWriter.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "lark/data/PakFormat.h"
@@ -24,10 +23,9 @@ struct Source {
 };
 
 uint64_t FileTimeOf(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  const int64_t ticks = int64_t(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
-  return uint64_t(ticks + int64_t(kUnixEpochFileTime));
+  const std::optional<int64_t> ticks = platform::last_write_ticks(path.string());
+  if (!ticks) return 0;
+  return uint64_t(*ticks + int64_t(kUnixEpochFileTime));
 }
 
 // Collects the files to pack; the files in skip (the archive being written and its temporary

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pak_fixture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 

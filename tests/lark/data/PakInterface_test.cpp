@@ -8,8 +8,8 @@
 
 #include "lark/data/PakFormat.h"
 #include "pak_fixture.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lark/data/PakInterface.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lark/data/PakInterface.h"
 #include "pak_fixture.h"
 #include "platform/Text.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lark/data/PakFormat.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace pak_fixture {
 

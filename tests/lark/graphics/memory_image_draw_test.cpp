@@ -7,7 +7,7 @@
 #include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/SoftwareBlend.h"
-#include "support/PngImage.h"
+#include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {

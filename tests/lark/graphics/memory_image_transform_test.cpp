@@ -8,7 +8,7 @@
 
 #include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
-#include "support/PngImage.h"
+#include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {

@@ -9,7 +9,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/properties/property_fixture.h"

@@ -9,7 +9,7 @@
 #include <boost/make_shared.hpp>
 
 #include "platform/MessageBox.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/properties/PropertyHolder.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/xml/ToolkitConfig.h"
 
 namespace {

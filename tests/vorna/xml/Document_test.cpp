@@ -11,8 +11,8 @@
 
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

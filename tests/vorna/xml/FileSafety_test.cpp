@@ -7,7 +7,7 @@
 
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/properties/TindraPropertyManager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/Ptr.h"
 #include "vorna/stream_bytes.h"
 #include "vorna/stream_classes.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 

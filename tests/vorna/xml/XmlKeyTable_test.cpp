@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace {

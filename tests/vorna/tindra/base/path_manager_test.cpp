@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/Folders.h"
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 #include "vorna/tindra/base/Language.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 #include <unistd.h>
 

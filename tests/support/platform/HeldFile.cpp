@@ -1,4 +1,4 @@
-#include "support/HeldFile.h"
+#include "support/platform/HeldFile.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // table and sends the main log to a file of its own; text() answers what was written.
 #include <string>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace testing_support {
 

@@ -1,11 +1,11 @@
-#include "support/PngImage.h"
+#include "support/lark/PngImage.h"
 
 #include <png.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "support/TempDir.h"
+#include "support/platform/TempDir.h"
 
 namespace testing_support {
 

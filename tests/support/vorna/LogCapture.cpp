@@ -1,4 +1,4 @@
-#include "support/LogCapture.h"
+#include "support/vorna/LogCapture.h"
 
 #include <mutex>
 
