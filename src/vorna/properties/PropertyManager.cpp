@@ -99,10 +99,10 @@ bool PropertyManager::read_file(const char* file_name) {
       nodes_.emplace(node->name(), std::move(node));
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     in.close();
     clear();
-    tindra::set_aside_damaged_file(file_name);
+    tindra::set_aside_damaged_file(file_name, error.what());
     return true;
   }
 }
