@@ -47,11 +47,11 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       // With repetitions the mean stands for the benchmark; a single run stands for itself.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      std::string name = run.run_name.str();
+      std::string run_name = run.run_name.str();
       const std::string suffix = "/real_time";
-      if (name.size() > suffix.size() && name.ends_with(suffix))
-        name.resize(name.size() - suffix.size());
-      std::map<std::string, double>& values = counters_[name];
+      if (run_name.size() > suffix.size() && run_name.ends_with(suffix))
+        run_name.resize(run_name.size() - suffix.size());
+      std::map<std::string, double>& values = counters_[run_name];
       for (const auto& [name, counter] : run.counters) values[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
