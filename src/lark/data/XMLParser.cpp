@@ -11,12 +11,6 @@ bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 bool IsContinuation(unsigned b) { return (b & 0xC0) == 0x80; }
 
-// The text with its entities decoded; a text without '&' is handed over as it is.
-std::wstring Decoded(std::wstring& text) {
-  if (text.find(L'&') == std::wstring::npos) return std::move(text);
-  return DecodeXmlEntities(text);
-}
-
 bool EndsWith(const std::wstring& s, const wchar_t* tail, size_t n) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
@@ -35,9 +29,17 @@ struct XMLParser::TagState {
   bool bareSlash = false;
   std::wstring attrName;
   std::wstring attrValue;
+
+  // The state of a new tag; the names keep their storage.
+  void Reset() {
+    spacePending = inQuotes = quoteClosed = inAttributes = afterEquals = inInstruction = false;
+    bareSlash = false;
+    attrName.clear();
+    attrValue.clear();
+  }
 };
 
-XMLParser::XMLParser() = default;
+XMLParser::XMLParser() : mState(std::make_unique<TagState>()) {}
 
 XMLParser::~XMLParser() { Close(); }
 
@@ -69,6 +71,7 @@ bool XMLParser::OpenFile(const std::string& fileName) {
   mFirstChar = true;
   mSwapBytes = false;
 
+  mBlockPos = mBlockEnd = 0;
   PakFileSeek(mFile, 0, 2);
   const int32_t size = PakFileTell(mFile);
   PakFileSeek(mFile, 0, 0);
@@ -89,6 +92,14 @@ bool XMLParser::OpenFile(const std::string& fileName) {
   return true;
 }
 
+bool XMLParser::FillBlock() {
+  constexpr size_t kBlockSize = 64 * 1024;
+  mBlock.resize(kBlockSize);
+  mBlockPos = 0;
+  mBlockEnd = PakFileRead(mBlock.data(), 1, kBlockSize, mFile);
+  return mBlockEnd > 0;
+}
+
 bool XMLParser::NextByte(unsigned* b) {
   if (mAheadCount > 0) {
     *b = mAhead[mAheadStart];
@@ -96,9 +107,8 @@ bool XMLParser::NextByte(unsigned* b) {
     --mAheadCount;
     return true;
   }
-  unsigned char byte;
-  if (PakFileRead(&byte, 1, 1, mFile) != 1) return false;
-  *b = byte;
+  if (mBlockPos == mBlockEnd && !FillBlock()) return false;
+  *b = mBlock[mBlockPos++];
   return true;
 }
 
@@ -192,9 +202,9 @@ XMLParser::Got XMLParser::ReadUtf8(wchar_t* c) {
 
 XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
   auto unit = [this](unsigned* u) {
-    unsigned char b[2];
-    if (PakFileRead(b, 1, 2, mFile) != 2) return false;
-    *u = mSwapBytes ? (unsigned(b[0]) << 8 | b[1]) : (unsigned(b[1]) << 8 | b[0]);
+    unsigned b0, b1;
+    if (!NextByte(&b0) || !NextByte(&b1)) return false;
+    *u = mSwapBytes ? (b0 << 8 | b1) : (b1 << 8 | b0);
     return true;
   };
   unsigned u;
@@ -221,6 +231,13 @@ XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
 }
 
 XMLParser::Got XMLParser::GetChar(wchar_t* c) {
+  // ASCII from the block reads the same with every byte reader.
+  if (mBlockPos < mBlockEnd && mBlock[mBlockPos] < 0x80 && mPushBack.empty() && mAheadCount == 0 &&
+      mReader != READER_UTF16) {
+    *c = wchar_t(mBlock[mBlockPos++]);
+    if (*c == L'\n') ++mLineNumber;
+    return Got::character;
+  }
   Got got = Got::character;
   if (!mPushBack.empty()) {
     *c = mPushBack.back();
@@ -236,17 +253,31 @@ XMLParser::Got XMLParser::GetChar(wchar_t* c) {
   return got;
 }
 
-void XMLParser::PushBack(const std::wstring& text) {
-  for (auto it = text.rbegin(); it != text.rend(); ++it) mPushBack.push_back(*it);
-}
-
-void XMLParser::EndAttribute(XMLElement* e, TagState& s) {
-  if (!s.attrName.empty())
-    e->mAttributes.insert_or_assign(Decoded(s.attrName), Decoded(s.attrValue));
+std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s) {
+  std::wstring* stored = nullptr;
+  if (!s.attrName.empty()) {
+    DecodeXmlEntitiesInPlace(s.attrName);
+    DecodeXmlEntitiesInPlace(s.attrValue);
+    auto& attributes = e->mAttributes;
+    const auto at = attributes.lower_bound(s.attrName);
+    if (at != attributes.end() && at->first == s.attrName) {
+      at->second = s.attrValue;  // a later attribute of the same name wins
+      stored = &at->second;
+    } else if (!mSpareAttributes.empty()) {
+      auto node = std::move(mSpareAttributes.back());
+      mSpareAttributes.pop_back();
+      node.key() = s.attrName;
+      node.mapped() = s.attrValue;
+      stored = &attributes.insert(at, std::move(node))->second;
+    } else {
+      stored = &attributes.emplace_hint(at, s.attrName, s.attrValue)->second;
+    }
+  }
   s.attrName.clear();
   s.attrValue.clear();
   s.afterEquals = false;
   s.bareSlash = false;
+  return stored;
 }
 
 void XMLParser::Store(XMLElement* e, TagState& s, wchar_t c) {
@@ -280,6 +311,44 @@ void XMLParser::Store(XMLElement* e, TagState& s, wchar_t c) {
   }
 }
 
+// After a character was stored: stores the characters that follow in the block as long as
+// each would go, one by one, to the same place with nothing else to do (no pending space, no
+// tag or quote boundary, no line feed outside quotes), which is what reading them one at a time
+// would do. Only plain ASCII is taken; anything else is left to GetChar.
+void XMLParser::TakeRun(XMLElement* e, TagState& s, bool quoted) {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return;
+  std::wstring* target = &e->mValue;
+  if (e->mKind == XMLElement::KIND_START && s.inAttributes)
+    target = s.afterEquals ? &s.attrValue : &s.attrName;
+  const unsigned char* const begin = mBlock.data() + mBlockPos;
+  const unsigned char* const end = mBlock.data() + mBlockEnd;
+  const unsigned char* p = begin;
+  if (quoted) {
+    // Inside quotes every character but the quote is stored as it is.
+    for (; p != end && *p < 0x80 && *p != '"'; ++p)
+      if (*p == '\n') ++mLineNumber;
+  } else {
+    for (; p != end && *p > 0x20 && *p < 0x7F; ++p) {
+      const unsigned char c = *p;
+      if (c == '"' || c == '<' || c == '>' || c == '=' || c == '/') break;
+    }
+  }
+  if (p == begin) return;
+  target->append(begin, p);
+  mBlockPos += size_t(p - begin);
+  if (target == &s.attrValue) s.bareSlash = false;
+}
+
+// Passes over the whitespace that follows in the block, counting its line feeds.
+void XMLParser::SkipSpace() {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return;
+  const unsigned char* p = mBlock.data() + mBlockPos;
+  const unsigned char* const end = mBlock.data() + mBlockEnd;
+  for (; p != end && IsSpace(wchar_t(*p)); ++p)
+    if (*p == '\n') ++mLineNumber;
+  mBlockPos = size_t(p - mBlock.data());
+}
+
 // '>' outside quotes in a start or end tag; false on an error.
 bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
   if (e->mKind == XMLElement::KIND_END) {
@@ -303,9 +372,7 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     // <a x="1"/>: a '/' written after the value, outside the quotes, closes the tag; a '/'
     // inside the quotes belongs to the value.
     const bool bareSlash = s.bareSlash;
-    const std::wstring name = DecodeXmlEntities(s.attrName);
-    EndAttribute(e, s);
-    std::wstring& value = e->mAttributes[name];
+    std::wstring& value = *EndAttribute(e, s);
     if (bareSlash && !value.empty() && value.back() == L'/') {
       value.pop_back();
       selfClosing = true;
@@ -315,7 +382,12 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     selfClosing = true;
   }
   // The matching end tag is read next.
-  if (selfClosing) PushBack(L"</" + e->mValue + L">");
+  if (selfClosing) {
+    mPushBack.push_back(L'>');
+    mPushBack.insert(mPushBack.end(), e->mValue.rbegin(), e->mValue.rend());
+    mPushBack.push_back(L'/');
+    mPushBack.push_back(L'<');
+  }
   if (!mPath.empty()) mPath += L'/';
   mPath += e->mValue;
   return true;
@@ -327,10 +399,15 @@ bool XMLParser::NextElement(XMLElement* e) {
     e->mPath = mPath;
     e->mValue.clear();
     e->mInstruction.clear();
-    e->mAttributes.clear();
-    if (!mFile || mFailed) return false;
+    if (!mFile || mFailed) {
+      e->mAttributes.clear();
+      return false;
+    }
 
-    TagState s;
+    TagState& s = *mState;
+    s.Reset();
+    while (!e->mAttributes.empty())
+      mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
     bool complete = false;
     while (!complete) {
       wchar_t c;
@@ -371,6 +448,7 @@ bool XMLParser::NextElement(XMLElement* e) {
       }
       if (s.inQuotes) {
         Store(e, s, c);
+        TakeRun(e, s, true);
         continue;
       }
       if (c == L'<') {
@@ -402,15 +480,18 @@ bool XMLParser::NextElement(XMLElement* e) {
               e->mValue.compare(0, 3, L"!--", 3) == 0)
             e->mKind = XMLElement::KIND_COMMENT;
         }
+        // More whitespace changes nothing more (a comment keeps its own).
+        if (e->mKind != XMLElement::KIND_COMMENT) SkipSpace();
         continue;
       }
       if (c <= 0x20) return SetError(L"Illegal Character");
       Store(e, s, c);
+      TakeRun(e, s, false);
     }
 
     if (!s.attrName.empty()) EndAttribute(e, s);
     if (e->mKind == XMLElement::KIND_COMMENT) continue;  // comments never reach callers
-    if (e->mValue.find(L'&') != std::wstring::npos) e->mValue = DecodeXmlEntities(e->mValue);
+    DecodeXmlEntitiesInPlace(e->mValue);
     return true;
   }
 }

@@ -18,6 +18,7 @@
 //                 8-bit files read back as they were written.
 // Characters are whole code points (wchar_t): characters beyond U+FFFF are kept whole.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,13 @@ class XMLParser {
   Got ReadUtf8(wchar_t* c);
   Got ReadUtf16(wchar_t* c);
   bool NextByte(unsigned* b);
-  void PushBack(const std::wstring& text);
+  bool FillBlock();
+  void TakeRun(XMLElement* e, TagState& s, bool quoted);
+  void SkipSpace();
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
-  void EndAttribute(XMLElement* e, TagState& s);
+  // Stores the attribute being built, if it has a name, and gives its stored value.
+  std::wstring* EndAttribute(XMLElement* e, TagState& s);
 
   std::string mFileName;
   std::wstring mErrorText;
@@ -104,6 +108,14 @@ class XMLParser {
   unsigned char mAhead[4] = {};
   int mAheadStart = 0;
   int mAheadCount = 0;
+  // The file is read a block at a time; the bytes from mBlockPos to mBlockEnd are still unread.
+  std::vector<unsigned char> mBlock;
+  size_t mBlockPos = 0;
+  size_t mBlockEnd = 0;
+  // What NextElement keeps while it reads a tag, and the map nodes of the attributes of the
+  // elements handed out before, both kept so that their storage serves the next elements.
+  std::unique_ptr<TagState> mState;
+  std::vector<std::map<std::wstring, std::wstring>::node_type> mSpareAttributes;
 };
 
 }  // namespace Lark

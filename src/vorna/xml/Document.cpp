@@ -46,8 +46,7 @@ NodePtr FirstNamed(const NodeList& list, std::string_view name) {
 
 // Reads one node and everything inside it; null at an end tag, the end of the input or an
 // error. A text replaces the parent's text.
-NodePtr ReadNode(XmlFileReader& reader, Node* parent) {
-  Lark::XMLElement e;
+NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
   while (reader.next(&e)) {
     switch (e.mKind) {
       case Lark::XMLElement::KIND_START: {
@@ -55,7 +54,7 @@ NodePtr ReadNode(XmlFileReader& reader, Node* parent) {
         node->name = platform::wide_to_utf8(e.mValue);
         for (const auto& [name, value] : e.mAttributes)
           node->attributes.emplace(platform::wide_to_utf8(name), value);
-        while (NodePtr child = ReadNode(reader, node.get()))
+        while (NodePtr child = ReadNode(reader, node.get(), e))
           node->children.push_back(std::move(child));
         return node;
       }
@@ -184,7 +183,8 @@ bool Document::load(const std::string& path) {
   if (!reader.open(path)) return false;
   if (reader.parser().SelectedReader() == Lark::XMLParser::READER_UTF8)
     encoding_ = kEncodingUtf8Mark;
-  while (NodePtr node = ReadNode(reader, nullptr)) nodes_.push_back(std::move(node));
+  Lark::XMLElement element;  // one element serves the whole file
+  while (NodePtr node = ReadNode(reader, nullptr, element)) nodes_.push_back(std::move(node));
   const std::string damage = reader.damage(false);
   if (damage.empty()) return true;
   channel::io_warning().line() << "'" << path << "' cannot be read whole (" << damage
