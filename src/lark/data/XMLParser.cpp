@@ -1,5 +1,7 @@
 #include "lark/data/XMLParser.h"
 
+#include <algorithm>
+
 #include "lark/data/PakFile.h"
 #include "lark/data/XmlEntities.h"
 #include "platform/Text.h"
@@ -57,6 +59,7 @@ bool XMLParser::SetError(const std::wstring& text) {
 bool XMLParser::OpenFile(const std::string& fileName) {
   Close();
   mPushBack.clear();
+  mHasPendingEnd = false;
   mAheadCount = 0;
   mFile = PakFileOpen(fileName.c_str(), "r");
   if (!mFile) {
@@ -327,6 +330,22 @@ void XMLParser::TakeRun(XMLElement* e, TagState& s, bool quoted) {
     // Inside quotes every character but the quote is stored as it is.
     for (; p != end && *p < 0x80 && *p != '"'; ++p)
       if (*p == '\n') ++mLineNumber;
+  } else if (e->mKind == XMLElement::KIND_TEXT) {
+    // A text: whitespace becomes one space before the next character, if one comes.
+    for (; p != end; ++p) {
+      const unsigned char c = *p;
+      if (IsSpace(wchar_t(c))) {
+        s.spacePending = true;
+        if (c == '\n') ++mLineNumber;
+        continue;
+      }
+      if (c < 0x21 || c > 0x7E || c == '"' || c == '<' || c == '>') break;
+      if (s.spacePending) target->push_back(L' ');
+      s.spacePending = false;
+      target->push_back(wchar_t(c));
+    }
+    mBlockPos += size_t(p - begin);
+    return;
   } else {
     for (; p != end && *p > 0x20 && *p < 0x7F; ++p) {
       const unsigned char c = *p;
@@ -334,7 +353,10 @@ void XMLParser::TakeRun(XMLElement* e, TagState& s, bool quoted) {
     }
   }
   if (p == begin) return;
-  target->append(begin, p);
+  // Widened in place: appending the byte range would build a temporary string first.
+  const size_t had = target->size();
+  target->resize(had + size_t(p - begin));
+  std::copy(begin, p, target->begin() + ptrdiff_t(had));
   mBlockPos += size_t(p - begin);
   if (target == &s.attrValue) s.bareSlash = false;
 }
@@ -347,6 +369,84 @@ void XMLParser::SkipSpace() {
   for (; p != end && IsSpace(wchar_t(*p)); ++p)
     if (*p == '\n') ++mLineNumber;
   mBlockPos = size_t(p - mBlock.data());
+}
+
+namespace {
+
+// Sets `out` to the bytes widened; assigning the byte range would build a temporary string.
+void Widen(std::wstring& out, const unsigned char* begin, const unsigned char* end) {
+  out.resize(size_t(end - begin));
+  std::copy(begin, end, out.begin());
+}
+
+// A character of a name that the tag reader stores with nothing else to do.
+bool IsNameByte(unsigned char c) {
+  return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '=' && c != '/';
+}
+
+}  // namespace
+
+// Just after the '<' of a start tag: reads the whole tag at once when it is plain ASCII in the
+// block in the usual form, name (whitespace attribute="value")* whitespace? /?>, and gives what
+// reading it character by character gives. Anything else (or a tag going past the block) is
+// left unread for the character reader; false then.
+bool XMLParser::PlainStartTag(XMLElement* e, TagState& s) {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return false;
+  const unsigned char* const block = mBlock.data();
+  const unsigned char* const end = block + mBlockEnd;
+  const unsigned char* p = block + mBlockPos;
+  // Not '/' (an end tag), '?' (an instruction) or '!' (perhaps a comment).
+  if (p == end || !IsNameByte(*p) || *p == '?' || *p == '!') return false;
+  const unsigned char* const name = p;
+  while (p != end && IsNameByte(*p)) ++p;
+  const unsigned char* const nameEnd = p;
+  int lines = 0;
+  bool selfClosing = false;
+  mPlainAttributes.clear();
+  for (;;) {
+    const unsigned char* const before = p;
+    for (; p != end && IsSpace(wchar_t(*p)); ++p)
+      if (*p == '\n') ++lines;
+    if (p == end) return false;
+    if (*p == '>') break;
+    if (*p == '/') {
+      if (p + 1 == end || p[1] != '>') return false;
+      selfClosing = true;
+      ++p;
+      break;
+    }
+    // An attribute follows whitespace, as name="value".
+    if (p == before || !IsNameByte(*p)) return false;
+    const size_t attributeName = size_t(p - block);
+    while (p != end && IsNameByte(*p)) ++p;
+    const size_t attributeNameEnd = size_t(p - block);
+    if (end - p < 2 || p[0] != '=' || p[1] != '"') return false;
+    p += 2;
+    const size_t value = size_t(p - block);
+    for (; p != end && *p != '"'; ++p) {
+      if (*p >= 0x80) return false;
+      if (*p == '\n') ++lines;
+    }
+    if (p == end) return false;
+    mPlainAttributes.push_back({attributeName, attributeNameEnd, value, size_t(p - block)});
+    ++p;
+  }
+  // The tag is read: '>' is at p.
+  mBlockPos = size_t(p - block) + 1;
+  mLineNumber += lines;
+  Widen(e->mValue, name, nameEnd);
+  for (const PlainAttribute& a : mPlainAttributes) {
+    Widen(s.attrName, block + a.name, block + a.nameEnd);
+    Widen(s.attrValue, block + a.value, block + a.valueEnd);
+    EndAttribute(e, s);
+  }
+  if (selfClosing) {
+    mPendingEnd = e->mValue;
+    mHasPendingEnd = true;
+  }
+  if (!mPath.empty()) mPath += L'/';
+  mPath += e->mValue;
+  return true;
 }
 
 // '>' outside quotes in a start or end tag; false on an error.
@@ -382,7 +482,14 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     selfClosing = true;
   }
   // The matching end tag is read next.
-  if (selfClosing) {
+  // A plain name gives the same end tag read back as handed out at once.
+  const bool plain = std::all_of(e->mValue.begin(), e->mValue.end(), [](wchar_t c) {
+    return c > 0x20 && c < 0x7F && c != L'"' && c != L'<' && c != L'>' && c != L'=' && c != L'/';
+  });
+  if (selfClosing && plain) {
+    mPendingEnd = e->mValue;
+    mHasPendingEnd = true;
+  } else if (selfClosing) {
     mPushBack.push_back(L'>');
     mPushBack.insert(mPushBack.end(), e->mValue.rbegin(), e->mValue.rend());
     mPushBack.push_back(L'/');
@@ -408,10 +515,27 @@ bool XMLParser::NextElement(XMLElement* e) {
     s.Reset();
     while (!e->mAttributes.empty())
       mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
+    if (mHasPendingEnd) {
+      // The end of a self-closing tag: what reading "</name>" would give.
+      mHasPendingEnd = false;
+      e->mKind = XMLElement::KIND_END;
+      e->mValue = mPendingEnd;
+      const size_t slash = mPath.rfind(L'/');
+      mPath.erase(slash == std::wstring::npos ? 0 : slash);
+      DecodeXmlEntitiesInPlace(e->mValue);
+      return true;
+    }
     bool complete = false;
     while (!complete) {
       wchar_t c;
-      const Got got = GetChar(&c);
+      Got got = Got::character;
+      if (mBlockPos < mBlockEnd && mBlock[mBlockPos] < 0x80 && mPushBack.empty() &&
+          mAheadCount == 0 && mReader != READER_UTF16) {
+        c = wchar_t(mBlock[mBlockPos++]);  // GetChar's way with ASCII, kept in the loop
+        if (c == L'\n') ++mLineNumber;
+      } else {
+        got = GetChar(&c);
+      }
       if (got != Got::character) {
         if (got == Got::illegal) SetError(L"Illegal Character");
         if (e->mKind != XMLElement::KIND_NONE) SetError(L"Unexpected End of File");
@@ -457,6 +581,7 @@ bool XMLParser::NextElement(XMLElement* e) {
           complete = true;
         } else if (kind == XMLElement::KIND_NONE) {
           e->mKind = XMLElement::KIND_START;
+          complete = PlainStartTag(e, s);
         } else {
           return SetError(L"Unexpected '<'");
         }

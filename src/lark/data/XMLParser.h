@@ -88,6 +88,7 @@ class XMLParser {
   bool FillBlock();
   void TakeRun(XMLElement* e, TagState& s, bool quoted);
   void SkipSpace();
+  bool PlainStartTag(XMLElement* e, TagState& s);
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
   // Stores the attribute being built, if it has a name, and gives its stored value.
@@ -100,6 +101,9 @@ class XMLParser {
   bool mFailed = false;
   // Characters read before the file, last in first out.
   std::vector<wchar_t> mPushBack;
+  // The end tag of the self-closing tag just handed out, when it is the next element.
+  std::wstring mPendingEnd;
+  bool mHasPendingEnd = false;
   std::wstring mPath;
   Reader mReader = READER_BYTES;
   bool mFirstChar = false;
@@ -116,6 +120,11 @@ class XMLParser {
   // elements handed out before, both kept so that their storage serves the next elements.
   std::unique_ptr<TagState> mState;
   std::vector<std::map<std::wstring, std::wstring>::node_type> mSpareAttributes;
+  // The attributes of a tag read at once, as offsets of their names and values in the block.
+  struct PlainAttribute {
+    size_t name, nameEnd, value, valueEnd;
+  };
+  std::vector<PlainAttribute> mPlainAttributes;
 };
 
 }  // namespace Lark
