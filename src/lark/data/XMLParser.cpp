@@ -256,11 +256,13 @@ XMLParser::Got XMLParser::GetChar(wchar_t* c) {
   return got;
 }
 
-std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s) {
+std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s, bool entities) {
   std::wstring* stored = nullptr;
   if (!s.attrName.empty()) {
-    DecodeXmlEntitiesInPlace(s.attrName);
-    DecodeXmlEntitiesInPlace(s.attrValue);
+    if (entities) {
+      DecodeXmlEntitiesInPlace(s.attrName);
+      DecodeXmlEntitiesInPlace(s.attrValue);
+    }
     auto& attributes = e->mAttributes;
     const auto at = attributes.lower_bound(s.attrName);
     if (at != attributes.end() && at->first == s.attrName) {
@@ -423,12 +425,15 @@ bool XMLParser::PlainStartTag(XMLElement* e, TagState& s) {
     if (end - p < 2 || p[0] != '=' || p[1] != '"') return false;
     p += 2;
     const size_t value = size_t(p - block);
+    bool entities = std::find(block + attributeName, p - 2, '&') != p - 2;
     for (; p != end && *p != '"'; ++p) {
       if (*p >= 0x80) return false;
       if (*p == '\n') ++lines;
+      if (*p == '&') entities = true;
     }
     if (p == end) return false;
-    mPlainAttributes.push_back({attributeName, attributeNameEnd, value, size_t(p - block)});
+    mPlainAttributes.push_back(
+        {attributeName, attributeNameEnd, value, size_t(p - block), entities});
     ++p;
   }
   // The tag is read: '>' is at p.
@@ -438,7 +443,7 @@ bool XMLParser::PlainStartTag(XMLElement* e, TagState& s) {
   for (const PlainAttribute& a : mPlainAttributes) {
     Widen(s.attrName, block + a.name, block + a.nameEnd);
     Widen(s.attrValue, block + a.value, block + a.valueEnd);
-    EndAttribute(e, s);
+    EndAttribute(e, s, a.entities);
   }
   if (selfClosing) {
     mPendingEnd = e->mValue;

@@ -91,8 +91,9 @@ class XMLParser {
   bool PlainStartTag(XMLElement* e, TagState& s);
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
-  // Stores the attribute being built, if it has a name, and gives its stored value.
-  std::wstring* EndAttribute(XMLElement* e, TagState& s);
+  // Stores the attribute being built, if it has a name, and gives its stored value. Without
+  // `entities` the name and value are known to hold no '&'.
+  std::wstring* EndAttribute(XMLElement* e, TagState& s, bool entities = true);
 
   std::string mFileName;
   std::wstring mErrorText;
@@ -123,6 +124,7 @@ class XMLParser {
   // The attributes of a tag read at once, as offsets of their names and values in the block.
   struct PlainAttribute {
     size_t name, nameEnd, value, valueEnd;
+    bool entities;  // an '&' in the name or the value
   };
   std::vector<PlainAttribute> mPlainAttributes;
 };

@@ -52,8 +52,11 @@ NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
       case Lark::XMLElement::KIND_START: {
         auto node = boost::make_shared<Node>();
         node->name = platform::wide_to_utf8(e.mValue);
+        // The element's attributes come in the order of their code points, which is the byte
+        // order of their UTF-8 names: each one goes at the end.
         for (const auto& [name, value] : e.mAttributes)
-          node->attributes.emplace(platform::wide_to_utf8(name), value);
+          node->attributes.emplace_hint(node->attributes.end(), platform::wide_to_utf8(name),
+                                        value);
         while (NodePtr child = ReadNode(reader, node.get(), e))
           node->children.push_back(std::move(child));
         return node;
