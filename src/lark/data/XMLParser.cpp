@@ -388,16 +388,27 @@ bool IsNameByte(unsigned char c) {
 
 }  // namespace
 
-// Just after the '<' of a start tag: reads the whole tag at once when it is plain ASCII in the
-// block in the usual form, name (whitespace attribute="value")* whitespace? /?>, and gives what
-// reading it character by character gives. Anything else (or a tag going past the block) is
-// left unread for the character reader; false then.
-bool XMLParser::PlainStartTag(XMLElement* e, TagState& s) {
+// Just after the '<' of a tag: reads the whole tag at once when it is plain ASCII in the block
+// in the usual form, </name> or name (whitespace attribute="value")* whitespace? /?>, and gives
+// what reading it character by character gives. Anything else (or a tag going past the block)
+// is left unread for the character reader; false then, and also when the end tag does not
+// match (the error is then set).
+bool XMLParser::PlainTag(XMLElement* e, TagState& s) {
   if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return false;
   const unsigned char* const block = mBlock.data();
   const unsigned char* const end = block + mBlockEnd;
   const unsigned char* p = block + mBlockPos;
-  // Not '/' (an end tag), '?' (an instruction) or '!' (perhaps a comment).
+  if (p != end && *p == '/') {
+    // An end tag, </name>.
+    const unsigned char* const name = ++p;
+    while (p != end && IsNameByte(*p)) ++p;
+    if (p == name || p == end || *p != '>') return false;
+    mBlockPos = size_t(p - block) + 1;
+    e->mKind = XMLElement::KIND_END;
+    Widen(e->mValue, name, p);
+    return CloseTag(e, s);
+  }
+  // Not '?' (an instruction) or '!' (perhaps a comment).
   if (p == end || !IsNameByte(*p) || *p == '?' || *p == '!') return false;
   const unsigned char* const name = p;
   while (p != end && IsNameByte(*p)) ++p;
@@ -586,7 +597,8 @@ bool XMLParser::NextElement(XMLElement* e) {
           complete = true;
         } else if (kind == XMLElement::KIND_NONE) {
           e->mKind = XMLElement::KIND_START;
-          complete = PlainStartTag(e, s);
+          complete = PlainTag(e, s);
+          if (mFailed) return false;  // an end tag that matches no start
         } else {
           return SetError(L"Unexpected '<'");
         }

@@ -88,7 +88,7 @@ class XMLParser {
   bool FillBlock();
   void TakeRun(XMLElement* e, TagState& s, bool quoted);
   void SkipSpace();
-  bool PlainStartTag(XMLElement* e, TagState& s);
+  bool PlainTag(XMLElement* e, TagState& s);
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
   // Stores the attribute being built, if it has a name, and gives its stored value. Without
