@@ -378,11 +378,13 @@ void MemoryImage::AdditiveBlt(MemoryImage* source, int x, int y, const Rect& s, 
                               bool mirror) {
   uint32_t* bits = GetBits();
   const uint8_t* sat = SaturationTable();
+  const bool saturating = blend::IsSaturating(sat);
   SourceRow rows(source, mirror);
   for (int row = 0; row < s.mHeight; ++row) {
     const int sy = s.mY + row;
     uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(x);
-    blend::AddRun(d, rows.Get(s.mX, sy, s.mWidth), s.mWidth, color, source->mHasTranslucency, sat);
+    blend::AddRun(d, rows.Get(s.mX, sy, s.mWidth), s.mWidth, color, source->mHasTranslucency, sat,
+                  saturating);
   }
 }
 

@@ -118,9 +118,11 @@ inline uint32_t Fill(uint32_t d, const Color& c, uint32_t w) {
 void OverOpaqueRun(uint32_t* d, const uint32_t* s, int n);
 // OverColored.
 void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color);
-// Add.
+// Add. `saturating` tells that sat holds min(x, 255), as it does unless it was changed
+// (IsSaturating), which the row kernels then use.
 void AddRun(uint32_t* d, const uint32_t* s, int n, const Color& color, bool translucent,
-            const uint8_t* sat);
+            const uint8_t* sat, bool saturating);
+bool IsSaturating(const uint8_t* sat);
 
 // A blit source resolved to the image that holds its pixels.
 struct Source {

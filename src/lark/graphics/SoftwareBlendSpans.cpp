@@ -112,12 +112,16 @@ void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color) {
   for (; k < n; ++k) d[k] = OverColored(d[k], s[k], color);
 }
 
+bool IsSaturating(const uint8_t* sat) {
+  return std::memcmp(sat, LarkAppBase::DefaultSaturationTable(), 512) == 0;
+}
+
 void AddRun(uint32_t* d, const uint32_t* s, int n, const Color& color, bool translucent,
-            const uint8_t* sat) {
+            const uint8_t* sat, bool saturating) {
   int k = 0;
 #if defined(__SSE2__)
-  // The lanes add with saturation, which is what the table holds unless it was changed.
-  if (std::memcmp(sat, LarkAppBase::DefaultSaturationTable(), 512) == 0) {
+  // The lanes add with saturation.
+  if (saturating) {
     const uint32_t ca = uint32_t(color.mAlpha);
     const lanes::AddParams params{IsWhite(color), translucent,
                                   uint16_t((ca * uint32_t(color.mRed)) / 255),
