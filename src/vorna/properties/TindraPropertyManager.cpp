@@ -8,6 +8,7 @@
 #include "lark/data/PakFormat.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "vorna/Log.h"
 #include "vorna/properties/PropertyNames.h"
@@ -156,6 +157,9 @@ bool TindraPropertyManager::write_file(const char* file_name) {
   if (doc.save(written)) {
     back_up_file(disk_path);
     if (platform::move_file(written, disk_path, true)) return true;
+    channel::io_error().line() << "'" << written << "' cannot replace '" << file_name
+                               << "': " << platform::error_text(platform::last_error())
+                               << std::endl;
     platform::delete_file(written);
   }
   properties_error().line() << "Properties was not saved: " << file_name << std::endl;

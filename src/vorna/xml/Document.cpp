@@ -181,6 +181,7 @@ Document::~Document() = default;
 bool Document::load(const std::string& path) {
   nodes_.clear();
   encoding_ = kEncodingPlain;
+  complete_ = false;
   if (path.empty()) return false;
   XmlFileReader reader;
   if (!reader.open(path)) return false;
@@ -188,6 +189,8 @@ bool Document::load(const std::string& path) {
     encoding_ = kEncodingUtf8Mark;
   Lark::XMLElement element;  // one element serves the whole file
   while (NodePtr node = ReadNode(reader, nullptr, element)) nodes_.push_back(std::move(node));
+  // Elements still open at the end are no error, but the file was not read whole.
+  complete_ = reader.damage(true).empty();
   const std::string damage = reader.damage(false);
   if (damage.empty()) return true;
   channel::io_warning().line() << "'" << path << "' cannot be read whole (" << damage

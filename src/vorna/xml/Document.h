@@ -37,6 +37,10 @@ class Document {
   // nested deeper than kMaxXmlDepth: what was read before stays, and the file, the line and
   // the reason are logged. A file that ends with elements still open is read as it is.
   bool load(const std::string& path);
+  // Whether the last load read the whole file: false after a parse error, after nodes nested
+  // too deeply, for a file that ends with elements still open, and for a file that could not
+  // be opened.
+  bool complete() const { return complete_; }
   // Writes the document, creating the missing folders of the path. False when nothing could be
   // written (logged with the system's reason); an existing file is then left as it was.
   bool save(const std::string& path) const;
@@ -59,6 +63,7 @@ class Document {
  private:
   NodeList nodes_;
   int encoding_ = kEncodingPlain;
+  bool complete_ = false;
 };
 
 // A value escaped so that the tokenizer gives it back unchanged, as UTF-8. In a text (outside

@@ -9,8 +9,8 @@
 #include <boost/make_shared.hpp>
 
 #include "platform/MessageBox.h"
-#include "support/DamagedXml.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/properties/PropertyHolder.h"
 

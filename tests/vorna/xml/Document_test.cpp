@@ -255,22 +255,23 @@ TEST(Document, LoadsWhatCameBeforeAParseErrorAndAnswersFalse) {
   struct Case {
     std::string xml;
     const char* tree;
+    bool complete;  // the whole file was read
     // Empty when the load succeeds; else what the log line names besides the file.
     const char* damage;
   };
   const Case cases[] = {
       {"<?xml version=\"1.0\"?>\n<!-- c -->\n<r a=\"1\" b=\"2\">t<x/></r><s/>",
-       "r[a=1,b=2,]{t}(x)s", ""},
-      {"<r>first<x/>second</r>", "r{second}(x)", ""},  // the last text run wins
-      // Open elements at the end are no error for a document.
-      {"<r><a>", "r(a)", ""},
-      {"text<r/>", "r", ""},
-      {"", "", ""},
-      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})",
+       "r[a=1,b=2,]{t}(x)s", true, ""},
+      {"<r>first<x/>second</r>", "r{second}(x)", true, ""},  // the last text run wins
+      // Open elements at the end are no error for a document, but it is not whole.
+      {"<r><a>", "r(a)", false, ""},
+      {"text<r/>", "r", true, ""},
+      {"", "", true, ""},
+      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})", false,
        "line 1: End 'c' Doesn't Match Start 'b'"},
       // One bad byte after the UTF-8 mark.
-      {"\xEF\xBB\xBF\xFF<r/>", "", "line 1: Illegal Character"},
-      {"<r>\n<a/>\n<b x=\"1\"\x01/></r>", "r(a)", "line 3: Illegal Character"},
+      {"\xEF\xBB\xBF\xFF<r/>", "", false, "line 1: Illegal Character"},
+      {"<r>\n<a/>\n<b x=\"1\"\x01/></r>", "r(a)", false, "line 3: Illegal Character"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -279,6 +280,7 @@ TEST(Document, LoadsWhatCameBeforeAParseErrorAndAnswersFalse) {
     const std::string path = dir.write("d.xml", c.xml);
     EXPECT_EQ(doc.load(path), !*c.damage) << c.xml;
     EXPECT_EQ(Dump(doc.nodes()), c.tree) << c.xml;
+    EXPECT_EQ(doc.complete(), c.complete) << c.xml;
     if (*c.damage) {
       EXPECT_NE(log.text().find("'" + path + "' cannot be read whole (" + c.damage + ")"),
                 std::string::npos)
@@ -291,8 +293,10 @@ TEST(Document, AMissingFileEmptiesTheDocument) {
   TempDir dir;
   Document doc(dir.write("d.xml", "<r/>"));
   ASSERT_EQ(doc.nodes().size(), 1u);
+  EXPECT_TRUE(doc.complete());
   EXPECT_FALSE(doc.load(dir.file("missing.xml")));
   EXPECT_TRUE(doc.nodes().empty());
+  EXPECT_FALSE(doc.complete());
   doc.create_node("x");
   EXPECT_FALSE(doc.load(""));
   EXPECT_TRUE(doc.nodes().empty());
@@ -304,6 +308,7 @@ TEST(Document, StopsLoadingAtAnAbsurdNestingDepth) {
   auto nested = [](int depth) {
     std::string xml;
     for (int i = 0; i < depth; ++i) xml += "<a>";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
     return xml;
   };
   auto depth_of = [](const Document& doc) {
@@ -316,7 +321,9 @@ TEST(Document, StopsLoadingAtAnAbsurdNestingDepth) {
   Document doc;
   EXPECT_TRUE(doc.load(dir.write("deepest.xml", nested(vorna::tindra::kMaxXmlDepth))));
   EXPECT_EQ(depth_of(doc), vorna::tindra::kMaxXmlDepth);
+  EXPECT_TRUE(doc.complete());
   EXPECT_FALSE(doc.load(dir.write("deep.xml", nested(100000))));
+  EXPECT_FALSE(doc.complete());
   EXPECT_EQ(depth_of(doc), vorna::tindra::kMaxXmlDepth);
   EXPECT_NE(log.text().find("elements nested deeper than 256 levels"), std::string::npos);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/DamagedXml.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/xml/XmlFileReader.h"
 
