@@ -1,6 +1,8 @@
 #include "lark/data/XMLParser.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "lark/data/PakFile.h"
 #include "lark/data/XmlEntities.h"
@@ -29,13 +31,17 @@ struct XMLParser::TagState {
   bool inInstruction = false;  // a processing instruction's target has ended
   // The attribute value being built ends in a '/' written outside quotes.
   bool bareSlash = false;
+  // The element's name has no entities to decode.
+  bool nameDecoded = false;
+  // The element's attributes are stored (else those of the element before are still there).
+  bool attributesSet = false;
   std::wstring attrName;
   std::wstring attrValue;
 
   // The state of a new tag; the names keep their storage.
   void Reset() {
     spacePending = inQuotes = quoteClosed = inAttributes = afterEquals = inInstruction = false;
-    bareSlash = false;
+    bareSlash = nameDecoded = false;
     attrName.clear();
     attrValue.clear();
   }
@@ -259,6 +265,10 @@ XMLParser::Got XMLParser::GetChar(wchar_t* c) {
 std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s, bool entities) {
   std::wstring* stored = nullptr;
   if (!s.attrName.empty()) {
+    if (!s.attributesSet) {
+      ClearAttributes(e);
+      s.attributesSet = true;
+    }
     if (entities) {
       DecodeXmlEntitiesInPlace(s.attrName);
       DecodeXmlEntitiesInPlace(s.attrValue);
@@ -381,10 +391,15 @@ void Widen(std::wstring& out, const unsigned char* begin, const unsigned char* e
   std::copy(begin, end, out.begin());
 }
 
-// A character of a name that the tag reader stores with nothing else to do.
-bool IsNameByte(unsigned char c) {
-  return c > 0x20 && c < 0x7F && c != '"' && c != '<' && c != '>' && c != '=' && c != '/';
-}
+// The characters of a name that the tag reader stores with nothing else to do.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 0x7F; ++c)
+    table[size_t(c)] = c != '"' && c != '<' && c != '>' && c != '=' && c != '/';
+  return table;
+}();
+
+bool IsNameByte(unsigned char c) { return kNameBytes[c]; }
 
 }  // namespace
 
@@ -451,10 +466,25 @@ bool XMLParser::PlainTag(XMLElement* e, TagState& s) {
   mBlockPos = size_t(p - block) + 1;
   mLineNumber += lines;
   Widen(e->mValue, name, nameEnd);
-  for (const PlainAttribute& a : mPlainAttributes) {
-    Widen(s.attrName, block + a.name, block + a.nameEnd);
-    Widen(s.attrValue, block + a.value, block + a.valueEnd);
-    EndAttribute(e, s, a.entities);
+  ClearAttributes(e);
+  s.attributesSet = true;
+  if (SpareNamesFit()) {
+    // The nodes last set aside have the names, in their order: only the values change.
+    const size_t first = mSpareAttributes.size() - mSortedAttributes.size();
+    for (size_t k = 0; k < mSortedAttributes.size(); ++k) {
+      const PlainAttribute* a = mSortedAttributes[k];
+      auto& node = mSpareAttributes[first + k];
+      Widen(node.mapped(), block + a->value, block + a->valueEnd);
+      if (a->entities) DecodeXmlEntitiesInPlace(node.mapped());
+      e->mAttributes.insert(e->mAttributes.end(), std::move(node));
+    }
+    mSpareAttributes.resize(first);
+  } else {
+    for (const PlainAttribute& a : mPlainAttributes) {
+      Widen(s.attrName, block + a.name, block + a.nameEnd);
+      Widen(s.attrValue, block + a.value, block + a.valueEnd);
+      EndAttribute(e, s, a.entities);
+    }
   }
   if (selfClosing) {
     mPendingEnd = e->mValue;
@@ -462,6 +492,37 @@ bool XMLParser::PlainTag(XMLElement* e, TagState& s) {
   }
   if (!mPath.empty()) mPath += L'/';
   mPath += e->mValue;
+  s.nameDecoded = std::find(name, nameEnd, '&') == nameEnd;
+  return true;
+}
+
+// Whether the attributes of the plain tag just read have the names of the attribute nodes last
+// set aside, which went there in the order of their names (files often give many elements of
+// one kind). Names with entities are not compared. mSortedAttributes then holds the tag's
+// attributes in the order of their names.
+bool XMLParser::SpareNamesFit() {
+  const size_t count = mPlainAttributes.size();
+  if (count == 0 || mSpareAttributes.size() < count) return false;
+  const unsigned char* const block = mBlock.data();
+  auto name = [block](const PlainAttribute* a) {
+    return std::string_view(reinterpret_cast<const char*>(block + a->name), a->nameEnd - a->name);
+  };
+  mSortedAttributes.clear();
+  for (const PlainAttribute& a : mPlainAttributes) {
+    if (name(&a).find('&') != std::string_view::npos) return false;
+    mSortedAttributes.push_back(&a);
+  }
+  std::sort(mSortedAttributes.begin(), mSortedAttributes.end(),
+            [&](const PlainAttribute* x, const PlainAttribute* y) { return name(x) < name(y); });
+  const size_t first = mSpareAttributes.size() - count;
+  for (size_t k = 0; k < count; ++k) {
+    const std::string_view bytes = name(mSortedAttributes[k]);
+    const std::wstring& kept = mSpareAttributes[first + k].key();
+    if (!std::equal(bytes.begin(), bytes.end(), kept.begin(), kept.end(),
+                    [](char b, wchar_t c) { return wchar_t(static_cast<unsigned char>(b)) == c; }))
+      return false;
+    if (k > 0 && bytes == name(mSortedAttributes[k - 1])) return false;  // one name twice
+  }
   return true;
 }
 
@@ -516,21 +577,30 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
   return true;
 }
 
+void XMLParser::ClearAttributes(XMLElement* e) {
+  while (!e->mAttributes.empty())
+    mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
+}
+
 bool XMLParser::NextElement(XMLElement* e) {
+  // The attributes of the element handed out before stay in place until this element's own
+  // are stored; an element without attributes gets none.
+  mState->attributesSet = false;
+  const bool read = ReadElement(e);
+  if (!mState->attributesSet) ClearAttributes(e);
+  return read;
+}
+
+bool XMLParser::ReadElement(XMLElement* e) {
   for (;;) {
     e->mKind = XMLElement::KIND_NONE;
     e->mPath = mPath;
     e->mValue.clear();
     e->mInstruction.clear();
-    if (!mFile || mFailed) {
-      e->mAttributes.clear();
-      return false;
-    }
+    if (!mFile || mFailed) return false;
 
     TagState& s = *mState;
     s.Reset();
-    while (!e->mAttributes.empty())
-      mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
     if (mHasPendingEnd) {
       // The end of a self-closing tag: what reading "</name>" would give.
       mHasPendingEnd = false;
@@ -633,7 +703,7 @@ bool XMLParser::NextElement(XMLElement* e) {
 
     if (!s.attrName.empty()) EndAttribute(e, s);
     if (e->mKind == XMLElement::KIND_COMMENT) continue;  // comments never reach callers
-    DecodeXmlEntitiesInPlace(e->mValue);
+    if (!s.nameDecoded) DecodeXmlEntitiesInPlace(e->mValue);
     return true;
   }
 }

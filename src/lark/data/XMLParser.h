@@ -89,6 +89,9 @@ class XMLParser {
   void TakeRun(XMLElement* e, TagState& s, bool quoted);
   void SkipSpace();
   bool PlainTag(XMLElement* e, TagState& s);
+  bool SpareNamesFit();
+  bool ReadElement(XMLElement* e);
+  void ClearAttributes(XMLElement* e);
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
   // Stores the attribute being built, if it has a name, and gives its stored value. Without
@@ -127,6 +130,7 @@ class XMLParser {
     bool entities;  // an '&' in the name or the value
   };
   std::vector<PlainAttribute> mPlainAttributes;
+  std::vector<const PlainAttribute*> mSortedAttributes;
 };
 
 }  // namespace Lark
