@@ -66,7 +66,11 @@ class ResourceManager {
   };
 
   struct ImageRes : BaseRes {
-    ImageRes() { mType = kImage; }
+    ImageRes() {
+      mType = kImage;
+      mAnimInfo.mFrameDelay = 1;
+      mAnimInfo.mFrameCount = 1;
+    }
     void DeleteResource() override;
 
     SharedImageHandle mImage;
