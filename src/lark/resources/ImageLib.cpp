@@ -160,6 +160,15 @@ std::unique_ptr<Image> GifReader::Read() {
   if (!Bytes(9, &p)) return nullptr;
   const unsigned width = Le16(p + 4), height = Le16(p + 6);
   const unsigned packed = p[8];
+  // The n-th code after a clear stands for at most n pixels (and never more than the table's
+  // longest string), and every code takes at least one bit: a picture larger than the rest of
+  // the file could ever fill is refused before its pixels are allocated.
+  const int64_t codes = int64_t(mSize - mPos) * 8;
+  const int64_t kLongest = kMaxCodes + 1;
+  const int64_t mostPixels = codes <= kLongest
+                                 ? codes * (codes + 1) / 2
+                                 : kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+  if (int64_t(width) * int64_t(height) > mostPixels) return nullptr;
   auto image = std::make_unique<Image>();
   if (!image->Create(int(width), int(height))) return nullptr;
   uint32_t palette[256];
@@ -293,13 +302,18 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
   if (PakFileRead(data, 1, length, file) != length) png_error(png, "Read Error");
 }
 
-bool DecodePng(png_structp png, png_infop info, Image* image) {
+// Deflate stores at most 1032 bytes in one, each byte at most eight 1-bit pixels.
+constexpr int64_t kMostPngPixelsPerByte = 1032 * 8;
+
+bool DecodePng(png_structp png, png_infop info, Image* image, int64_t fileSize) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (!SizeAllowed(width, height)) return false;
+  // A picture the file's bytes could never fill is refused before its pixels are allocated.
+  if (int64_t(width) * int64_t(height) > fileSize * kMostPngPixelsPerByte) return false;
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
@@ -465,7 +479,9 @@ bool FinishWrite(std::FILE* out, const std::string& name, bool written) {
 
 std::unique_ptr<Image> GetPNGImage(const std::string& name) {
   OpenFile file(name);
-  if (file.get() == nullptr) return nullptr;
+  if (file.get() == nullptr || PakFileSeek(file.get(), 0, 2) != 0) return nullptr;
+  const int64_t fileSize = PakFileTell(file.get());
+  if (fileSize < 0 || PakFileSeek(file.get(), 0, 0) != 0) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return nullptr;
   png_infop info = png_create_info_struct(png);
@@ -473,7 +489,7 @@ std::unique_ptr<Image> GetPNGImage(const std::string& name) {
   bool decoded = false;
   if (info != nullptr) {
     png_set_read_fn(png, file.get(), PngRead);
-    decoded = DecodePng(png, info, image.get());
+    decoded = DecodePng(png, info, image.get(), fileSize);
   }
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
   return decoded ? std::move(image) : nullptr;

@@ -266,8 +266,11 @@ bool ResourceManager::ReadImageEntry(XMLElement& element) {
   if (Has(a, L"alphagrid")) res->mAlphaGridImage = mDefaultPath + Narrow(Text(a, L"alphagrid"));
   if (Has(a, L"rows")) res->mRows = IntOf(Text(a, L"rows"));
   if (Has(a, L"cols")) res->mCols = IntOf(Text(a, L"cols"));
-  // The grid divides the image into cells: no cell count below one.
-  if (res->mRows < 1 || res->mCols < 1) return Fail("Invalid rows or cols.");
+  // The grid divides the image into cells: at least one cell, and no more a side than an image
+  // can have pixels.
+  if (res->mRows < 1 || res->mCols < 1 || res->mRows > ImageLib::kMaxSide ||
+      res->mCols > ImageLib::kMaxSide)
+    return Fail("Invalid rows or cols.");
 
   AnimInfo& anim = res->mAnimInfo;
   if (Has(a, L"anim")) {

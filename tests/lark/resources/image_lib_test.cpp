@@ -148,11 +148,16 @@ TEST(GifReader, RefusesBrokenHeaders) {
   std::string huge = good;
   huge[descriptor + 5] = huge[descriptor + 6] = huge[descriptor + 7] = huge[descriptor + 8] =
       '\xFF';
+  // 4000 by 4000 (within the size limit) from a handful of data bytes.
+  std::string unfillable = good;
+  unfillable[descriptor + 5] = unfillable[descriptor + 7] = '\xA0';
+  unfillable[descriptor + 6] = unfillable[descriptor + 8] = '\x0F';
   struct Case {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"signature", "GIF88a" + good.substr(6)},
+      {"more pixels than the data could fill", unfillable},
       {"minimum code size 9", badCodeSize},
       {"width 0", zeroWidth},
       {"65535 a side", huge},

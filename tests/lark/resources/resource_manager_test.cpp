@@ -142,6 +142,9 @@ TEST_F(ResourceManagerTest, ManifestErrorsCarryLineAndFile) {
        "Invalid rows or cols. on Line 3 in File '@'"},
       {"negative cols", Wrap("<Resources id=\"g\">\n<Image path=\"a.png\" cols=\"-2\"/>"),
        "Invalid rows or cols. on Line 3 in File '@'"},
+      {"more rows than an image has pixels",
+       Wrap("<Resources id=\"g\">\n<Image path=\"a.png\" rows=\"2000000000\" anim=\"pingpong\"/>"),
+       "Invalid rows or cols. on Line 3 in File '@'"},
   };
   for (const Case& c : cases) {
     manager = std::make_unique<ResourceManager>(&app);
