@@ -563,3 +563,53 @@ TEST(ResourceFixture, LoadsTheSameFromDiskAndFromTheArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records which images the manager asks to keep in a display surface.
+class SurfaceApp : public Lark::LarkAppBase {
+ public:
+  void KeepInSurface(Lark::MemoryImage* image) override { kept.push_back(image); }
+  std::vector<Lark::MemoryImage*> kept;
+};
+
+TEST(ResourceImageFlags, SurfacePurgeAndPaletteFollowTheEntry) {
+  testing_support::TempDir dir;
+  dir.write("solid.png", Png(4, 4, 0xFF336699));
+  dir.write("glass.png", Png(4, 4, 0x80336699));
+  dir.write("many.png", [] {
+    std::vector<uint32_t> pixels(400);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000 | uint32_t(i);
+    return testing_support::PngFileArgb(20, 20, pixels.data());
+  }());
+  dir.write("resource.xml", "<ResourceManifest><Resources id=\"g\"><SetDefaults path=\"" +
+                                dir.path().string() + "\"/>" + R"(
+<Image path="solid.png" ddsurface />
+<Image path="glass.png" ddsurface nopal />
+<Image path="many.png" nobits minsubdivide a4r4g4b4 />
+<Image id="twod" path="solid.png" variant="2d" nobits2d nobits3d />
+</Resources></ResourceManifest>)");
+  SurfaceApp app;
+  ResourceManager manager(&app);
+  ASSERT_TRUE(manager.ReadManifest(dir.file("resource.xml"))) << manager.ErrorText();
+  ASSERT_TRUE(manager.LoadGroup("g")) << manager.ErrorText();
+  Lark::MemoryImage* solid = manager.ImageOrThrow("solid").GetImage();
+  Lark::MemoryImage* glass = manager.ImageOrThrow("glass").GetImage();
+  Lark::MemoryImage* many = manager.ImageOrThrow("many").GetImage();
+  // Only an image without translucent pixels goes to a surface, and then gives up its pixels.
+  EXPECT_EQ(app.kept, std::vector<Lark::MemoryImage*>{solid});
+  EXPECT_TRUE(solid->mPurgeAfterUpload);
+  EXPECT_FALSE(glass->mPurgeAfterUpload);
+  EXPECT_TRUE(solid->mPalettized);
+  EXPECT_FALSE(glass->mPalettized);
+  EXPECT_FALSE(many->mPalettized);  // 400 colours
+  EXPECT_EQ(many->mBits, nullptr);  // purged, restored on demand
+  EXPECT_EQ(uint32_t(many->get_pixel(19, 19).ToInt()), 0xFF000000u | 399);
+  EXPECT_EQ(many->mTextureFlags & 5u, 5u);
+  // One of the display-specific flags always applies.
+  EXPECT_TRUE(static_cast<ResourceManager::ImageRes*>(manager.mImageMap.at("twod"))->mPurgeBits);
+  // The same path and variant share one image.
+  EXPECT_NE(manager.ImageOrThrow("twod").GetImage(), solid);
+}
+
+}  // namespace
