@@ -53,6 +53,19 @@ void LarkAppBase::ReleaseImageTexture(MemoryImage*) {
   // Textures exist only on the 3-D display path, which releases them through its display.
 }
 
+void LarkAppBase::SetCursor(int) {}
+
+void LarkAppBase::CopyToClipboard(const std::string&) {}
+
+std::string LarkAppBase::GetClipboardText() { return std::string(); }
+
+bool LarkAppBase::UpdateAppStep(bool* updated) {
+  if (updated) *updated = false;
+  return false;
+}
+
+bool LarkAppBase::CloseDialog(int) { return false; }
+
 void LarkAppBase::ReleaseImageLink(MemoryImage* image) { gImageLinkCache.ReleaseLink(image); }
 
 SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
