@@ -415,27 +415,30 @@ bool DecodeJpeg(jpeg_decompress_struct* info, JpegError* error, PakSourceManager
   jpeg_create_decompress(info);
   info->src = &source->manager;
   jpeg_read_header(info, TRUE);
+  // Grey stays grey; colour comes out as B, G, R and an opaque A, the bytes of an ARGB word.
   switch (info->jpeg_color_space) {
     case JCS_GRAYSCALE: info->out_color_space = JCS_GRAYSCALE; break;
     case JCS_YCbCr:
-    case JCS_RGB: info->out_color_space = JCS_RGB; break;
+    case JCS_RGB: info->out_color_space = JCS_EXT_BGRA; break;
     default: return false;  // CMYK and the like
   }
   if (!SizeAllowed(info->image_width, info->image_height)) return false;
   jpeg_start_decompress(info);
   const int components = info->output_components;
-  if ((components != 1 && components != 3) ||
+  if ((components != 1 && components != 4) ||
       !image->Create(int(info->output_width), int(info->output_height)))
     return false;
-  JSAMPARRAY row = info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                           info->output_width * JDIMENSION(components), 1);
+  JSAMPARRAY grey = info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                            info->output_width, 1);
   while (info->output_scanline < info->output_height) {
     uint32_t* out = image->Row(int(info->output_scanline));
-    jpeg_read_scanlines(info, row, 1);
-    const JSAMPLE* in = row[0];
-    for (int x = 0; x < image->mWidth; ++x, in += components)
-      out[x] = components == 1 ? 0xFF000000u | uint32_t(in[0]) * 0x010101u
-                               : 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    if (components == 4) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(out);
+      jpeg_read_scanlines(info, &row, 1);
+      continue;
+    }
+    jpeg_read_scanlines(info, grey, 1);
+    for (int x = 0; x < image->mWidth; ++x) out[x] = 0xFF000000u | uint32_t(grey[0][x]) * 0x010101u;
   }
   jpeg_finish_decompress(info);
   return true;

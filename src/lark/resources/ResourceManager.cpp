@@ -58,17 +58,8 @@ std::string BaseNameOf(const std::string& path) {
   return name;
 }
 
-std::string Format(const char* format, const std::string& a) {
-  char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, format, a.c_str());
-  if (length < int(sizeof buffer)) return buffer;
-  std::string text(size_t(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format, a.c_str());
-  text.resize(size_t(length));
-  return text;
-}
-
-std::string Format(const char* format, const std::string& a, const std::string& b) {
+// The format with one or two texts in place of its "%s" (an unused second text is ignored).
+std::string Format(const char* format, const std::string& a, const std::string& b = "") {
   const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
   std::string text(size_t(length) + 1, '\0');
   std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
@@ -243,12 +234,17 @@ bool ResourceManager::ReadCommonAttributes(XMLElement& element, BaseRes* res, Re
   return true;
 }
 
+template <class Res>
+Res* ResourceManager::NewRecord(XMLElement& element, ResMap& map) {
+  auto* res = new Res;
+  if (ReadCommonAttributes(element, res, map)) return res;
+  delete res;
+  return nullptr;
+}
+
 bool ResourceManager::ReadImageEntry(XMLElement& element) {
-  auto* res = new ImageRes;
-  if (!ReadCommonAttributes(element, res, mImageMap)) {
-    delete res;
-    return false;
-  }
+  auto* res = NewRecord<ImageRes>(element, mImageMap);
+  if (res == nullptr) return false;
   const Attributes& a = element.mAttributes;
   res->mPalletize = !Has(a, L"nopal");
   res->mA4R4G4B4 = Has(a, L"a4r4g4b4");
@@ -301,11 +297,8 @@ bool ResourceManager::ReadImageEntry(XMLElement& element) {
 }
 
 bool ResourceManager::ReadSoundEntry(XMLElement& element) {
-  auto* res = new SoundRes;
-  if (!ReadCommonAttributes(element, res, mSoundMap)) {
-    delete res;
-    return false;
-  }
+  auto* res = NewRecord<SoundRes>(element, mSoundMap);
+  if (res == nullptr) return false;
   const Attributes& a = element.mAttributes;
   if (Has(a, L"volume")) res->mVolume = std::wcstod(Text(a, L"volume").c_str(), nullptr);
   if (Has(a, L"pan")) res->mPanning = IntOf(Text(a, L"pan"));
@@ -313,11 +306,8 @@ bool ResourceManager::ReadSoundEntry(XMLElement& element) {
 }
 
 bool ResourceManager::ReadFontEntry(XMLElement& element) {
-  auto* res = new FontRes;
-  if (!ReadCommonAttributes(element, res, mFontMap)) {
-    delete res;
-    return false;
-  }
+  auto* res = NewRecord<FontRes>(element, mFontMap);
+  if (res == nullptr) return false;
   const Attributes& a = element.mAttributes;
   if (Has(a, L"image")) res->mImagePath = Narrow(Text(a, L"image"));
   if (Has(a, L"tags")) res->mTags = Narrow(Text(a, L"tags"));
@@ -563,34 +553,30 @@ Font* ResourceManager::FontIfLoaded(const std::string& id) {
   return found == mFontMap.end() ? nullptr : static_cast<FontRes*>(found->second)->mFont;
 }
 
+void ResourceManager::ThrowNotFound(const char* format, const std::string& id) {
+  Fail(Format(format, id));
+  throw ResourceManagerException(ErrorText());
+}
+
 SharedImageHandle ResourceManager::ImageOrThrow(const std::string& id) {
   auto found = mImageMap.find(id);
-  if (found != mImageMap.end()) {
-    auto* res = static_cast<ImageRes*>(found->second);
-    if (res->mImage.GetImage() != nullptr) return res->mImage;
-  }
-  Fail(Format("Image resource not found: %s", id));
-  throw ResourceManagerException(ErrorText());
+  if (found != mImageMap.end() && static_cast<ImageRes*>(found->second)->mImage.GetImage())
+    return static_cast<ImageRes*>(found->second)->mImage;
+  ThrowNotFound("Image resource not found: %s", id);
 }
 
 int ResourceManager::SoundOrThrow(const std::string& id) {
   auto found = mSoundMap.find(id);
-  if (found != mSoundMap.end()) {
-    auto* res = static_cast<SoundRes*>(found->second);
-    if (res->mSoundId != -1) return res->mSoundId;
-  }
-  Fail(Format("Sound resource not found: %s", id));
-  throw ResourceManagerException(ErrorText());
+  if (found != mSoundMap.end() && static_cast<SoundRes*>(found->second)->mSoundId != -1)
+    return static_cast<SoundRes*>(found->second)->mSoundId;
+  ThrowNotFound("Sound resource not found: %s", id);
 }
 
 Font* ResourceManager::FontOrThrow(const std::string& id) {
   auto found = mFontMap.find(id);
-  if (found != mFontMap.end()) {
-    auto* res = static_cast<FontRes*>(found->second);
-    if (res->mFont != nullptr) return res->mFont;
-  }
-  Fail(Format("Font resource not found: %s", id));
-  throw ResourceManagerException(ErrorText());
+  if (found != mFontMap.end() && static_cast<FontRes*>(found->second)->mFont != nullptr)
+    return static_cast<FontRes*>(found->second)->mFont;
+  ThrowNotFound("Font resource not found: %s", id);
 }
 
 }  // namespace Lark

@@ -189,6 +189,11 @@ class ResourceManager {
 
  private:
   bool ReadElement(XMLElement& element);
+  // A new record of the kind with its common attributes read; null (and nothing kept) on failure.
+  template <class Res>
+  Res* NewRecord(XMLElement& element, ResMap& map);
+  // Records the not-found text and throws the first recorded error.
+  [[noreturn]] void ThrowNotFound(const char* format, const std::string& id);
 };
 
 }  // namespace Lark
