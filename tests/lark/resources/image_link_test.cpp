@@ -11,6 +11,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "support/lark/ImageFiles.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 
@@ -114,8 +115,10 @@ TEST_F(ImageLinkTest, TextureIsSharedAndFreedWithItsLastLink) {
 TEST_F(ImageLinkTest, RectangleOutsideTheTextureIsClipped) {
   dir.write("c.ilnk", "rect=60,40,10,30\ntexture=atlas.png");
   dir.write("d.ilnk", "rect=100,100,5,5\ntexture=atlas.png");
+  testing_support::LogCapture log;
   auto c = Link("c.png");
   ASSERT_NE(c, nullptr);
+  EXPECT_NE(log.text().find("rectangle 60,40,10,30 clipped"), std::string::npos) << log.text();
   EXPECT_EQ(c->mSubRect, Rect(60, 40, 4, 24));
   auto d = Link("d.png");
   ASSERT_NE(d, nullptr);
