@@ -17,6 +17,7 @@ namespace Lark {
 
 class MemoryImage;
 class NativeDisplay;
+class SoundManager;
 
 // The application is the listener of its dialogs and of the buttons that choose to report to it.
 class LarkAppBase : public ButtonListener, public DialogListener {
@@ -62,9 +63,14 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // whether this call made the record. The handle holds no image when loading failed.
   virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
                                                bool* created);
-  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
-  // loads nothing: the resource loaders provide it.
+  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. An image
+  // link stands first; otherwise the file is decoded (with its separate alpha image, if any).
+  // With mPurgeLoadedBits the pixels are purged at once, else they stay after an upload.
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
+  // A new blank image of the display's kind, owned by the caller.
+  virtual MemoryImage* CreateSurfaceImage();
+  // Asks the 2-D display to keep the image in one of its surfaces; the base has no surfaces.
+  virtual void KeepInSurface(MemoryImage* image);
   // A modal error box over the message-box sink.
   void ErrorBox(const std::string& text);
 
@@ -73,6 +79,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
   // shared images under the display lock.
   bool mCleanSharedImages = false;
+  // Loaded images give up their memory pixels once they are made.
+  bool mPurgeLoadedBits = false;
+  // The sound-effect manager the resources load into; null when there is none.
+  SoundManager* mSoundManager = nullptr;
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
   // The size of the game area.
