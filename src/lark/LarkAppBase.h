@@ -9,10 +9,14 @@
 #include <string>
 #include <utility>
 
+#include "lark/Ratio.h"
+#include "lark/Rect.h"
 #include "lark/graphics/SharedImage.h"
 
 namespace Lark {
 
+class DDInterface;
+class Display3D;
 class MemoryImage;
 class NativeDisplay;
 
@@ -52,6 +56,29 @@ class LarkAppBase {
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
   // A modal error box over the message-box sink.
   void ErrorBox(const std::string& text);
+  // Called once by the display's set-up after it made its device objects; empty here.
+  virtual void PreDisplayInit() {}
+
+  // Display settings and the display objects.
+  int mWidth = 640;
+  int mHeight = 480;
+  int mFullScreenBits = 32;
+  bool mIsWindowed = true;
+  bool mIs3D = true;                // the "Is3D" setting
+  bool mWaitForVSync = false;       // the "WaitForVSync" setting
+  bool mSoftVSyncWait = false;      // never changed
+  bool mEnableAspectHack = false;   // never changed
+  bool mWidenDrawBuffer = false;    // never changed
+  Ratio mAspectHackRatio{4, 3};     // never changed
+  bool mAllowPageFlip = true;       // false on a tablet
+  bool mGDISurfaceInFront = false;  // a system message box put the desktop's surface in front
+  bool mVSyncBroken = false;        // refresh-paced updates are off
+  Rect mScreenBounds;
+  DDInterface* mDDInterface = nullptr;
+  Display3D* mD3DInterface = nullptr;
+  int mCursorAreaWidth = 64;
+  int mCursorAreaHeight = 64;
+  bool mMinimized = false;
 
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
