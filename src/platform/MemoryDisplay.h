@@ -203,7 +203,7 @@ class RecordingPresenter : public Presenter {
   std::vector<Frame> mFrames;
 };
 
-class Device {
+class Device : public std::enable_shared_from_this<Device> {
  public:
   Device();
   ~Device();

@@ -117,8 +117,10 @@ class DDImage : public MemoryImage {
   // One entry of the blitter family: resolves the source, locks, runs body, unlocks.
   template <class Body>
   void WithSource(Image* source, Rect srcRect, Body body);
-  bool CanLock();
   void ReadBackSurface();
+  // The nearest stretch in software from the source's display-format cache.
+  void StretchNearest(Image* source, const Rect& srcRect, const RectD& srcD, const Rect& clipped,
+                      const Color& color, int drawMode, bool mirror);
 };
 
 }  // namespace Lark
