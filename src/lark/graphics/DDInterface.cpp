@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lark/LarkAppBase.h"
+#include "lark/Point.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/Display3D.h"
 #include "lark/graphics/Graphics.h"
@@ -23,6 +24,12 @@ std::atomic<bool> gStandardColorOrder{false};
 constexpr uint32_t kBeamWaitMs = 200;
 
 dd::Rect ToDeviceRect(const Rect& r) { return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight}; }
+
+// Where the window's client area starts on the screen; a full-screen window covers the screen.
+Point ClientOrigin(const dd::WindowFrame* window, bool windowed) {
+  if (window == nullptr || !windowed) return Point(0, 0);
+  return Point(window->mX, window->mY);
+}
 
 void DebugText(const char* format, int a, int b, int c, int d) {
   char text[160];
@@ -482,9 +489,10 @@ void DDInterface::DrawCursorInto(DDImage* image, int x, int y) {
 DeviceResult DDInterface::SaveUnder(dd::Surface* surface, dd::Surface* area, const Rect& clipped,
                                     int areaX, int areaY, bool screenCoords) {
   Rect onSurface = clipped;
-  if (screenCoords && mHWnd != nullptr) {
-    onSurface.mX += mHWnd->mX;
-    onSurface.mY += mHWnd->mY;
+  if (screenCoords) {
+    const Point origin = ClientOrigin(mHWnd, mWindowed);
+    onSurface.mX += origin.mX;
+    onSurface.mY += origin.mY;
   }
   const dd::Rect areaRect{areaX, areaY, areaX + clipped.mWidth, areaY + clipped.mHeight};
   dd::Rect src = ToDeviceRect(onSurface);
@@ -523,9 +531,10 @@ void DDInterface::DrawCursorOn(dd::Surface* surface, bool screenCoords) {
   mNewCursorArea->Blt(&areaRect, mOldCursorArea.get(), &areaRect, dd::kBltWait);
   DrawCursorInto(mNewCursorAreaImage, cw / 2, ch / 2);
   Rect onSurface = clipped;
-  if (screenCoords && mHWnd != nullptr) {
-    onSurface.mX += mHWnd->mX;
-    onSurface.mY += mHWnd->mY;
+  if (screenCoords) {
+    const Point origin = ClientOrigin(mHWnd, mWindowed);
+    onSurface.mX += origin.mX;
+    onSurface.mY += origin.mY;
   }
   const dd::Rect dest = ToDeviceRect(onSurface);
   surface->Blt(&dest, mNewCursorArea.get(), &areaRect, dd::kBltWait);
@@ -563,9 +572,10 @@ void DDInterface::MoveCursorOn(dd::Surface* surface, bool screenCoords, int x, i
     DrawCursorInto(mOldCursorAreaImage, cw / 2 + dx, ch / 2 + dy);
   }
   auto onSurface = [&](Rect r) {
-    if (screenCoords && mHWnd != nullptr) {
-      r.mX += mHWnd->mX;
-      r.mY += mHWnd->mY;
+    if (screenCoords) {
+      const Point origin = ClientOrigin(mHWnd, mWindowed);
+      r.mX += origin.mX;
+      r.mY += origin.mY;
     }
     return ToDeviceRect(r);
   };
@@ -593,9 +603,10 @@ void DDInterface::RestoreCursorArea(dd::Surface* surface, bool screenCoords) {
   const Rect clipped = cursorRect.Intersection(Rect(0, 0, mWidth, mHeight));
   if (clipped.mWidth > 0 && clipped.mHeight > 0) {
     Rect dest = clipped;
-    if (screenCoords && mHWnd != nullptr) {
-      dest.mX += mHWnd->mX;
-      dest.mY += mHWnd->mY;
+    if (screenCoords) {
+      const Point origin = ClientOrigin(mHWnd, mWindowed);
+      dest.mX += origin.mX;
+      dest.mY += origin.mY;
     }
     const dd::Rect d = ToDeviceRect(dest);
     const dd::Rect s{clipped.mX - cursorRect.mX, clipped.mY - cursorRect.mY,
@@ -684,12 +695,11 @@ bool DDInterface::Redraw(const Rect* rect) {
     dest = ToDeviceRect(mPresentationRect);
     src = {0, 0, mWidth, mHeight};
   }
-  if (mHWnd != nullptr) {
-    dest.mLeft += mHWnd->mX;
-    dest.mRight += mHWnd->mX;
-    dest.mTop += mHWnd->mY;
-    dest.mBottom += mHWnd->mY;
-  }
+  const Point origin = ClientOrigin(mHWnd, mWindowed);
+  dest.mLeft += origin.mX;
+  dest.mRight += origin.mX;
+  dest.mTop += origin.mY;
+  dest.mBottom += origin.mY;
   dd::SurfaceDesc desc;
   desc.mSize = 108;
   if (mDrawSurface->Lock(&desc, dd::kLockWait | dd::kLockReadOnly) >= 0) mDrawSurface->Unlock();
