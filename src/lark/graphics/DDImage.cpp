@@ -277,6 +277,9 @@ void DDImage::ReleaseSurface() {
 }
 
 void DDImage::DeleteNonSurfaceData() {
+  // Without a surface the memory pixels are the only copy of the picture: it moves to a surface
+  // first, and stays in memory when it cannot.
+  if (!mSurface && !GenerateSurface()) return;
   delete[] mBits;
   mBits = nullptr;
   mNativeAlphaData.reset();
@@ -287,7 +290,7 @@ void DDImage::DeleteNonSurfaceData() {
   // The compressed copy shows the picture before the draw.
   mCompressedBits.reset();
   mCompressedLength = 0;
-  mSurfaceOnly = mSurface != nullptr;
+  mSurfaceOnly = true;
 }
 
 void DDImage::SetSurfaceInVideoMemory(bool video) {

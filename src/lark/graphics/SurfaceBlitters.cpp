@@ -863,6 +863,11 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
         drawMode);
     return;
   }
+  if (DrawsInMemory()) {
+    // A picture the surface cannot hold is stretched in memory, as every other draw is.
+    MemoryImage::StretchBlt(source, destRect, srcRectIn, clipIn, color, drawMode, nearest);
+    return;
+  }
   if (!GetStretchRects(srcRect, clip, destRect, srcD, clipped)) return;
   auto* surfaceSource = dynamic_cast<DDImage*>(root);
   if (surfaceSource != nullptr && IsWhite(color) && drawMode == 0) {
@@ -899,6 +904,10 @@ void DDImage::StretchBltFlipped(Image* source, const Rect& destRect, const Rect&
     srcRect.mY += source->mSubRect.mY;
   }
   UpdateAlphaFlags();
+  if (DrawsInMemory()) {
+    MemoryImage::StretchBltFlipped(source, destRect, srcRectIn, clipIn, color, drawMode, true);
+    return;
+  }
   const Rect clip = clipIn.Intersection(Rect(0, 0, mWidth, mHeight));
   RectD srcD;
   Rect clipped;
