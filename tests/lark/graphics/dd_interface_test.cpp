@@ -448,3 +448,55 @@ TEST_F(DDInterfaceTest, CursorThreadMovesTheCursorDuringRedraws) {
 
 }  // namespace
 }  // namespace Lark
+
+namespace Lark {
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+  return h;
+}
+
+// One scene in each format, presented with the cursor; the frames are pinned byte for byte.
+TEST_F(DDInterfaceTest, GoldenFrames) {
+  struct Case {
+    dd::PixelFormat format;
+    uint64_t hash;
+  } cases[] = {
+      {dd::PixelFormat::Rgb565(), 7490106404036100660ull},
+      {dd::PixelFormat::Rgb555(), 13857691266602589102ull},
+      {dd::PixelFormat::Rgb888(), 16063399208709153512ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.mBits);
+    ASSERT_EQ(Start(c.format), 0);
+    DDImage* screen = display->GetScreenImage();
+    screen->FillRect(Rect(0, 0, 64, 48), Color(30, 60, 90), 0);
+    std::vector<uint32_t> sprite(16 * 16);
+    for (int i = 0; i < 256; ++i)
+      sprite[size_t(i)] = uint32_t((i % 16) * 16) << 24 | uint32_t(i) << 16 | 0x8040u;
+    auto soft = Image(16, 16, sprite);
+    for (auto& p : sprite) p |= 0xFF000000;
+    sprite[0] = 0;
+    auto keyed = Image(16, 16, sprite);
+    screen->Blt(soft.get(), 4, 4, Rect(0, 0, 16, 16), Color(255, 255, 255), 0);
+    screen->Blt(keyed.get(), 24, 4, Rect(0, 0, 16, 16), Color(255, 255, 255), 0);
+    screen->Blt(keyed.get(), 44, 4, Rect(0, 0, 16, 16), Color(200, 100, 50, 180), 1);
+    screen->BltWithRotation(keyed.get(), 8, 26, Rect(0, 0, 16, 16), Rect(0, 0, 64, 48),
+                            Color(255, 255, 255), 0, 0.4, 8, 8);
+    screen->StretchBlt(soft.get(), Rect(30, 24, 32, 20), Rect(0, 0, 16, 16), Rect(0, 0, 64, 48),
+                       Color(255, 255, 255), 0, true);
+    screen->DrawLine(1.5, 46.5, 60.5, 30.5, Color(255, 255, 0), 0);
+    screen->DrawLineSmooth(1.5, 40.5, 60.5, 20.5, Color(0, 255, 255), 0);
+    auto cursor = std::make_shared<SquareCursor>(Color(255, 255, 255));
+    display->SetCursorDrawer(cursor);
+    display->mWantedCursorX = 31;
+    display->mWantedCursorY = 17;
+    ASSERT_TRUE(display->Redraw());
+    EXPECT_EQ(Fnv1a(sink->mFrames.back().mPixels), c.hash);
+  }
+}
+
+}  // namespace
+}  // namespace Lark
