@@ -74,9 +74,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Called once by the display's set-up after it made its device objects; empty here.
   virtual void PreDisplayInit() {}
 
-  // Display settings and the display objects.
-  int mWidth = 640;
-  int mHeight = 480;
+  // Display settings and the display objects (the draw size is mWidth by mHeight below).
   int mFullScreenBits = 32;
   bool mIsWindowed = true;
   bool mIs3D = true;                // the "Is3D" setting
