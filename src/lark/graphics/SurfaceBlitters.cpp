@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/Display3D.h"
@@ -297,6 +298,22 @@ void DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRectIn, cons
       } else {
         const bool palette = memory->mColorTable && memory->mColorIndices;
         const bool keyed = memory->mHasTransparency;
+        if (!palette && !keyed) {
+          // Every word is stored as it is: whole rows at once.
+          for (int row = 0; row < srcRect.mHeight; ++row) {
+            const uint32_t* from =
+                native + size_t(srcRect.mY + row) * size_t(memory->mWidth) + size_t(srcRect.mX);
+            uint8_t* to = t.mBits + size_t(y + row) * size_t(t.mPitch);
+            if (t.mBitCount == 32) {
+              std::memcpy(to + size_t(x) * 4, from, size_t(srcRect.mWidth) * 4);
+            } else {
+              auto* out = reinterpret_cast<uint16_t*>(to) + x;
+              for (int i = 0; i < srcRect.mWidth; ++i) out[i] = uint16_t(from[i]);
+            }
+          }
+          UnlockSurface();
+          return;
+        }
         for (int row = 0; row < srcRect.mHeight; ++row) {
           const size_t base =
               size_t(srcRect.mY + row) * size_t(memory->mWidth) + size_t(srcRect.mX);
@@ -712,112 +729,132 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
     int tintK[3];
     for (int ch = 0; ch < 3; ++ch) tintK[ch] = ColorChannel(color, ch) * color.mAlpha / 255;
     const int lastColumn = int(box.mWidth - 1);
-    for (int row = 0; double(row) < box.mHeight; ++row) {
-      const int destY = int(box.mY) + row;
-      const int destX = int(box.mX);
-      const float X = float(int(box.mX)) - x - centerX;
-      const float Y = float(destY) - centerY - y;
-      const int u0 = int((X * c - Y * s + centerX) * 65536);
-      const int v0 = int((X * s + Y * c + centerY) * 65536);
-      int start = 0, end = lastColumn;
-      bool skip = false;
-      auto clipAxis = [&](int p0, int dp, int size, bool isV) {
-        if (dp <= -1) {
-          if ((p0 >> 16) < 0) return skip = true, void();
-          start = std::max(start, ((size << 16) - p0 - 0x27FFF) / dp);
-          end = std::min(end, isV ? -(p0 / dp) : (0x7FFF - p0) / dp);
-        } else if (dp >= 1) {
-          if ((p0 >> 16) >= size - 1) return skip = true, void();
-          start = std::max(start, (0x10000 - p0) / dp);
-          end = std::min(end, ((size << 16) - p0 - 0x17FFF) / dp);
-        } else if (p0 < 0 || p0 >= (size << 16) - 0x10000) {
-          skip = true;
-        }
-      };
-      clipAxis(u0, du, W, false);
-      clipAxis(v0, dv, H, true);
-      if (skip) continue;
-      // The 2x2 footprint of every sample stays inside the source rectangle; the divisions above
-      // round toward zero, so the ends are checked once more.
-      auto inside = [&](int col) {
-        const int64_t u = int64_t(u0) + int64_t(col) * du, v = int64_t(v0) + int64_t(col) * dv;
-        return u >= 0 && v >= 0 && (u >> 16) < W - 1 && (v >> 16) < H - 1;
-      };
-      while (start <= end && !inside(start)) ++start;
-      while (end >= start && !inside(end)) --end;
-      start = std::max(start, -destX);
-      end = std::min(end, t.mWidth - 1 - destX);
-      if (start > end || destY < 0 || destY >= t.mHeight) continue;
-      int u = u0 + start * du, v = v0 + start * dv;
-      for (int col = start; col <= end; ++col, u += du, v += dv) {
-        const size_t base =
-            size_t(resolved.mY + (v >> 16)) * stride + size_t(resolved.mX + (u >> 16));
-        const uint32_t t00 = texel(base), t10 = texel(base + 1), t01 = texel(base + stride),
-                       t11 = texel(base + stride + 1);
-        const uint32_t fx = (uint32_t(u) & 0xFFFE) + 1, fy = (uint32_t(v) & 0xFFFE) + 1;
-        const uint32_t w00 = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
-        const uint32_t w10 = (fx * (0x10000 - fy)) >> 16;
-        const uint32_t w01 = ((0x10000 - fx) * fy) >> 16;
-        const uint32_t w11 = (fx * fy) >> 16;
-        uint32_t A[4] = {(w00 * (t00 >> 24)) >> 16, (w10 * (t10 >> 24)) >> 16,
-                         (w01 * (t01 >> 24)) >> 16, (w11 * (t11 >> 24)) >> 16};
-        const uint32_t tex[4] = {t00, t10, t01, t11};
-        if (!white && drawMode == 0)
-          for (uint32_t& a : A) a = uint32_t((int(a) * alphaTint) >> 8);
-        const uint32_t alpha = A[0] + A[1] + A[2] + A[3];
-        uint32_t sumB = 0, sumG = 0, sumR = 0, rb = 0;
-        for (int k = 0; k < 4; ++k) {
-          sumB += (tex[k] & 0xFF) * A[k];
-          sumG += (tex[k] & 0xFF00) * A[k];
-          sumR += (tex[k] & 0xFF0000) * A[k];
-          rb += (tex[k] & 0xFF00FF) * A[k];
-        }
-        const int dx = destX + col;
-        const uint32_t d = t.Get(dx, destY);
-        const uint32_t sums[3] = {sumR, sumG, sumB};
-        const int from[3] = {32, 24, 16};
-        auto reduce = [&](int ch, uint32_t sum) {
-          const int down = from[ch] - t.mBitsPer[ch];
-          return down >= 0 ? sum >> down : sum << -down;
+    // The pixel rule is chosen once per blit; each rule gets its own loop.
+    enum { kAdditive, k565, k555, k32, kGeneric };
+    const int rule = drawMode != 0                    ? kAdditive
+                     : !white || !t.mStandardOrder    ? kGeneric
+                     : t.mKind == SurfaceTarget::k565 ? k565
+                     : t.mKind == SurfaceTarget::k555 ? k555
+                     : t.mKind == SurfaceTarget::k32  ? k32
+                                                      : kGeneric;
+    auto rows = [&](auto ruleConstant) {
+      constexpr int kRule = decltype(ruleConstant)::value;
+      for (int row = 0; double(row) < box.mHeight; ++row) {
+        const int destY = int(box.mY) + row;
+        const int destX = int(box.mX);
+        const float X = float(int(box.mX)) - x - centerX;
+        const float Y = float(destY) - centerY - y;
+        const int u0 = int((X * c - Y * s + centerX) * 65536);
+        const int v0 = int((X * s + Y * c + centerY) * 65536);
+        int start = 0, end = lastColumn;
+        bool skip = false;
+        auto clipAxis = [&](int p0, int dp, int size, bool isV) {
+          if (dp <= -1) {
+            if ((p0 >> 16) < 0) return skip = true, void();
+            start = std::max(start, ((size << 16) - p0 - 0x27FFF) / dp);
+            end = std::min(end, isV ? -(p0 / dp) : (0x7FFF - p0) / dp);
+          } else if (dp >= 1) {
+            if ((p0 >> 16) >= size - 1) return skip = true, void();
+            start = std::max(start, (0x10000 - p0) / dp);
+            end = std::min(end, ((size << 16) - p0 - 0x17FFF) / dp);
+          } else if (p0 < 0 || p0 >= (size << 16) - 0x10000) {
+            skip = true;
+          }
         };
-        uint32_t out;
-        if (drawMode != 0) {
-          out = 0;
-          for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t m = t.mMask[ch];
-            const uint32_t add = (reduce(ch, sums[ch]) * uint32_t(tintK[ch])) >> 8;
-            const uint32_t index = add + ((d & m) >> t.mShift[ch]);
-            const int max = (1 << t.mBitsPer[ch]) - 1;
-            out |= uint32_t(t.mSaturate[ch][std::min<uint32_t>(index, uint32_t(2 * max))])
-                   << t.mShift[ch];
+        clipAxis(u0, du, W, false);
+        clipAxis(v0, dv, H, true);
+        if (skip) continue;
+        // The 2x2 footprint of every sample stays inside the source rectangle; the divisions above
+        // round toward zero, so the ends are checked once more.
+        auto inside = [&](int col) {
+          const int64_t u = int64_t(u0) + int64_t(col) * du, v = int64_t(v0) + int64_t(col) * dv;
+          return u >= 0 && v >= 0 && (u >> 16) < W - 1 && (v >> 16) < H - 1;
+        };
+        while (start <= end && !inside(start)) ++start;
+        while (end >= start && !inside(end)) --end;
+        start = std::max(start, -destX);
+        end = std::min(end, t.mWidth - 1 - destX);
+        if (start > end || destY < 0 || destY >= t.mHeight) continue;
+        int u = u0 + start * du, v = v0 + start * dv;
+        for (int col = start; col <= end; ++col, u += du, v += dv) {
+          const size_t base =
+              size_t(resolved.mY + (v >> 16)) * stride + size_t(resolved.mX + (u >> 16));
+          const uint32_t t00 = texel(base), t10 = texel(base + 1), t01 = texel(base + stride),
+                         t11 = texel(base + stride + 1);
+          // Four clear texels leave the destination as it is in every rule.
+          if (((t00 | t10 | t01 | t11) >> 24) == 0) continue;
+          const uint32_t fx = (uint32_t(u) & 0xFFFE) + 1, fy = (uint32_t(v) & 0xFFFE) + 1;
+          const uint32_t w00 = ((0x10000 - fx) * (0x10000 - fy)) >> 16;
+          const uint32_t w10 = (fx * (0x10000 - fy)) >> 16;
+          const uint32_t w01 = ((0x10000 - fx) * fy) >> 16;
+          const uint32_t w11 = (fx * fy) >> 16;
+          uint32_t A[4] = {(w00 * (t00 >> 24)) >> 16, (w10 * (t10 >> 24)) >> 16,
+                           (w01 * (t01 >> 24)) >> 16, (w11 * (t11 >> 24)) >> 16};
+          const uint32_t tex[4] = {t00, t10, t01, t11};
+          if (!white && drawMode == 0)
+            for (uint32_t& a : A) a = uint32_t((int(a) * alphaTint) >> 8);
+          const uint32_t alpha = A[0] + A[1] + A[2] + A[3];
+          uint32_t sumB = 0, sumG = 0, sumR = 0, rb = 0;
+          for (int k = 0; k < 4; ++k) {
+            sumB += (tex[k] & 0xFF) * A[k];
+            sumG += (tex[k] & 0xFF00) * A[k];
+            sumR += (tex[k] & 0xFF0000) * A[k];
+            rb += (tex[k] & 0xFF00FF) * A[k];
           }
-        } else if (white && t.mStandardOrder && t.mKind == SurfaceTarget::k565) {
-          const uint32_t C = ((rb >> 8) & 0xFF00FF) | ((sumG >> 8) & 0xFF00);
-          const uint32_t f = (256 - alpha) >> 3;
-          uint32_t w = ((Spread(d, kSpread565) * f) >> 5) & kSpread565;
-          w += ((C & 0xFC00) << 11) + ((C >> 3) & 0x1F) + ((C >> 8) & 0xF800);
-          out = Fold(w);
-        } else if (white && t.mStandardOrder && t.mKind == SurfaceTarget::k555) {
-          const uint32_t C = ((rb >> 8) & 0xFF00FF) | ((sumG >> 8) & 0xFF00);
-          const uint32_t f = (256 - alpha) >> 3;
-          uint32_t w = ((Spread(d, kSpread555) * f) >> 5) & kSpread555;
-          w += ((C & 0xF800) << 10) + ((C >> 3) & 0x1F) + ((C >> 9) & 0x7C00);
-          out = Fold(w);
-        } else if (white && t.mStandardOrder && t.mKind == SurfaceTarget::k32) {
-          out = ((rb + (d & 0xFF00FF) * (256 - alpha)) >> 8 & 0xFF00FF) |
-                ((sumG + (d & 0xFF00) * (256 - alpha)) >> 8 & 0xFF00);
-        } else {
-          out = 0;
-          for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t m = t.mMask[ch];
-            uint32_t value =
-                white ? reduce(ch, sums[ch])
-                      : reduce(ch, (sums[ch] >> 8) * uint32_t(ColorChannel(color, ch) + 1));
-            out += ((value << t.mShift[ch]) & m) + ((((d & m) * (256 - alpha)) >> 8) & m);
+          const int dx = destX + col;
+          const uint32_t d = t.Get(dx, destY);
+          const uint32_t sums[3] = {sumR, sumG, sumB};
+          const int from[3] = {32, 24, 16};
+          auto reduce = [&](int ch, uint32_t sum) {
+            const int down = from[ch] - t.mBitsPer[ch];
+            return down >= 0 ? sum >> down : sum << -down;
+          };
+          uint32_t out;
+          if constexpr (kRule == kAdditive) {
+            out = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+              const uint32_t m = t.mMask[ch];
+              const uint32_t add = (reduce(ch, sums[ch]) * uint32_t(tintK[ch])) >> 8;
+              const uint32_t index = add + ((d & m) >> t.mShift[ch]);
+              const int max = (1 << t.mBitsPer[ch]) - 1;
+              out |= uint32_t(t.mSaturate[ch][std::min<uint32_t>(index, uint32_t(2 * max))])
+                     << t.mShift[ch];
+            }
+          } else if constexpr (kRule == k565) {
+            const uint32_t C = ((rb >> 8) & 0xFF00FF) | ((sumG >> 8) & 0xFF00);
+            const uint32_t f = (256 - alpha) >> 3;
+            uint32_t w = ((Spread(d, kSpread565) * f) >> 5) & kSpread565;
+            w += ((C & 0xFC00) << 11) + ((C >> 3) & 0x1F) + ((C >> 8) & 0xF800);
+            out = Fold(w);
+          } else if constexpr (kRule == k555) {
+            const uint32_t C = ((rb >> 8) & 0xFF00FF) | ((sumG >> 8) & 0xFF00);
+            const uint32_t f = (256 - alpha) >> 3;
+            uint32_t w = ((Spread(d, kSpread555) * f) >> 5) & kSpread555;
+            w += ((C & 0xF800) << 10) + ((C >> 3) & 0x1F) + ((C >> 9) & 0x7C00);
+            out = Fold(w);
+          } else if constexpr (kRule == k32) {
+            out = ((rb + (d & 0xFF00FF) * (256 - alpha)) >> 8 & 0xFF00FF) |
+                  ((sumG + (d & 0xFF00) * (256 - alpha)) >> 8 & 0xFF00);
+          } else {
+            out = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+              const uint32_t m = t.mMask[ch];
+              uint32_t value =
+                  white ? reduce(ch, sums[ch])
+                        : reduce(ch, (sums[ch] >> 8) * uint32_t(ColorChannel(color, ch) + 1));
+              out += ((value << t.mShift[ch]) & m) + ((((d & m) * (256 - alpha)) >> 8) & m);
+            }
           }
+          t.Put(dx, destY, out);
         }
-        t.Put(dx, destY, out);
       }
+    };
+    switch (rule) {
+      case kAdditive: rows(std::integral_constant<int, kAdditive>()); break;
+      case k565: rows(std::integral_constant<int, k565>()); break;
+      case k555: rows(std::integral_constant<int, k555>()); break;
+      case k32: rows(std::integral_constant<int, k32>()); break;
+      default: rows(std::integral_constant<int, kGeneric>()); break;
     }
   }
   UnlockSurface();
