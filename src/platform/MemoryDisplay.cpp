@@ -44,37 +44,31 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
+// The result a test wants of the named call: a failure once its skip count has run out.
+Result InjectedFailure(const char* call) {
+  auto& failures = Hooks().mFailures;
+  auto it = failures.find(call);
+  if (it == failures.end()) return kOk;
+  if (it->second.mSkip > 0) {
+    --it->second.mSkip;
+    return kOk;
+  }
+  return it->second.mResult;
+}
+
+// The creation functions, one per name; a failure injected under the name answers instead.
+template <const char* kName>
 Result CreateDevice(std::shared_ptr<Device>* out) {
   if (out == nullptr) return kErrInvalidParams;
-  auto& failures = Hooks().mFailures;
-  auto it = failures.find("DirectDrawCreate");
-  if (it != failures.end()) {
-    if (it->second.mSkip > 0) {
-      --it->second.mSkip;
-    } else {
-      out->reset();
-      return it->second.mResult;
-    }
-  }
+  out->reset();
+  const Result injected = InjectedFailure(kName);
+  if (injected != kOk) return injected;
   *out = std::make_shared<Device>();
   return kOk;
 }
 
-Result CreateDeviceEx(std::shared_ptr<Device>* out) {
-  if (out == nullptr) return kErrInvalidParams;
-  auto& failures = Hooks().mFailures;
-  auto it = failures.find("DirectDrawCreateEx");
-  if (it != failures.end()) {
-    if (it->second.mSkip > 0) {
-      --it->second.mSkip;
-    } else {
-      out->reset();
-      return it->second.mResult;
-    }
-  }
-  *out = std::make_shared<Device>();
-  return kOk;
-}
+constexpr char kCreate[] = "DirectDrawCreate";
+constexpr char kCreateEx[] = "DirectDrawCreateEx";
 
 }  // namespace
 
@@ -115,7 +109,7 @@ CreateFunction FindCreateFunction(const std::string& name) {
   static const struct {
     const char* name;
     CreateFunction function;
-  } kTable[] = {{"DirectDrawCreate", &CreateDevice}, {"DirectDrawCreateEx", &CreateDeviceEx}};
+  } kTable[] = {{kCreate, &CreateDevice<kCreate>}, {kCreateEx, &CreateDevice<kCreateEx>}};
   const auto& missing = Hooks().mMissingFunctions;
   if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
   for (const auto& entry : kTable)
@@ -313,16 +307,7 @@ Device::~Device() {
     if (auto surface = weak.lock()) surface->mDevice = nullptr;
 }
 
-Result Device::Injected(const char* call) {
-  auto& failures = Hooks().mFailures;
-  auto it = failures.find(call);
-  if (it == failures.end()) return kOk;
-  if (it->second.mSkip > 0) {
-    --it->second.mSkip;
-    return kOk;
-  }
-  return it->second.mResult;
-}
+Result Device::Injected(const char* call) { return InjectedFailure(call); }
 
 Result Device::SetCooperativeLevel(WindowFrame* window, uint32_t flags) {
   const Result injected = Injected("SetCooperativeLevel");

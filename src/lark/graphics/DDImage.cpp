@@ -404,14 +404,28 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
                        int drawMode) {
+  DrawAnyLine(x1, y1, x2, y2, color, drawMode, false);
+}
+
+void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
+                             int drawMode) {
+  DrawAnyLine(x1, y1, x2, y2, color, drawMode, true);
+}
+
+void DDImage::DrawAnyLine(double x1, double y1, double x2, double y2, const Color& color,
+                          int drawMode, bool smooth) {
   if (Is3DScreen()) {
     if (mDisplay->mD3DInterface != nullptr)
       mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, drawMode, mLastContext);
     return;
   }
+  // Lines go to memory on any transparent pixel, whether or not the key could stand for it.
   if (mMemoryOnly || mHasTranslucency || mHasTransparency || mDisplay == nullptr ||
       mDisplay->mIs3D) {
-    MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+    if (smooth)
+      MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
+    else
+      MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
     return;
   }
   if (y1 == y2) {
@@ -427,31 +441,12 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
     return;
   }
   UpdateAlphaFlags();
-  if (drawMode == 0)
+  if (smooth && drawMode == 0)
+    DrawSmoothLine(x1, y1, x2, y2, color);
+  else if (!smooth && drawMode == 0)
     NormalDrawLine(x1, y1, x2, y2, color);
-  else if (drawMode == 1)
+  else if (!smooth && drawMode == 1)
     AdditiveDrawLine(x1, y1, x2, y2, color);
-  DropMemoryPixels();
-}
-
-void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color,
-                             int drawMode) {
-  if (Is3DScreen()) {
-    if (mDisplay->mD3DInterface != nullptr)
-      mDisplay->mD3DInterface->DrawLine(x1, y1, x2, y2, color, drawMode, mLastContext);
-    return;
-  }
-  if (mMemoryOnly || mHasTranslucency || mHasTransparency || mDisplay == nullptr ||
-      mDisplay->mIs3D) {
-    MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  if (y1 == y2 || x1 == x2) {
-    DrawLine(x1, y1, x2, y2, color, drawMode);
-    return;
-  }
-  UpdateAlphaFlags();
-  if (drawMode == 0) DrawSmoothLine(x1, y1, x2, y2, color);
   DropMemoryPixels();
 }
 
@@ -518,12 +513,7 @@ void DDImage::FillSpansWithCoverage(const int* spans, int count, const Color& co
 void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                   int drawMode) {
   Rect src = srcRect;
-  Image* root = source;
-  if (source->mParent != nullptr) {
-    src.mX += source->mSubRect.mX;
-    src.mY += source->mSubRect.mY;
-    root = source->mParent;
-  }
+  Image* root = ResolveSubImage(source, src);
   const Rect clipped =
       Rect(x, y, src.mWidth, src.mHeight).Intersection(Rect(0, 0, mWidth, mHeight));
   if (clipped.mWidth <= 0 || clipped.mHeight <= 0) return;
@@ -562,24 +552,30 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
     MemoryImage::Blt(root, clipped.mX, clipped.mY, src, color, drawMode);
     return;
   }
-  if (drawMode == 0)
-    NormalBlt(root, clipped.mX, clipped.mY, src, color);
-  else if (drawMode == 1)
-    AdditiveBlt(root, clipped.mX, clipped.mY, src, color);
-  else if (drawMode == 2)
-    MultiplyBlt(root, clipped.mX, clipped.mY, src, color);
+  BltByMode(root, clipped.mX, clipped.mY, src, color, drawMode, false);
+}
+
+void DDImage::BltByMode(Image* root, int x, int y, const Rect& src, const Color& color,
+                        int drawMode, bool mirror) {
+  switch (drawMode) {
+    case 0:
+      mirror ? NormalBltMirror(root, x, y, src, color) : NormalBlt(root, x, y, src, color);
+      break;
+    case 1:
+      mirror ? AdditiveBltMirror(root, x, y, src, color) : AdditiveBlt(root, x, y, src, color);
+      break;
+    case 2:
+      mirror ? MultiplyBltMirror(root, x, y, src, color) : MultiplyBlt(root, x, y, src, color);
+      break;
+    default: break;
+  }
   DropMemoryPixels();
 }
 
 void DDImage::BltFlipped(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                          int drawMode) {
   Rect src = srcRect;
-  Image* root = source;
-  if (source->mParent != nullptr) {
-    src.mX += source->mSubRect.mX;
-    src.mY += source->mSubRect.mY;
-    root = source->mParent;
-  }
+  Image* root = ResolveSubImage(source, src);
   UpdateAlphaFlags();
   if (Is3DScreen()) {
     if (mDisplay->mD3DInterface != nullptr)
@@ -596,13 +592,7 @@ void DDImage::BltFlipped(Image* source, int x, int y, const Rect& srcRect, const
   src.mY += clipped.mY - y;
   src.mWidth = clipped.mWidth;
   src.mHeight = clipped.mHeight;
-  if (drawMode == 0)
-    NormalBltMirror(root, clipped.mX, clipped.mY, src, color);
-  else if (drawMode == 1)
-    AdditiveBltMirror(root, clipped.mX, clipped.mY, src, color);
-  else if (drawMode == 2)
-    MultiplyBltMirror(root, clipped.mX, clipped.mY, src, color);
-  DropMemoryPixels();
+  BltByMode(root, clipped.mX, clipped.mY, src, color, drawMode, true);
 }
 
 void DDImage::BltFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
@@ -655,19 +645,26 @@ void SubImageTransform(Image* texture, float out[4]) {
   out[2] = float(texture->mSubRect.mWidth) / pw;
   out[3] = float(texture->mSubRect.mHeight) / ph;
 }
+
+// The textures of a triangle draw: the transforms of both sub-images, the context's second
+// texture replaced by its parent, and the root of the first, which is marked drawn.
+Image* TriangleTextures(Image* texture, Graphics* context, float transform[4], float second[4]) {
+  SubImageTransform(texture, transform);
+  SubImageTransform(context != nullptr ? context->mSecondTexture : nullptr, second);
+  if (context != nullptr && context->mSecondTexture != nullptr &&
+      context->mSecondTexture->mParent != nullptr)
+    context->mSecondTexture = context->mSecondTexture->mParent;
+  Image* root = texture != nullptr && texture->mParent != nullptr ? texture->mParent : texture;
+  if (root != nullptr) root->mDrawn = true;
+  return root;
+}
 }  // namespace
 
 void DDImage::BltTexturedTriangles(Image* texture, const TexturedVertex* vertices,
                                    int triangleCount, const Rect& clip, const Color& color,
                                    int drawMode, float offsetX, float offsetY, bool filter) {
   float transform[4], second[4];
-  SubImageTransform(texture, transform);
-  SubImageTransform(mLastContext != nullptr ? mLastContext->mSecondTexture : nullptr, second);
-  if (mLastContext != nullptr && mLastContext->mSecondTexture != nullptr &&
-      mLastContext->mSecondTexture->mParent != nullptr)
-    mLastContext->mSecondTexture = mLastContext->mSecondTexture->mParent;
-  Image* root = texture != nullptr && texture->mParent != nullptr ? texture->mParent : texture;
-  if (root != nullptr) root->mDrawn = true;
+  Image* root = TriangleTextures(texture, mLastContext, transform, second);
   if (Is3DScreen()) {
     if (mDisplay->mD3DInterface != nullptr)
       mDisplay->mD3DInterface->DrawTriangles(root, vertices, triangleCount, clip, color, drawMode,
@@ -690,13 +687,7 @@ void DDImage::BltTexturedTriangles3D(Image* texture, const std::vector<TexturedV
                                      int triangleCount, const Rect& clip, const Color& color,
                                      int drawMode, float offsetX, float offsetY, bool filter) {
   float transform[4], second[4];
-  SubImageTransform(texture, transform);
-  SubImageTransform(mLastContext != nullptr ? mLastContext->mSecondTexture : nullptr, second);
-  if (mLastContext != nullptr && mLastContext->mSecondTexture != nullptr &&
-      mLastContext->mSecondTexture->mParent != nullptr)
-    mLastContext->mSecondTexture = mLastContext->mSecondTexture->mParent;
-  Image* root = texture != nullptr && texture->mParent != nullptr ? texture->mParent : texture;
-  if (root != nullptr) root->mDrawn = true;
+  Image* root = TriangleTextures(texture, mLastContext, transform, second);
   if (Is3DScreen() && mDisplay->mD3DInterface != nullptr)
     mDisplay->mD3DInterface->DrawTriangles(root, vertices.data(), triangleCount, clip, color,
                                            drawMode, offsetX, offsetY, filter, transform, second,

@@ -118,6 +118,13 @@ class DDImage : public MemoryImage {
   template <class Body>
   void WithSource(Image* source, Rect srcRect, Body body);
   void ReadBackSurface();
+  // The blitter of the draw mode (0 normal, 1 additive, 2 multiply; others draw nothing), then the
+  // memory pixels are dropped.
+  void BltByMode(Image* root, int x, int y, const Rect& src, const Color& color, int drawMode,
+                 bool mirror);
+  // The plain and the smooth line: 3-D screen, memory, rectangles, or the surface line.
+  void DrawAnyLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                   bool smooth);
   // The nearest stretch in software from the source's display-format cache.
   void StretchNearest(Image* source, const Rect& srcRect, const RectD& srcD, const Rect& clipped,
                       const Color& color, int drawMode, bool mirror);

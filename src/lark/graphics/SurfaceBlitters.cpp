@@ -52,6 +52,13 @@ SurfaceTarget::SurfaceTarget(const DDImage& image) {
     mBits = nullptr;
 }
 
+Image* ResolveSubImage(Image* source, Rect& rect) {
+  if (source->mParent == nullptr) return source;
+  rect.mX += source->mSubRect.mX;
+  rect.mY += source->mSubRect.mY;
+  return source->mParent;
+}
+
 namespace {
 
 bool IsWhite(const Color& c) { return c == Color(255, 255, 255, 255); }
@@ -60,11 +67,7 @@ bool IsWhite(const Color& c) { return c == Color(255, 255, 255, 255); }
 // the source is no memory image or the rectangle does not lie inside the root image.
 MemoryImage* ResolveSource(Image* source, Rect& srcRect) {
   if (source == nullptr) return nullptr;
-  if (source->mParent != nullptr) {
-    srcRect.mX += source->mSubRect.mX;
-    srcRect.mY += source->mSubRect.mY;
-    source = source->mParent;
-  }
+  source = ResolveSubImage(source, srcRect);
   source->mDrawn = true;
   auto* memory = dynamic_cast<MemoryImage*>(source);
   if (memory == nullptr) return nullptr;
@@ -686,12 +689,7 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
     return;
   }
   Rect srcRect = srcRectIn;
-  Image* root = source;
-  if (source->mParent != nullptr) {
-    srcRect.mX += source->mSubRect.mX;
-    srcRect.mY += source->mSubRect.mY;
-    root = source->mParent;
-  }
+  Image* root = ResolveSubImage(source, srcRect);
   root->mDrawn = true;
   UpdateAlphaFlags();
   if (mNoColorKey) return;
@@ -870,12 +868,7 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
     return;
   }
   Rect srcRect = srcRectIn;
-  Image* root = source;
-  if (source->mParent != nullptr) {
-    srcRect.mX += source->mSubRect.mX;
-    srcRect.mY += source->mSubRect.mY;
-    root = source->mParent;
-  }
+  Image* root = ResolveSubImage(source, srcRect);
   root->mDrawn = true;
   UpdateAlphaFlags();
   const Rect clip = clipIn.Intersection(Rect(0, 0, mWidth, mHeight));
@@ -936,10 +929,7 @@ void DDImage::StretchBltFlipped(Image* source, const Rect& destRect, const Rect&
     return;
   }
   Rect srcRect = srcRectIn;
-  if (source->mParent != nullptr) {
-    srcRect.mX += source->mSubRect.mX;
-    srcRect.mY += source->mSubRect.mY;
-  }
+  ResolveSubImage(source, srcRect);
   UpdateAlphaFlags();
   if (DrawsInMemory()) {
     MemoryImage::StretchBltFlipped(source, destRect, srcRectIn, clipIn, color, drawMode, true);

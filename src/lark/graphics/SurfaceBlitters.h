@@ -9,6 +9,11 @@
 namespace Lark {
 
 class DDImage;
+class Image;
+class Rect;
+
+// A sub-image source resolved one level: the rectangle moves into the parent, which is returned.
+Image* ResolveSubImage(Image* source, Rect& rect);
 
 // The pixel-writer code of the triangle and matrix paths for a surface format; 0 when none
 // matches (a 16-bit order other than 5-6-5 and 5-5-5), and nothing is drawn.

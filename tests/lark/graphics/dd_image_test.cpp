@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "DisplayTest.h"
-#include "lark/graphics/Display3D.h"
 #include "lark/graphics/Graphics.h"
 
 namespace Lark {
@@ -276,51 +276,9 @@ TEST_F(DDImageTest, CoverageFill) {
   EXPECT_EQ(image->mSurface->PixelAt(3, 0), 0xFFFFFFu);  // outside the span
 }
 
-class ForwardRecorder : public Display3D {
- public:
-  bool Init(dd::WindowFrame*, int, int, int, const Rect&, bool) override { return true; }
-  void Cleanup() override {}
-  bool HasDevice() const override { return true; }
-  std::string PendingError() const override { return ""; }
-  std::string ErrorText() const override { return ""; }
-  bool Flush() override { return true; }
-  void ReleaseImageTexture(MemoryImage*) override {}
-  bool HasTransform() const override { return false; }
-  void FillPolygon(const Point*, int, const Rect*, const Color&, int, int, int,
-                   Graphics*) override {}
-  void FillRect(const Rect&, const Color&, int, Graphics*) override {}
-  void DrawLine(double, double, double, double, const Color&, int, Graphics*) override {}
-  void Blt(Image*, float, float, const Rect&, const Color&, int, bool, Graphics*) override {
-    ++mBlts;
-  }
-  void BltClipped(Image*, float, float, const Rect&, const Rect&, const Color&, int,
-                  Graphics*) override {
-    ++mClipped;
-  }
-  void BltRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float,
-                  float, Graphics*) override {}
-  void StretchBlt(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool, bool,
-                  Graphics*) override {}
-  void BltTransformed(Image*, float, float, const Matrix3&, const Rect&, const Color&, int,
-                      const Rect&, bool, Graphics*) override {}
-  void DrawTriangles(Image*, const TexturedVertex*, int, const Rect&, const Color&, int, float,
-                     float, bool, const float* transform, const float*, bool, Graphics*) override {
-    mTransform.assign(transform, transform + 4);
-  }
-  int mBlts = 0, mClipped = 0;
-  std::vector<float> mTransform;
-};
-
 TEST_F(DDImageTest, ThreeDScreenForwardsWithTheSubImageTransform) {
-  ForwardRecorder d3d;
-  app.mD3DInterface = &d3d;
-  display = new DDInterface(&app);
-  app.mDDInterface = display;
-  app.mIs3D = true;
-  app.mWidth = 64;
-  app.mHeight = 48;
-  dd::WindowFrame w{0, 0, 64, 48, 0};
-  ASSERT_EQ(display->Init(&w, true), 0);
+  Recording3D d3d;
+  ASSERT_EQ(Start3D(d3d), 0);
   DDImage* screen = display->GetScreenImage();
   MemoryImage parent;
   parent.Create(256, 128);
@@ -343,10 +301,9 @@ TEST_F(DDImageTest, ThreeDScreenForwardsWithTheSubImageTransform) {
                    0);
   screen->BltFloat(&source, 70.0f, 1.5f, Rect(0, 0, 8, 8), Rect(0, 0, 64, 48), Color(255, 255, 255),
                    0);
-  EXPECT_EQ(d3d.mBlts, 1);
-  EXPECT_EQ(d3d.mClipped, 1);
-  delete display;
-  display = nullptr;
+  EXPECT_EQ(std::count(d3d.mCalls.begin(), d3d.mCalls.end(), "Blt"), 1);
+  EXPECT_EQ(std::count(d3d.mCalls.begin(), d3d.mCalls.end(), "BltClipped"), 1);
+  Stop();
 }
 
 }  // namespace

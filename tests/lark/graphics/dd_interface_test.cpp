@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "DisplayTest.h"
-#include "lark/graphics/Display3D.h"
 #include "lark/graphics/Graphics.h"
 #include "platform/Clock.h"
 
@@ -22,61 +21,6 @@ class SquareCursor : public BaseCursorDrawer {
   }
   Color mColor;
   std::atomic<int> mDraws{0};
-};
-
-// A 3-D display that records what it was asked.
-class Recording3D : public Display3D {
- public:
-  bool Init(dd::WindowFrame*, int, int, int, const Rect&, bool) override { return mInitOk; }
-  void Cleanup() override {}
-  bool HasDevice() const override { return true; }
-  std::string PendingError() const override { return mPending; }
-  std::string ErrorText() const override { return "no device"; }
-  bool Flush() override {
-    ++mFlushes;
-    return true;
-  }
-  void ReleaseImageTexture(MemoryImage*) override {}
-  bool HasTransform() const override { return false; }
-  void FillPolygon(const Point*, int, const Rect*, const Color&, int, int, int,
-                   Graphics*) override {}
-  void FillRect(const Rect& rect, const Color&, int, Graphics*) override {
-    mCalls.push_back("FillRect " + std::to_string(rect.mX) + "," + std::to_string(rect.mY));
-  }
-  void DrawLine(double, double, double, double, const Color&, int, Graphics*) override {
-    mCalls.push_back("DrawLine");
-  }
-  void Blt(Image*, float, float, const Rect&, const Color&, int, bool mirror, Graphics*) override {
-    mCalls.push_back(mirror ? "BltMirror" : "Blt");
-  }
-  void BltClipped(Image*, float, float, const Rect&, const Rect&, const Color&, int,
-                  Graphics*) override {
-    mCalls.push_back("BltClipped");
-  }
-  void BltRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float,
-                  float, Graphics*) override {
-    mCalls.push_back("BltRotated");
-  }
-  void StretchBlt(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool,
-                  bool mirror, Graphics*) override {
-    mCalls.push_back(mirror ? "StretchBltMirror" : "StretchBlt");
-  }
-  void BltTransformed(Image*, float, float, const Matrix3&, const Rect&, const Color&, int,
-                      const Rect&, bool, Graphics*) override {
-    mCalls.push_back("BltTransformed");
-  }
-  void DrawTriangles(Image*, const TexturedVertex*, int, const Rect&, const Color&, int, float,
-                     float, bool, const float* transform, const float*, bool threeD,
-                     Graphics*) override {
-    mCalls.push_back(threeD ? "Triangles3D" : "Triangles");
-    mTransform.assign(transform, transform + 4);
-  }
-
-  bool mInitOk = true;
-  std::string mPending;
-  int mFlushes = 0;
-  std::vector<std::string> mCalls;
-  std::vector<float> mTransform;
 };
 
 using DDInterfaceTest = DisplayTest;
@@ -135,16 +79,10 @@ TEST_F(DDInterfaceTest, MissingCreationFunctions) {
 TEST_F(DDInterfaceTest, ThreeDInitFailureAnswersSeven) {
   Recording3D d3d;
   d3d.mInitOk = false;
-  app.mD3DInterface = &d3d;
-  display = new DDInterface(&app);
-  app.mDDInterface = display;
-  app.mIs3D = true;
-  dd::WindowFrame w{0, 0, 64, 48, 0};
-  EXPECT_EQ(display->Init(&w, true), 7);
+  EXPECT_EQ(Start3D(d3d), 7);
   EXPECT_EQ(display->mErrorText, "3D init error: no device");
   EXPECT_EQ(DDInterface::GetResultText(7), "RESULT_UNKNOWN");
-  delete display;
-  display = nullptr;
+  Stop();
 }
 
 TEST_F(DDInterfaceTest, ResultTexts) {
@@ -203,14 +141,7 @@ TEST_F(DDInterfaceTest, PixelFormatTables) {
 
 TEST_F(DDInterfaceTest, ThreeDModeMakesNoDeviceAndPresentsThroughTheThreeDDisplay) {
   Recording3D d3d;
-  app.mD3DInterface = &d3d;
-  display = new DDInterface(&app);
-  app.mDDInterface = display;
-  app.mIs3D = true;
-  app.mWidth = 64;
-  app.mHeight = 48;
-  dd::WindowFrame w{0, 0, 64, 48, 0};
-  ASSERT_EQ(display->Init(&w, true), 0);
+  ASSERT_EQ(Start3D(d3d), 0);
   EXPECT_FALSE(display->mDirectDraw);
   EXPECT_FALSE(display->mOldCursorArea);
   EXPECT_EQ(display->mRedMask, 0xFF0000u);
@@ -235,8 +166,7 @@ TEST_F(DDInterfaceTest, ThreeDModeMakesNoDeviceAndPresentsThroughTheThreeDDispla
   EXPECT_FALSE(display->mIs3D);
   EXPECT_FALSE(display->Redraw());
   EXPECT_EQ(d3d.mFlushes, 1);
-  delete display;
-  display = nullptr;
+  Stop();
 }
 
 TEST_F(DDInterfaceTest, WindowedRedrawPresentsTheClientArea) {
