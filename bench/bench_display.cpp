@@ -2,8 +2,10 @@
 // background and 200 soft-edged 64x64 sprites drawn into the screen image, presented with the
 // cursor), rotated bilinear blits, a nearest stretch, surface generation with a colour-key
 // collision and one cursor move. The frame's background copy is compared with memcpy of the
-// same bytes.
+// same bytes; the stretched and rotated blits with pixman compositing the same premultiplied
+// source over a destination of the same format ("vs_pixman" is our time over pixman's).
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <chrono>
 #include <cmath>
@@ -115,6 +117,60 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(565)->Arg(555)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Seconds per call of fn, over n calls.
+template <class Fn>
+double SecondsPer(int n, Fn fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+// pixman's OVER of a w by h premultiplied copy of the image's pixels through a transform onto an
+// 800x600 destination of the format.
+struct PixmanBlit {
+  PixmanBlit(Lark::MemoryImage& image, int64_t formatCode) {
+    const int w = image.mWidth, h = image.mHeight;
+    source.resize(size_t(w) * size_t(h));
+    const uint32_t* bits = image.GetBits();
+    for (size_t i = 0; i < source.size(); ++i) {
+      const uint32_t p = bits[i], a = p >> 24;
+      auto mul = [&](int shift) { return ((p >> shift & 0xFF) * a / 255) << shift; };
+      source[i] = (a << 24) | mul(16) | mul(8) | mul(0);
+    }
+    src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, source.data(), w * 4);
+    const bool wide = formatCode == 32;
+    dest.assign(800 * 600, 0);
+    dst = pixman_image_create_bits(wide                ? PIXMAN_x8r8g8b8
+                                   : formatCode == 565 ? PIXMAN_r5g6b5
+                                                       : PIXMAN_x1r5g5b5,
+                                   800, 600, dest.data(), wide ? 800 * 4 : 800 * 2);
+  }
+  ~PixmanBlit() {
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+  }
+  // dest = inverse of the blit's mapping, as pixman takes it.
+  void Run(double angle, double scale, double cx, double cy, int x, int y, int w, int h,
+           pixman_filter_t filter) {
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-cx),
+                               pixman_double_to_fixed(-cy));
+    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(angle)),
+                            pixman_double_to_fixed(std::sin(angle)));
+    pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(scale),
+                           pixman_double_to_fixed(scale));
+    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(cx * scale),
+                               pixman_double_to_fixed(cy * scale));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
+  }
+  std::vector<uint32_t> source, dest;
+  pixman_image_t* src = nullptr;
+  pixman_image_t* dst = nullptr;
+};
+
 void BM_Rotated(benchmark::State& state) {
   Scene scene(FormatOf(state.range(0)));
   auto source = scene.Image(256, 256, true);
@@ -125,6 +181,17 @@ void BM_Rotated(benchmark::State& state) {
     screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
                             color, 0, angle, 128, 128);
   state.SetItemsProcessed(state.iterations() * 256 * 256);
+  if (state.range(2) == 0) {
+    PixmanBlit pixman(*source, state.range(0));
+    const double ours = SecondsPer(20, [&] {
+      screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
+                              color, 0, angle, 128, 128);
+    });
+    // The rotated square's box about the same centre.
+    const double theirs = SecondsPer(
+        20, [&] { pixman.Run(angle, 1.0, 128, 128, 219, 119, 362, 362, PIXMAN_FILTER_BILINEAR); });
+    state.counters["vs_pixman"] = ours / theirs;
+  }
 }
 BENCHMARK(BM_Rotated)
     ->ArgsProduct({{565, 555, 32}, {0, 17, 90}, {0, 1}})
@@ -139,6 +206,14 @@ void BM_NearestStretch(benchmark::State& state) {
     screen->StretchBlt(source.get(), Rect(0, 0, 800, 600), Rect(0, 0, 400, 300),
                        Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
   state.SetItemsProcessed(state.iterations() * 800 * 600);
+  PixmanBlit pixman(*source, state.range(0));
+  const double ours = SecondsPer(10, [&] {
+    screen->StretchBlt(source.get(), Rect(0, 0, 800, 600), Rect(0, 0, 400, 300),
+                       Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
+  });
+  const double theirs =
+      SecondsPer(10, [&] { pixman.Run(0, 0.5, 0, 0, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
+  state.counters["vs_pixman"] = ours / theirs;
 }
 BENCHMARK(BM_NearestStretch)->Arg(565)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 

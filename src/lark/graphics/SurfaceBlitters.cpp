@@ -794,10 +794,14 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
           const uint32_t alpha = A[0] + A[1] + A[2] + A[3];
           uint32_t sumB = 0, sumG = 0, sumR = 0, rb = 0;
           for (int k = 0; k < 4; ++k) {
-            sumB += (tex[k] & 0xFF) * A[k];
             sumG += (tex[k] & 0xFF00) * A[k];
-            sumR += (tex[k] & 0xFF0000) * A[k];
-            rb += (tex[k] & 0xFF00FF) * A[k];
+            if constexpr (kRule == kAdditive || kRule == kGeneric) {
+              sumB += (tex[k] & 0xFF) * A[k];
+              sumR += (tex[k] & 0xFF0000) * A[k];
+            } else {
+              // Red and blue share one multiplication in the packed rules.
+              rb += (tex[k] & 0xFF00FF) * A[k];
+            }
           }
           const int dx = destX + col;
           const uint32_t d = t.Get(dx, destY);
