@@ -23,6 +23,7 @@ struct WindowPresenter::State {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
+  bool ownsWindow = false;
 };
 
 WindowPresenter::WindowPresenter(SDL_Window* window) : mState(std::make_unique<State>()) {
@@ -35,6 +36,38 @@ WindowPresenter::WindowPresenter(SDL_Window* window) : mState(std::make_unique<S
 
 WindowPresenter::~WindowPresenter() {
   if (mState->texture != nullptr) SDL_DestroyTexture(mState->texture);
+  if (mState->ownsWindow) {
+    if (mState->renderer != nullptr) SDL_DestroyRenderer(mState->renderer);
+    SDL_DestroyWindow(mState->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+std::unique_ptr<WindowPresenter> WindowPresenter::OpenWindow(const std::string& title, int width,
+                                                             int height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                        SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+  if (window == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto presenter = std::make_unique<WindowPresenter>(window);
+  presenter->mState->ownsWindow = true;
+  return presenter;
+}
+
+bool WindowPresenter::ReadPixels(std::vector<uint32_t>* argb, int* width, int* height) const {
+  const State& s = *mState;
+  if (s.renderer == nullptr || argb == nullptr) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  argb->assign(size_t(w) * size_t(h), 0);
+  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(), w * 4) != 0)
+    return false;
+  *width = w;
+  *height = h;
+  return true;
 }
 
 bool WindowPresenter::IsReady() const { return mState->renderer != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 namespace platform::dd {
@@ -126,6 +127,43 @@ TEST_F(MemoryDisplayTest, FullScreenFlipSwapsTheBuffers) {
   ASSERT_EQ(primary->Flip(kFlipWait), kOk);
   EXPECT_EQ(primary->PixelAt(3, 3), 0x123456u);
   EXPECT_EQ(back->PixelAt(3, 3), 0u);
+}
+
+}  // namespace
+}  // namespace platform::dd
+
+#include "platform/WindowPresenter.h"
+
+namespace platform::dd {
+namespace {
+
+// A frame shown in a window: full screen scales it to the window, a window shows it 1:1.
+TEST(WindowPresenterTest, ShowsFramesInAWindow) {
+  auto presenter = WindowPresenter::OpenWindow("frames", 8, 4);
+  ASSERT_NE(presenter, nullptr);
+  ASSERT_TRUE(presenter->IsReady());
+  Frame frame;
+  frame.mWidth = 4;
+  frame.mHeight = 2;
+  frame.mFormat = PixelFormat::Rgb565();
+  frame.mPixels.assign(16, 0);
+  const uint16_t red = 0xF800;
+  std::memcpy(frame.mPixels.data(), &red, 2);  // the top-left pixel
+  frame.mFullScreen = true;
+  presenter->Present(frame);
+  std::vector<uint32_t> shown;
+  int w = 0, h = 0;
+  ASSERT_TRUE(presenter->ReadPixels(&shown, &w, &h));
+  ASSERT_EQ(w, 8);
+  ASSERT_EQ(h, 4);
+  EXPECT_EQ(shown[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown[size_t(1 * 8 + 1)] & 0xFFFFFF, 0xFF0000u);  // scaled by two
+  EXPECT_EQ(shown[2] & 0xFFFFFF, 0u);
+  frame.mFullScreen = false;
+  presenter->Present(frame);
+  ASSERT_TRUE(presenter->ReadPixels(&shown, &w, &h));
+  EXPECT_EQ(shown[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown[1] & 0xFFFFFF, 0u);
 }
 
 }  // namespace
