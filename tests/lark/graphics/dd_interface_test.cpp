@@ -345,6 +345,23 @@ TEST_F(DDInterfaceTest, AspectHackWidensTheWindow) {
   EXPECT_FALSE(Ratio(4, 3) < Ratio(4, 3));
 }
 
+// A redraw of a rectangle presents that rectangle only, unless the aspect hack is active.
+TEST_F(DDInterfaceTest, RedrawOfARectangle) {
+  for (bool hack : {false, true}) {
+    SCOPED_TRACE(hack);
+    app.mEnableAspectHack = hack;
+    ASSERT_EQ(Start(dd::PixelFormat::Rgb565(), true, 48, 48), 0);
+    EXPECT_EQ(display->mAspectHackActive, hack);
+    display->GetScreenImage()->FillRect(Rect(0, 0, 48, 48), Color(255, 255, 255), 0);
+    const Rect part(0, 0, 8, 8);
+    ASSERT_TRUE(display->Redraw(&part));
+    const int left = window.mX + display->mPresentationRect.mX;
+    const dd::Surface& primary = *display->mPrimarySurface;
+    EXPECT_EQ(primary.PixelAt(left + 2, window.mY + 2), 0xFFFFu);
+    EXPECT_EQ(primary.PixelAt(left + 20, window.mY + 20), hack ? 0xFFFFu : 0u);
+  }
+}
+
 TEST_F(DDInterfaceTest, CursorThreadMovesTheCursorDuringRedraws) {
   ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
   auto cursor = std::make_shared<SquareCursor>(Color(255, 0, 0));
