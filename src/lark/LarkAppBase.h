@@ -9,12 +9,16 @@
 #include <string>
 #include <utility>
 
+#include "lark/Ratio.h"
+#include "lark/Rect.h"
 #include "lark/graphics/SharedImage.h"
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
 
 namespace Lark {
 
+class DDInterface;
+class Display3D;
 class MemoryImage;
 class NativeDisplay;
 class SoundManager;
@@ -73,6 +77,27 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void KeepInSurface(MemoryImage* image);
   // A modal error box over the message-box sink.
   void ErrorBox(const std::string& text);
+  // Called once by the display's set-up after it made its device objects; empty here.
+  virtual void PreDisplayInit() {}
+
+  // Display settings and the display objects (the draw size is mWidth by mHeight below).
+  int mFullScreenBits = 32;
+  bool mIsWindowed = true;
+  bool mIs3D = true;                // the "Is3D" setting
+  bool mWaitForVSync = false;       // the "WaitForVSync" setting
+  bool mSoftVSyncWait = false;      // never changed
+  bool mEnableAspectHack = false;   // never changed
+  bool mWidenDrawBuffer = false;    // never changed
+  Ratio mAspectHackRatio{4, 3};     // never changed
+  bool mAllowPageFlip = true;       // false on a tablet
+  bool mGDISurfaceInFront = false;  // a system message box put the desktop's surface in front
+  bool mVSyncBroken = false;        // refresh-paced updates are off
+  Rect mScreenBounds;
+  DDInterface* mDDInterface = nullptr;
+  Display3D* mD3DInterface = nullptr;
+  int mCursorAreaWidth = 64;
+  int mCursorAreaHeight = 64;
+  bool mMinimized = false;
 
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
