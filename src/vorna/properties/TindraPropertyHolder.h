@@ -7,9 +7,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "lark/Color.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/properties/PropertyHolder.h"
+// Lark::Color, through the updaters' conversions.
+#include "vorna/properties/ValueUpdater.h"
 
 namespace vorna::tindra {
 
