@@ -281,6 +281,22 @@ TEST_F(SkinTest, ImagesAndFrameDataAreCachedIncludingFailures) {
   EXPECT_EQ(skin()->get_animation_data(&unnamed)->frame_count(), 1);
 }
 
+TEST_F(SkinTest, ImageAndFontUpdatersLookUpTheMainSkin) {
+  resources_.loaded_images.insert("IMAGE_PANEL");
+  StandardManagers::put(false, "root/u", {{"image", "IMAGE_PANEL"}, {"font", "FONT_NONE"}});
+  TindraPropertyHolder holder("root/u", false);
+  Lark::Image* image = nullptr;
+  int notified = 0;
+  holder.get_value("image", "",
+                   properties::make_value_updater<Lark::Image*>(&image, [&] { ++notified; }));
+  EXPECT_EQ(image, &resources_.image);
+  // Any non-null value, never dereferenced.
+  Lark::Font* font = reinterpret_cast<Lark::Font*>(&notified);
+  holder.get_value("font", "", properties::make_value_updater<Lark::Font*>(&font));
+  EXPECT_EQ(font, nullptr) << "an unknown id gives null";
+  EXPECT_EQ(notified, 1);
+}
+
 TEST(SkinSettings, PathsAndVariants) {
   const std::pair<const char*, const char*> manifests[] = {
       {"xml/resource.xml", "xml/resource_xx.xml"},
