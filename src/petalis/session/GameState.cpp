@@ -1,15 +1,17 @@
 #include "petalis/session/GameState.h"
 
+#include "petalis/GamePaths.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/Level.h"
 
 namespace vorna::petalis {
 
-GameState::GameState(const std::string& name)
-    : name_(name), local_bonuses_(std::make_unique<LocalBonusGenerator>(*this)) {}
+GameState::GameState(const std::string& name) : GameState(name, levels_xml_path()) {}
 
 GameState::GameState(const std::string& name, const std::string& level_file)
-    : name_(name), local_bonuses_(std::make_unique<LocalBonusGenerator>(*this, level_file)) {}
+    : name_(name),
+      stat_(std::make_unique<GameStat>(*this)),
+      local_bonuses_(std::make_unique<LocalBonusGenerator>(*this, level_file)) {}
 
 GameState::~GameState() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
-// One game: adventure or survival. It owns the game's listener list, bonus registry, local
-// bonus generator and enabled local bonuses, and knows its running level.
+// One game: adventure or survival. It owns the game's listener list, statistics (the first
+// listener of the game), bonus registry, local bonus generator and enabled local bonuses, and
+// knows its running level.
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/board/LocalBonusGenerator.h"
+#include "petalis/session/GameStat.h"
 
 namespace vorna::petalis {
 
@@ -23,6 +25,7 @@ class GameState {
 
   const std::string& name() const { return name_; }
   GameEventsListenerList& listeners() { return listeners_; }
+  GameStat& stat() { return *stat_; }
   BonusRegistry& bonus_registry() { return registry_; }
   LocalBonusGenerator& local_bonus_generator() { return *local_bonuses_; }
 
@@ -41,6 +44,7 @@ class GameState {
  private:
   std::string name_;
   GameEventsListenerList listeners_;
+  std::unique_ptr<GameStat> stat_;
   BonusRegistry registry_;
   std::unique_ptr<LocalBonusGenerator> local_bonuses_;
   std::set<std::string> enabled_local_bonuses_;
