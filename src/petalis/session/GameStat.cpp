@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "petalis/board/BoardManager.h"
+#include "petalis/board/GameSound.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "vorna/stream_operators.h"
@@ -54,6 +56,32 @@ int comb_cell_points(size_t cells) { return 10 * int(cells); }
 GameStat::GameStat(GameState& game) : game_(&game) { game_->listeners().add(this); }
 
 GameStat::~GameStat() { game_->listeners().remove(this); }
+
+void GameStat::on_combination(BoardManager& board, const CellSet& cells) {
+  Level* level = game_->current_level();
+  std::vector<CellPoints> points;
+  CellList doubled;
+  score_combination(
+      board.board(), cells, board.chain_count(),
+      [level](const CellIndex& p) { return level && level->scores_minimum(p); }, points, doubled);
+  if (!doubled.empty()) play_game_sound("/board/local_bonus/x2");
+  for (const CellPoints& p : points) {
+    add_points(p.points);
+    board.add_float_points(p.points, p.position);
+    if (level) level->stat().add_points(p.points);
+  }
+}
+
+void GameStat::on_comb(BoardManager& board, const boost::shared_ptr<Comb>& /*comb*/,
+                       const CombPlace& place) {
+  Level* level = game_->current_level();
+  const int points = comb_cell_points(place.cells.size());
+  for (const CellIndex& p : place.cells) {
+    add_points(points);
+    board.add_float_points(points, p);
+    if (level) level->stat().add_points(points);
+  }
+}
 
 void GameStat::add_gold(int n) {
   gold_ += n;

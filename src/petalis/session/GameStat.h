@@ -75,6 +75,14 @@ class GameStat : public GameEventsListener {
   GameStat(const GameStat&) = delete;
   GameStat& operator=(const GameStat&) = delete;
 
+  // Scores a combination of the board (score_combination with the board manager's chain and
+  // the running level's minimum rule): the points go to the game, to the level and to a "+N"
+  // float at each cell; a doubled combination plays "/board/local_bonus/x2".
+  void on_combination(BoardManager& board, const CellSet& cells) override;
+  // Every cell of a submitted comb scores comb_cell_points.
+  void on_comb(BoardManager& board, const boost::shared_ptr<Comb>& comb,
+               const CombPlace& place) override;
+
   void add_time(float seconds) { time_ += seconds; }
   void add_points(int n) { points_ += n; }
   // Also adds to the running level's statistics, when a level runs.

@@ -12,6 +12,7 @@
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "support/petalis/TestLevel.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"
 #include "vorna/properties/Properties.h"
@@ -56,7 +57,8 @@ struct LocalBonuses : testing::Test {
 TEST_F(LocalBonuses, DrawsByWeightAmongTheAllowedBonuses) {
   const std::string file = level_file(R"(<bonuses none="90" bomb="10"/>)");
   GameState game("adventure", file);
-  Level level(game, description);
+  SimpleCellGenerator generator(description);
+  testing_support::TestLevel level(game, description, generator);
   game.set_current_level(&level);
   game.enabled_local_bonuses().insert("bomb");
 
@@ -88,7 +90,8 @@ TEST_F(LocalBonuses, WhoAllowsABonus) {
     GameState game(c.game, file);
     LevelDescription d;
     if (c.denied) d.deny_local_bonus.insert("bomb");
-    Level level(game, d);
+    SimpleCellGenerator generator(d);
+    testing_support::TestLevel level(game, d, generator);
     if (c.level) game.set_current_level(&level);
     if (c.enabled) game.enabled_local_bonuses().insert("bomb");
     EXPECT_EQ(game.is_bonus_enabled("bomb"), c.expected) << c.why;

@@ -10,6 +10,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "support/petalis/BoardText.h"
+#include "support/petalis/TestLevel.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes.h"
 
@@ -92,7 +93,8 @@ TEST_F(Stats, GoldReachesTheRunningLevel) {
   EXPECT_TRUE(game.listeners().contains(&stat));
   stat.add_gold(3);
   LevelDescription description;
-  Level level(game, description);
+  SimpleCellGenerator generator(description);
+  testing_support::TestLevel level(game, description, generator);
   game.set_current_level(&level);
   stat.add_gold(4);
   EXPECT_EQ(stat.gold(), 7);
