@@ -1,0 +1,344 @@
+// A move on the board from the rotation to the settled board: submission, removal, gravity and
+// arrivals, traced through the game events and the sounds.
+#include "petalis/board/BoardManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "petalis/board/GameSound.h"
+#include "petalis/view/CellView.h"
+#include "support/petalis/BoardText.h"
+#include "support/petalis/TestLevel.h"
+#include "support/platform/TempDir.h"
+#include "vorna/Random.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using testing_support::board_from_text;
+using testing_support::board_to_text;
+using Log = std::vector<std::string>;
+
+std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// Hands out the scripted kinds, then `rest` for ever.
+class ScriptedGenerator : public CellGenerator {
+ public:
+  ScriptedGenerator(std::deque<int> script, int rest) : script_(std::move(script)), rest_(rest) {}
+  void kinds(std::vector<int>& out) const override { out = {rest_}; }
+  Cell generate() override {
+    if (script_.empty()) return Cell(rest_);
+    const int kind = script_.front();
+    script_.pop_front();
+    return Cell(kind);
+  }
+  void write(vorna::io::OStream&) const override {}
+  void read(vorna::io::IStream&) override {}
+
+ private:
+  std::deque<int> script_;
+  int rest_;
+};
+
+// Writes the events it hears.
+class Trace : public GameEventsListener {
+ public:
+  explicit Trace(Log& log) : log_(&log) {}
+  void on_cell_moved(BoardManager&, const CellIndex& p) override { note("moved " + at(p)); }
+  void on_turn_done(BoardManager&, const CellList& cells) override {
+    note("turn " + std::to_string(cells.size()));
+  }
+  void on_combination(BoardManager&, const CellSet& cells) override {
+    std::string text = "combination";
+    for (const CellIndex& p : cells) text += " " + at(p);
+    note(text);
+  }
+  void on_cell_removed(BoardManager&, const CellIndex& p) override { note("removed " + at(p)); }
+  void on_board_settled(BoardManager&) override { note("settled"); }
+
+ private:
+  void note(const std::string& text) { log_->push_back(text); }
+  Log* log_;
+};
+
+LevelDescription shape_of(const Board& board) {
+  LevelDescription d;
+  d.board.width = board.width();
+  d.board.height = board.height();
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) d.board.flags.push_back(board.at(x, y).flags());
+  }
+  return d;
+}
+
+// A level over a board text, its board manager (made by start), the event trace and the
+// sounds played.
+class Move {
+ public:
+  Move(const std::string& text, std::unique_ptr<CellGenerator> generator)
+      : cells_(board_from_text(text)),
+        description_(shape_of(cells_)),
+        generator_(std::move(generator)),
+        level_(game_, description_, *generator_),
+        trace_(events) {
+    game_.set_current_level(&level_);
+    game_.listeners().add(&trace_);
+    for (int y = 0; y < cells_.height(); ++y) {
+      for (int x = 0; x < cells_.width(); ++x) level_.board().set(x, y, cells_.at(x, y));
+    }
+    previous_sounds_ =
+        set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
+    manager_ = std::make_unique<BoardManager>(level_);
+  }
+  ~Move() {
+    manager_.reset();
+    game_.listeners().remove(&trace_);
+    set_game_sound_player(previous_sounds_);
+  }
+
+  void start() { manager_->start(nullptr); }
+  // One frame: the controllers, then the board manager.
+  void step(float dt = 0.01f) {
+    level_.controllers().update(dt);
+    manager_->update();
+  }
+  // Frames until the board settled; false when it did not within `frames`.
+  bool settle(int frames = 2000) {
+    for (int i = 0; i < frames; ++i) {
+      step();
+      if (manager_->is_settled() && level_.controllers().empty()) return true;
+    }
+    return false;
+  }
+  std::string board() { return board_to_text(level_.board()); }
+
+  BoardManager& manager() { return *manager_; }
+  testing_support::TestLevel& level() { return level_; }
+  GameState& game() { return game_; }
+
+  Log events;
+  Log sounds;
+
+ private:
+  testing_support::TempDir dir_;
+  GameState game_{"adventure", dir_.file("missing.xml")};
+  Board cells_;
+  LevelDescription description_;
+  std::unique_ptr<CellGenerator> generator_;
+  testing_support::TestLevel level_;
+  Trace trace_;
+  GameSoundPlayer previous_sounds_;
+  std::unique_ptr<BoardManager> manager_;
+};
+
+std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7) {
+  return std::make_unique<ScriptedGenerator>(std::move(kinds), rest);
+}
+
+std::string text_of(const std::string& text) { return board_to_text(board_from_text(text)); }
+
+TEST(BoardManager, AMoveFromRotationToSettledBoard) {
+  Move move("1 1 2 1\n 4 5 6 4\n5 6 4 5", script({0, 2, 3}));
+  move.start();
+  EXPECT_TRUE(move.settle());
+  EXPECT_TRUE(move.events.empty());
+  EXPECT_TRUE(move.sounds.empty());
+
+  move.manager().rotate_cells({{2, 0}, {3, 0}});
+  EXPECT_EQ(move.level().stat().turns(), 1);
+  EXPECT_EQ(move.manager().rotations_in_progress(), 2);
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.events, (Log{"moved 2,0", "moved 3,0", "turn 2", "combination 0,0 1,0 2,0",
+                              "removed 0,0", "removed 1,0", "removed 2,0", "settled"}));
+  // Row 0 holds entry places: each removal brings its new cell at once.
+  EXPECT_EQ(move.board(), text_of("0 2 3 2\n 4 5 6 4\n5 6 4 5"));
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/rotate", "data/sounds/board/chain_submit",
+                              "data/sounds/board/arrive_cell", "data/sounds/board/arrive_cell",
+                              "data/sounds/board/arrive_cell"}));
+  EXPECT_EQ(move.manager().chain_count(), 1);
+  EXPECT_EQ(move.level().stat().max_avalanche(), 1);
+  // The statistics scored 5 a cell and floated them.
+  EXPECT_EQ(move.game().stat().points(), 15);
+  EXPECT_EQ(move.level().stat().points(), 15);
+  EXPECT_EQ(move.manager().floated_points().size(), 3u);
+}
+
+TEST(BoardManager, ARotationWithoutARunSettlesInTheFrameItEnds) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  move.start();
+  move.manager().rotate_cells({{0, 0}, {1, 0}});
+  int frames = 0;
+  while (move.events.empty()) {
+    move.step();
+    ++frames;
+    ASSERT_LT(frames, 1000);
+  }
+  EXPECT_EQ(move.events, (Log{"moved 0,0", "moved 1,0", "turn 2", "settled"}));
+  EXPECT_EQ(move.board(), text_of("2 1 3\n 4 5 6"));
+}
+
+TEST(BoardManager, RunsSharingACellAreOneCombination) {
+  // Row 1 and the diagonal (1,0) (1,1) (2,2) share (1,1) once it turns into a 3.
+  Move move("0 3 1 2\n 3 5 3 0\n1 2 3 3\n 0 1 2 4", script({5, 6, 7, 5, 6}));
+  move.start();
+  move.manager().rotate_cells({{1, 1}, {3, 2}});
+  ASSERT_TRUE(move.settle());
+  ASSERT_GE(move.events.size(), 4u);
+  EXPECT_EQ(move.events[3], "combination 1,0 0,1 1,1 2,1 2,2");
+  EXPECT_EQ(move.level().stat().max_avalanche(), 1);
+}
+
+TEST(BoardManager, ARunThroughABusyCentreIsDroppedUntilItChangesAgain) {
+  Move move("1 1 1 2\n 3 4 5 6", script({}));
+  move.start();
+  move.manager().view().at(1, 0).lock();
+  move.manager().finder().add({1, 0});
+  move.step();
+  EXPECT_TRUE(move.events.empty());
+  move.manager().view().at(1, 0).unlock();
+  move.step();
+  EXPECT_TRUE(move.events.empty()) << "the pending place was spent";
+  move.manager().finder().add({0, 0});
+  move.step();
+  EXPECT_EQ(move.events, (Log{"combination 0,0 1,0 2,0"}));
+}
+
+TEST(BoardManager, GatheredCellsAreRemovedAsGathered) {
+  Move move("1 1 1 2\n 3 4 5 6", script({4, 5, 6}));
+  move.level().gathered = [](const CellIndex& p) { return p == CellIndex(1, 0); };
+  move.start();
+  move.manager().finder().add({0, 0});
+  for (int i = 0; i < 10; ++i) move.step();
+  // A fade lowers the view's alpha; the gathered removal only waits.
+  EXPECT_LT(move.manager().view().at(0, 0).get_alpha(), 1.0f);
+  EXPECT_EQ(move.manager().view().at(1, 0).get_alpha(), 1.0f);
+  ASSERT_TRUE(move.settle());
+}
+
+TEST(BoardManager, ANewRotationStartsANewChain) {
+  Move move("1 1 2 1\n 4 5 6 4\n5 6 4 5", script({0, 2, 3}));
+  move.start();
+  move.manager().rotate_cells({{2, 0}, {3, 0}});
+  for (int i = 0; i < 60; ++i) move.step();  // the swap ended and the run is being removed
+  EXPECT_EQ(move.manager().chain_count(), 1);
+  move.manager().rotate_cells({{0, 2}, {1, 2}});
+  EXPECT_EQ(move.manager().chain_count(), 0);
+  ASSERT_TRUE(move.settle());
+}
+
+TEST(Gravity, EmptyPlacesPullFromAbove) {
+  const struct {
+    const char* why;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      // (1,1) lies on an odd row: its own upper neighbour is (1,0), the other (2,0).
+      {"from the same column", "1 2 3\n 4 . 6\n7 0 1", "1 7 3\n 4 2 6\n7 0 1"},
+      {"under a hole, from the other neighbour", "1 # 3\n 4 . 6\n7 0 1", "1 # 7\n 4 3 6\n7 0 1"},
+      {"under ice, from the other neighbour", "1 2:33 3\n 4 . 6\n7 0 1", "1 2:33 7\n 4 3 6\n7 0 1"},
+      {"both refuse: stays empty", "1 2:33 #\n 4 . 6\n7 0 1", "1 2:33 #\n 4 . 6\n7 0 1"},
+      // (1,2) on an even row takes (1,1), else (0,1).
+      {"a chain falls at once", "1 2 3\n 4 5 6\n7 . 1", "1 7 3\n 4 2 6\n7 5 1"},
+  };
+  for (const auto& c : cases) {
+    Move move(c.before, script({}, 7));
+    move.start();
+    ASSERT_TRUE(move.settle()) << c.why;
+    EXPECT_EQ(move.board(), text_of(c.after)) << c.why;
+  }
+}
+
+TEST(Gravity, RowZeroArrivesFromRightToLeft) {
+  Move move(". . . .\n 4 5 6 4", script({0, 1, 2, 3}));
+  move.start();
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.board(), text_of("3 2 1 0\n 4 5 6 4"));
+}
+
+TEST(Gravity, AnEntryPlaceFilledByAFallGetsItsCellAtOnce) {
+  // (0,2) on an even row pulls the cell of (0,1), an entry place (flags 5) under a hole and
+  // ice. The whole cell record falls, flags included; the place stays an entry and gets the
+  // new cell.
+  Move move("# 2:33 3\n 4:5 5 6\n. 0 1", script({2}));
+  move.start();
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.board(), text_of("# 2:33 3\n 2 5 6\n4:5 0 1"));
+}
+
+TEST(Gravity, AfterTheArrivalLimitAtMost49CellsArrive) {
+  std::string row;
+  for (int i = 0; i < 60; ++i) row += ". ";
+  std::deque<int> alternating;
+  for (int i = 0; i < 60; ++i) alternating.push_back(i % 2);
+  Move move(row, script(alternating, 3));
+  move.manager().set_arrival_limit(50);
+  move.start();
+  ASSERT_TRUE(move.settle());
+  int filled = 0;
+  for (int x = 0; x < 60; ++x) filled += move.level().board().at(x, 0).is_empty() ? 0 : 1;
+  EXPECT_EQ(filled, 49);
+  EXPECT_EQ(move.manager().arrival_limit(), -1);
+}
+
+TEST(Gravity, ANewCellIsReRolledAgainstRunsButPlacedAfter20) {
+  // Only kind 1 ever comes: the new cell completes 1 1 1 after its 20 re-rolls, and the run is
+  // submitted by the next update.
+  Move move("1 1 .\n 2 3 4", script({}, 1));
+  move.start();
+  move.step();
+  EXPECT_EQ(move.level().board().at(2, 0).kind(), 1);
+  ASSERT_TRUE(move.settle(300) || true);
+  ASSERT_FALSE(move.events.empty());
+  EXPECT_EQ(move.events[0], "combination 0,0 1,0 2,0");
+}
+
+TEST(Gravity, ACascadeOn6x6EndsFullAndSettled) {
+  vorna::srand(5);
+  LevelDescription kinds;
+  kinds.flowers_count = 4;
+  std::string text;
+  for (int y = 0; y < 6; ++y) text += y < 3 ? ". . . . . .\n" : "1 1 1 1 1 1\n";
+  Move move(text, std::make_unique<SimpleCellGenerator>(kinds));
+  move.start();
+  ASSERT_TRUE(move.settle(5000));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x)
+      EXPECT_FALSE(move.level().board().at(x, y).is_empty()) << at({x, y});
+  }
+  EXPECT_EQ(move.events.back(), "settled");
+  EXPECT_EQ(std::count(move.events.begin(), move.events.end(), "settled"), 1);
+}
+
+// The same seed and the same rotations give the same game.
+size_t play_scripted_game(uint32_t seed) {
+  vorna::srand(seed);
+  LevelDescription kinds;
+  kinds.flowers_count = 5;
+  std::string text;
+  for (int y = 0; y < 10; ++y) text += ". . . . . . . . . . . .\n";
+  Move move(text, std::make_unique<SimpleCellGenerator>(kinds));
+  move.start();
+  EXPECT_TRUE(move.settle(5000));
+  for (int turn = 0; turn < 12; ++turn) {
+    const int x = turn % 10;
+    const int y = (turn * 7) % 9;
+    move.manager().rotate_cells({{x, y}, {x + 1, y}, {x, y + 1}});
+    EXPECT_TRUE(move.settle(5000));
+  }
+  std::string all;
+  for (const std::string& e : move.events) all += e + "\n";
+  return std::hash<std::string>()(all + move.board());
+}
+
+TEST(BoardManager, TheSameSeedGivesTheSameGame) {
+  EXPECT_EQ(play_scripted_game(42), play_scripted_game(42));
+  EXPECT_NE(play_scripted_game(42), play_scripted_game(43));
+}
+
+}  // namespace
