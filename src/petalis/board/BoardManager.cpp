@@ -1,5 +1,7 @@
 #include "petalis/board/BoardManager.h"
 
+#include <set>
+
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
@@ -156,6 +158,9 @@ void BoardManager::submit_combinations() {
       listeners.combination(*this, combination);
       run_cells.insert(combination.begin(), combination.end());
     }
+    apply_lightning_bolt(comb_cells, runs);
+    apply_bomb(comb_cells, runs);
+    apply_sota(comb_cells, runs);
   }
   for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, RemoveCellController::kAtOnce);
   for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, RemoveCellController::kFade);
@@ -254,6 +259,84 @@ void BoardManager::place_cell(int x, int y, const Cell& cell) {
   CellView& cell_view = view_->at(x, y);
   cell_view.refresh_image();
   cell_view.set_position(skin().grid_to_pixel(x, y));
+}
+
+bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
+                                const CellSets& combinations) const {
+  if (board().at(p).flags() & kShapeStartsEmpty) return true;
+  if (comb_cells.count(p)) return true;
+  for (const CellSet& combination : combinations) {
+    if (combination.count(p)) return true;
+  }
+  return false;
+}
+
+void BoardManager::strike(const CellIndex& p, int points) {
+  if (level_->scores_minimum(p)) points = 1;
+  level_->game_state().stat().add_points(points);
+  add_float_points(points, p);
+  level_->stat().add_points(points);
+  level_->on_combination(*this, CellSet{p});
+  remove_cell(p.x, p.y, RemoveCellController::kFade);
+}
+
+void BoardManager::announce(const std::string& bonus, const CellIndex& p) {
+  announced_.emplace_back(bonus, p);
+}
+
+void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
+  std::set<int> struck_rows;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (struck_rows.count(p.y) || board().at(p).text() != "lightning_bolt") continue;
+      announce("lightning_bolt", p);
+      struck_rows.insert(p.y);
+      for (int x = 0; x < board().width(); ++x) {
+        const CellIndex target(x, p.y);
+        if (!is_protected(target, comb_cells, combinations) &&
+            board().at(target).kind() < kFlowerKindCount)
+          strike(target, 5);
+      }
+    }
+  }
+  if (!struck_rows.empty()) play_game_sound("/board/local_bonus/lightning_bolt");
+}
+
+void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combinations) {
+  bool fired = false;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (board().at(p).text() != "bomb") continue;
+      fired = true;
+      announce("bomb", p);
+      const CellType kind = board().at(p).kind();
+      for (int y = 0; y < board().height(); ++y) {
+        for (int x = 0; x < board().width(); ++x) {
+          const CellIndex target(x, y);
+          if (!is_protected(target, comb_cells, combinations) && board().at(target).kind() == kind)
+            strike(target, 5);
+        }
+      }
+    }
+  }
+  if (fired) play_game_sound("/board/local_bonus/bomb");
+}
+
+void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combinations) {
+  bool fired = false;
+  CellList neighbours;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (board().at(p).text() != "sota") continue;
+      fired = true;
+      announce("sota", p);
+      hex_neighbours(board(), p, neighbours);
+      for (const CellIndex& target : neighbours) {
+        if (!is_protected(target, comb_cells, combinations)) strike(target, 10);
+      }
+    }
+  }
+  if (fired) play_game_sound("/board/local_bonus/sota");
 }
 
 void BoardManager::add_float_points(int points, const CellIndex& position) {

@@ -11,6 +11,8 @@
 // Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
 // whatever kind was asked), 2 at once.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -76,6 +78,18 @@ class BoardManager {
   // 0 and every later one are refused.
   void set_arrival_limit(int n) { arrival_limit_ = n; }
   int arrival_limit() const { return arrival_limit_; }
+  // The local bonuses carried by cells of the combinations found in a pass (submitted or not)
+  // strike the board, in this order: a lightning bolt clears the flowers of its row (once per
+  // row), a bomb every flower of its kind, a sota its six neighbours whatever they hold. The
+  // places of the found combinations, the comb cells and the places that start empty are
+  // spared. A struck place scores 5 (the sota: 10; 1 where the level scores the minimum), is
+  // told to the level alone as a one-cell combination, and is removed when the rules let it.
+  void apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations);
+  void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
+  void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
+  // The bonus texts floated so far: the bonus name and the cell it rose from.
+  const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
+
   // Floats "+points" at the cell; points for one place within a frame are summed.
   void add_float_points(int points, const CellIndex& position);
   // Copies the cell into the place and moves its view there with a fresh image.
@@ -105,6 +119,10 @@ class BoardManager {
   void arrival_done(const CellIndex& position);
   void submit_combinations();
   bool is_entry(const CellIndex& position) const;
+  bool is_protected(const CellIndex& position, const CellSet& comb_cells,
+                    const CellSets& combinations) const;
+  void strike(const CellIndex& position, int points);
+  void announce(const std::string& bonus, const CellIndex& position);
   tindra::Control* parent() const;
 
   Level* level_;
@@ -114,6 +132,7 @@ class BoardManager {
   MatchFinder finder_;
   boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;
   std::vector<FloatPoints> floated_points_;
+  std::vector<std::pair<std::string, CellIndex>> announced_;
   int chain_ = 0;
   int falls_ = 0;
   int removals_ = 0;

@@ -342,3 +342,106 @@ TEST(BoardManager, TheSameSeedGivesTheSameGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Strikes, StrikesOfOnePass) {
+  const struct {
+    const char* why;
+    const char* board;
+    bool minimum;
+    std::vector<CellIndex> struck;  // as the level is told, in order
+    int points;                     // the game's points: the combination's and the strikes'
+    int removals;                   // started by the pass
+    int announced;
+  } cases[] = {
+      // Flowers of the row only: not grass, empty or holes; dead and covered flowers too.
+      {"a lightning bolt clears the row's flowers",
+       "1@lightning_bolt 1 1 2 3 G . 2d 4w #\n"
+       " 5 6 5 6 5 6 5 6 5 6",
+       false,
+       {{3, 0}, {4, 0}, {7, 0}, {8, 0}},
+       15 + 20,
+       7,
+       1},
+      {"two bolts in one row strike it once",
+       "1@lightning_bolt 1@lightning_bolt 1 2 3\n"
+       " 5 6 5 6 5",
+       false,
+       {{3, 0}, {4, 0}},
+       15 + 10,
+       5,
+       1},
+      {"two bombs of one kind strike twice, removed once",
+       "1@bomb 1@bomb 1 2 1 3\n 5 6 5 6 1 6",
+       false,
+       {{4, 0}, {4, 1}, {4, 0}, {4, 1}},
+       15 + 20,
+       5,
+       2},
+      {"a sota at the edge strikes the neighbours inside",
+       "1@sota 1 1 2\n 5 6 5 6",
+       false,
+       {{0, 1}},
+       15 + 10,
+       4,
+       1},
+      // (1,0)'s neighbours in turn: (2,0) in the run, (1,1), the hole (0,1), then (0,0).
+      {"a sota scores a hole and leaves it",
+       "2 1@sota 1 1\n # 6 5 6",
+       false,
+       {{1, 1}, {0, 1}, {0, 0}},
+       15 + 30,
+       5,
+       1},
+      {"the minimum scores 1 a strike",
+       "2 1@sota 1 1\n # 6 5 6",
+       true,
+       {{1, 1}, {0, 1}, {0, 0}},
+       3 + 3,
+       5,
+       1},
+  };
+  for (const auto& c : cases) {
+    Move move(c.board, script({}, 7));
+    move.level().minimum = [&c](const CellIndex&) { return c.minimum; };
+    move.manager().finder().add({2, 0});
+    move.step();
+    std::vector<CellIndex> struck;
+    for (const CellSet& told : move.level().told) {
+      ASSERT_EQ(told.size(), 1u) << c.why;
+      struck.push_back(*told.begin());
+    }
+    EXPECT_EQ(struck, c.struck) << c.why;
+    EXPECT_EQ(move.game().stat().points(), c.points) << c.why;
+    EXPECT_EQ(move.manager().removals_in_progress(), c.removals) << c.why;
+    EXPECT_EQ(int(move.manager().announced().size()), c.announced) << c.why;
+  }
+}
+
+TEST(Strikes, ADoubleBombFloatsOneSummedFloatPerCell) {
+  Move move("1@bomb 1@bomb 1 2 1 3\n 5 6 5 6 5 6", script({}, 7));
+  move.manager().finder().add({2, 0});
+  move.step();
+  move.step();  // the floats start at the deferred points' first update
+  std::vector<int> floats;
+  for (const FloatPoints& f : move.manager().floated_points()) floats.push_back(f.points);
+  // The three run cells at 5 each, and the struck (4,0) once with 10.
+  EXPECT_EQ(floats, (std::vector<int>{5, 5, 5, 10}));
+  EXPECT_EQ(move.sounds.back(), "data/sounds/board/local_bonus/bomb");
+}
+
+TEST(Strikes, AnUnsubmittedCombinationStillFiresItsBonusWhichStays) {
+  // The pending centre (1,0) is busy: the run is found, not submitted, and its bomb fires.
+  Move move("1 1@bomb 1 2 1\n 5 6 5 6 5", script({}, 7));
+  move.manager().view().at(1, 0).lock();
+  move.manager().finder().add({1, 0});
+  move.step();
+  EXPECT_TRUE(move.events.empty());
+  ASSERT_EQ(move.level().told.size(), 1u);
+  EXPECT_EQ(*move.level().told[0].begin(), CellIndex(4, 0));
+  EXPECT_EQ(move.level().board().at(1, 0).text(), "bomb");
+  EXPECT_EQ(move.manager().removals_in_progress(), 1);
+}
+
+}  // namespace

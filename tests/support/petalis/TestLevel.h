@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
@@ -27,12 +28,18 @@ class TestLevel : public vorna::petalis::Level {
                         const vorna::petalis::CellIndex& position) override {
     return gathered ? gathered(position) : false;
   }
+  // The level alone hears the cells struck by local bonuses.
+  void on_combination(vorna::petalis::BoardManager&,
+                      const vorna::petalis::CellSet& cells) override {
+    told.push_back(cells);
+  }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
   vorna::petalis::CellGenerator& cell_generator() override { return *generator_; }
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
 
   std::function<bool(const vorna::petalis::CellIndex&)> minimum;
   std::function<bool(const vorna::petalis::CellIndex&)> gathered;
+  std::vector<vorna::petalis::CellSet> told;
 
  private:
   vorna::petalis::CellGenerator* generator_;
