@@ -280,8 +280,8 @@ void BoardManager::strike(const CellIndex& p, int points) {
   remove_cell(p.x, p.y, RemoveCellController::kFade);
 }
 
-void BoardManager::announce(const std::string& bonus, const CellIndex& p) {
-  announced_.emplace_back(bonus, p);
+void BoardManager::float_text(const std::string& what, const CellIndex& p) {
+  announced_.emplace_back(what, p);
 }
 
 void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
@@ -289,7 +289,7 @@ void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSet
   for (const CellSet& combination : combinations) {
     for (const CellIndex& p : combination) {
       if (struck_rows.count(p.y) || board().at(p).text() != "lightning_bolt") continue;
-      announce("lightning_bolt", p);
+      float_text("lightning_bolt", p);
       struck_rows.insert(p.y);
       for (int x = 0; x < board().width(); ++x) {
         const CellIndex target(x, p.y);
@@ -308,7 +308,7 @@ void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combina
     for (const CellIndex& p : combination) {
       if (board().at(p).text() != "bomb") continue;
       fired = true;
-      announce("bomb", p);
+      float_text("bomb", p);
       const CellType kind = board().at(p).kind();
       for (int y = 0; y < board().height(); ++y) {
         for (int x = 0; x < board().width(); ++x) {
@@ -329,7 +329,7 @@ void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combina
     for (const CellIndex& p : combination) {
       if (board().at(p).text() != "sota") continue;
       fired = true;
-      announce("sota", p);
+      float_text("sota", p);
       hex_neighbours(board(), p, neighbours);
       for (const CellIndex& target : neighbours) {
         if (!is_protected(target, comb_cells, combinations)) strike(target, 10);

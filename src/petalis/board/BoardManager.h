@@ -87,7 +87,9 @@ class BoardManager {
   void apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations);
   void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
-  // The bonus texts floated so far: the bonus name and the cell it rose from.
+  // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
+  void float_text(const std::string& what, const CellIndex& position);
+  // The texts floated so far: what they showed and the cell they rose from.
   const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
 
   // Floats "+points" at the cell; points for one place within a frame are summed.
@@ -122,7 +124,6 @@ class BoardManager {
   bool is_protected(const CellIndex& position, const CellSet& comb_cells,
                     const CellSets& combinations) const;
   void strike(const CellIndex& position, int points);
-  void announce(const std::string& bonus, const CellIndex& position);
   tindra::Control* parent() const;
 
   Level* level_;

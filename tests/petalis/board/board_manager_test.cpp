@@ -8,15 +8,22 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardText.h"
 #include "support/petalis/TestLevel.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"
+#include "vorna/properties/Properties.h"
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/properties/TindraPropertyManager.h"
+#include "vorna/stream_bytes.h"
 
 namespace {
 
@@ -77,12 +84,13 @@ LevelDescription shape_of(const Board& board) {
   return d;
 }
 
-// A level over a board text, its board manager (made by start), the event trace and the
-// sounds played.
+// A level over a board text (its views marked as the text says), its board manager, the event
+// trace and the sounds played.
 class Move {
  public:
   Move(const std::string& text, std::unique_ptr<CellGenerator> generator)
-      : cells_(board_from_text(text)),
+      : text_(testing_support::parse_board_text(text)),
+        cells_(text_.board),
         description_(shape_of(cells_)),
         generator_(std::move(generator)),
         level_(game_, description_, *generator_),
@@ -95,6 +103,7 @@ class Move {
     previous_sounds_ =
         set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
     manager_ = std::make_unique<BoardManager>(level_);
+    testing_support::apply_view_marks(text_, manager_->view());
   }
   ~Move() {
     manager_.reset();
@@ -128,6 +137,7 @@ class Move {
  private:
   testing_support::TempDir dir_;
   GameState game_{"adventure", dir_.file("missing.xml")};
+  testing_support::BoardText text_;
   Board cells_;
   LevelDescription description_;
   std::unique_ptr<CellGenerator> generator_;
@@ -442,6 +452,112 @@ TEST(Strikes, AnUnsubmittedCombinationStillFiresItsBonusWhichStays) {
   EXPECT_EQ(*move.level().told[0].begin(), CellIndex(4, 0));
   EXPECT_EQ(move.level().board().at(1, 0).text(), "bomb");
   EXPECT_EQ(move.manager().removals_in_progress(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Butterflies over a board, with the language property file of a temporary folder.
+struct Butterflies : testing::Test {
+  testing_support::TempDir dir;
+  std::unique_ptr<vorna::tindra::PropertyManagerRegistry> registry =
+      std::make_unique<vorna::tindra::PropertyManagerRegistry>();
+
+  Butterflies() {
+    vorna::tindra::set_property_manager_registry(registry.get());
+    registry->add(vorna::tindra::kLangPropertyManagerId, dir.file("xml/en/properties_en.xml"));
+  }
+  ~Butterflies() override {
+    registry.reset();
+    vorna::tindra::set_property_manager_registry(nullptr);
+  }
+  void set(const std::string& name, const std::string& value) {
+    vorna::tindra::TindraPropertyHolder("root/common/butterlfy", false).get_value(name, value);
+    auto* node = vorna::tindra::lang_property_manager()->find_properties("root/common/butterlfy");
+    node->own_property(name)->set_value(value);
+  }
+};
+
+TEST_F(Butterflies, TheCountdownRunsFrom5To9) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  std::set<int> seen;
+  for (uint32_t seed = 1; seed < 60; ++seed) {
+    vorna::srand(seed);
+    const int r = vorna::rand();
+    vorna::srand(seed);
+    ButterflyManager butterflies(move.game(), 3);
+    EXPECT_EQ(butterflies.countdown(), 5 + r % 5);
+    seen.insert(butterflies.countdown());
+  }
+  EXPECT_EQ(seen, (std::set<int>{5, 6, 7, 8, 9}));
+}
+
+TEST_F(Butterflies, LandPayAndFlyOff) {
+  set("min_turns_to_next", "5");
+  set("max_turns_to_next", "5");
+  // Every place but (1,1) is refused: covered, empty, grass, ill, busy or a hole.
+  Move move("1w . G\n 2i 3 4*\n# 5c 6f", script({}));
+  ButterflyManager butterflies(move.game(), 2);
+  EXPECT_EQ(butterflies.countdown(), 0);
+  move.game().listeners().remove(&butterflies);  // told by hand below
+
+  butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(butterflies.on_board(), 1);
+  EXPECT_EQ(move.level().board().at(1, 1).cover(), kCoverButterfly);
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/butterfly_arrive"}));
+
+  // No free place is left: 20 tries of two draws each, and nothing lands.
+  const uint64_t before = vorna::rand_draws();
+  butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(vorna::rand_draws() - before, 40u);
+  EXPECT_EQ(butterflies.on_board(), 1);
+
+  // A combination holding the butterfly pays its points; the removal collects it.
+  butterflies.on_combination(move.manager(), {{1, 1}});
+  EXPECT_EQ(move.game().stat().points(), 1000);
+  EXPECT_EQ(move.level().stat().points(), 1000);
+  EXPECT_EQ(move.level().stat().butterflies(), 1);
+  EXPECT_EQ(move.manager().announced().back().first, "butterfly");
+  butterflies.on_cell_removed(move.manager(), {1, 1});
+  EXPECT_EQ(butterflies.remaining(), 1);
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(move.level().board().at(1, 1).cover(), kCoverNone);
+
+  // A dying cell lets its butterfly fly off without collecting it.
+  butterflies.on_combination(move.manager(), {});
+  ASSERT_EQ(butterflies.on_board(), 1);
+  butterflies.on_cell_dead(move.manager(), {1, 1});
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(butterflies.remaining(), 1);
+}
+
+TEST_F(Butterflies, NoneLandsWithACountOfZero) {
+  set("min_turns_to_next", "0");
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 0);
+  const uint64_t before = vorna::rand_draws();
+  for (int i = 0; i < 5; ++i) butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(vorna::rand_draws(), before);
+}
+
+TEST_F(Butterflies, Record) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 4);
+  const std::string bytes = stream_test::Bytes().i32(0).i32(1).i32(3).i32(7).str();
+  stream_test::MemoryIn in(bytes, vorna::io::Stream::kSavedDataMask);
+  butterflies.read(in.stream);
+  EXPECT_EQ(butterflies.on_board(), 1);
+  EXPECT_EQ(butterflies.remaining(), 3);
+  EXPECT_EQ(butterflies.countdown(), 7);
+  stream_test::MemoryOut out;
+  butterflies.write(out.stream);
+  EXPECT_EQ(out.bytes(), bytes);
+
+  stream_test::MemoryIn cut(bytes.substr(0, 13), vorna::io::Stream::kSavedDataMask);
+  EXPECT_THROW(butterflies.read(cut.stream), vorna::io::Failure);
+  EXPECT_EQ(butterflies.countdown(), 7);
 }
 
 }  // namespace
