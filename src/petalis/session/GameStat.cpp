@@ -64,6 +64,7 @@ void GameStat::on_combination(BoardManager& board, const CellSet& cells) {
   score_combination(
       board.board(), cells, board.chain_count(),
       [level](const CellIndex& p) { return level && level->scores_minimum(p); }, points, doubled);
+  for (const CellIndex& p : doubled) board.float_text("x2", p);
   if (!doubled.empty()) play_game_sound("/board/local_bonus/x2");
   for (const CellPoints& p : points) {
     add_points(p.points);

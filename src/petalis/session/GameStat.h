@@ -77,7 +77,8 @@ class GameStat : public GameEventsListener {
 
   // Scores a combination of the board (score_combination with the board manager's chain and
   // the running level's minimum rule): the points go to the game, to the level and to a "+N"
-  // float at each cell; a doubled combination plays "/board/local_bonus/x2".
+  // float at each cell; "x2" floats from each doubling cell, and "/board/local_bonus/x2"
+  // plays once.
   void on_combination(BoardManager& board, const CellSet& cells) override;
   // Every cell of a submitted comb scores comb_cell_points.
   void on_comb(BoardManager& board, const boost::shared_ptr<Comb>& comb,

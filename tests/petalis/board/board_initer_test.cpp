@@ -12,34 +12,14 @@
 #include "petalis/board/LevelData.h"
 #include "petalis/board/MatchFinder.h"
 #include "support/petalis/BoardText.h"
+#include "support/petalis/ScriptedGenerator.h"
 #include "vorna/Random.h"
 
 namespace {
 
 using namespace vorna::petalis;
 using testing_support::board_to_text;
-
-// Hands out the scripted kinds in order (then the first kind again), and counts its cells.
-class ScriptedGenerator : public CellGenerator {
- public:
-  ScriptedGenerator(std::vector<int> kinds, std::deque<int> script)
-      : kinds_(std::move(kinds)), script_(std::move(script)) {}
-  void kinds(std::vector<int>& out) const override { out = kinds_; }
-  Cell generate() override {
-    ++made;
-    if (script_.empty()) return Cell(kinds_.at(0));
-    const int kind = script_.front();
-    script_.pop_front();
-    return Cell(kind);
-  }
-  void write(vorna::io::OStream&) const override {}
-  void read(vorna::io::IStream&) override {}
-  int made = 0;
-
- private:
-  std::vector<int> kinds_;
-  std::deque<int> script_;
-};
+using testing_support::ScriptedGenerator;
 
 LevelDescription level_of(int width, int height, const std::string& cells) {
   LevelDescription level;

@@ -16,6 +16,7 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardText.h"
+#include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"
@@ -33,25 +34,6 @@ using testing_support::board_to_text;
 using Log = std::vector<std::string>;
 
 std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
-// Hands out the scripted kinds, then `rest` for ever.
-class ScriptedGenerator : public CellGenerator {
- public:
-  ScriptedGenerator(std::deque<int> script, int rest) : script_(std::move(script)), rest_(rest) {}
-  void kinds(std::vector<int>& out) const override { out = {rest_}; }
-  Cell generate() override {
-    if (script_.empty()) return Cell(rest_);
-    const int kind = script_.front();
-    script_.pop_front();
-    return Cell(kind);
-  }
-  void write(vorna::io::OStream&) const override {}
-  void read(vorna::io::IStream&) override {}
-
- private:
-  std::deque<int> script_;
-  int rest_;
-};
 
 // Writes the events it hears.
 class Trace : public GameEventsListener {
@@ -88,8 +70,14 @@ LevelDescription shape_of(const Board& board) {
 // trace and the sounds played.
 class Move {
  public:
-  Move(const std::string& text, std::unique_ptr<CellGenerator> generator)
-      : text_(testing_support::parse_board_text(text)),
+  // `bonuses` is the level file's local bonus table of a survival game; without one the game
+  // has no level file.
+  Move(const std::string& text, std::unique_ptr<CellGenerator> generator,
+       const std::string& bonuses = std::string())
+      : game_(bonuses.empty() ? "adventure" : "survival",
+              bonuses.empty() ? dir_.file("missing.xml")
+                              : dir_.write("levels.xml", "<root>" + bonuses + "</root>")),
+        text_(testing_support::parse_board_text(text)),
         cells_(text_.board),
         description_(shape_of(cells_)),
         generator_(std::move(generator)),
@@ -136,7 +124,7 @@ class Move {
 
  private:
   testing_support::TempDir dir_;
-  GameState game_{"adventure", dir_.file("missing.xml")};
+  GameState game_;
   testing_support::BoardText text_;
   Board cells_;
   LevelDescription description_;
@@ -148,7 +136,8 @@ class Move {
 };
 
 std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7) {
-  return std::make_unique<ScriptedGenerator>(std::move(kinds), rest);
+  return std::make_unique<testing_support::ScriptedGenerator>(std::vector<int>{rest},
+                                                              std::move(kinds));
 }
 
 std::string text_of(const std::string& text) { return board_to_text(board_from_text(text)); }
@@ -177,6 +166,17 @@ TEST(BoardManager, AMoveFromRotationToSettledBoard) {
   EXPECT_EQ(move.game().stat().points(), 15);
   EXPECT_EQ(move.level().stat().points(), 15);
   EXPECT_EQ(move.manager().floated_points().size(), 3u);
+}
+
+TEST(BoardManager, ADoubledCombinationFloatsItsSignAndPlaysOnce) {
+  Move move("1@x2 1 1@x2 2\n 4 5 6 4", script({0, 2, 3}));
+  move.manager().finder().add({0, 0});
+  move.step();
+  EXPECT_EQ(move.game().stat().points(), 3 * 20);
+  EXPECT_EQ(move.manager().announced(),
+            (std::vector<std::pair<std::string, CellIndex>>{{"x2", {0, 0}}, {"x2", {2, 0}}}));
+  EXPECT_EQ(std::count(move.sounds.begin(), move.sounds.end(), "data/sounds/board/local_bonus/x2"),
+            1);
 }
 
 TEST(BoardManager, ARotationWithoutARunSettlesInTheFrameItEnds) {
@@ -279,6 +279,25 @@ TEST(Gravity, AnEntryPlaceFilledByAFallGetsItsCellAtOnce) {
   move.start();
   ASSERT_TRUE(move.settle());
   EXPECT_EQ(move.board(), text_of("# 2:33 3\n 2 5 6\n4:5 0 1"));
+}
+
+TEST(Gravity, AnArrivalDrawsItsCellThenItsBonus) {
+  // Eight kinds, so the generator draws nothing when made; no new cell can complete a run.
+  LevelDescription kinds;
+  kinds.flowers_count = 8;
+  for (uint32_t seed : {3u, 4u, 5u, 6u}) {
+    vorna::srand(seed);
+    const int cell_draw = vorna::rand();
+    const float bonus_draw = 2.0f * float(vorna::rand()) / 32767.0f;
+    vorna::srand(seed);
+    Move move(". 2 3\n 4 5 6", std::make_unique<SimpleCellGenerator>(kinds),
+              R"(<bonuses bomb="1" none="1"/>)");
+    const uint64_t before = vorna::rand_draws();
+    move.start();
+    EXPECT_EQ(vorna::rand_draws() - before, 2u);
+    EXPECT_EQ(move.level().board().at(0, 0).kind(), cell_draw % 8);
+    EXPECT_EQ(move.level().board().at(0, 0).text(), bonus_draw < 1 ? "bomb" : "") << seed;
+  }
 }
 
 TEST(Gravity, AfterTheArrivalLimitAtMost49CellsArrive) {
