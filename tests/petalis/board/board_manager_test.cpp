@@ -517,6 +517,8 @@ TEST_F(Butterflies, LandPayAndFlyOff) {
   set("max_turns_to_next", "5");
   // Every place but (1,1) is refused: covered, empty, grass, ill, busy or a hole.
   Move move("1w . G\n 2i 3 4*\n# 5c 6f", script({}));
+  // From this seed the first landing finds (1,1) within its 20 tries.
+  vorna::srand(2);
   ButterflyManager butterflies(move.game(), 2);
   EXPECT_EQ(butterflies.countdown(), 0);
   move.game().listeners().remove(&butterflies);  // told by hand below
