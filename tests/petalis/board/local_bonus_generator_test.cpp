@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -107,7 +108,10 @@ TEST_F(LocalBonuses, PickWalksTheTableInNameOrder) {
   EXPECT_EQ(entries[0]->name, "bomb");
   EXPECT_EQ(entries[1]->name, "");
   EXPECT_EQ(entries[2]->name, "sota");
-  for (uint32_t seed = 1; seed < 40; ++seed) {
+  // Seed 30091 draws 32767 first: r equals the total and no bonus comes.
+  std::vector<uint32_t> seeds{30091};
+  for (uint32_t seed = 1; seed < 40; ++seed) seeds.push_back(seed);
+  for (uint32_t seed : seeds) {
     vorna::srand(seed);
     const float r = 4.0f * float(vorna::rand()) / 32767.0f;
     const std::string expected = r < 1 ? "bomb" : r < 2 ? "" : r < 4 ? "sota" : "";
