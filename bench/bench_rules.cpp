@@ -91,9 +91,9 @@ void BM_BombCascade(benchmark::State& state) {
   long updates = 0;
   long allocated = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     vorna::srand(11);
-    LevelDescription description = plain_level(width, height, 4);
+    // Six kinds: with four, new runs keep forming on a large board and the cascade seldom ends.
+    LevelDescription description = plain_level(width, height, 6);
     GameState game("survival", missing);
     BenchLevel level(game, description);
     game.set_current_level(&level);
@@ -105,7 +105,6 @@ void BM_BombCascade(benchmark::State& state) {
     for (int x = 0; x < 3; ++x) level.board().at(x, 0).set_kind(kind);
     level.board().at(0, 0).set_text("bomb");
     manager.finder().add({0, 0});
-    state.ResumeTiming();
     const long before = allocations.load();
     const auto start = std::chrono::steady_clock::now();
     int steps = 0;
@@ -114,18 +113,21 @@ void BM_BombCascade(benchmark::State& state) {
       manager.update();
       ++steps;
     } while ((!manager.is_settled() || !level.controllers().empty()) && steps < 100000);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double run =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(run);
+    state.counters["combinations"] = manager.chain_count();
+    seconds += run;
     allocated += allocations.load() - before;
     updates += steps;
-    state.PauseTiming();
   }
-  state.ResumeTiming();
   state.counters["us_per_update"] = updates ? seconds * 1e6 / double(updates) : 0;
   state.counters["allocs_per_update"] = updates ? double(allocated) / double(updates) : 0;
   state.counters["updates"] = double(updates) / double(state.iterations());
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
-BENCHMARK(BM_BombCascade)->Arg(12)->Arg(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Each iteration is timed from the strike to the settled board, without the set-up.
+BENCHMARK(BM_BombCascade)->Arg(12)->Arg(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SetUpThreeKinds30x30(benchmark::State& state) {
   LevelDescription level = plain_level(30, 30, 3);
