@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
+#include "lark/Color.h"
 #include "lark/Matrix3.h"
+#include "lark/Point.h"
+#include "lark/Rect.h"
 #include "platform/GpuDevice.h"
 
 namespace Lark {
@@ -22,6 +27,16 @@ class MemoryImage;
 class D3DInterface;
 
 using _D3DTLVERTEX = platform::gpu::TLVertex;
+// The vertices of a polygon: up to 100 need no heap memory.
+using VertexList = boost::container::small_vector<_D3DTLVERTEX, 100>;
+
+// The vertex at t between a and b: every float interpolated, the diffuse channels too (truncated)
+// when the colours differ; the specular colour stays a's.
+_D3DTLVERTEX LerpVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, float t);
+// Clip a polygon against one bound of a component (0 x, 1 y, 2 z, 3 u, 4 v), appending to `out`:
+// Min keeps component >= bound, Max keeps component < bound.
+void ClipPolygonMin(int component, float bound, const VertexList& in, VertexList& out);
+void ClipPolygonMax(int component, float bound, const VertexList& in, VertexList& out);
 
 // The description of the last device failure; empty when there was none since it was emptied.
 extern std::string gD3DLastError;
@@ -140,6 +155,30 @@ class D3DInterface {
   void BeginScene();
   void EndScene();
 
+  // Drawing; each does nothing when the frame cannot be drawn or the image has no textures.
+  void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                Graphics* g);
+  void FillRect(const Rect& rect, const Color& color, int drawMode, Graphics* g);
+  void FillPolygon(const Point* points, int count, const Rect* clip, const Color& color,
+                   int drawMode, int offsetX, int offsetY, Graphics* g);
+  void Blt(MemoryImage* image, float x, float y, const Rect& src, const Color& color, int drawMode,
+           Graphics* g, bool linear);
+  void BltTransformed(MemoryImage* image, const Rect* clip, const Color& color, int drawMode,
+                      const Rect& src, const Matrix3& matrix, bool linear, Graphics* g, float x,
+                      float y, bool centred);
+  void BltTranslated(MemoryImage* image, float x, float y, const Rect& src, const Rect& clip,
+                     const Color& color, int drawMode, Graphics* g);
+  void BltMirrored(MemoryImage* image, float x, float y, const Rect& src, const Color& color,
+                   int drawMode, Graphics* g, bool linear);
+  void StretchBlt(MemoryImage* image, const Rect& dest, const Rect& src, const Rect& clip,
+                  const Color& color, int drawMode, bool fast, Graphics* g, bool mirrored);
+  void BltRotated(MemoryImage* image, float x, float y, const Rect& clip, const Color& color,
+                  int drawMode, double angle, float centerX, float centerY, const Rect& src,
+                  Graphics* g);
+  // The polygon clipped to the rectangle and drawn as a fan.
+  static void ClipAndDrawFan(platform::gpu::Device* device, const VertexList& polygon,
+                             const Rect& clip);
+
   bool PrepareImageTexture(MemoryImage* image);
   void ReleaseImageTexture(MemoryImage* image);
 
@@ -150,6 +189,12 @@ class D3DInterface {
   void SetStreamSource(int stream, VertexBuffer* buffer, unsigned stride, unsigned offset);
 
   platform::gpu::Device* GetDevice() const { return mD3DDevice.get(); }
+
+ private:
+  // PreDraw, the image's textures and the blend of the draw mode.
+  bool PrepareDraw(MemoryImage* image, int drawMode, Graphics* g);
+
+ public:
 
   SDL_Window* mHWnd = nullptr;
   int mWidth = 640, mHeight = 480;

@@ -11,7 +11,10 @@ class Texture;
 
 namespace Lark {
 
+class Color;
+class Matrix3;
 class MemoryImage;
+class Rect;
 
 // Texture formats an image's pieces may take: bit values, so that a set of them is a mask.
 enum TextureFormat : int {
@@ -82,6 +85,13 @@ class TextureData {
   // texture coordinates come back in u0, v0, u1, v1. Null for a point outside the grid.
   platform::gpu::Texture* GetPiece(int x, int y, int& width, int& height, float& u0, float& v0,
                                    float& u1, float& v1) const;
+  // The source rectangle drawn at (x, y), one quad per piece it touches.
+  void BltPieces(platform::gpu::Device* device, float x, float y, const Rect& src,
+                 const Color& color);
+  // The same through a matrix, then moved by (x, y); `centred` puts the rectangle's centre at the
+  // origin instead of its corner. Quads leaving the clip rectangle are clipped.
+  void BltPiecesTransformed(platform::gpu::Device* device, const Matrix3& matrix, const Rect& src,
+                            const Color& color, const Rect* clip, float x, float y, bool centred);
   // The format CreateTextures picks for the image.
   static int ChooseFormat(MemoryImage* image);
 
