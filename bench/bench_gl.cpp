@@ -77,8 +77,8 @@ void BM_WholeFrame(benchmark::State& state) {
     display.Blt(background.get(), 0, 0, Lark::Rect(0, 0, 800, 600), white, 0, nullptr, false);
     for (int i = 0; i < 200; ++i) {
       display.Blt(sprite.get(), static_cast<float>((i * 37) % 736),
-                  static_cast<float>((i * 53) % 536), Lark::Rect(0, 0, 64, 64), white, 0,
-                  nullptr, false);
+                  static_cast<float>((i * 53) % 536), Lark::Rect(0, 0, 64, 64), white, 0, nullptr,
+                  false);
     }
     display.Flush();
   }

@@ -143,9 +143,8 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode, 
                  "DrawPrimitive (Rect)");
 }
 
-void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
-                               const Color& color, int drawMode, int offsetX, int offsetY,
-                               Graphics* g) {
+void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip, const Color& color,
+                               int drawMode, int offsetX, int offsetY, Graphics* g) {
   if (points == nullptr || count < 3) return;
   if (!PreDraw(g)) return;
   SetBlendMode(drawMode, g);
@@ -201,9 +200,9 @@ void TextureData::BltPieces(gpu::Device* device, float x, float y, const Rect& s
   }
 }
 
-void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matrix,
-                                       const Rect& src, const Color& color, const Rect* clip,
-                                       float x, float y, bool centred) {
+void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matrix, const Rect& src,
+                                       const Color& color, const Rect* clip, float x, float y,
+                                       bool centred) {
   PremultipliedBlend blend(device, mPremultiplied);
   const uint32_t c = Argb(color);
   float px0 = 0, py0 = 0, s = 0.5f;
@@ -231,11 +230,10 @@ void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matri
         float tx, ty;
         matrix.TransformPoint(corners[i][0], corners[i][1], tx, ty);
         v[i] = Vertex(tx + x - s, ty + y - s, c, uv[i][0], uv[i][1]);
-        if (clip != nullptr &&
-            (v[i].x < static_cast<float>(clip->mX) ||
-             v[i].x > static_cast<float>(clip->mX + clip->mWidth) ||
-             v[i].y < static_cast<float>(clip->mY) ||
-             v[i].y > static_cast<float>(clip->mY + clip->mHeight))) {
+        if (clip != nullptr && (v[i].x < static_cast<float>(clip->mX) ||
+                                v[i].x > static_cast<float>(clip->mX + clip->mWidth) ||
+                                v[i].y < static_cast<float>(clip->mY) ||
+                                v[i].y > static_cast<float>(clip->mY + clip->mHeight))) {
           needsClip = true;
         }
       }
@@ -272,8 +270,8 @@ void D3DInterface::Blt(MemoryImage* image, float x, float y, const Rect& src, co
 }
 
 void D3DInterface::BltTransformed(MemoryImage* image, const Rect* clip, const Color& color,
-                                  int drawMode, const Rect& src, const Matrix3& matrix,
-                                  bool linear, Graphics* g, float x, float y, bool centred) {
+                                  int drawMode, const Rect& src, const Matrix3& matrix, bool linear,
+                                  Graphics* g, float x, float y, bool centred) {
   if (!PrepareDraw(image, drawMode, g)) return;
   mD3DDevice->SetSamplerState(0, gpu::kSampAddressU, gpu::kAddressClamp);
   mD3DDevice->SetSamplerState(0, gpu::kSampAddressV, gpu::kAddressClamp);
@@ -283,8 +281,7 @@ void D3DInterface::BltTransformed(MemoryImage* image, const Rect* clip, const Co
 }
 
 void D3DInterface::BltTranslated(MemoryImage* image, float x, float y, const Rect& src,
-                                 const Rect& clip, const Color& color, int drawMode,
-                                 Graphics* g) {
+                                 const Rect& clip, const Color& color, int drawMode, Graphics* g) {
   Matrix3 m;
   m.SetIdentity();
   m.Translate(x, y);

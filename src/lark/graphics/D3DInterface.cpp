@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/TextureData.h"
@@ -47,24 +48,6 @@ void WriteRegistryString(const std::string& name, const std::string& value) {
     Writer()(name, value);
   } else {
     RecordedRegistryStrings()[name] = value;
-  }
-}
-
-std::string GetDirectXErrorText(gpu::Result result) {
-  switch (static_cast<uint32_t>(result)) {
-    case 0: return "S_OK";
-    case 0x80004005u: return "E_FAIL";
-    case 0x8007000Eu: return "E_OUTOFMEMORY";
-    case 0x80070057u: return "E_INVALIDARG";
-    case 0x8876086Cu: return "D3DERR_INVALIDCALL";
-    case 0x88760868u: return "D3DERR_DEVICELOST";
-    case 0x88760869u: return "D3DERR_DEVICENOTRESET";
-    case 0x8876086Au: return "D3DERR_NOTAVAILABLE";
-    case 0x8876017Cu: return "D3DERR_OUTOFVIDEOMEMORY";
-    case 0x88760866u: return "D3DERR_WASSTILLDRAWING";
-    case 0x8876086Bu: return "D3DERR_MOREDATA";
-    case 0x88760827u: return "D3DERR_DRIVERINTERNALERROR";
-    default: return "Unknown";
   }
 }
 

@@ -44,8 +44,7 @@ extern std::string gD3DLastError;
 // True when `result` is a failure, which is then recorded in gD3DLastError and in the settings as
 // "Test3D\RuntimeError" (only when the text changed).
 bool CheckD3DResult(platform::gpu::Result result, const std::string& context);
-// The constant name of a result code.
-std::string GetDirectXErrorText(platform::gpu::Result result);
+// The result's constant name comes from GetDirectXErrorText of the 2-D display.
 
 // Where "Test3D\RuntimeError" goes until the settings store takes it: a writer that tests and the
 // application may replace; the default keeps the values in memory.
@@ -195,7 +194,6 @@ class D3DInterface {
   bool PrepareDraw(MemoryImage* image, int drawMode, Graphics* g);
 
  public:
-
   SDL_Window* mHWnd = nullptr;
   int mWidth = 640, mHeight = 480;
   int mClearsLeft = 0;

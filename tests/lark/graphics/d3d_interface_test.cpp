@@ -124,7 +124,6 @@ TEST_F(D3DInterfaceTest, CheckResultRecordsTextAndWritesTheSettingOnlyWhenItChan
   EXPECT_EQ(writes[0].first, "Test3D\\RuntimeError");
   EXPECT_EQ(writes[0].second, ": D3DERR_INVALIDCALL");
   EXPECT_EQ(writes[1].second, "Lock Texture: D3DERR_DEVICELOST");
-  EXPECT_EQ(GetDirectXErrorText(0x12345678 | static_cast<int32_t>(0x80000000u)), "Unknown");
   SetRegistryStringWriter(nullptr);
 }
 
