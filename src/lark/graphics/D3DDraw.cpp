@@ -169,35 +169,50 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
 // ---------------------------------------------------------------------------------------------
 // Images
 
-void TextureData::BltPieces(gpu::Device* device, float x, float y, const Rect& src,
-                            const Color& color) {
-  PremultipliedBlend blend(device, mPremultiplied);
-  const uint32_t c = Argb(color);
+namespace {
+
+// Walks the parts of the source rectangle piece by piece, row by row: `draw` gets each part's
+// texture, its size, its texture coordinates and its offset from the rectangle's corner.
+template <typename Draw>
+void ForEachPart(const TextureData& data, const Rect& src, Draw draw) {
   const int right = src.mX + src.mWidth, bottom = src.mY + src.mHeight;
-  float rowY = y;
+  float dy = 0;
   for (int sy = src.mY; sy < bottom;) {
-    float colX = x;
+    float dx = 0;
     int rowHeight = 0;
     for (int sx = src.mX; sx < right;) {
       int pw = right - sx, ph = bottom - sy;
       float u0, v0, u1, v1;
-      gpu::Texture* texture = GetPiece(sx, sy, pw, ph, u0, v0, u1, v1);
+      gpu::Texture* texture = data.GetPiece(sx, sy, pw, ph, u0, v0, u1, v1);
       if (texture == nullptr || pw <= 0 || ph <= 0) return;  // outside the image
-      const float X = colX - 0.5f, Y = rowY - 0.5f;
-      const float fw = static_cast<float>(pw), fh = static_cast<float>(ph);
-      _D3DTLVERTEX v[4] = {Vertex(X, Y, c, u0, v0), Vertex(X + fw, Y, c, u1, v0),
-                           Vertex(X, Y + fh, c, u0, v1), Vertex(X + fw, Y + fh, c, u1, v1)};
-      CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
-      device->SetFVF(gpu::kVertexFormatTL);
-      CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
-                     "DrawPrimitive (Tri) 1");
+      draw(texture, static_cast<float>(pw), static_cast<float>(ph), u0, v0, u1, v1, dx, dy);
       sx += pw;
-      colX += fw;
+      dx += static_cast<float>(pw);
       rowHeight = ph;
     }
     sy += rowHeight;
-    rowY += static_cast<float>(rowHeight);
+    dy += static_cast<float>(rowHeight);
   }
+}
+
+}  // namespace
+
+void TextureData::BltPieces(gpu::Device* device, float x, float y, const Rect& src,
+                            const Color& color) {
+  PremultipliedBlend blend(device, mPremultiplied);
+  const uint32_t c = Argb(color);
+  ForEachPart(
+      *this, src,
+      [&](gpu::Texture* texture, float fw, float fh, float u0, float v0, float u1, float v1,
+          float dx, float dy) {
+        const float X = x + dx - 0.5f, Y = y + dy - 0.5f;
+        _D3DTLVERTEX v[4] = {Vertex(X, Y, c, u0, v0), Vertex(X + fw, Y, c, u1, v0),
+                             Vertex(X, Y + fh, c, u0, v1), Vertex(X + fw, Y + fh, c, u1, v1)};
+        CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
+        device->SetFVF(gpu::kVertexFormatTL);
+        CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
+                       "DrawPrimitive (Tri) 1");
+      });
 }
 
 void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matrix, const Rect& src,
@@ -211,48 +226,37 @@ void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matri
     py0 = -static_cast<float>(src.mHeight) * 0.5f;
     s = 0;
   }
-  const int right = src.mX + src.mWidth, bottom = src.mY + src.mHeight;
-  float py = py0;
-  for (int sy = src.mY; sy < bottom;) {
-    float px = px0;
-    int rowHeight = 0;
-    for (int sx = src.mX; sx < right;) {
-      int pw = right - sx, ph = bottom - sy;
-      float u0, v0, u1, v1;
-      gpu::Texture* texture = GetPiece(sx, sy, pw, ph, u0, v0, u1, v1);
-      if (texture == nullptr || pw <= 0 || ph <= 0) return;
-      const float fw = static_cast<float>(pw), fh = static_cast<float>(ph);
-      const float corners[4][2] = {{px, py}, {px, py + fh}, {px + fw, py}, {px + fw, py + fh}};
-      const float uv[4][2] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
-      _D3DTLVERTEX v[4];
-      bool needsClip = false;
-      for (int i = 0; i < 4; ++i) {
-        float tx, ty;
-        matrix.TransformPoint(corners[i][0], corners[i][1], tx, ty);
-        v[i] = Vertex(tx + x - s, ty + y - s, c, uv[i][0], uv[i][1]);
-        if (clip != nullptr && (v[i].x < static_cast<float>(clip->mX) ||
-                                v[i].x > static_cast<float>(clip->mX + clip->mWidth) ||
-                                v[i].y < static_cast<float>(clip->mY) ||
-                                v[i].y > static_cast<float>(clip->mY + clip->mHeight))) {
-          needsClip = true;
+  ForEachPart(
+      *this, src,
+      [&](gpu::Texture* texture, float fw, float fh, float u0, float v0, float u1, float v1,
+          float dx, float dy) {
+        const float px = px0 + dx, py = py0 + dy;
+        const float corners[4][2] = {{px, py}, {px, py + fh}, {px + fw, py}, {px + fw, py + fh}};
+        const float uv[4][2] = {{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}};
+        _D3DTLVERTEX v[4];
+        bool needsClip = false;
+        for (int i = 0; i < 4; ++i) {
+          float tx, ty;
+          matrix.TransformPoint(corners[i][0], corners[i][1], tx, ty);
+          v[i] = Vertex(tx + x - s, ty + y - s, c, uv[i][0], uv[i][1]);
+          // A corner on the right or bottom edge is inside.
+          if (clip != nullptr && (v[i].x < static_cast<float>(clip->mX) ||
+                                  v[i].x > static_cast<float>(clip->mX + clip->mWidth) ||
+                                  v[i].y < static_cast<float>(clip->mY) ||
+                                  v[i].y > static_cast<float>(clip->mY + clip->mHeight))) {
+            needsClip = true;
+          }
         }
-      }
-      CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
-      if (!needsClip) {
-        device->SetFVF(gpu::kVertexFormatTL);
-        CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
-                       "DrawPrimitive (Tri) 1");
-      } else {
-        VertexList polygon{v[0], v[1], v[3], v[2]};
-        D3DInterface::ClipAndDrawFan(device, polygon, *clip);
-      }
-      sx += pw;
-      px += fw;
-      rowHeight = ph;
-    }
-    sy += rowHeight;
-    py += static_cast<float>(rowHeight);
-  }
+        CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
+        if (!needsClip) {
+          device->SetFVF(gpu::kVertexFormatTL);
+          CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
+                         "DrawPrimitive (Tri) 1");
+        } else {
+          VertexList polygon{v[0], v[1], v[3], v[2]};
+          D3DInterface::ClipAndDrawFan(device, polygon, *clip);
+        }
+      });
 }
 
 bool D3DInterface::PrepareDraw(MemoryImage* image, int drawMode, Graphics* g) {
