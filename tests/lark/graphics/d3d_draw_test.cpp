@@ -226,3 +226,58 @@ TEST_F(D3DDrawTest, NothingIsDrawnWithoutTexturesOrDevice) {
 
 }  // namespace
 }  // namespace Lark
+
+namespace Lark {
+namespace {
+
+// The same normal-mode fills and blits drawn here and on the software path agree within a small
+// tolerance.
+TEST_F(D3DDrawTest, FillsAndBlitsAgreeWithTheSoftwarePath) {
+  constexpr int kTolerance = 2;  // per channel
+  MemoryImage soft;
+  std::vector<uint32_t> black(320 * 208, 0xFF000000);
+  soft.SetBits(black.data(), 320, 208);
+  MemoryImage* sprite = Pattern(16, 16);
+  std::vector<uint32_t> translucent(256);
+  for (size_t i = 0; i < translucent.size(); ++i) {
+    translucent[i] = (static_cast<uint32_t>(i) << 24) | 0x00C08040u;
+  }
+  sprite->SetBits(translucent.data(), 16, 16);
+  struct Fill {
+    Rect rect;
+    Color color;
+    int mode;
+  };
+  const Fill fills[] = {
+      {Rect(0, 0, 40, 30), Color(200, 100, 50, 255), 0},
+      {Rect(20, 10, 40, 30), Color(10, 200, 90, 128), 0},
+      {Rect(30, 20, 40, 30), Color(100, 100, 200, 100), 0},
+  };
+  for (const Fill& f : fills) {
+    soft.FillRect(f.rect, f.color, f.mode);
+    display->FillRect(f.rect, f.color, f.mode, &g);
+  }
+  soft.Blt(sprite, 80, 5, Rect(0, 0, 16, 16), white, 0);
+  display->Blt(sprite, 80, 5, Rect(0, 0, 16, 16), white, 0, &g, false);
+  gpu::PresentedFrame f = Frame();
+  const uint32_t* want = soft.GetBits();
+  int beyond = 0;
+  for (size_t i = 0; i < f.pixels.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = static_cast<int>((f.pixels[i] >> shift) & 0xFF);
+      const int b = static_cast<int>((want[i] >> shift) & 0xFF);
+      if (std::abs(a - b) > kTolerance) {
+        if (beyond < 6) {
+          ADD_FAILURE() << "pixel " << i % 320 << "," << i / 320 << std::hex << " here "
+                        << f.pixels[i] << " software " << want[i];
+        }
+        ++beyond;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(beyond, 0);
+}
+
+}  // namespace
+}  // namespace Lark
