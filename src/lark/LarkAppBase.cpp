@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "lark/graphics/DDImage.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
@@ -94,9 +95,15 @@ MemoryImage* LarkAppBase::GetImage(const std::string& path, bool commitBits) {
   return image;
 }
 
-MemoryImage* LarkAppBase::CreateSurfaceImage() { return new MemoryImage(this); }
+// With a 2-D display, loaded images are surface images, so they can move into video memory.
+MemoryImage* LarkAppBase::CreateSurfaceImage() {
+  if (mDDInterface != nullptr) return new DDImage(mDDInterface);
+  return new MemoryImage(this);
+}
 
-void LarkAppBase::KeepInSurface(MemoryImage*) {}
+void LarkAppBase::KeepInSurface(MemoryImage* image) {
+  if (auto* surface_image = dynamic_cast<DDImage*>(image)) surface_image->mWantsSurface = true;
+}
 
 void LarkAppBase::ErrorBox(const std::string& text) {
   platform::MessageBoxRequest request;

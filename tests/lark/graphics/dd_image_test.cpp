@@ -90,6 +90,21 @@ TEST_F(DDImageTest, NestedLock) {
   EXPECT_FALSE(image->mSurface->IsLocked());
 }
 
+// Loaded images become surface images once a 2-D display exists, and the resources' wish to keep
+// an image in a surface reaches it; without a display they stay memory images.
+TEST_F(DDImageTest, LoadedImagesAreSurfaceImagesOfTheDisplay) {
+  std::unique_ptr<MemoryImage> before(app.CreateSurfaceImage());
+  EXPECT_EQ(dynamic_cast<DDImage*>(before.get()), nullptr);
+  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  std::unique_ptr<MemoryImage> image(app.CreateSurfaceImage());
+  auto* surface_image = dynamic_cast<DDImage*>(image.get());
+  ASSERT_NE(surface_image, nullptr);
+  EXPECT_FALSE(surface_image->mWantsSurface);
+  app.KeepInSurface(image.get());
+  EXPECT_TRUE(surface_image->mWantsSurface);
+  app.KeepInSurface(before.get());  // a memory image has no surface to keep
+}
+
 TEST_F(DDImageTest, VideoMemoryChoice) {
   ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
   auto image = Image(2, 2, std::vector<uint32_t>(4, kOpaqueRed));
