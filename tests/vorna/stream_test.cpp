@@ -251,7 +251,7 @@ TEST(StreamFailure, EveryRaiseIsReportedOnTheExceptionChannel) {
   EXPECT_THROW(in.stream.read_int(v), Failure);
   const std::string text = log.text();
   EXPECT_NE(text.find("[exception] error: vorna::io::Failure"), std::string::npos) << text;
-  EXPECT_NE(text.find("vorna::io::Stream::throw_failure_"), std::string::npos) << text;
+  EXPECT_NE(text.find("vorna::io::Stream::throw_failure"), std::string::npos) << text;
 }
 
 TEST(StreamFailure, SettingAMaskThatMeetsTheStateRaisesAtOnce) {

@@ -8,14 +8,14 @@
 namespace vorna::tindra {
 namespace {
 
-const char* StandardId(bool common) {
+const char* standard_id(bool common) {
   return common ? kCommonPropertyManagerId : kLangPropertyManagerId;
 }
 
 }  // namespace
 
 TindraPropertyHolder::TindraPropertyHolder(const std::string& path, bool common)
-    : TindraPropertyHolder(StandardId(common), path) {}
+    : TindraPropertyHolder(standard_id(common), path) {}
 
 TindraPropertyHolder::TindraPropertyHolder(const std::string& manager_id, const std::string& path)
     : PropertyHolder(property_manager(manager_id), path), manager_id_(manager_id) {}

@@ -26,14 +26,14 @@ constexpr int kMaxDepth = 256;
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 constexpr const char* kLineEnd = "\r\n";
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // Splits a path at '/' and '\'; empty components are kept.
-std::vector<std::string_view> Components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsSeparator(path[i])) {
+    if (i == path.size() || is_separator(path[i])) {
       parts.push_back(path.substr(start, i - start));
       start = i + 1;
     }
@@ -41,7 +41,7 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
-NodePtr FirstNamed(const NodeList& list, std::string_view name) {
+NodePtr first_named(const NodeList& list, std::string_view name) {
   for (const NodePtr& n : list)
     if (n->name == name) return n;
   return nullptr;
@@ -49,7 +49,7 @@ NodePtr FirstNamed(const NodeList& list, std::string_view name) {
 
 // Reads one node and everything inside it; null at an end tag, the end of the input or an
 // error. A text replaces the parent's text.
-NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
+NodePtr read_node(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
   Lark::XMLElement e;
   while (!*stop && parser.NextElement(&e)) {
     switch (e.mKind) {
@@ -62,7 +62,7 @@ NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
         node->name = platform::wide_to_utf8(e.mValue);
         for (const auto& [name, value] : e.mAttributes)
           node->attributes.emplace(platform::wide_to_utf8(name), value);
-        while (NodePtr child = ReadNode(parser, node.get(), depth + 1, stop))
+        while (NodePtr child = read_node(parser, node.get(), depth + 1, stop))
           node->children.push_back(std::move(child));
         return node;
       }
@@ -76,12 +76,12 @@ NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
   return nullptr;
 }
 
-void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
+void indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
 
 // Escapes a value so that the tokenizer gives it back unchanged. In a text (outside quotes)
 // the tokenizer trims whitespace and joins runs of it, so a space at either end or after
 // another space is written as a reference too.
-std::string Escape(const std::wstring& value, bool text) {
+std::string escape(const std::wstring& value, bool text) {
   std::wstring out;
   out.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i) {
@@ -107,7 +107,7 @@ std::string Escape(const std::wstring& value, bool text) {
 
 // The nodes of the list whose names can be written; the others (read from a damaged file, or
 // empty) are left out with everything below them, and counted: the file must stay readable.
-std::vector<const Node*> WritableNodes(const NodeList& list, int* left_out) {
+std::vector<const Node*> writable_nodes(const NodeList& list, int* left_out) {
   std::vector<const Node*> nodes;
   for (const NodePtr& node : list) {
     if (is_writable_xml_name(node->name))
@@ -120,8 +120,8 @@ std::vector<const Node*> WritableNodes(const NodeList& list, int* left_out) {
 
 // Writes the node and everything below it; names that cannot be written are left out and
 // counted, as WritableNodes does.
-void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
-  Indent(out, depth);
+void write_node(std::string& out, const Node& node, int depth, int* left_out) {
+  indent(out, depth);
   out += '<';
   out += node.name;
   const auto writable = [](const Attribute& a) { return is_writable_xml_name(a.name()); };
@@ -131,16 +131,16 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
     out += kLineEnd;
     for (const Attribute& a : node.attributes) {
       if (!writable(a)) continue;
-      Indent(out, depth + 1);
+      indent(out, depth + 1);
       out += a.name();
       out += "=\"";
-      out += Escape(a.value(), false);
+      out += escape(a.value(), false);
       out += '"';
       out += kLineEnd;
     }
-    Indent(out, depth);
+    indent(out, depth);
   }
-  const std::vector<const Node*> children = WritableNodes(node.children, left_out);
+  const std::vector<const Node*> children = writable_nodes(node.children, left_out);
   if (children.empty() && node.value.empty()) {
     out += "/>";
     return;
@@ -148,22 +148,22 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
   out += '>';
   for (const Node* child : children) {
     out += kLineEnd;
-    WriteNode(out, *child, depth + 1, left_out);
+    write_node(out, *child, depth + 1, left_out);
   }
   if (!node.value.empty()) {
     out += kLineEnd;
-    Indent(out, depth + 1);
-    out += Escape(node.value, true);
+    indent(out, depth + 1);
+    out += escape(node.value, true);
   }
   out += kLineEnd;
-  Indent(out, depth);
+  indent(out, depth);
   out += "</";
   out += node.name;
   out += '>';
 }
 
 // Writes the bytes to a temporary file beside the path and renames it over the path.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+bool write_file_replacing(const std::string& path, const std::string& bytes) {
   const std::string temporary = path + ".tmp";
   vorna::File file;
   if (!file.open(temporary.c_str(),
@@ -205,7 +205,7 @@ bool Document::load(const std::string& path) {
   if (!parser.OpenFile(path)) return false;
   if (parser.SelectedReader() == Lark::XMLParser::READER_UTF8) encoding_ = kEncodingUtf8Mark;
   bool stop = false;
-  while (NodePtr node = ReadNode(parser, nullptr, 0, &stop)) nodes_.push_back(std::move(node));
+  while (NodePtr node = read_node(parser, nullptr, 0, &stop)) nodes_.push_back(std::move(node));
   return true;
 }
 
@@ -219,19 +219,19 @@ bool Document::save(const std::string& path) const {
   out += kLineEnd;
   out += kLineEnd;
   int left_out = 0;
-  for (const Node* node : WritableNodes(nodes_, &left_out)) WriteNode(out, *node, 0, &left_out);
+  for (const Node* node : writable_nodes(nodes_, &left_out)) write_node(out, *node, 0, &left_out);
   if (left_out)
     channel::io_warning().line() << left_out << " names in '" << path
                                  << "' cannot be written and were left out" << std::endl;
-  return WriteFileReplacing(disk_path, out);
+  return write_file_replacing(disk_path, out);
 }
 
 NodePtr Document::find_node(std::string_view path) const {
   const NodeList* list = &nodes_;
   NodePtr node;
-  for (std::string_view name : Components(path)) {
+  for (std::string_view name : path_components(path)) {
     if (name.empty()) return nullptr;
-    node = FirstNamed(*list, name);
+    node = first_named(*list, name);
     if (!node) return nullptr;
     list = &node->children;
   }
@@ -241,9 +241,9 @@ NodePtr Document::find_node(std::string_view path) const {
 NodePtr Document::create_node(std::string_view path) {
   NodeList* list = &nodes_;
   NodePtr node;
-  for (std::string_view name : Components(path)) {
+  for (std::string_view name : path_components(path)) {
     if (name.empty()) continue;
-    node = FirstNamed(*list, name);
+    node = first_named(*list, name);
     if (!node) {
       node = boost::make_shared<Node>();
       node->name = std::string(name);

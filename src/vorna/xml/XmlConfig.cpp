@@ -25,19 +25,19 @@ struct SplitKey {
   std::string_view name;
 };
 
-SplitKey Split(std::string_view key) {
+SplitKey split_key(std::string_view key) {
   const size_t at = key.rfind('@');
   if (at == std::string_view::npos) return {std::string_view(), key};
   return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
 }
 
 // Everything up to and including the first '/' removed (the file's root element).
-std::string WithoutFirstComponent(const std::string& path) {
+std::string without_first_component(const std::string& path) {
   const size_t slash = path.find('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void LogUnconvertible(std::string_view key, const ConfigAttribute& value, const char* kind) {
+void log_unconvertible(std::string_view key, const ConfigAttribute& value, const char* kind) {
   config_warning().line() << "'" << key << "' holds \"" << value.text() << "\", which is not "
                           << kind << "; the default is used" << std::endl;
 }
@@ -52,8 +52,8 @@ bool XmlConfig::load(const std::string& path) {
   Lark::XMLElement e;
   while (parser.NextElement(&e)) {
     if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
-    const std::string node_path = WithoutFirstComponent(platform::wide_to_utf8(e.mPath) + "/" +
-                                                        platform::wide_to_utf8(e.mValue));
+    const std::string node_path = without_first_component(platform::wide_to_utf8(e.mPath) + "/" +
+                                                          platform::wide_to_utf8(e.mValue));
     std::vector<Entry>& entries = table_[node_path];
     for (const auto& [name, value] : e.mAttributes)
       entries.push_back(
@@ -97,7 +97,7 @@ bool XmlConfig::save(const std::string& path) const {
 }
 
 const ConfigAttribute* XmlConfig::find_attribute(std::string_view key) const {
-  const SplitKey split = Split(key);
+  const SplitKey split = split_key(key);
   const auto node = table_.find(split.path);
   if (node == table_.end()) return nullptr;
   for (const Entry& entry : node->second)
@@ -110,7 +110,7 @@ ConfigAttribute* XmlConfig::find_or_null(std::string_view key) {
 }
 
 void XmlConfig::append(std::string_view key, const ConfigAttribute& value) {
-  const SplitKey split = Split(key);
+  const SplitKey split = split_key(key);
   auto node = table_.find(split.path);
   if (node == table_.end())
     node = table_.emplace(std::string(split.path), std::vector<Entry>()).first;
@@ -126,7 +126,7 @@ int XmlConfig::get_int(std::string_view key, int default_value) const {
   const ConfigAttribute* value = find_attribute(key);
   if (!value) return default_value;
   if (const std::optional<int> number = value->to_int()) return *number;
-  LogUnconvertible(key, *value, "an integer");
+  log_unconvertible(key, *value, "an integer");
   return default_value;
 }
 
@@ -134,7 +134,7 @@ float XmlConfig::get_float(std::string_view key, float default_value) const {
   const ConfigAttribute* value = find_attribute(key);
   if (!value) return default_value;
   if (const std::optional<float> number = value->to_float()) return *number;
-  LogUnconvertible(key, *value, "a number");
+  log_unconvertible(key, *value, "a number");
   return default_value;
 }
 
@@ -219,7 +219,7 @@ bool XmlKeyTable::load(const std::string& path) {
     }
     numbered += "/@";
     for (const auto& [name, value] : e.mAttributes)
-      table_[WithoutFirstComponent(numbered + platform::wide_to_utf8(name))] =
+      table_[without_first_component(numbered + platform::wide_to_utf8(name))] =
           ConfigAttribute(platform::wide_to_utf8(value));
   }
   loaded_ = true;
