@@ -1,0 +1,487 @@
+#include "lark/sound/MusicLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "lark/sound/VorbisDecoder.h"
+#include "platform/AudioDevice.h"
+#include "platform/Mixer.h"
+
+namespace Lark {
+
+namespace {
+
+// Error codes of BASS_ErrorGetCode.
+enum Error : int {
+  kOk = 0,
+  kErrorMemory = 1,
+  kErrorFileOpen = 2,
+  kErrorInit = 8,
+  kErrorAlready = 14,
+  kErrorFormat = 41,
+  kErrorHandle = 5,
+  kErrorIllegalParam = 20,
+  kErrorNotAvailable = 37,
+  kErrorDevice = 23,
+};
+
+// --- Sources over song bytes in memory ---
+
+struct MemoryBytes {
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+};
+
+size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<MemoryBytes*>(source);
+  if (size == 0) return 0;
+  const size_t n = std::min(count, (m->size - m->position) / size);
+  std::memcpy(out, m->data + m->position, n * size);
+  m->position += n * size;
+  return n;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int origin) {
+  auto* m = static_cast<MemoryBytes*>(source);
+  const int64_t base = origin == 0 ? 0 : origin == 1 ? int64_t(m->position) : int64_t(m->size);
+  const int64_t to = base + offset;
+  if (to < 0 || to > int64_t(m->size)) return -1;
+  m->position = size_t(to);
+  return 0;
+}
+
+long MemoryTell(void* source) { return long(static_cast<MemoryBytes*>(source)->position); }
+
+class OggSource : public platform::StreamSource {
+ public:
+  OggSource(const uint8_t* data, size_t size) : bytes_{data, size} {}
+  bool Open() {
+    // The bytes are not the decoder's to close.
+    return decoder_.Open(&bytes_, {MemoryRead, MemorySeek, nullptr, MemoryTell}) &&
+           decoder_.Describe(format_, length_, UINT64_MAX);
+  }
+  platform::PcmFormat format() const override { return format_; }
+  size_t Read(uint8_t* out, size_t bytes) override { return decoder_.Decode(out, bytes); }
+  bool Seek(uint64_t position) override {
+    return decoder_.SeekFrame(position / format_.block_align());
+  }
+  uint64_t Length() const override { return length_; }
+
+ private:
+  MemoryBytes bytes_;
+  VorbisDecoder decoder_;
+  platform::PcmFormat format_;
+  uint64_t length_ = 0;
+};
+
+// PCM WAV; 8-bit samples are widened to 16 bits as they are read.
+class WavSource : public platform::StreamSource {
+ public:
+  bool Open(const uint8_t* data, size_t size) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+      return false;
+    bool have_format = false;
+    for (size_t at = 12; size - at >= 8;) {
+      const uint8_t* chunk = data + at;
+      const uint32_t length =
+          uint32_t(chunk[4] | chunk[5] << 8 | chunk[6] << 16) | uint32_t(chunk[7]) << 24;
+      at += 8;
+      if (length > size - at) return false;
+      if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        if (length < 16 || (chunk[8] | chunk[9] << 8) != 1) return false;
+        source_format_ = {
+            uint16_t(chunk[10] | chunk[11] << 8),
+            uint32_t(chunk[12] | chunk[13] << 8 | chunk[14] << 16) | uint32_t(chunk[15]) << 24,
+            uint16_t(chunk[22] | chunk[23] << 8)};
+        if (!source_format_.valid()) return false;
+        have_format = true;
+      } else if (std::memcmp(chunk, "data", 4) == 0) {
+        if (!have_format) return false;
+        samples_ = data + at;
+        frames_ = length / source_format_.block_align();
+        return true;
+      }
+      at += length + (length & 1);
+      if (at > size) return false;
+    }
+    return false;
+  }
+  platform::PcmFormat format() const override {
+    return {source_format_.channels, source_format_.rate, 16};
+  }
+  size_t Read(uint8_t* out, size_t bytes) override {
+    const size_t out_block = size_t(source_format_.channels) * 2;
+    const uint64_t n = std::min<uint64_t>(bytes / out_block, frames_ - position_);
+    const uint8_t* in = samples_ + position_ * source_format_.block_align();
+    if (source_format_.bits == 16) {
+      std::memcpy(out, in, size_t(n) * out_block);
+    } else {
+      for (size_t i = 0; i < n * source_format_.channels; ++i) {
+        const int16_t s = int16_t((int(in[i]) - 128) * 256);
+        std::memcpy(out + 2 * i, &s, 2);
+      }
+    }
+    position_ += n;
+    return size_t(n) * out_block;
+  }
+  bool Seek(uint64_t position) override {
+    const uint64_t frame = position / (size_t(source_format_.channels) * 2);
+    if (frame > frames_) return false;
+    position_ = frame;
+    return true;
+  }
+  uint64_t Length() const override { return frames_ * source_format_.channels * 2; }
+
+ private:
+  platform::PcmFormat source_format_;
+  const uint8_t* samples_ = nullptr;
+  uint64_t frames_ = 0;
+  uint64_t position_ = 0;
+};
+
+// --- The library's state ---
+
+struct Channel {
+  std::unique_ptr<platform::Voice> voice;
+  int volume = 100;
+  int pan = 0;
+  uint32_t flags = 0;
+  bool paused = false;
+  bool held_by_stop = false;  // paused by BASS_Stop, resumed by BASS_Start
+};
+
+struct Library {
+  bool initialised = false;
+  std::shared_ptr<platform::AudioDevice> device;
+  std::map<uint32_t, Channel> channels;
+  uint32_t next_handle = 0x10000;
+  uint32_t buffer_ms = 500;
+  int music_volume = 100;
+  int sample_volume = 100;
+  int stream_volume = 100;
+  int error = kOk;
+};
+
+Library& State() {
+  static Library library;
+  return library;
+}
+
+template <class T>
+T Fail(int error, T result) {
+  State().error = error;
+  return result;
+}
+
+Channel* Find(uint32_t handle) {
+  auto it = State().channels.find(handle);
+  if (it == State().channels.end() || !it->second.voice) return Fail(kErrorHandle, nullptr);
+  State().error = kOk;
+  return &it->second;
+}
+
+void ApplyVolume(Channel& c) {
+  const double gain = c.volume / 100.0 * State().stream_volume / 100.0;
+  c.voice->SetVolume(gain <= 0 ? platform::kSilentVolume
+                               : int32_t(std::lround(2000.0 * std::log10(gain))));
+  c.voice->SetPan(c.pan * 100);
+}
+
+void ApplyAllVolumes() {
+  for (auto& [handle, channel] : State().channels)
+    if (channel.voice) ApplyVolume(channel);
+}
+
+// --- Exports ---
+
+bool Init(int device, uint32_t, uint32_t, const void*, const void*) {
+  Library& l = State();
+  if (l.initialised) return Fail(kErrorAlready, false);
+  if (device != 0) {
+    l.device = platform::AudioDevice::Open();
+    if (!l.device) return Fail(kErrorDevice, false);
+  }
+  l.initialised = true;
+  return Fail(kOk, true);
+}
+
+bool Init1(int device, uint32_t frequency, uint32_t flags, const void* window) {
+  return Init(device, frequency, flags, window, nullptr);
+}
+
+bool Free() {
+  Library& l = State();
+  if (!l.initialised) return Fail(kErrorInit, false);
+  // Everything goes back to its state at start.
+  l = Library();
+  return Fail(kOk, true);
+}
+
+bool Stop() {
+  for (auto& [handle, c] : State().channels) {
+    if (c.voice && c.voice->IsPlaying()) {
+      c.voice->Stop();
+      c.held_by_stop = true;
+    }
+  }
+  return Fail(kOk, true);
+}
+
+bool Start() {
+  for (auto& [handle, c] : State().channels) {
+    if (c.held_by_stop && c.voice) c.voice->Play((c.flags & kChannelLoop) != 0);
+    c.held_by_stop = false;
+  }
+  return Fail(kOk, true);
+}
+
+bool SetGlobalVolumes(int music, int sample, int stream) {
+  Library& l = State();
+  l.music_volume = std::clamp(music, 0, 100);
+  l.sample_volume = std::clamp(sample, 0, 100);
+  l.stream_volume = std::clamp(stream, 0, 100);
+  ApplyAllVolumes();
+  return Fail(kOk, true);
+}
+
+// The output's volume: the process's master volume, 0..100.
+bool SetVolume(uint32_t volume) {
+  platform::set_master_volume(std::min<uint32_t>(volume, 100) * 65535 / 100);
+  return Fail(kOk, true);
+}
+
+int32_t GetVolume() { return int32_t(platform::master_volume() * 100 / 65535); }
+
+uint32_t SetConfig(uint32_t option, uint32_t value) {
+  Library& l = State();
+  switch (option) {
+    case kConfigBuffer: l.buffer_ms = value; break;
+    case kConfigStreamVolume:
+      l.stream_volume = int(std::min<uint32_t>(value, 100));
+      ApplyAllVolumes();
+      break;
+    case kConfigMusicVolume: l.music_volume = int(std::min<uint32_t>(value, 100)); break;
+    default: return Fail(kErrorIllegalParam, uint32_t(-1));
+  }
+  State().error = kOk;
+  return value;
+}
+
+uint32_t GetConfig(uint32_t option) {
+  const Library& l = State();
+  switch (option) {
+    case kConfigBuffer: return l.buffer_ms;
+    case kConfigStreamVolume: return uint32_t(l.stream_volume);
+    case kConfigMusicVolume: return uint32_t(l.music_volume);
+    default: return Fail(kErrorIllegalParam, uint32_t(-1));
+  }
+}
+
+uint32_t GetVersion() { return 0x02000000; }
+
+int ErrorGetCode() { return State().error; }
+
+bool ChannelStop(uint32_t handle) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  c->voice->Stop();
+  c->paused = false;
+  c->held_by_stop = false;
+  return true;
+}
+
+bool ChannelPlay(uint32_t handle, bool restart) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  if (restart) c->voice->SetPosition(0);
+  c->voice->Play((c->flags & kChannelLoop) != 0);
+  c->paused = false;
+  return true;
+}
+
+bool ChannelPause(uint32_t handle) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  if (!c->voice->IsPlaying()) return Fail(kErrorNotAvailable, false);
+  c->voice->Stop();
+  c->paused = true;
+  return true;
+}
+
+uint32_t ChannelIsActive(uint32_t handle) {
+  Channel* c = Find(handle);
+  if (!c) return kChannelStopped;
+  if (c->voice->IsPlaying()) return kChannelPlaying;
+  return c->paused || c->held_by_stop ? kChannelPaused : kChannelStopped;
+}
+
+// -1 leaves the frequency and volume as they are, -101 the pan; a frequency of 0 is the
+// source's own.
+bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  if (frequency == 0)
+    c->voice->SetFrequency(c->voice->format().rate);
+  else if (frequency > 0)
+    c->voice->SetFrequency(uint32_t(frequency));
+  if (volume != -1) c->volume = std::clamp(volume, 0, 100);
+  if (pan != -101) c->pan = std::clamp(pan, -100, 100);
+  ApplyVolume(*c);
+  return true;
+}
+
+bool ChannelSetPosition(uint32_t handle, uint64_t position) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  return c->voice->SetPosition(position) ? true : Fail(kErrorIllegalParam, false);
+}
+
+uint64_t ChannelGetPosition(uint32_t handle) {
+  Channel* c = Find(handle);
+  return c ? c->voice->GetPosition() : uint64_t(-1);
+}
+
+uint64_t ChannelGetLength(uint32_t handle) {
+  Channel* c = Find(handle);
+  return c ? c->voice->length() : uint64_t(-1);
+}
+
+bool ChannelSetFlags(uint32_t handle, uint32_t flags) {
+  Channel* c = Find(handle);
+  if (!c) return false;
+  c->flags = flags;
+  if (c->voice->IsPlaying()) c->voice->Play((flags & kChannelLoop) != 0);
+  return true;
+}
+
+uint32_t StreamCreateFile(bool memory, const void* file, uint32_t offset, uint32_t length,
+                          uint32_t flags) {
+  Library& l = State();
+  if (!l.initialised) return Fail(kErrorInit, 0u);
+  if (!l.device) return Fail(kErrorDevice, 0u);
+  if (!memory || !file) return Fail(kErrorFileOpen, 0u);
+  const uint8_t* data = static_cast<const uint8_t*>(file) + offset;
+  std::unique_ptr<platform::StreamSource> source;
+  if (length >= 4 && std::memcmp(data, "OggS", 4) == 0) {
+    auto ogg = std::make_unique<OggSource>(data, length);
+    if (ogg->Open()) source = std::move(ogg);
+  } else {
+    auto wav = std::make_unique<WavSource>();
+    if (wav->Open(data, length)) source = std::move(wav);
+  }
+  if (!source) return Fail(kErrorFormat, 0u);
+  std::unique_ptr<platform::Voice> voice = l.device->mixer().CreateStream(std::move(source));
+  if (!voice) return Fail(kErrorMemory, 0u);
+  const uint32_t handle = l.next_handle++;
+  Channel& c = l.channels[handle];
+  c.voice = std::move(voice);
+  c.flags = flags;
+  ApplyVolume(c);
+  State().error = kOk;
+  return handle;
+}
+
+bool StreamFree(uint32_t handle) {
+  if (!Find(handle)) return false;
+  State().channels.erase(handle);
+  return true;
+}
+
+// Tracker modules are not played by this library.
+uint32_t MusicLoad2(bool, const void*, uint32_t, uint32_t, uint32_t, uint32_t) {
+  return Fail(kErrorFormat, 0u);
+}
+uint32_t MusicLoad1(bool memory, const void* file, uint32_t offset, uint32_t length,
+                    uint32_t flags) {
+  return MusicLoad2(memory, file, offset, length, flags, 0);
+}
+bool MusicFree(uint32_t) { return Fail(kErrorHandle, false); }
+bool MusicSetAttribute(uint32_t, uint32_t, uint32_t) { return Fail(kErrorHandle, false); }
+
+// What this library does not provide: samples, effects, syncs, slides, levels, sample data,
+// plug-ins, module orders. These answer 0 (false, no handle) with the not-available error.
+uint32_t NotAvailable() { return Fail(kErrorNotAvailable, 0u); }
+
+template <class F>
+MusicEntryPoint Entry(F function) {
+  return reinterpret_cast<MusicEntryPoint>(function);
+}
+
+}  // namespace
+
+MusicLibraryExports MusicLibraryTable(int generation) {
+  MusicLibraryExports t = {
+      {"BASS_Free", Entry(&Free)},
+      {"BASS_Stop", Entry(&Stop)},
+      {"BASS_Start", Entry(&Start)},
+      {"BASS_SetGlobalVolumes", Entry(&SetGlobalVolumes)},
+      {"BASS_SetVolume", Entry(&SetVolume)},
+      {"BASS_GetVolume", Entry(&GetVolume)},
+      {"BASS_GetVersion", Entry(&GetVersion)},
+      {"BASS_ErrorGetCode", Entry(&ErrorGetCode)},
+      {"BASS_ChannelStop", Entry(&ChannelStop)},
+      {"BASS_ChannelPlay", Entry(&ChannelPlay)},
+      {"BASS_ChannelPause", Entry(&ChannelPause)},
+      {"BASS_ChannelSetAttributes", Entry(&ChannelSetAttributes)},
+      {"BASS_ChannelSetPosition", Entry(&ChannelSetPosition)},
+      {"BASS_ChannelGetPosition", Entry(&ChannelGetPosition)},
+      {"BASS_ChannelSetFlags", Entry(&ChannelSetFlags)},
+      {"BASS_ChannelIsActive", Entry(&ChannelIsActive)},
+      {"BASS_MusicFree", Entry(&MusicFree)},
+      {"BASS_MusicSetAttribute", Entry(&MusicSetAttribute)},
+      {"BASS_StreamCreateFile", Entry(&StreamCreateFile)},
+      {"BASS_StreamFree", Entry(&StreamFree)},
+  };
+  for (const char* name :
+       {"BASS_GetInfo",           "BASS_ChannelGetAttributes", "BASS_ChannelSlideAttributes",
+        "BASS_ChannelIsSliding",  "BASS_ChannelGetLevel",      "BASS_ChannelSetSync",
+        "BASS_ChannelRemoveSync", "BASS_ChannelGetData",       "BASS_FXSetParameters",
+        "BASS_FXGetParameters",   "BASS_ChannelSetFX",         "BASS_ChannelRemoveFX",
+        "BASS_MusicGetAttribute", "BASS_MusicGetOrders",       "BASS_MusicGetOrderPosition",
+        "BASS_SampleLoad",        "BASS_SampleFree",           "BASS_SampleSetInfo",
+        "BASS_SampleGetInfo",     "BASS_SampleGetChannel",     "BASS_SampleStop"})
+    t[name] = Entry(&NotAvailable);
+  if (generation >= 2) {
+    t["BASS_Init"] = Entry(&Init);
+    t["BASS_MusicLoad"] = Entry(&MusicLoad2);
+    t["BASS_SetConfig"] = Entry(&SetConfig);
+    t["BASS_GetConfig"] = Entry(&GetConfig);
+    t["BASS_ChannelGetLength"] = Entry(&ChannelGetLength);
+    t["BASS_PluginLoad"] = Entry(&NotAvailable);
+    t["BASS_ChannelPreBuf"] = Entry(&NotAvailable);
+  } else {
+    t["BASS_Init"] = Entry(&Init1);
+    t["BASS_MusicLoad"] = Entry(&MusicLoad1);
+  }
+  return t;
+}
+
+namespace {
+const MusicLibraryExports& BuiltIn() {
+  static const MusicLibraryExports table = MusicLibraryTable(2);
+  return table;
+}
+const MusicLibraryExports* gInstalled = &BuiltIn();
+}  // namespace
+
+const MusicLibraryExports* InstalledMusicLibrary() { return gInstalled; }
+void InstallMusicLibrary(const MusicLibraryExports* exports) { gInstalled = exports; }
+
+ScopedMusicLibrary::ScopedMusicLibrary(const MusicLibraryExports* exports) : previous_(gInstalled) {
+  gInstalled = exports;
+}
+ScopedMusicLibrary::~ScopedMusicLibrary() { gInstalled = previous_; }
+
+namespace music_library {
+size_t channel_count() { return State().channels.size(); }
+int stream_volume() { return State().stream_volume; }
+platform::Voice* channel_voice(uint32_t handle) {
+  auto it = State().channels.find(handle);
+  return it == State().channels.end() ? nullptr : it->second.voice.get();
+}
+}  // namespace music_library
+
+}  // namespace Lark

@@ -1,0 +1,107 @@
+#include "platform/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::atomic<AudioDeviceKind> gKind{AudioDeviceKind::sdl};
+std::mutex gOpenMutex;
+std::weak_ptr<AudioDevice> gOpen;
+
+class NullAudioDevice : public AudioDevice {
+ public:
+  NullAudioDevice() : AudioDevice(AudioDeviceKind::null) {}
+};
+
+class SdlAudioDevice : public AudioDevice {
+ public:
+  SdlAudioDevice() : AudioDevice(AudioDeviceKind::sdl) {}
+  ~SdlAudioDevice() override {
+    {
+      std::lock_guard lock(stop_mutex_);
+      stop_ = true;
+    }
+    stop_signal_.notify_all();
+    if (feeder_.joinable()) feeder_.join();
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool Start() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    subsystem_ = true;
+    SDL_AudioSpec want{};
+    want.freq = int(kMixRate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = &mixer();
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    // Decoded ahead before the output starts, so a stream begins without a gap.
+    feeder_ = std::thread([this] { Feed(); });
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+ private:
+  static void Callback(void* userdata, Uint8* stream, int length) {
+    static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
+  }
+
+  void Feed() {
+    std::unique_lock lock(stop_mutex_);
+    while (!stop_) {
+      lock.unlock();
+      mixer().FeedStreams();
+      lock.lock();
+      stop_signal_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_; });
+    }
+  }
+
+  bool subsystem_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::thread feeder_;
+  std::mutex stop_mutex_;
+  std::condition_variable stop_signal_;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+void set_audio_device_kind(AudioDeviceKind kind) { gKind.store(kind); }
+AudioDeviceKind audio_device_kind() { return gKind.load(); }
+
+ScopedAudioDeviceKind::ScopedAudioDeviceKind(AudioDeviceKind kind) : previous_(gKind.load()) {
+  gKind.store(kind);
+}
+ScopedAudioDeviceKind::~ScopedAudioDeviceKind() { gKind.store(previous_); }
+
+std::shared_ptr<AudioDevice> AudioDevice::Open() {
+  std::lock_guard lock(gOpenMutex);
+  if (std::shared_ptr<AudioDevice> open = gOpen.lock()) return open;
+  std::shared_ptr<AudioDevice> device;
+  switch (gKind.load()) {
+    case AudioDeviceKind::null: device = std::make_shared<NullAudioDevice>(); break;
+    case AudioDeviceKind::sdl: {
+      auto sdl = std::make_shared<SdlAudioDevice>();
+      if (sdl->Start()) device = std::move(sdl);
+      break;
+    }
+    case AudioDeviceKind::unavailable: break;
+  }
+  gOpen = device;
+  return device;
+}
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+#pragma once
+// The software mixer behind every sound of the program: the stand-in for the sound card's
+// buffers and the music library's channels.
+//
+// A voice plays PCM samples (8-bit unsigned or 16-bit signed, mono or stereo, 100 to 100000
+// samples per second) into the 44.1 kHz 16-bit stereo output, resampled by linear
+// interpolation. Its volume is in hundredths of a decibel (0 full, -10000 silence, gain
+// 10^(v/2000)); its pan attenuates the far side the same way (positive pans to the right).
+// Duplicated voices share one block of samples.
+//
+// A stream voice plays from a StreamSource instead: a ring of decoded frames that
+// FeedStreams() keeps filled. Decoding never runs on the output thread.
+//
+// Threads: Mix() runs on the audio device's thread. It shares the voices' state with the
+// main thread under one short lock, never allocates, reads files or waits for anything else.
+// FeedStreams() runs on the device's feeder thread (or in Render() for the null device); it
+// holds the feeder lock while it decodes, and the mixer lock only to publish what it decoded.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+inline constexpr uint32_t kMixRate = 44100;
+inline constexpr int32_t kSilentVolume = -10000;
+inline constexpr int32_t kPanLeft = -10000;
+inline constexpr int32_t kPanRight = 10000;
+inline constexpr uint32_t kMinFrequency = 100;
+inline constexpr uint32_t kMaxFrequency = 100000;
+
+// The layout of PCM samples.
+struct PcmFormat {
+  uint16_t channels = 1;
+  uint32_t rate = 22050;
+  uint16_t bits = 16;
+
+  uint32_t block_align() const { return uint32_t(channels) * bits / 8; }
+  uint32_t bytes_per_second() const { return rate * block_align(); }
+  // 1 or 2 channels, 8 or 16 bits, kMinFrequency to kMaxFrequency samples per second.
+  bool valid() const;
+  bool operator==(const PcmFormat&) const = default;
+};
+
+// The linear gain of a volume in hundredths of a decibel; 0 at kSilentVolume and below.
+double gain_of_volume(int32_t hundredths);
+
+// The process-local master volume, 0..65535, applied to everything the mixers put out. It
+// stands in for the system mixer's wave-out volume; the desktop's volume is never touched.
+uint32_t master_volume();
+void set_master_volume(uint32_t value);
+
+// Samples shared by a buffer and its duplicates. The bytes are not initialised.
+class SampleData {
+ public:
+  // Null for an invalid format or more than kMaxBytes.
+  static std::shared_ptr<SampleData> Create(const PcmFormat& format, size_t bytes);
+  static constexpr size_t kMaxBytes = size_t(256) << 20;
+
+  const PcmFormat& format() const { return format_; }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  SampleData(const PcmFormat& format, size_t bytes);
+  PcmFormat format_;
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_;
+};
+
+// Decoded 16-bit frames for a stream voice. Called on the feeder side only.
+class StreamSource {
+ public:
+  virtual ~StreamSource() = default;
+  // 16 bits, 1 or 2 channels.
+  virtual PcmFormat format() const = 0;
+  // Copies up to `bytes` (whole frames) from the current position; 0 at the end.
+  virtual size_t Read(uint8_t* out, size_t bytes) = 0;
+  // Moves to a byte position of the decoded data; false when it cannot.
+  virtual bool Seek(uint64_t byte_position) = 0;
+  // The decoded length in bytes; 0 when unknown.
+  virtual uint64_t Length() const = 0;
+};
+
+class Mixer;
+struct VoiceState;
+
+// One playing sound. Every operation may be called while the output runs.
+class Voice {
+ public:
+  ~Voice();
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
+
+  const PcmFormat& format() const { return format_; }
+  // The sample data's length in bytes (the decoded length of a stream; 0 when unknown).
+  uint64_t length() const;
+
+  // Clamped to kSilentVolume..0.
+  void SetVolume(int32_t hundredths);
+  int32_t GetVolume() const;
+  // Clamped to kPanLeft..kPanRight.
+  void SetPan(int32_t pan);
+  int32_t GetPan() const;
+  // Samples per second, clamped to kMinFrequency..kMaxFrequency.
+  void SetFrequency(uint32_t hz);
+  uint32_t GetFrequency() const;
+
+  // Plays from the current position.
+  void Play(bool looping);
+  // Stops where it is; Play goes on from there.
+  void Stop();
+  bool IsPlaying() const;
+  bool IsLooping() const;
+  // The play position in bytes of the source's format.
+  uint64_t GetPosition() const;
+  // A position past the end is taken as the end. For a stream this seeks its source.
+  bool SetPosition(uint64_t bytes);
+
+ private:
+  friend class Mixer;
+  Voice(std::shared_ptr<Mixer> mixer, std::unique_ptr<VoiceState> state, const PcmFormat& format);
+  std::shared_ptr<Mixer> mixer_;
+  std::unique_ptr<VoiceState> state_;
+  PcmFormat format_;
+};
+
+class Mixer : public std::enable_shared_from_this<Mixer> {
+ public:
+  // At most this many voices exist at once; creating more fails.
+  static constexpr size_t kMaxVoices = 256;
+  // Frames of a stream's ring (about 0.74 s at 44.1 kHz).
+  static constexpr size_t kStreamRingFrames = 32768;
+
+  static std::shared_ptr<Mixer> Create();
+  ~Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  // A stopped voice over the samples at full volume, centred, at the samples' own rate; null
+  // when the samples are null or kMaxVoices exist.
+  std::unique_ptr<Voice> CreateVoice(std::shared_ptr<const SampleData> samples);
+  // A stopped voice over a stream; null for a source whose format is not 16-bit 1-2 channel,
+  // or when kMaxVoices exist.
+  std::unique_ptr<Voice> CreateStream(std::unique_ptr<StreamSource> source);
+  size_t voice_count() const;
+
+  // Adds every playing voice into `frames` stereo frames and writes them, scaled by the
+  // master volume and clipped, to `out`. The output thread's side.
+  void Mix(int16_t* out, size_t frames);
+  // Decodes ahead for every stream until its ring is full or its source ends.
+  void FeedStreams();
+  // The null device: feeds the streams and mixes `frames` frames into memory.
+  std::vector<int16_t> Render(size_t frames);
+
+ private:
+  friend class Voice;
+  Mixer();
+  void Remove(VoiceState* state);
+  std::unique_ptr<Voice> Add(std::unique_ptr<VoiceState> state, const PcmFormat& format);
+  void FeedStream(VoiceState& s);
+
+  // Held by the feeder while it decodes, and by the main thread around a stream's seek and
+  // removal; taken before mutex_ when both are held.
+  mutable std::mutex feed_mutex_;
+  // Guards the voices' shared state; the output thread's lock.
+  mutable std::mutex mutex_;
+  std::vector<VoiceState*> voices_;
+  std::vector<float> scratch_;
+};
+
+}  // namespace platform
