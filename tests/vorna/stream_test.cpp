@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_bytes.h"
-#include "stream_classes.h"
+#include "stream_bytes_fixture.h"
+#include "stream_classes_fixture.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/Allocator.h"

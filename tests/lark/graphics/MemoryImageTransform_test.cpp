@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/memory_image_fixture.h"
 #include "support/lark/PngImage.h"
 
 namespace Lark {

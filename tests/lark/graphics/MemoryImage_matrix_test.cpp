@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/memory_image_fixture.h"
 #include "support/lark/PngImage.h"
 
 namespace Lark {
