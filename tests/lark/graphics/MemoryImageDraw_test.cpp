@@ -12,9 +12,6 @@
 namespace Lark {
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
-const Color kWhite(255, 255, 255, 255);
-
 class MemoryImageDraw : public ImageTest {
  protected:
   static uint32_t BlitOne(uint32_t dest, uint32_t src, const Color& color, int mode = 0) {

@@ -13,9 +13,6 @@
 namespace Lark {
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
-const Color kWhite(255, 255, 255, 255);
-
 class MemoryImageTransform : public ImageTest {
  protected:
   // A soft-edged round sprite with colour gradients.
