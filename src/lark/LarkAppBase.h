@@ -3,8 +3,13 @@
 // the images need of it: the registry of memory images under the display lock, the additive
 // saturation table, the shared-image clean-up flag and the questions the images ask the display.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
+
+#include "lark/graphics/SharedImage.h"
 
 namespace Lark {
 
@@ -37,6 +42,17 @@ class LarkAppBase {
   // The 512-entry table of the additive software drawing: entry i is min(i, 255).
   static const uint8_t* DefaultSaturationTable();
 
+  // A handle on the image shared under a path and variant, made on first request: a path
+  // beginning with '!' gives a new blank image, any other is loaded with GetImage. created tells
+  // whether this call made the record. The handle holds no image when loading failed.
+  virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
+                                               bool* created);
+  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
+  // loads nothing: the resource loaders provide it.
+  virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
+  // A modal error box over the message-box sink.
+  void ErrorBox(const std::string& text);
+
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
@@ -44,6 +60,8 @@ class LarkAppBase {
   bool mCleanSharedImages = false;
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
+  // The shared images by path and variant; the table owns the images.
+  std::map<std::pair<std::string, std::string>, SharedImageRecord> mSharedImageMap;
 
  private:
   std::recursive_mutex mDisplayLock;

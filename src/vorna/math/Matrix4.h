@@ -10,6 +10,7 @@
 #include <array>
 #include <type_traits>
 
+#include "vorna/math/Quaternion.h"
 #include "vorna/math/Vector3.h"
 
 namespace vorna::math {
@@ -69,6 +70,13 @@ class Matrix4 {
   void multiply_3x3(const Matrix3& rotation);
   // True only when every element equals the identity's exactly.
   bool is_identity() const;
+  // M becomes M × n; every new element is computed from the old M.
+  void post_multiply(const Matrix4& n);
+  // M becomes M × diag(a, b, c, d), the ints taken as floats.
+  void scale_columns(int a, int b, int c, int d);
+
+  // Element by element as floats: 0 equals -0 and a NaN equals nothing.
+  bool operator==(const Matrix4& other) const;
 
   float m[16];
 };
@@ -85,6 +93,45 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b);
 void transform_point(Vector3<float>& v, const Matrix4& matrix);
 // The same, written into out; v and out may be the same vector.
 void transform_point(const Vector3<float>& v, const Matrix4& matrix, Vector3<float>& out);
+
+// diag(s.x, s.y, s.z, s.w).
+Matrix4 make_scaling(const Vector4& s);
+// [R 0; 0 1] × M: rows 0 to 2 become R's rows times M's first three rows; row 3 is M's.
+Matrix4 rotated(const Matrix3& r, const Matrix4& m);
+// T(v) × M: rows 0 to 2 are M's; row 3 = v.x · row 0 + v.y · row 1 + v.z · row 2 + row 3.
+Matrix4 translated(const Vector3<float>& v, const Matrix4& m);
+
+// LU decomposition in place (Crout's method, implicit partial pivoting; of equal pivot
+// candidates the lowest row wins). A zero pivot is replaced by 1e-20, so a singular matrix
+// decomposes without error into something that solves to very large or non-finite values.
+void lu_decompose(Matrix4& m, int permutation[4], float& parity);
+// b becomes x with A · x = b (column vectors), A the matrix that was decomposed.
+void lu_solve(const Matrix4& decomposed, const int permutation[4], float b[4]);
+// The full inverse by LU decomposition, column by column; m is not changed.
+Matrix4 inverse(const Matrix4& m);
+
+// A unit vector perpendicular to v: v × (0, 0, 1) normalised, or v × (1, 0, 0) normalised
+// when v lies on the z axis; (0, 0, 0) for the zero vector.
+Vector3<float> perpendicular(const Vector3<float>& v);
+// The left-handed view of a camera at eye looking at target (along +z of view space). An up
+// of unit length along the view direction is replaced by a perpendicular one.
+Matrix4 look_at(const Vector3<float>& eye, const Vector3<float>& target, const Vector3<float>& up);
+// Perspective projection with the horizontal field of view fov (radians) when aspect is
+// width / height: m00 = 1 / tan(fov / 2), m11 = m00 · aspect, m23 = 1.
+Matrix4 perspective(float near_z, float far_z, float fov, float aspect);
+Matrix4 orthographic(float near_z, float far_z, float width, float height);
+// Maps (-1..1, -1..1, 0..1) to the rectangle (x, y, w, h) and depths min_z..max_z; y is not
+// flipped.
+Matrix4 viewport_matrix(float x, float y, float w, float h, float min_z, float max_z);
+
+// Spherical blend from a (f = 0) to b (f = 1) the shorter way; rotations within 0.01 of each
+// other (1 - |a · b| <= 0.01) blend linearly. The result is not normalised.
+Quaternion<float> slerp(const Quaternion<float>& a, const Quaternion<float>& b, float f);
+// The rotation of a unit quaternion for row vectors (p becomes p × R); not normalised first,
+// so the zero quaternion gives the identity.
+Matrix3 rotation_from_quaternion(const Quaternion<float>& q);
+// The rotation about the direction of v by |v| radians; the identity for the zero vector.
+Matrix3 rotation_from_vector(const Vector3<float>& v);
 
 // The rotation by an angle in radians about an axis of any length, for row vectors: a positive
 // angle turns counter-clockwise about the axis when looking against it (right-handed). An axis

@@ -1,6 +1,7 @@
 #pragma once
 // Three-dimensional points and vectors, instanced for int and float. The float forms are three
 // packed float32 values x, y, z, which is how the animation files store them.
+#include <cmath>
 #include <concepts>
 #include <type_traits>
 
@@ -14,6 +15,14 @@ struct Vector3 {
 
   constexpr Vector3() = default;
   constexpr Vector3(T x_, T y_, T z_) : x(x_), y(y_), z(z_) {}
+
+  // Divides each component by the length (non-finite for the zero vector).
+  void normalize() requires std::floating_point<T> {
+    const T length = std::sqrt(x * x + y * y + z * z);
+    x /= length;
+    y /= length;
+    z /= length;
+  }
 
   constexpr bool operator==(const Vector3&) const = default;
 };

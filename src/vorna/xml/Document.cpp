@@ -73,6 +73,8 @@ NodePtr read_node(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) 
       default: break;
     }
   }
+  // The input ended (or failed) inside an element: the file is not whole.
+  if (parent) *stop = true;
   return nullptr;
 }
 
@@ -200,12 +202,14 @@ Document::~Document() = default;
 bool Document::load(const std::string& path) {
   nodes_.clear();
   encoding_ = kEncodingPlain;
+  complete_ = false;
   if (path.empty()) return false;
   Lark::XMLParser parser;
   if (!parser.OpenFile(path)) return false;
   if (parser.SelectedReader() == Lark::XMLParser::READER_UTF8) encoding_ = kEncodingUtf8Mark;
   bool stop = false;
   while (NodePtr node = read_node(parser, nullptr, 0, &stop)) nodes_.push_back(std::move(node));
+  complete_ = !stop && !parser.Failed();
   return true;
 }
 

@@ -36,6 +36,9 @@ class Document {
   // opened (the document is then empty); true otherwise, also when the file holds a parse
   // error (what was read before it stays).
   bool load(const std::string& path);
+  // Whether the last load read the whole file: false after a parse error, after nodes nested
+  // too deeply, and for a file that could not be opened.
+  bool complete() const { return complete_; }
   // Writes the document, creating the missing folders of the path. False when nothing could be
   // written; an existing file is then left as it was.
   bool save(const std::string& path) const;
@@ -58,6 +61,7 @@ class Document {
  private:
   NodeList nodes_;
   int encoding_ = kEncodingPlain;
+  bool complete_ = false;
 };
 
 }  // namespace vorna::tindra::xml

@@ -254,21 +254,23 @@ TEST(Document, LoadsWhatCameBeforeAParseError) {
   struct Case {
     const char* xml;
     const char* tree;
+    bool complete;  // the whole file was read
   };
   const Case cases[] = {
       {"<?xml version=\"1.0\"?>\n<!-- c -->\n<r a=\"1\" b=\"2\">t<x/></r><s/>",
-       "r[a=1,b=2,]{t}(x)s"},
-      {"<r>first<x/>second</r>", "r{second}(x)"},  // the last text run wins
-      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})"},
-      {"<r><a>", "r(a)"},
-      {"text<r/>", "r"},
-      {"", ""},
+       "r[a=1,b=2,]{t}(x)s", true},
+      {"<r>first<x/>second</r>", "r{second}(x)", true},  // the last text run wins
+      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})", false},
+      {"<r><a>", "r(a)", false},
+      {"text<r/>", "r", true},
+      {"", "", true},
   };
   for (const Case& c : cases) {
     TempDir dir;
     Document doc;
     EXPECT_TRUE(doc.load(dir.write("d.xml", c.xml))) << c.xml;
     EXPECT_EQ(Dump(doc.nodes()), c.tree) << c.xml;
+    EXPECT_EQ(doc.complete(), c.complete) << c.xml;
   }
 }
 
@@ -276,8 +278,10 @@ TEST(Document, AMissingFileEmptiesTheDocument) {
   TempDir dir;
   Document doc(dir.write("d.xml", "<r/>"));
   ASSERT_EQ(doc.nodes().size(), 1u);
+  EXPECT_TRUE(doc.complete());
   EXPECT_FALSE(doc.load(dir.file("missing.xml")));
   EXPECT_TRUE(doc.nodes().empty());
+  EXPECT_FALSE(doc.complete());
   doc.create_node("x");
   EXPECT_FALSE(doc.load(""));
   EXPECT_TRUE(doc.nodes().empty());
@@ -289,6 +293,7 @@ TEST(Document, StopsLoadingAtAnAbsurdNestingDepth) {
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   Document doc;
   EXPECT_TRUE(doc.load(dir.write("deep.xml", deep)));
+  EXPECT_FALSE(doc.complete());
   int depth = 0;
   for (const Node* n = doc.nodes().empty() ? nullptr : doc.nodes()[0].get(); n;
        n = n->children.empty() ? nullptr : n->children[0].get())

@@ -1,0 +1,65 @@
+#include "petalis/view/CellView.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <boost/make_shared.hpp>
+
+#include "petalis/view/CellSkin.h"
+
+namespace vorna::petalis {
+
+CellView::CellView(Cell* cell, const CellSkin* skin) : cell_(cell), skin_(skin) { refresh_image(); }
+
+void CellView::refresh_image() {
+  ++refreshes_;
+  image_ = skin_ && cell_ ? skin_->get_image(*cell_) : nullptr;
+}
+
+void CellView::set_position(const math::Point2<int>& p) {
+  position_ = p;
+  float_position_ = math::Point2<float>::from_int(p);
+  use_float_ = false;
+}
+
+void CellView::set_position_f(const math::Point2<float>& p) {
+  float_position_ = p;
+  position_ = math::Point2<int>::from_float(p);
+  use_float_ = true;
+}
+
+void CellView::set_alpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+
+void CellView::set_scale(float scale) { scale_ = std::max(scale, 0.0f); }
+
+BoardView::BoardView(Board* board, const CellSkin* skin) : board_(board), skin_(skin) {
+  views_.reserve(size_t(board->width()) * size_t(board->height()));
+  for (int y = 0; y < board->height(); ++y)
+    for (int x = 0; x < board->width(); ++x) {
+      auto view = boost::make_shared<CellView>(&board->at(x, y), skin);
+      if (skin) view->set_position(skin->grid_to_pixel(x, y));
+      if (board->at(x, y).is_hole()) view->lock();
+      views_.push_back(std::move(view));
+    }
+}
+
+size_t BoardView::index_of(int x, int y) const {
+  if (!board_->contains(x, y)) throw std::out_of_range("BoardView::at");
+  return size_t(x) + size_t(y) * size_t(board_->width());
+}
+
+CellView& BoardView::at(int x, int y) const { return *views_.at(index_of(x, y)); }
+
+const boost::shared_ptr<CellView>& BoardView::view_ptr(const CellIndex& p) const {
+  return views_.at(index_of(p.x, p.y));
+}
+
+void BoardView::lock(const CellList& cells) const {
+  for (const CellIndex& p : cells) at(p).lock();
+}
+
+void BoardView::unlock(const CellList& cells) const {
+  for (const CellIndex& p : cells) at(p).unlock();
+}
+
+}  // namespace vorna::petalis

@@ -1,0 +1,110 @@
+#pragma once
+// The views of the board: one CellView per place, bound to the board's cell at that place by
+// address, and the BoardView that holds them.
+//
+// A view is busy while its busy counter is above 0: an animation or a bonus owns it, and the
+// rules leave its cell alone. The view of a hole is locked once when the board view is made
+// and stays busy for the whole level.
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/board/Cell.h"
+#include "vorna/math/Vector2.h"
+
+namespace Lark {
+class Image;
+}
+
+namespace vorna::petalis {
+
+class CellSkin;
+
+class CellView {
+ public:
+  CellView(Cell* cell, const CellSkin* skin);
+
+  Cell* get_cell() const { return cell_; }
+  const CellSkin* get_skin() const { return skin_; }
+  Lark::Image* get_image() const { return image_; }
+  // Picks the image for the cell's kind and state again.
+  void refresh_image();
+  // How many times refresh_image ran.
+  int refresh_count() const { return refreshes_; }
+
+  void lock() { ++busy_; }
+  void unlock() { --busy_; }
+  bool is_busy() const { return busy_ > 0; }
+  int busy_count() const { return busy_; }
+
+  // Set while the view's cell falls out of its place.
+  void set_falling(bool on) { falling_ = on; }
+  bool is_falling() const { return falling_; }
+  // Set while the cell grows in as a new cell.
+  void set_arriving(bool on) { arriving_ = on; }
+  bool is_arriving() const { return arriving_; }
+  // Set while the cell is being removed.
+  void set_removing(bool on) { removing_ = on; }
+  bool is_removing() const { return removing_; }
+
+  // Sets the integer and the float position; the integer one is used.
+  void set_position(const math::Point2<int>& p);
+  void set_position(int x, int y) { set_position({x, y}); }
+  // Sets the float position and the integer one rounded (halves up); the float one is used.
+  void set_position_f(const math::Point2<float>& p);
+  void set_position_f(float x, float y) { set_position_f({x, y}); }
+  const math::Point2<int>& get_position() const { return position_; }
+  int get_x() const { return position_.x; }
+  int get_y() const { return position_.y; }
+  const math::Point2<float>& get_float_position() const { return float_position_; }
+  bool uses_float_position() const { return use_float_; }
+
+  // Opacity, kept within [0, 1].
+  void set_alpha(float alpha);
+  float get_alpha() const { return alpha_; }
+  // Size factor, never negative.
+  void set_scale(float scale);
+  float get_scale() const { return scale_; }
+
+ private:
+  Cell* cell_;
+  const CellSkin* skin_;
+  Lark::Image* image_ = nullptr;
+  int refreshes_ = 0;
+  math::Point2<int> position_;
+  math::Point2<float> float_position_;
+  float alpha_ = 1;
+  float scale_ = 1;
+  int busy_ = 0;
+  bool falling_ = false;
+  bool arriving_ = false;
+  bool removing_ = false;
+  bool use_float_ = false;
+};
+
+class BoardView {
+ public:
+  // One view per place, row by row, placed at the skin's pixel position of the place; the
+  // view of a hole is locked once. The board's cells must stay in place while the views live.
+  BoardView(Board* board, const CellSkin* skin);
+
+  // The view of a place; a place outside the board raises std::out_of_range.
+  CellView& at(int x, int y) const;
+  CellView& at(const CellIndex& p) const { return at(p.x, p.y); }
+  const boost::shared_ptr<CellView>& view_ptr(const CellIndex& p) const;
+  Board* get_board() const { return board_; }
+  const CellSkin* get_skin() const { return skin_; }
+
+  // Adds (or takes) one to the busy counter of the view of every position.
+  void lock(const CellList& cells) const;
+  void unlock(const CellList& cells) const;
+
+ private:
+  size_t index_of(int x, int y) const;
+
+  Board* board_;
+  const CellSkin* skin_;
+  std::vector<boost::shared_ptr<CellView>> views_;
+};
+
+}  // namespace vorna::petalis
