@@ -16,7 +16,7 @@ namespace {
 
 void BM_FilteredLogLine(benchmark::State& state) {
   vorna::log_reset_levels();
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   for (auto _ : state) {
     vorna::channel::io_info().line(5) << "'"
                                       << "file"

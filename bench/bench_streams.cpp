@@ -53,7 +53,7 @@ constexpr int kMask = vorna::io::Stream::kSavedDataMask;
 
 // As in the game, the log is closed: the benchmark measures the streams, not log lines.
 const bool log_closed = [] {
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   return true;
 }();
 

@@ -4,11 +4,8 @@
 # src/ outside it includes a POSIX or SDL header. The standard C and C++ headers are fine.
 cmake_minimum_required(VERSION 3.25)
 
-# The files excepted, each with its reason.
+# The files excepted, each with its reason (none today): "<file>"  # why
 set(allowed
-  # The crash handler's signal, backtrace and child-process half is being moved behind the
-  # platform layer; until then the crash report calls the system itself.
-  "src/vorna/CrashReport.cpp"
 )
 
 # Headers that belong to POSIX or SDL rather than to standard C or C++.

@@ -51,6 +51,19 @@ void LarkAppBase::ReleaseImageTexture(MemoryImage*) {
   // Textures exist only on the 3-D display path, which releases them through its display.
 }
 
+void LarkAppBase::SetCursor(int) {}
+
+void LarkAppBase::CopyToClipboard(const std::string&) {}
+
+std::string LarkAppBase::GetClipboardText() { return std::string(); }
+
+bool LarkAppBase::UpdateAppStep(bool* updated) {
+  if (updated) *updated = false;
+  return false;
+}
+
+bool LarkAppBase::CloseDialog(int) { return false; }
+
 void LarkAppBase::ReleaseImageLink(MemoryImage*) {
   // Link textures are counted by the image-link cache, which releases them here.
 }

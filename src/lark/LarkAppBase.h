@@ -10,16 +10,19 @@
 #include <utility>
 
 #include "lark/graphics/SharedImage.h"
+#include "lark/widgets/ButtonListener.h"
+#include "lark/widgets/DialogListener.h"
 
 namespace Lark {
 
 class MemoryImage;
 class NativeDisplay;
 
-class LarkAppBase {
+// The application is the listener of its dialogs and of the buttons that choose to report to it.
+class LarkAppBase : public ButtonListener, public DialogListener {
  public:
   LarkAppBase();
-  virtual ~LarkAppBase();
+  ~LarkAppBase() override;
   LarkAppBase(const LarkAppBase&) = delete;
   LarkAppBase& operator=(const LarkAppBase&) = delete;
 
@@ -38,6 +41,18 @@ class LarkAppBase {
   NativeDisplay* GetNativeDisplay() const { return mNativeDisplay; }
   // Guards the set of memory images, the shared-image table and the software cursor.
   std::recursive_mutex& GetDisplayLock() { return mDisplayLock; }
+
+  // What the widgets ask of the application. The bodies here are the safe answers of an application
+  // without a window: no cursor, an empty clipboard, no update steps and no dialogs.
+  // Selects a cursor by number: 0 arrow, 1 pointing hand, 2 open hand, 3 text beam.
+  virtual void SetCursor(int cursor);
+  // The clipboard holds UTF-8 text.
+  virtual void CopyToClipboard(const std::string& text);
+  virtual std::string GetClipboardText();
+  // One step of the main loop; false once the loop is to end.
+  virtual bool UpdateAppStep(bool* updated = nullptr);
+  // Closes and removes the dialog with that id; false when there is none.
+  virtual bool CloseDialog(int dialogId);
 
   // The 512-entry table of the additive software drawing: entry i is min(i, 255).
   static const uint8_t* DefaultSaturationTable();
@@ -60,6 +75,15 @@ class LarkAppBase {
   bool mCleanSharedImages = false;
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
+  // The size of the game area.
+  int mWidth = 640;
+  int mHeight = 480;
+  // The application window has the focus.
+  bool mActive = true;
+  // Set on a tablet computer; the edit widget then moves the system caret.
+  bool mTabletPC = false;
+  // A system cursor shown in place of the numbered cursor while it is not 0 (a movie's cursor).
+  int mOverrideCursor = 0;
   // The shared images by path and variant; the table owns the images.
   std::map<std::pair<std::string, std::string>, SharedImageRecord> mSharedImageMap;
 

@@ -117,6 +117,7 @@ XMLParser::Got XMLParser::ReadBytes(wchar_t* c) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     if (lead == 0xF0) low = 0x90;
@@ -208,9 +209,11 @@ XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
     }
     break;
   }
+  // A surrogate is a character only as the first of a high and low pair.
+  if (u >= 0xDC00 && u <= 0xDFFF) return Got::illegal;
   if (u >= 0xD800 && u <= 0xDBFF) {
     unsigned low;
-    if (!unit(&low) || low < 0xDC00 || low > 0xDFFF) return Got::end;
+    if (!unit(&low) || low < 0xDC00 || low > 0xDFFF) return Got::illegal;
     u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
   }
   *c = wchar_t(u);

@@ -11,11 +11,12 @@
 //
 // Encodings, chosen from the start of the file:
 //   EF BB BF      UTF-8, strictly: a malformed sequence is an error;
-//   FF FE, FE FF  UTF-16 in that byte order;
+//   FF FE, FE FF  UTF-16 in that byte order; a surrogate outside a high and low pair is an
+//                 illegal character;
 //   otherwise     bytes: a valid UTF-8 sequence is read as its character and any other byte as
 //                 the character of the same value, so both UTF-8 files without a mark and
 //                 8-bit files read back as they were written.
-// Characters are whole code points (wchar_t).
+// Characters are whole code points (wchar_t): characters beyond U+FFFF are kept whole.
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ class XMLParser {
   bool NextElement(XMLElement* element);
 
   bool Failed() const { return mFailed; }
+  // Start tags were still open when the input ended. That is no error here; a caller that needs
+  // the whole file asks once NextElement has answered false.
+  bool TagsOpen() const { return !mPath.empty(); }
   const std::wstring& ErrorText() const { return mErrorText; }
   // 1 plus the number of line feeds read.
   int LineNumber() const { return mLineNumber; }

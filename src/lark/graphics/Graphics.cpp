@@ -310,8 +310,6 @@ void Graphics::DrawImageWithTransform(Image* image, const Transform2D& transform
   } else if (transform.mHasScale) {
     const float sx = transform.mScaleX, sy = transform.mScaleY;
     if (sx == -1.0f && sy == 1.0f) {
-      // Halves round up, as everywhere in the drawing code.
-      // NOLINTNEXTLINE(bugprone-incorrect-roundings)
       DrawImageFlipped(image, int(x + preX + postX - hx + 0.5f), int(y + preY + postY - hy + 0.5f),
                        srcRect, true);
     } else {

@@ -93,8 +93,7 @@ struct Point2 {
   // The nearest int point, halves rounded up: each coordinate + 0.5, truncated toward zero.
   // The sum is taken in double, so a float just below a half never rounds up.
   static constexpr Point2 from_float(const Point2<float>& p) requires std::same_as<T, int> {
-    return Point2(int(double(p.x) + 0.5),   // NOLINT(bugprone-incorrect-roundings): see above
-                  int(double(p.y) + 0.5));  // NOLINT(bugprone-incorrect-roundings)
+    return Point2(int(double(p.x) + 0.5), int(double(p.y) + 0.5));
   }
 
   static constexpr Point2 from_int(const Point2<int>& p) requires std::same_as<T, float> {

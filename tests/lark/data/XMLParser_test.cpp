@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lark/data/PakInterface.h"
@@ -112,6 +113,30 @@ TEST(XMLParser, ElementsCarryThePathOfTheirEnclosingTags) {
   while (parser.NextElement(&e)) paths += e.mPath + L";";
   EXPECT_EQ(paths, L";r;r/a;r/a/b;r/a;r/a;r;");
   EXPECT_FALSE(parser.Failed());
+  EXPECT_FALSE(parser.TagsOpen());
+}
+
+TEST(XMLParser, TellsWhetherTagsWereStillOpenAtTheEnd) {
+  struct Case {
+    const char* xml;
+    bool open;
+  };
+  const Case cases[] = {
+      {"<r><a/></r>", false},
+      {"", false},
+      {"<r><a/>", true},  // a file cut between elements
+      {"<r><a>text</a>", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(dir.write("o.xml", c.xml)));
+    XMLElement e;
+    while (parser.NextElement(&e)) {
+    }
+    EXPECT_FALSE(parser.Failed()) << c.xml;
+    EXPECT_EQ(parser.TagsOpen(), c.open) << c.xml;
+  }
 }
 
 TEST(XMLParser, ReportsAFileThatCannotBeOpened) {
@@ -124,6 +149,12 @@ TEST(XMLParser, ReportsAFileThatCannotBeOpened) {
   EXPECT_EQ(parser.ErrorText(), L"Unable to open file no/such/file.xml");
   EXPECT_EQ(parser.LineNumber(), 0);
   EXPECT_FALSE(parser.NextElement(&e));
+
+  // A folder is not a file, though the C library opens it for reading.
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.xml"));
+  EXPECT_FALSE(parser.OpenFile(dir.file("folder.xml")));
+  EXPECT_TRUE(parser.Failed());
 }
 
 TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
@@ -165,9 +196,18 @@ TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
        "!Unexpected End of File@1"},
       {"UTF-8: surrogate", "\xEF\xBB\xBF<a>x\xED\xA0\x80</a>", XMLParser::READER_UTF8,
        "<a> !Unexpected End of File@1"},
-      // A high surrogate without its low half ends the UTF-16 input.
-      {"UTF-16: lone high surrogate", utf16le(u"\uFEFF<a>") + std::string("\x00\xD8x\x00", 4),
-       XMLParser::READER_UTF16, "<a>"},
+      // A surrogate outside a pair is an illegal character, not the end of the input.
+      {"UTF-16: lone high surrogate",
+       utf16le(u"\uFEFF<a>") + std::string("\x00\xD8x\x00", 4) + utf16le(u"</a>"),
+       XMLParser::READER_UTF16, "<a> !Illegal Character@1"},
+      {"UTF-16: high surrogate at the end", utf16le(u"\uFEFF<a/>") + std::string("\x00\xD8", 2),
+       XMLParser::READER_UTF16, "<a> </a> !Illegal Character@1"},
+      {"UTF-16: lone low surrogate",
+       utf16le(u"\uFEFF<a>\n") + std::string("\x00\xDC", 2) + utf16le(u"</a>"),
+       XMLParser::READER_UTF16, "<a> !Illegal Character@2"},
+      // Without a mark, the bytes of an encoded surrogate are not a UTF-8 sequence.
+      {"bytes: encoded surrogate", "<a>\xED\xA0\x80</a>", XMLParser::READER_BYTES,
+       "<a> '\xC3\xAD\xC2\xA0\xC2\x80' </a>"},
   };
   for (const Case& c : cases) {
     TempDir dir;
