@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "lark/graphics/MemoryImage.h"
+#include "lark/resources/ImageLib.h"
+#include "lark/resources/ImageLinkCache.h"
 #include "platform/MessageBox.h"
 
 namespace Lark {
@@ -64,9 +66,7 @@ bool LarkAppBase::UpdateAppStep(bool* updated) {
 
 bool LarkAppBase::CloseDialog(int) { return false; }
 
-void LarkAppBase::ReleaseImageLink(MemoryImage*) {
-  // Link textures are counted by the image-link cache, which releases them here.
-}
+void LarkAppBase::ReleaseImageLink(MemoryImage* image) { gImageLinkCache.ReleaseLink(image); }
 
 SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
                                                   const std::string& variant, bool* created) {
@@ -75,14 +75,28 @@ SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
   if (created != nullptr) *created = made;
   if (made) {
     if (!path.empty() && path[0] == '!')
-      it->second.mImage = new MemoryImage(this);
+      it->second.mImage = CreateSurfaceImage();
     else
       it->second.mImage = GetImage(path, false);
   }
   return SharedImageHandle(&it->second);
 }
 
-MemoryImage* LarkAppBase::GetImage(const std::string&, bool) { return nullptr; }
+MemoryImage* LarkAppBase::GetImage(const std::string& path, bool commitBits) {
+  if (MemoryImage* link = gImageLinkCache.ImageForLink(path, commitBits)) return link;
+  std::unique_ptr<ImageLib::Image> decoded = ImageLib::GetImage(path, true);
+  if (decoded == nullptr) return nullptr;
+  MemoryImage* image = NewImageFromFile(this, *decoded, path, commitBits);
+  if (mPurgeLoadedBits)
+    image->PurgeBits();
+  else
+    image->mPurgeAfterUpload = false;
+  return image;
+}
+
+MemoryImage* LarkAppBase::CreateSurfaceImage() { return new MemoryImage(this); }
+
+void LarkAppBase::KeepInSurface(MemoryImage*) {}
 
 void LarkAppBase::ErrorBox(const std::string& text) {
   platform::MessageBoxRequest request;

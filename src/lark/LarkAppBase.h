@@ -9,14 +9,19 @@
 #include <string>
 #include <utility>
 
+#include "lark/Ratio.h"
+#include "lark/Rect.h"
 #include "lark/graphics/SharedImage.h"
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
 
 namespace Lark {
 
+class DDInterface;
+class Display3D;
 class MemoryImage;
 class NativeDisplay;
+class SoundManager;
 
 // The application is the listener of its dialogs and of the buttons that choose to report to it.
 class LarkAppBase : public ButtonListener, public DialogListener {
@@ -62,17 +67,47 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // whether this call made the record. The handle holds no image when loading failed.
   virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
                                                bool* created);
-  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
-  // loads nothing: the resource loaders provide it.
+  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. An image
+  // link stands first; otherwise the file is decoded (with its separate alpha image, if any).
+  // With mPurgeLoadedBits the pixels are purged at once, else they stay after an upload.
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
+  // A new blank image of the display's kind, owned by the caller.
+  virtual MemoryImage* CreateSurfaceImage();
+  // Asks the 2-D display to keep the image in one of its surfaces; the base has no surfaces.
+  virtual void KeepInSurface(MemoryImage* image);
   // A modal error box over the message-box sink.
   void ErrorBox(const std::string& text);
+  // Called once by the display's set-up after it made its device objects; empty here.
+  virtual void PreDisplayInit() {}
+
+  // Display settings and the display objects (the draw size is mWidth by mHeight below).
+  int mFullScreenBits = 32;
+  bool mIsWindowed = true;
+  bool mIs3D = true;                // the "Is3D" setting
+  bool mWaitForVSync = false;       // the "WaitForVSync" setting
+  bool mSoftVSyncWait = false;      // never changed
+  bool mEnableAspectHack = false;   // never changed
+  bool mWidenDrawBuffer = false;    // never changed
+  Ratio mAspectHackRatio{4, 3};     // never changed
+  bool mAllowPageFlip = true;       // false on a tablet
+  bool mGDISurfaceInFront = false;  // a system message box put the desktop's surface in front
+  bool mVSyncBroken = false;        // refresh-paced updates are off
+  Rect mScreenBounds;
+  DDInterface* mDDInterface = nullptr;
+  Display3D* mD3DInterface = nullptr;
+  int mCursorAreaWidth = 64;
+  int mCursorAreaHeight = 64;
+  bool mMinimized = false;
 
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
   // shared images under the display lock.
   bool mCleanSharedImages = false;
+  // Loaded images give up their memory pixels once they are made.
+  bool mPurgeLoadedBits = false;
+  // The sound-effect manager the resources load into; null when there is none.
+  SoundManager* mSoundManager = nullptr;
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
   // The size of the game area.

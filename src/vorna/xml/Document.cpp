@@ -46,16 +46,18 @@ NodePtr first_named(const NodeList& list, std::string_view name) {
 
 // Reads one node and everything inside it; null at an end tag, the end of the input or an
 // error. A text replaces the parent's text.
-NodePtr read_node(XmlFileReader& reader, Node* parent) {
-  Lark::XMLElement e;
+NodePtr read_node(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
   while (reader.next(&e)) {
     switch (e.mKind) {
       case Lark::XMLElement::KIND_START: {
         auto node = boost::make_shared<Node>();
         node->name = platform::wide_to_utf8(e.mValue);
+        // The element's attributes come in the order of their code points, which is the byte
+        // order of their UTF-8 names: each one goes at the end.
         for (const auto& [name, value] : e.mAttributes)
-          node->attributes.emplace(platform::wide_to_utf8(name), value);
-        while (NodePtr child = read_node(reader, node.get()))
+          node->attributes.emplace_hint(node->attributes.end(), platform::wide_to_utf8(name),
+                                        value);
+        while (NodePtr child = read_node(reader, node.get(), e))
           node->children.push_back(std::move(child));
         return node;
       }
@@ -185,7 +187,8 @@ bool Document::load(const std::string& path) {
   if (!reader.open(path)) return false;
   if (reader.parser().SelectedReader() == Lark::XMLParser::READER_UTF8)
     encoding_ = kEncodingUtf8Mark;
-  while (NodePtr node = read_node(reader, nullptr)) nodes_.push_back(std::move(node));
+  Lark::XMLElement element;  // one element serves the whole file
+  while (NodePtr node = read_node(reader, nullptr, element)) nodes_.push_back(std::move(node));
   // Elements still open at the end are no error, but the file was not read whole.
   complete_ = reader.damage(true).empty();
   const std::string damage = reader.damage(false);

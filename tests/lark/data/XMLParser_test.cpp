@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +75,9 @@ TEST(XMLParser, TokenizesTagsTextsAndInstructions) {
       {"<a x=\"1\"/>", "<a x=[1]> </a>"},
       {"<a x=\"1\" />", "<a x=[1]> </a>"},
       {"<a x=1/>", "<a x=[1]> </a>"},
+      // A flag attribute with no value right before the "/>" still closes the tag.
+      {"<a nopal/>", "<a nopal=[]> </a>"},
+      {"<a x=\"1\" nopal/>", "<a nopal=[] x=[1]> </a>"},
       // A '/' inside the quotes is part of the value, not the end of the tag.
       {"<a dir=\"dir/\">t</a>", "<a dir=[dir/]> 't' </a>"},
       // Entities in names, values and texts.
@@ -230,6 +234,56 @@ TEST(XMLParser, ReadsFilesFromThePublishedArchive) {
   EXPECT_EQ(parser.SelectedReader(), XMLParser::READER_UTF8);
   EXPECT_EQ(Describe(parser), "<packed> '\xC3\xA9' !End 'wrong' Doesn't Match Start 'packed'@3");
   EXPECT_EQ(parser.FileName(), "xml/a.xml");
+}
+
+}  // namespace
+
+namespace {
+
+// The file is read in blocks of 64 KiB, and a tag or text that lies whole in a block is read at
+// once: each piece gives the same elements, attributes, errors and line numbers whether it lies
+// in one block or across the end of one.
+TEST(XMLParser, PiecesReadTheSameAcrossTheEndOfABlock) {
+  const char* const pieces[] = {
+      "<a x=\"1\" y=\"two words\"/>",
+      "<a\r\n  x=\"1\"\r\n  label=\"Play &quot;now&quot; &amp; win\"\r\n/>",
+      "<a x=\"1\" x=\"2\"></a>",
+      "<a x=\"\" y=\"/\"/>",
+      "<a x=\"1\"/ >",
+      "<a x = \"1\">text</a>",
+      "<a x=\"1\"y=\"2\"/>",
+      "<a x=\"line\none\">  some   text\r\n  here  </a>",
+      "<a\n x=\"line\none\"\n/>\n</b>",
+      "<a b=\"\x01\"/>",
+      "<a&amp;b c&lt;=\"&gt;\"/>",
+      "<a></b>",
+      "<a>x</a ></a>",
+      "<a/><b />",
+      "<a x=\"caf\xC3\xA9\"/>",
+      "<a x=\"1\"",
+  };
+  TempDir dir;
+  auto parse = [&](const std::string& bytes) {
+    XMLParser parser;
+    EXPECT_TRUE(parser.OpenFile(dir.write("t.xml", bytes)));
+    return Describe(parser);
+  };
+  for (const char* piece : pieces) {
+    const std::string whole = std::string("<r>") + piece + "</r>";
+    const std::string expected = parse(whole);
+    const size_t length = std::strlen(piece);
+    for (size_t cut : {size_t(1), size_t(2), size_t(5), length / 2, length - 1, length + 2}) {
+      // Whitespace before the root leaves the first `cut` bytes of the piece in the first
+      // block; it adds one line, which the line numbers of errors are moved back by.
+      const std::string padding(65536 - 3 - cut - 1, ' ');
+      std::string described = parse(padding + "\n" + whole);
+      const size_t at = described.rfind('@');
+      if (at != std::string::npos)
+        described =
+            described.substr(0, at + 1) + std::to_string(std::stoi(described.substr(at + 1)) - 1);
+      ASSERT_EQ(described, expected) << piece << " cut " << cut;
+    }
+  }
 }
 
 }  // namespace
