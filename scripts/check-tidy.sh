@@ -14,6 +14,10 @@ naming_pending=(
   src/lark/sound/        # members end in '_' and helpers are lower_case (framework: mMember)
   src/platform/Mixer.    # CamelCase methods (platform: lower_case)
   src/platform/AudioDevice.
+  src/platform/MemoryDisplay.      # the framework's scheme (platform: lower_case, members '_')
+  src/platform/WindowPresenter.
+  src/lark/graphics/MemoryImageDraw.cpp  # a file-local reader's members end in '_'
+  src/lark/resources/ImageLib.cpp        # a file-local cache's get()
 )
 
 if [ ! -f "$build/compile_commands.json" ]; then
