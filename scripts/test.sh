@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole test suite. Usage: scripts/test.sh [extra ctest arguments]
+# checks the layout and runs clang-tidy, and runs the whole test suite (which also checks the
+# layering and the platform seam). Usage: scripts/test.sh [extra ctest arguments]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON >/dev/null
+"$root/scripts/check-tidy.sh" "$build"
 cmake --build "$build"
 # Headless SDL and the sanitizers' settings for every test (see tests/CMakeLists.txt).
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

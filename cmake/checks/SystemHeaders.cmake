@@ -4,7 +4,7 @@
 # src/ outside it includes a POSIX or SDL header. The standard C and C++ headers are fine.
 cmake_minimum_required(VERSION 3.25)
 
-# The files excepted, each with its reason.
+# The files excepted, each with its reason (none today): "<file>"  # why
 set(allowed
 )
 

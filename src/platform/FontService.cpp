@@ -15,15 +15,15 @@ namespace {
 
 std::atomic<int> g_display_dpi{0};
 
-FT_Face Face(void* face) { return static_cast<FT_Face>(face); }
+FT_Face face_of(void* face) { return static_cast<FT_Face>(face); }
 
-std::string Lower(std::string text) {
+std::string lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 // Face names the data asks for, and the installed free families that stand in for them.
-const std::map<std::string, std::string>& FamilyMap() {
+const std::map<std::string, std::string>& family_map() {
   static const std::map<std::string, std::string> map = {
       {"arial unicode ms", "DejaVu Sans"}, {"arial", "DejaVu Sans"},
       {"tahoma", "DejaVu Sans"},           {"sansserif", "DejaVu Sans"},
@@ -32,22 +32,22 @@ const std::map<std::string, std::string>& FamilyMap() {
   return map;
 }
 
-int RoundPixels(long value_26_6) { return int(std::lround(double(value_26_6) / 64.0)); }
+int round_pixels(long value_26_6) { return int(std::lround(double(value_26_6) / 64.0)); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 FontFace::~FontFace() {
-  if (face_ != nullptr) FT_Done_Face(Face(face_));
+  if (face_ != nullptr) FT_Done_Face(face_of(face_));
 }
 
 const FontFace::Glyph& FontFace::glyph(char32_t c) {
   const auto load = [&](Glyph& g) {
-    g.index = c < 32 ? 0 : FT_Get_Char_Index(Face(face_), c);
+    g.index = c < 32 ? 0 : FT_Get_Char_Index(face_of(face_), c);
     g.advance = 0;
-    if (g.index != 0 && FT_Load_Glyph(Face(face_), g.index, FT_LOAD_DEFAULT) == 0)
-      g.advance = RoundPixels(Face(face_)->glyph->advance.x);
+    if (g.index != 0 && FT_Load_Glyph(face_of(face_), g.index, FT_LOAD_DEFAULT) == 0)
+      g.advance = round_pixels(face_of(face_)->glyph->advance.x);
   };
   if (c < kLowGlyphs) {
     if (!low_known_[c]) {
@@ -71,8 +71,8 @@ int FontFace::kerning(char32_t left, char32_t right) {
   const uint32_t a = glyph(left).index, b = glyph(right).index;
   int value = 0;
   FT_Vector delta;
-  if (a != 0 && b != 0 && FT_Get_Kerning(Face(face_), a, b, FT_KERNING_DEFAULT, &delta) == 0)
-    value = RoundPixels(delta.x);
+  if (a != 0 && b != 0 && FT_Get_Kerning(face_of(face_), a, b, FT_KERNING_DEFAULT, &delta) == 0)
+    value = round_pixels(delta.x);
   if (cached != nullptr) *cached = int16_t(std::clamp(value, -32767, 32767));
   return value;
 }
@@ -91,7 +91,7 @@ void FontFace::render(char32_t c, int x, int y, uint8_t* buffer, int width, int 
                       int box_x, int box_y, int box_w, int box_h) {
   const uint32_t index = glyph(c).index;
   if (index == 0) return;
-  FT_Face face = Face(face_);
+  FT_Face face = face_of(face_);
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) return;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
@@ -139,14 +139,14 @@ std::string FontService::resolve_family(const std::string& family) {
 }
 
 std::string FontService::resolve(const std::string& family) {
-  const std::string key = Lower(family);
-  if (auto it = FamilyMap().find(key); it != FamilyMap().end()) return it->second;
+  const std::string key = lower(family);
+  if (auto it = family_map().find(key); it != family_map().end()) return it->second;
   if (auto it = families_.find(key); it != families_.end()) return it->second;
   std::string resolved = kDefaultFamily;
   std::string found;
   if (!family.empty()) {
     find_file(family, false, false, &found);
-    if (Lower(found) == key) resolved = found;
+    if (lower(found) == key) resolved = found;
   }
   families_[key] = resolved;
   return resolved;
@@ -196,13 +196,13 @@ std::shared_ptr<FontFace> FontService::open(const std::string& family, int pixel
   face->pixel_size_ = pixel_size;
   if (FT_Set_Pixel_Sizes(ft, 0, FT_UInt(pixel_size)) != 0) return nullptr;
   const FT_Size_Metrics& size = ft->size->metrics;
-  face->metrics_.ascent = RoundPixels(size.ascender);
-  face->metrics_.descent = RoundPixels(-size.descender);
+  face->metrics_.ascent = round_pixels(size.ascender);
+  face->metrics_.descent = round_pixels(-size.descender);
   face->metrics_.height = face->metrics_.ascent + face->metrics_.descent;
   const long position = FT_MulFix(ft->underline_position, size.y_scale);
   const long thickness = FT_MulFix(ft->underline_thickness, size.y_scale);
-  face->metrics_.underline_thickness = std::max(1, RoundPixels(thickness));
-  face->metrics_.underline_position = RoundPixels(-position - thickness / 2);
+  face->metrics_.underline_thickness = std::max(1, round_pixels(thickness));
+  face->metrics_.underline_position = round_pixels(-position - thickness / 2);
   face->has_kerning_ = FT_HAS_KERNING(ft);
   face->low_glyphs_.resize(FontFace::kLowGlyphs);
   face->low_known_.resize(FontFace::kLowGlyphs);

@@ -4,7 +4,7 @@
 
 namespace vorna::io {
 
-using traits = std::char_traits<char>;
+using Traits = std::char_traits<char>;
 
 BasicFileBuf::BasicFileBuf() = default;
 
@@ -86,41 +86,41 @@ BasicFileBuf::int_type BasicFileBuf::underflow() {
     in_putback_ = false;
     setg(saved_begin_, saved_next_, saved_end_);
   }
-  if (gptr() && gptr() < egptr()) return traits::to_int_type(*gptr());
-  if (!enter_reading()) return traits::eof();
+  if (gptr() && gptr() < egptr()) return Traits::to_int_type(*gptr());
+  if (!enter_reading()) return Traits::eof();
   int n = file_->read(buffer_, buffer_size_);
   if (n <= 0) {
     setg(buffer_, buffer_, buffer_);
-    return traits::eof();
+    return Traits::eof();
   }
   setg(buffer_, buffer_, buffer_ + n);
-  return traits::to_int_type(*gptr());
+  return Traits::to_int_type(*gptr());
 }
 
 BasicFileBuf::int_type BasicFileBuf::overflow(int_type c) {
-  const bool has_char = !traits::eq_int_type(c, traits::eof());
+  const bool has_char = !Traits::eq_int_type(c, Traits::eof());
   if (state_ != State::writing) {
-    if (!enter_writing()) return traits::eof();
-    if (has_char) sputc(traits::to_char_type(c));
-    return traits::not_eof(c);
+    if (!enter_writing()) return Traits::eof();
+    if (has_char) sputc(Traits::to_char_type(c));
+    return Traits::not_eof(c);
   }
   if (has_char) {
-    *pptr() = traits::to_char_type(c);  // the byte kept free behind the put area
+    *pptr() = Traits::to_char_type(c);  // the byte kept free behind the put area
     pbump(1);
   }
-  return write_out() ? traits::not_eof(c) : traits::eof();
+  return write_out() ? Traits::not_eof(c) : Traits::eof();
 }
 
 BasicFileBuf::int_type BasicFileBuf::pbackfail(int_type c) {
-  if (state_ == State::failed || state_ == State::writing) return traits::eof();
-  const bool has_char = !traits::eq_int_type(c, traits::eof());
+  if (state_ == State::failed || state_ == State::writing) return Traits::eof();
+  const bool has_char = !Traits::eq_int_type(c, Traits::eof());
   if (gptr() && gptr() > eback()) {
     gbump(-1);
-    if (has_char && !traits::eq(*gptr(), traits::to_char_type(c)))
-      *gptr() = traits::to_char_type(c);
-    return traits::not_eof(c);
+    if (has_char && !Traits::eq(*gptr(), Traits::to_char_type(c)))
+      *gptr() = Traits::to_char_type(c);
+    return Traits::not_eof(c);
   }
-  if (!has_char) return traits::eof();
+  if (!has_char) return Traits::eof();
   if (!in_putback_) {
     saved_begin_ = eback();
     saved_next_ = gptr();
@@ -128,9 +128,9 @@ BasicFileBuf::int_type BasicFileBuf::pbackfail(int_type c) {
     in_putback_ = true;
     setg(putback_, putback_ + kPutbackSize, putback_ + kPutbackSize);
   }
-  if (gptr() == putback_) return traits::eof();  // the putback area is full
+  if (gptr() == putback_) return Traits::eof();  // the putback area is full
   gbump(-1);
-  *gptr() = traits::to_char_type(c);
+  *gptr() = Traits::to_char_type(c);
   return c;
 }
 

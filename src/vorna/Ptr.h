@@ -50,6 +50,7 @@ class PtrRefs : public PtrRefsData {
 template <class T>
 struct CheckedDeleter {
   void operator()(T* object) const {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): fails to compile for an incomplete type
     static_assert(sizeof(T) > 0, "deleting an object of incomplete type");
     delete object;
   }
@@ -87,24 +88,26 @@ class Ptr {
   requires std::convertible_to<U*, T*>
   explicit Ptr(U* p) { reset(p); }
 
-  Ptr(const Ptr& other) noexcept : object(other.object), refs(other.refs) {
-    if (refs) refs->add_ref();
+  Ptr(const Ptr& other) noexcept : object_(other.object_), refs_(other.refs_) {
+    if (refs_) refs_->add_ref();
   }
 
   template <class U>
   requires std::convertible_to<U*, T*> Ptr(const Ptr<U>& other)
   noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
-      : object(other.object), refs(other.refs) {
-    if (refs) refs->add_ref();
+      : object_(other.object_), refs_(other.refs_) {
+    if (refs_) refs_->add_ref();
   }
 
   Ptr(Ptr&& other) noexcept
-      : object(std::exchange(other.object, nullptr)), refs(std::exchange(other.refs, nullptr)) {}
+      : object_(std::exchange(other.object_, nullptr)),
+        refs_(std::exchange(other.refs_, nullptr)) {}
 
   template <class U>
   requires std::convertible_to<U*, T*> Ptr(Ptr<U>&& other)
   noexcept  // NOLINT(google-explicit-constructor): upcasts are implicit
-      : object(std::exchange(other.object, nullptr)), refs(std::exchange(other.refs, nullptr)) {}
+      : object_(std::exchange(other.object_, nullptr)),
+        refs_(std::exchange(other.refs_, nullptr)) {}
 
   ~Ptr() { reset(); }
 
@@ -116,8 +119,8 @@ class Ptr {
   }
 
   void swap(Ptr& other) noexcept {
-    std::swap(object, other.object);
-    std::swap(refs, other.refs);
+    std::swap(object_, other.object_);
+    std::swap(refs_, other.refs_);
   }
 
   // Takes a new object with a new record (counts 1 and 1); nothing happens when the object is
@@ -126,7 +129,7 @@ class Ptr {
   template <class U>
   requires std::convertible_to<U*, T*>
   void reset(U* p) {
-    if (object == p) return;
+    if (object_ == p) return;
     PtrRefs* made = nullptr;
     if (p) made = new_record(p);
     take(p, made);
@@ -138,7 +141,7 @@ class Ptr {
   template <class U>
   requires std::convertible_to<U*, T*>
   void reset(U* p, PtrRefs* record) {
-    if (object == p) return;
+    if (object_ == p) return;
     if (p && !record) {
       reset(p);
       return;
@@ -154,14 +157,14 @@ class Ptr {
   // before the release, so the object's destructor finds it empty.
   void reset() noexcept { take(nullptr, nullptr); }
 
-  bool points_to(const T* p) const { return object == p; }
-  T* get() const { return object; }
+  bool points_to(const T* p) const { return object_ == p; }
+  T* get() const { return object_; }
   // The count record, null exactly when the pointer is empty.
-  PtrRefs* get_refs() const { return refs; }
+  PtrRefs* get_refs() const { return refs_; }
 
-  T* operator->() const { return object; }
-  T& operator*() const { return *object; }
-  explicit operator bool() const { return object != nullptr; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
 
  private:
   template <class U>
@@ -179,14 +182,14 @@ class Ptr {
 
   // Holds p with a record already counted for this holder, then releases the old holding.
   void take(T* p, PtrRefs* record) noexcept {
-    PtrRefs* old = refs;
-    object = p;
-    refs = record;
+    PtrRefs* old = refs_;
+    object_ = p;
+    refs_ = record;
     if (old) old->release();
   }
 
-  T* object = nullptr;
-  PtrRefs* refs = nullptr;
+  T* object_ = nullptr;
+  PtrRefs* refs_ = nullptr;
 };
 
 template <class T>

@@ -55,7 +55,7 @@ bool BasicRegistry::write_object_header(OStream& stream, const void* object, con
   return true;
 }
 
-bool BasicRegistry::read_head_(IStream& stream, uint32_t& key) {
+bool BasicRegistry::read_head(IStream& stream, uint32_t& key) {
   int first = 0;
   if (!stream.read_int(first)) return false;
   const uint32_t word = uint32_t(first);
@@ -75,7 +75,7 @@ bool BasicRegistry::read_head_(IStream& stream, uint32_t& key) {
 }
 
 bool BasicRegistry::read_object_header(IStream& stream, ObjectHeader& header, bool warn) {
-  if (!read_head_(stream, header.key) || header.key == 0) return false;
+  if (!read_head(stream, header.key) || header.key == 0) return false;
   if (header.key != 1) {
     auto it = loaded_.find(header.key);
     if (it != loaded_.end()) {
@@ -92,7 +92,7 @@ bool BasicRegistry::read_object_header(IStream& stream, ObjectHeader& header, bo
 
 bool BasicRegistry::skip_object_header(IStream& stream) {
   uint32_t key = 0;
-  if (!read_head_(stream, key) || key == 0) return false;
+  if (!read_head(stream, key) || key == 0) return false;
   if (key != 1 && loaded_.count(key)) return true;
   read_factory(stream, false);
   return true;
@@ -108,7 +108,7 @@ void BasicRegistry::forget_object(uint32_t key) {
   loaded_.erase(key);
 }
 
-AbstractFactory* BasicRegistry::factory_of_id_(IStream& stream, int id) {
+AbstractFactory* BasicRegistry::factory_of_id(IStream& stream, int id) {
   if (id >= 1 && size_t(id) <= factories_.size()) return factories_[size_t(id) - 1];
   const std::string head = "Invalid factory id (" + std::to_string(id) +
                            ") while loading object. There are " +
@@ -117,7 +117,7 @@ AbstractFactory* BasicRegistry::factory_of_id_(IStream& stream, int id) {
   return nullptr;
 }
 
-AbstractFactory* BasicRegistry::read_name_(IStream& stream, int n, bool warn) {
+AbstractFactory* BasicRegistry::read_name(IStream& stream, int n, bool warn) {
   if (n <= 0 || n > kMaxNameLength) {
     const std::string text = "Invalid factory name length (" + std::to_string(n) + ").";
     fail_with(stream, text, text);
@@ -135,12 +135,12 @@ AbstractFactory* BasicRegistry::read_name_(IStream& stream, int n, bool warn) {
   return factory;
 }
 
-int BasicRegistry::id_of_(const std::string& name) const {
+int BasicRegistry::id_of(const std::string& name) const {
   auto it = ids_.find(name);
   return it == ids_.end() ? 0 : it->second;
 }
 
-bool BasicRegistry::write_name_(OStream& stream, const std::string& name) {
+bool BasicRegistry::write_name(OStream& stream, const std::string& name) {
   stream.write_counted(name.data(), int(name.size()));
   if (!stream.ok()) {
     channel::io_error().line() << "Failed to write factory name." << std::endl;

@@ -101,16 +101,16 @@ class BasicRegistry : public Registry {
   };
 
   // Reads the marker and key (and the reserved word after 0xFFFFFF01); false when that fails.
-  static bool read_head_(IStream& stream, uint32_t& key);
+  static bool read_head(IStream& stream, uint32_t& key);
   // The factory of an id, or null with the stream failed for an id out of range.
-  AbstractFactory* factory_of_id_(IStream& stream, int id);
+  AbstractFactory* factory_of_id(IStream& stream, int id);
   // Reads a name of n bytes and appends its factory (null or not) to `factories`.
-  AbstractFactory* read_name_(IStream& stream, int n, bool warn);
+  AbstractFactory* read_name(IStream& stream, int n, bool warn);
   // The id of a name already written, or 0.
-  int id_of_(const std::string& name) const;
+  int id_of(const std::string& name) const;
   // Writes the name's length and bytes and gives the name the next id; false (logged) when the
   // write fails.
-  bool write_name_(OStream& stream, const std::string& name);
+  bool write_name(OStream& stream, const std::string& name);
 
   std::unordered_map<uint32_t, Loaded> loaded_;
   std::vector<AbstractFactory*> factories_;

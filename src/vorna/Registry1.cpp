@@ -6,7 +6,7 @@
 namespace vorna::io {
 
 bool Registry1::write_factory(OStream& stream, const std::string& class_name) {
-  if (const int id = id_of_(class_name)) {
+  if (const int id = id_of(class_name)) {
     stream.write_int(0);
     stream.write_int(id);
     if (!stream.ok()) {
@@ -19,19 +19,19 @@ bool Registry1::write_factory(OStream& stream, const std::string& class_name) {
     TextualErrorInfo info("Invalid attempt to store empty factory name.");
     raise(VORNA_SOURCE_POSITION_IN("vorna::io::Registry1::write_factory"), Failure(info));
   }
-  return write_name_(stream, class_name);
+  return write_name(stream, class_name);
 }
 
 AbstractFactory* Registry1::read_factory(IStream& stream, bool warn) {
   int value = 0;
   if (!stream.read_int(value)) return nullptr;
-  if (value != 0) return read_name_(stream, value, warn);
+  if (value != 0) return read_name(stream, value, warn);
   int id = 0;
   if (!stream.read_int(id)) {
     channel::io_error().line() << "Failed to read factory id." << std::endl;
     return nullptr;
   }
-  return factory_of_id_(stream, id);
+  return factory_of_id(stream, id);
 }
 
 }  // namespace vorna::io

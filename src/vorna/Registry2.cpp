@@ -6,7 +6,7 @@
 namespace vorna::io {
 
 bool Registry2::write_factory(OStream& stream, const std::string& class_name) {
-  if (const int id = id_of_(class_name)) {
+  if (const int id = id_of(class_name)) {
     if (!stream.write_int(id)) {
       channel::io_error().line() << "Failed to write factory id." << std::endl;
       return false;
@@ -17,19 +17,19 @@ bool Registry2::write_factory(OStream& stream, const std::string& class_name) {
     raise(VORNA_SOURCE_POSITION_IN("vorna::io::Registry2::write_factory"),
           Exception("Invalid attempt to store empty factory name."));
   stream.write_int(0);
-  return write_name_(stream, class_name);
+  return write_name(stream, class_name);
 }
 
 AbstractFactory* Registry2::read_factory(IStream& stream, bool warn) {
   int value = 0;
   if (!stream.read_int(value)) return nullptr;
-  if (value != 0) return factory_of_id_(stream, value);
+  if (value != 0) return factory_of_id(stream, value);
   int length = 0;
   if (!stream.read_int(length)) {
     channel::io_error().line() << "Failed to read factory name length." << std::endl;
     return nullptr;
   }
-  return read_name_(stream, length, warn);
+  return read_name(stream, length, warn);
 }
 
 }  // namespace vorna::io

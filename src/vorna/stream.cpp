@@ -62,7 +62,7 @@ Stream::Stream(std::streambuf* buffer, Registry* registry)
     : buffer_(buffer), registry_(registry), state_(buffer ? 0 : bad) {}
 
 Stream::~Stream() {
-  release_extras_();
+  release_extras();
   if (owns_registry_) delete registry_;
 }
 
@@ -71,12 +71,12 @@ const char* Stream::label() const { return ""; }
 void Stream::add_state(int bits, const ErrorInfo* info) {
   state_ |= bits;
   if (!buffer_) state_ |= bad;
-  if (state_ & exceptions_) throw_failure_(info);
+  if (state_ & exceptions_) throw_failure(info);
 }
 
 void Stream::set_exceptions(int mask) {
   exceptions_ = mask;
-  if (state_ & exceptions_) throw_failure_(nullptr);
+  if (state_ & exceptions_) throw_failure(nullptr);
 }
 
 bool Stream::ready() {
@@ -95,7 +95,7 @@ Registry& Stream::registry() {
 
 void Stream::set_registry(Registry* registry) {
   if (registry == registry_) return;
-  release_extras_();
+  release_extras();
   if (owns_registry_) delete registry_;
   registry_ = registry;
   owns_registry_ = false;
@@ -111,25 +111,25 @@ KeepAliveSet& Stream::keep_alive() {
   return *keep_alive_;
 }
 
-void Stream::attach_buffer_(StreamBufEx* buffer) {
+void Stream::attach_buffer(StreamBufEx* buffer) {
   buffer_ = buffer;
   buffer_ex_ = buffer;
   state_ = buffer ? 0 : bad;
 }
 
-void Stream::reset_state_(int mask) {
+void Stream::reset_state(int mask) {
   state_ = buffer_ ? 0 : bad;
-  if (state_ & exceptions_) throw_failure_(nullptr);
+  if (state_ & exceptions_) throw_failure(nullptr);
   exceptions_ = mask;
-  if (state_ & exceptions_) throw_failure_(nullptr);
+  if (state_ & exceptions_) throw_failure(nullptr);
 }
 
-void Stream::release_extras_() {
+void Stream::release_extras() {
   boost_registry_.reset();
   keep_alive_.reset();
 }
 
-void Stream::throw_failure_(const ErrorInfo* info) {
+void Stream::throw_failure(const ErrorInfo* info) {
   const TextualErrorInfo io_error("i/o error");
   const ErrorInfo* described = info ? info : &io_error;
   std::string context;
@@ -144,7 +144,7 @@ void Stream::throw_failure_(const ErrorInfo* info) {
     named = ErrorInfo(context.c_str(), described);
     described = &named;
   }
-  raise(VORNA_SOURCE_POSITION_IN("vorna::io::Stream::throw_failure_"), Failure(*described));
+  raise(VORNA_SOURCE_POSITION_IN("vorna::io::Stream::throw_failure"), Failure(*described));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,7 +157,7 @@ IStream::~IStream() {
   delete own_registry_;
 }
 
-int IStream::get_(void* data, int count) {
+int IStream::get_bytes(void* data, int count) {
   if (count <= 0) return 0;
   std::streamsize got = 0;
   try {
@@ -176,7 +176,7 @@ bool IStream::read_raw(void* data, int count) {
     add_state(fail);
     return false;
   }
-  if (get_(data, count) < count) {
+  if (get_bytes(data, count) < count) {
     add_state(eof | fail);
     return false;
   }
@@ -185,7 +185,7 @@ bool IStream::read_raw(void* data, int count) {
 
 int IStream::read_some(void* data, int count) {
   if (!ready()) return 0;
-  const int got = get_(data, count);
+  const int got = get_bytes(data, count);
   if (got < count) add_state(got == 0 ? eof | fail : eof);
   return got;
 }
@@ -213,7 +213,7 @@ bool IStream::read_string(std::string& value) {
   const int piece = remaining() >= 0 ? count : 64 * 1024;
   for (int done = 0; done < count;) {
     const int step = std::min(piece, count - done);
-    value.resize(size_t(done + step));
+    value.resize(size_t(done) + size_t(step));
     if (!read_raw(value.data() + done, step)) {
       value.clear();
       return false;
@@ -268,14 +268,14 @@ bool IStream::check_count(int count, int unit) {
   return false;
 }
 
-void IStream::forget_positions_() {
+void IStream::forget_positions() {
   position_ = -1;
   end_ = -1;
   end_probed_ = false;
 }
 
 void IStream::read_header() {
-  forget_positions_();
+  forget_positions();
   const long long start = buffer_ ? tell() : -1;
   if (start < 0) flags_ &= ~sized;
   set_registry(nullptr);
@@ -297,7 +297,7 @@ void IStream::read_header() {
   }
   state_ = saved_state | (buffer_ ? 0 : bad);
   exceptions_ = saved_mask;
-  if (state_ & exceptions_) throw_failure_(nullptr);
+  if (state_ & exceptions_) throw_failure(nullptr);
 
   if (read_ok && std::memcmp(&word, kHeaderText, 4) == 0) {
     char rest[kHeaderTextLength - 4];
@@ -315,7 +315,7 @@ void IStream::read_header() {
   // A legacy stream: read from the first byte with the older factory references and without
   // body lengths.
   state_ = buffer_ ? 0 : bad;
-  if (state_ & exceptions_) throw_failure_(nullptr);
+  if (state_ & exceptions_) throw_failure(nullptr);
   own_registry_ = new Registry1;
   set_registry(own_registry_);
   flags_ &= ~sized;
@@ -349,19 +349,19 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* factory) {
   }
   if (!ok()) return result;
   if (!header.factory) {
-    if (skip_body_()) {
+    if (skip_body()) {
       registry().register_object(header.key, nullptr, &object_kind());
       channel::io_warning().line() << "Object skipped." << std::endl;
       add_state(skipped);
     }
     return result;
   }
-  result.object = load_object_(header.factory, header.key);
+  result.object = load_object(header.factory, header.key);
   result.created = result.object != nullptr;
   return result;
 }
 
-Object* IStream::load_object_(AbstractFactory* factory, uint32_t key) {
+Object* IStream::load_object(AbstractFactory* factory, uint32_t key) {
   int length = -1;
   if (flags_ & sized) {
     if (!read_int(length) || !check_count(length)) return nullptr;
@@ -406,7 +406,7 @@ Object* IStream::load_object_(AbstractFactory* factory, uint32_t key) {
   return object;
 }
 
-bool IStream::skip_body_() {
+bool IStream::skip_body() {
   int length = 0;
   if (!read_int(length) || !(flags_ & sized)) {
     fail_with(*this, "Failed to skip object.");
@@ -480,11 +480,11 @@ IStream::BlockRead IStream::read_shared_record(AbstractFactory* factory) {
 }
 
 void IStream::close() {
-  release_extras_();
+  release_extras();
   if (registry_) registry_->clear();
   header_length_ = 0;
   depth_ = 0;
-  forget_positions_();
+  forget_positions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,16 +497,16 @@ OStream::~OStream() {
   if (held_.empty() || !buffer_) return;
   exceptions_ = 0;
   try {
-    flush_held_();
+    flush_held();
   } catch (...) {
   }
 }
 
-long long OStream::buffer_position_() {
+long long OStream::buffer_position() {
   return buffer_ ? position_of(buffer_->pubseekoff(0, ios_base::cur, ios_base::out)) : -1;
 }
 
-bool OStream::put_to_buffer_(const void* data, size_t count) {
+bool OStream::put_to_buffer(const void* data, size_t count) {
   if (!buffer_) {
     add_state(fail);
     return false;
@@ -525,21 +525,21 @@ bool OStream::put_to_buffer_(const void* data, size_t count) {
   return true;
 }
 
-bool OStream::put_(const void* data, size_t count) {
+bool OStream::put_bytes(const void* data, size_t count) {
   if (bodies_.empty()) {
-    if (!put_to_buffer_(data, count)) return false;
+    if (!put_to_buffer(data, count)) return false;
     written_ += static_cast<long long>(count);
     return true;
   }
   held_.append(static_cast<const char*>(data), count);
   written_ += static_cast<long long>(count);
-  return held_.size() < kHoldLimit || flush_held_();
+  return held_.size() < kHoldLimit || flush_held();
 }
 
-bool OStream::flush_held_() {
+bool OStream::flush_held() {
   if (held_.empty()) return true;
   if (!bodies_.empty()) {
-    const long long base = buffer_position_();
+    const long long base = buffer_position();
     for (Body& body : bodies_) {
       if (!body.in_held) continue;
       body.placeholder = base < 0 ? -1 : base + body.placeholder;
@@ -548,7 +548,7 @@ bool OStream::flush_held_() {
   }
   std::string out;
   out.swap(held_);
-  return put_to_buffer_(out.data(), out.size());
+  return put_to_buffer(out.data(), out.size());
 }
 
 bool OStream::write_raw(const void* data, int count) {
@@ -557,7 +557,7 @@ bool OStream::write_raw(const void* data, int count) {
     add_state(fail);
     return false;
   }
-  return put_(data, size_t(count));
+  return put_bytes(data, size_t(count));
 }
 
 bool OStream::write_int(int value) { return write_plain(value); }
@@ -580,7 +580,7 @@ bool OStream::write_string(const std::string& value) {
 }
 
 void OStream::write_header() {
-  const long long start = buffer_position_();
+  const long long start = buffer_position();
   if (start < 0) flags_ &= ~sized;
   if (ready()) write_raw(kHeaderText, kHeaderTextLength);
   write_int(flags_);
@@ -590,23 +590,23 @@ void OStream::write_header() {
 
 long long OStream::tell() {
   if (!buffer_ || (state_ & fail)) return -1;
-  const long long at = buffer_position_();
+  const long long at = buffer_position();
   return at < 0 ? -1 : at + static_cast<long long>(held_.size());
 }
 
 long long OStream::seek(long long position) {
   if (!buffer_ || (state_ & fail)) return -1;
-  if (!flush_held_()) return -1;
+  if (!flush_held()) return -1;
   return position < 0 ? -1 : position_of(buffer_->pubseekpos(position, ios_base::out));
 }
 
-void OStream::begin_body_() {
+void OStream::begin_body() {
   bodies_.push_back(Body{static_cast<long long>(held_.size()), true, 0});
   write_int(-1);
   bodies_.back().start = written_;
 }
 
-void OStream::end_body_() {
+void OStream::end_body() {
   const Body body = bodies_.back();
   bodies_.pop_back();
   const int length = int(written_ - body.start);
@@ -615,19 +615,19 @@ void OStream::end_body_() {
       std::memcpy(held_.data() + body.placeholder, &length, 4);
   } else if (ok()) {
     // The placeholder already went to the buffer: write the length back by seeking.
-    const long long end = buffer_position_();
+    const long long end = buffer_position();
     if (body.placeholder < 0 || end < 0 ||
         position_of(buffer_->pubseekpos(body.placeholder, ios_base::out)) != body.placeholder) {
       add_state(skipped);
     } else {
-      put_to_buffer_(&length, 4);
+      put_to_buffer(&length, 4);
       if (position_of(buffer_->pubseekpos(end, ios_base::out)) != end) add_state(fail);
     }
   }
-  if (bodies_.empty()) flush_held_();
+  if (bodies_.empty()) flush_held();
 }
 
-void OStream::abandon_bodies_(size_t depth) {
+void OStream::abandon_bodies(size_t depth) {
   while (bodies_.size() > depth) bodies_.pop_back();
   if (bodies_.empty()) held_.clear();
 }
@@ -643,9 +643,9 @@ void OStream::write_object(const Object* object, const char* class_name, bool un
   const size_t depth = bodies_.size();
   try {
     if (flags_ & sized) {
-      begin_body_();
+      begin_body();
       if (ok()) object->save(*this);
-      end_body_();
+      end_body();
     } else {
       object->save(*this);
     }
@@ -653,7 +653,7 @@ void OStream::write_object(const Object* object, const char* class_name, bool un
     // What the stream still holds of an abandoned record is dropped; the stream writes
     // nothing more.
     state_ |= bad | fail;
-    abandon_bodies_(depth);
+    abandon_bodies(depth);
     throw;
   }
   channel::object_trace().line() << "</object>" << std::endl;
@@ -665,7 +665,7 @@ void OStream::write_shared(const void* block, int count, const char* type_name, 
 }
 
 bool OStream::flush() {
-  const bool handed = flush_held_();
+  const bool handed = flush_held();
   if (buffer_ && buffer_->pubsync() == -1) {
     add_state(bad | fail);
     return false;
@@ -674,10 +674,10 @@ bool OStream::flush() {
 }
 
 void OStream::close() {
-  flush_held_();
+  flush_held();
   bodies_.clear();
   written_ = 0;
-  release_extras_();
+  release_extras();
   if (registry_) registry_->clear();
   header_length_ = 0;
 }
@@ -685,7 +685,7 @@ void OStream::close() {
 // ---------------------------------------------------------------------------------------------
 // File streams
 
-IFStream::IFStream() : Stream(nullptr, nullptr), IStream(nullptr) { attach_buffer_(&file_buf); }
+IFStream::IFStream() : Stream(nullptr, nullptr), IStream(nullptr) { attach_buffer(&file_buf); }
 
 IFStream::IFStream(const char* name, int mode, int mask) : IFStream() { open(name, mode, mask); }
 
@@ -693,8 +693,8 @@ IFStream::~IFStream() { file_buf.close(); }
 
 void IFStream::open(const char* name, int mode, int mask) {
   if (file_buf.is_open()) close();
-  reset_state_(mask);
-  forget_positions_();
+  reset_state(mask);
+  forget_positions();
   const char* path = name ? name : "";
   if (!file_buf.open(path, mode | open_mode::in | open_mode::binary)) {
     ErrorInfo info(path, file_buf.error_info());
@@ -709,14 +709,14 @@ void IFStream::close() {
   IStream::close();
 }
 
-OFStream::OFStream() : Stream(nullptr, nullptr), OStream(nullptr) { attach_buffer_(&file_buf); }
+OFStream::OFStream() : Stream(nullptr, nullptr), OStream(nullptr) { attach_buffer(&file_buf); }
 
 OFStream::OFStream(const char* name, int mode, int mask) : OFStream() { open(name, mode, mask); }
 
 OFStream::~OFStream() {
   exceptions_ = 0;
   try {
-    flush_held_();
+    flush_held();
   } catch (...) {
   }
   file_buf.close();
@@ -724,7 +724,7 @@ OFStream::~OFStream() {
 
 void OFStream::open(const char* name, int mode, int mask) {
   if (file_buf.is_open()) close();
-  reset_state_(mask);
+  reset_state(mask);
   const char* path = name ? name : "";
   if (!file_buf.open(path, mode | open_mode::out | open_mode::binary)) {
     ErrorInfo info(path, file_buf.error_info());
@@ -734,19 +734,19 @@ void OFStream::open(const char* name, int mode, int mask) {
   if (!(flags_ & headerless)) write_header();
 }
 
-bool OFStream::close_file_() { return !file_buf.is_open() || file_buf.close() != nullptr; }
+bool OFStream::close_own_file() { return !file_buf.is_open() || file_buf.close() != nullptr; }
 
 void OFStream::close() {
   const bool was_ok = ok();
   bool handed = true;
   try {
-    handed = flush_held_();
+    handed = flush_held();
   } catch (...) {
-    close_file_();
+    close_own_file();
     OStream::close();
     throw;
   }
-  const bool closed = close_file_();
+  const bool closed = close_own_file();
   OStream::close();
   if (was_ok && handed && !closed) add_state(bad | fail);
 }

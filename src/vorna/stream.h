@@ -127,12 +127,12 @@ class Stream {
   Stream(std::streambuf* buffer, Registry* registry);
   // Sets the buffer after construction (the file streams' own buffer); the state becomes that
   // of a new stream over it.
-  void attach_buffer_(StreamBufEx* buffer);
+  void attach_buffer(StreamBufEx* buffer);
   // The state of a fresh stream: bad without a buffer, else 0; then the new mask. Raises when
   // the reset state meets the old mask or the new one.
-  void reset_state_(int mask);
-  void release_extras_();
-  [[noreturn]] void throw_failure_(const ErrorInfo* info);
+  void reset_state(int mask);
+  void release_extras();
+  [[noreturn]] void throw_failure(const ErrorInfo* info);
 
   std::string name_;
   std::streambuf* buffer_ = nullptr;
@@ -222,10 +222,10 @@ class IStream : public virtual Stream {
 
  protected:
   // Reads count bytes from the buffer, whatever the state; answers the bytes read.
-  int get_(void* data, int count);
-  Object* load_object_(AbstractFactory* factory, uint32_t key);
-  bool skip_body_();
-  void forget_positions_();
+  int get_bytes(void* data, int count);
+  Object* load_object(AbstractFactory* factory, uint32_t key);
+  bool skip_body();
+  void forget_positions();
 
   Registry* own_registry_ = nullptr;
   int header_length_ = 0;
@@ -287,7 +287,7 @@ class OStream : public virtual Stream {
 
  protected:
   // Hands held bytes to the buffer; false when it took fewer.
-  bool flush_held_();
+  bool flush_held();
 
   int header_length_ = 0;
 
@@ -299,15 +299,15 @@ class OStream : public virtual Stream {
   };
 
   // Writes bytes whatever the state: kept while a body is open, else given to the buffer.
-  bool put_(const void* data, size_t count);
-  bool put_to_buffer_(const void* data, size_t count);
+  bool put_bytes(const void* data, size_t count);
+  bool put_to_buffer(const void* data, size_t count);
   // Hands held bytes to the buffer while bodies are open; their placeholders move to the
   // buffer's positions.
-  bool spill_();
-  void begin_body_();
-  void end_body_();
-  void abandon_bodies_(size_t depth);
-  long long buffer_position_();
+  bool spill();
+  void begin_body();
+  void end_body();
+  void abandon_bodies(size_t depth);
+  long long buffer_position();
 
   static constexpr size_t kHoldLimit = 64 * 1024;
 
@@ -352,7 +352,7 @@ class OFStream : public OStream, public FStreamMixin {
   bool is_open() const { return file_buf.is_open(); }
 
  private:
-  bool close_file_();
+  bool close_own_file();
 };
 
 }  // namespace vorna::io

@@ -37,6 +37,7 @@ namespace vorna::io {
 // Plain structures stored as their in-memory bytes. Other layers opt their own value types in
 // by specialising this (a colour of four ints, for example).
 template <class T>
+// NOLINTNEXTLINE(readability-identifier-naming): a type trait, named like the standard's
 struct is_plain_value : std::false_type {};
 template <class T>
 struct is_plain_value<math::Point2<T>> : std::true_type {};
@@ -64,6 +65,7 @@ concept PlainValue = is_plain_value<T>::value && std::is_trivially_copyable_v<T>
 
 // The fewest bytes one element of T takes in a stream; counts are checked with it.
 template <class T>
+// NOLINTNEXTLINE(readability-identifier-naming): a type trait, named like the standard's
 struct wire_size : std::integral_constant<int, 1> {};
 template <>
 struct wire_size<int> : std::integral_constant<int, 4> {};

@@ -11,7 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "../vorna/stream_classes.h"
+#include "../vorna/stream_classes_fixture.h"
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
 #include "vorna/Log.h"

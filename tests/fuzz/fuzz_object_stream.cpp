@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../vorna/stream_classes.h"
+#include "../vorna/stream_classes_fixture.h"
 #include "vorna/Log.h"
 #include "vorna/stream.h"
 #include "vorna/stream_ptr.h"

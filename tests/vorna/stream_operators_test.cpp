@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_bytes.h"
+#include "stream_bytes_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "stream_bytes.h"
-#include "stream_classes.h"
+#include "stream_bytes_fixture.h"
+#include "stream_classes_fixture.h"
 #include "vorna/stream_operators.h"
 
 namespace {

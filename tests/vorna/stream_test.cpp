@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "stream_bytes.h"
-#include "stream_classes.h"
+#include "stream_bytes_fixture.h"
+#include "stream_classes_fixture.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/Allocator.h"
@@ -251,7 +251,7 @@ TEST(StreamFailure, EveryRaiseIsReportedOnTheExceptionChannel) {
   EXPECT_THROW(in.stream.read_int(v), Failure);
   const std::string text = log.text();
   EXPECT_NE(text.find("[exception] error: vorna::io::Failure"), std::string::npos) << text;
-  EXPECT_NE(text.find("vorna::io::Stream::throw_failure_"), std::string::npos) << text;
+  EXPECT_NE(text.find("vorna::io::Stream::throw_failure"), std::string::npos) << text;
 }
 
 TEST(StreamFailure, SettingAMaskThatMeetsTheStateRaisesAtOnce) {

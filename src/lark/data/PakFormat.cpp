@@ -24,22 +24,22 @@ uint32_t GetLe32(const uint8_t* p) {
 // Reads descrambled bytes of the directory, tracking how many remain.
 class DirectoryCursor {
  public:
-  DirectoryCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  DirectoryCursor(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
 
-  size_t position() const { return pos_; }
-  bool AtEnd() const { return pos_ >= size_; }
+  size_t Position() const { return mPos; }
+  bool AtEnd() const { return mPos >= mSize; }
 
   bool Take(void* out, size_t n) {
-    if (size_ - pos_ < n) return false;
-    Scramble(static_cast<uint8_t*>(out), data_ + pos_, n);
-    pos_ += n;
+    if (mSize - mPos < n) return false;
+    Scramble(static_cast<uint8_t*>(out), mData + mPos, n);
+    mPos += n;
     return true;
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
+  const uint8_t* mData;
+  size_t mSize;
+  size_t mPos = 0;
 };
 
 }  // namespace
@@ -201,7 +201,7 @@ bool ParseDirectory(const uint8_t* file, size_t size, std::vector<DirectoryEntry
     entries->push_back(std::move(e));
   }
 
-  const uint64_t data_start = in.position();
+  const uint64_t data_start = in.Position();
   for (DirectoryEntry& e : *entries) {
     e.offset += data_start;
     if (e.offset + uint64_t(e.record.length) > size) {

@@ -58,14 +58,14 @@ PakInterface::~PakInterface() {
 }
 
 void PakInterface::Register(std::string key, const ArchiveEntry& entry) {
-  entries_.push_back(entry);
-  table_[std::move(key)] = &entries_.back();
+  mEntries.push_back(entry);
+  mTable[std::move(key)] = &mEntries.back();
 }
 
 bool PakInterface::AddArchive(const std::string& path) {
-  ArchiveMapping& archive = archives_.emplace_back();
+  ArchiveMapping& archive = mArchives.emplace_back();
   if (!archive.view.open(pak::DiskPath(path))) {
-    archives_.pop_back();
+    mArchives.pop_back();
     return false;
   }
   const uint8_t* base = archive.view.data();
@@ -75,7 +75,7 @@ bool PakInterface::AddArchive(const std::string& path) {
   std::string error = "the archive is larger than 2 GB";
   if (size > size_t(INT32_MAX) || !pak::ParseDirectory(base, size, &directory, &error)) {
     PakLog().line() << "archive '" << path << "' refused: " << error << std::endl;
-    archives_.pop_back();
+    mArchives.pop_back();
     return false;
   }
 
@@ -100,8 +100,8 @@ bool PakInterface::AddArchive(const std::string& path) {
 
 ArchiveFile* PakInterface::Open(std::string_view name, std::string_view mode) {
   if (IsReadMode(mode)) {
-    auto it = table_.find(pak::NormalizeName(name));
-    if (it != table_.end()) return new ArchiveFile{it->second, 0, nullptr};
+    auto it = mTable.find(pak::NormalizeName(name));
+    if (it != mTable.end()) return new ArchiveFile{it->second, 0, nullptr};
   }
   const std::string mode_text(mode);
   std::FILE* file = pak::OpenDiskFile(name, mode_text.c_str());
@@ -205,13 +205,13 @@ bool PakInterface::Exists(std::string_view name) {
 }
 
 bool PakInterface::IsPacked(std::string_view name) {
-  return table_.count(pak::NormalizeName(name)) != 0;
+  return mTable.count(pak::NormalizeName(name)) != 0;
 }
 
 bool PakInterface::ExistsAnyExtension(std::string_view name) {
   const std::string stem = pak::NormalizeName(StemOf(name));
-  auto it = table_.lower_bound(stem);
-  return it != table_.end() && StemOf(it->first) == stem;
+  auto it = mTable.lower_bound(stem);
+  return it != mTable.end() && StemOf(it->first) == stem;
 }
 
 ArchiveFind* PakInterface::FindFirst(std::string_view pattern, PakFindData* data) {
@@ -243,9 +243,9 @@ bool PakInterface::MatchArchive(ArchiveFind* find, PakFindData* data) {
 
   // Keys sharing the prefix form one run of the ordered table; the key last returned lies in
   // it, so the search goes on right after that key.
-  auto it = find->last_key ? table_.upper_bound(*find->last_key)
-                           : table_.lower_bound(std::string(prefix));
-  for (; it != table_.end(); ++it) {
+  auto it = find->last_key ? mTable.upper_bound(*find->last_key)
+                           : mTable.lower_bound(std::string(prefix));
+  for (; it != mTable.end(); ++it) {
     const std::string& key = it->first;
     if (key.compare(0, prefix.size(), prefix) != 0) break;
     std::string_view candidate = std::string_view(key).substr(star);

@@ -140,11 +140,11 @@ class PakInterface : public PakInterfaceBase {
   bool MatchArchive(ArchiveFind* find, PakFindData* data);
   bool NextOnDisk(ArchiveFind* find, PakFindData* data);
 
-  std::deque<ArchiveMapping> archives_;
+  std::deque<ArchiveMapping> mArchives;
   // Entries are never freed before the reader, so an open handle keeps reading the entry it
   // opened even when a later archive hides its name.
-  std::deque<ArchiveEntry> entries_;
-  std::map<std::string, const ArchiveEntry*> table_;
+  std::deque<ArchiveEntry> mEntries;
+  std::map<std::string, const ArchiveEntry*> mTable;
 };
 
 namespace pak_detail {

@@ -201,7 +201,7 @@ bool DescParserW::Tokenize(const std::wstring& text, ListDataElement* list, bool
       append(c);
     } else if (c == L'\\') {
       escaped = true;
-    } else if (single || dbl) {
+    } else if (single || dbl) {  // NOLINT(bugprone-branch-clone): one branch per parser state
       append(c);
     } else if (c == L')') {
       if (insideList) return true;

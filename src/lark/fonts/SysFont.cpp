@@ -42,7 +42,8 @@ SysFont::SysFont(LarkAppBase* app, const std::string& face, int pointSize, int, 
   Init(app, face, pointSize, bold, italic, underline, true);
 }
 
-SysFont::SysFont(const SysFont& other)
+// A copy takes only the ascent and the height of the base; padding and line spacing start at 0.
+SysFont::SysFont(const SysFont& other)  // NOLINT(bugprone-copy-constructor-init): see above
     : Font(),
       mApp(other.mApp),
       mFace(other.mFace),

@@ -165,7 +165,9 @@ class Graphics : public GraphicsState {
   void DrawTrianglesTex(Image* texture, const TexturedVertex* vertices, int triangleCount);
   void DrawTrianglesTex3D(Image* texture, const std::vector<TexturedVertex>& vertices,
                           int triangleCount);
+  // NOLINTNEXTLINE(readability-identifier-naming): the graphics interface's name
   void begin_draw();
+  // NOLINTNEXTLINE(readability-identifier-naming): the graphics interface's name
   void end_draw();
 
   // One line of text with colour codes, characters [start, start + length) (to the end when

@@ -61,8 +61,11 @@ class Image {
 
   virtual bool FillPolygon3D(const Point* points, int count, const Rect* clip, const Color& color,
                              int drawMode, int offsetX, int offsetY);
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   virtual void do_lock(Lock& lock, const Rect& rect, int mode);
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   virtual void do_unlock(Lock& lock);
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   virtual Color do_get_pixel(int x, int y);
   virtual void FillRect(const Rect& rect, const Color& color, int drawMode);
   virtual void DrawRect(const Rect& rect, const Color& color, int drawMode);
@@ -102,13 +105,16 @@ class Image {
                                  const Rect& clip, const Color& color, int drawMode, bool nearest);
   virtual void Create(int width, int height);
   virtual bool IsReady();
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   virtual void begin_draw();
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   virtual void end_draw();
   virtual void* GetRenderTexture();
 
   int GetWidth() const { return mWidth; }
   int GetHeight() const { return mHeight; }
   // The colour of a pixel of this image, read at the root image.
+  // NOLINTNEXTLINE(readability-identifier-naming): the image interface's name
   Color get_pixel(int x, int y);
   // Makes the image a view of a rectangle of the parent.
   void SetSubImage(MemoryImage* parent, const Rect& rect);

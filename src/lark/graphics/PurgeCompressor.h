@@ -15,6 +15,8 @@ constexpr size_t QLZ_HASH_VALUES = 4096;
 // The destination of qlz_compress must hold the source size plus this many bytes.
 constexpr size_t QLZ_BUFFER_PADDING = 400;
 
+// NOLINTBEGIN(readability-identifier-naming): the compressor keeps the names of the block
+// format's reference interface, which its callers use
 struct qlz_state_compress {
   struct Entry {
     uint32_t word;     // the 32-bit word last read at a position of this hash
@@ -49,3 +51,4 @@ size_t qlz_decompress(const char* source, size_t sourceSize, void* destination,
 // 9 bytes when it is set.
 size_t qlz_size_decompressed(const char* source);
 size_t qlz_size_compressed(const char* source);
+// NOLINTEND(readability-identifier-naming)

@@ -102,6 +102,7 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
 
 // The members. Names give the destination format and the flag letters in the order T A V M B.
 // The two 32-bit formats share DrawTexturedARGB (T) and DrawTriangle_8888_TB (T B).
+// NOLINTBEGIN(readability-identifier-naming): the members keep the names the callers look up
 DrawFunction DrawEmpty;
 DrawFunction DrawTexturedARGB;
 
@@ -134,5 +135,6 @@ DrawFunction DrawTriangle_555_TV, DrawTriangle_555_TVB, DrawTriangle_555_TVM, Dr
 DrawFunction DrawTriangle_555_TA, DrawTriangle_555_TAB, DrawTriangle_555_TAM, DrawTriangle_555_TAMB;
 DrawFunction DrawTriangle_555_TAV, DrawTriangle_555_TAVB, DrawTriangle_555_TAVM,
     DrawTriangle_555_TAVMB;
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace Lark::TriangleRasteriser

@@ -185,7 +185,7 @@ void ReleaseBassInstance() {
 
 // --- BassMusicInterface ---
 
-BassMusicInterface::BassMusicInterface(const void* window, ExitHook exit) {
+BassMusicInterface::BassMusicInterface(const void* window, const ExitHook& exit) {
   bass_ = AcquireBassInstance(window, exit);
   if (!bass_) return;
   // Starting the library may change the output volume; it is put back.

@@ -87,7 +87,7 @@ void ReleaseBassInstance();
 
 class BassMusicInterface : public MusicInterface {
  public:
-  explicit BassMusicInterface(const void* window, ExitHook exit = ExitProgram);
+  explicit BassMusicInterface(const void* window, const ExitHook& exit = ExitProgram);
   ~BassMusicInterface() override;
   BassMusicInterface(const BassMusicInterface&) = delete;
   BassMusicInterface& operator=(const BassMusicInterface&) = delete;

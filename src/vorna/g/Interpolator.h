@@ -36,7 +36,7 @@ namespace vorna::g {
 
 template <class T>
 struct KeyOf {
-  using value_type = T;
+  using value_type = T;  // NOLINT(readability-identifier-naming): the standard's name
 
   KeyOf() = default;
   KeyOf(const T& v, float t) : value(v), time(t) {}
@@ -62,6 +62,7 @@ struct DiscreteFloatKey : KeyOf<float> {
 
 // Orders keys by time; also compares a key with a bare time.
 struct KeyTimeLess {
+  // NOLINTNEXTLINE(readability-identifier-naming): the standard's name
   using is_transparent = void;
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {

@@ -26,8 +26,8 @@ Property::Property(std::string name, std::string value)
       creation_(detail::next_creation_number()) {}
 
 Property::~Property() {
-  end_link_();
-  drop_followers_();
+  end_link();
+  drop_followers();
 }
 
 const std::string& Property::value() const {
@@ -39,7 +39,7 @@ const std::string& Property::value() const {
 void Property::set_value(const std::string& text) {
   const std::string old_value = value();
   if (text == old_value) return;
-  end_link_();
+  end_link();
   own_value_ = text;
   if (node_) node_->property_changed(this, old_value);
 }
@@ -50,10 +50,10 @@ bool Property::follows_live_source() const {
   return source_ && !source_->transient_ && !(source_->node_ && source_->node_->is_transient());
 }
 
-void Property::end_link_() {
+void Property::end_link() {
   if (link_node_) {
     Properties* entry_node = link_node_;
-    entry_node->remove_link_(this);
+    entry_node->remove_link(this);
     link_node_ = nullptr;
     link_parent_ = 0;
   }
@@ -65,12 +65,12 @@ void Property::end_link_() {
   source_holder_ = nullptr;
 }
 
-void Property::drop_followers_() {
+void Property::drop_followers() {
   const std::vector<Property*> followers = std::move(followers_);
   followers_.clear();
   for (Property* follower : followers) {
     follower->source_ = nullptr;  // already out of the list
-    follower->end_link_();
+    follower->end_link();
     if (Properties* node = follower->node_; node && node != node_)
       node->erase_property(follower->name_);
   }
@@ -82,11 +82,11 @@ Properties::Properties(std::string path)
     : name_(std::move(path)), creation_(detail::next_creation_number()) {}
 
 Properties::~Properties() {
-  detach_();
+  detach();
   for (Property* p : order_) p->node_ = nullptr;
   for (Property* p : order_) {
-    p->end_link_();
-    p->drop_followers_();
+    p->end_link();
+    p->drop_followers();
   }
 }
 
@@ -107,7 +107,7 @@ void Properties::add_property(PropertyPtr property) {
   property->node_ = this;
   order_.push_back(property.get());
   properties_.emplace(property->name_, std::move(property));
-  mark_modified_();
+  mark_modified();
 }
 
 void Properties::erase_property(std::string_view name) {
@@ -118,9 +118,9 @@ void Properties::erase_property(std::string_view name) {
   order_.erase(std::find(order_.begin(), order_.end(), keep.get()));
   keep->node_ = nullptr;
   if (const auto u = updaters_.find(keep->name_); u != updaters_.end()) updaters_.erase(u);
-  keep->end_link_();
-  keep->drop_followers_();
-  mark_modified_();
+  keep->end_link();
+  keep->drop_followers();
+  mark_modified();
 }
 
 Properties* Properties::link_base(const std::string& path) {
@@ -129,7 +129,7 @@ Properties* Properties::link_base(const std::string& path) {
   Properties* base = manager_->find_properties(path);
   if (!base) return nullptr;
   // A base that is this node or reaches it would make the lookups run in a circle.
-  if (base->reaches_(this)) {
+  if (base->reaches(this)) {
     static LogChannel refused("vorna.properties", kLogWarning, 0);
     refused.line() << "'" << path << "' is not made a base of '" << name_
                    << "': it is or reaches that node, so lookups would run in a circle"
@@ -192,8 +192,8 @@ void Properties::property_changed(Property* p, const std::string& old_value) {
   if (manager_) manager_->notify_property_changed(p);
 }
 
-void Properties::register_updater_(std::string_view name, PropertyHolder* holder,
-                                   UpdaterPtr updater) {
+void Properties::register_updater(std::string_view name, PropertyHolder* holder,
+                                  UpdaterPtr updater) {
   auto it = updaters_.find(name);
   if (it == updaters_.end())
     it = updaters_.emplace(std::string(name), UpdaterTable::mapped_type()).first;
@@ -202,25 +202,25 @@ void Properties::register_updater_(std::string_view name, PropertyHolder* holder
   entry.updaters.push_back(std::move(updater));
 }
 
-void Properties::drop_holder_updaters_(const PropertyHolder* holder) {
+void Properties::drop_holder_updaters(const PropertyHolder* holder) {
   for (auto it = updaters_.begin(); it != updaters_.end();) {
     it->second.erase(holder->creation_number());
     it = it->second.empty() ? updaters_.erase(it) : std::next(it);
   }
 }
 
-std::vector<std::pair<std::string, UpdaterList>> Properties::take_holder_updaters_(
+std::vector<std::pair<std::string, UpdaterList>> Properties::take_holder_updaters(
     const PropertyHolder* holder) {
   std::vector<std::pair<std::string, UpdaterList>> taken;
   for (auto& [name, holders] : updaters_)
     if (const auto entry = holders.find(holder->creation_number()); entry != holders.end())
       taken.emplace_back(name, std::move(entry->second.updaters));
-  drop_holder_updaters_(holder);
+  drop_holder_updaters(holder);
   return taken;
 }
 
-void Properties::add_link_(Property* linked, PropertyHolder* parent, uint64_t registrar,
-                           const UpdaterList& updaters) {
+void Properties::add_link(Property* linked, PropertyHolder* parent, uint64_t registrar,
+                          const UpdaterList& updaters) {
   auto it = link_updaters_.find(linked->name_);
   if (it == link_updaters_.end())
     it = link_updaters_.emplace(linked->name_, LinkTable::mapped_type()).first;
@@ -233,7 +233,7 @@ void Properties::add_link_(Property* linked, PropertyHolder* parent, uint64_t re
   linked->link_parent_ = parent->creation_number();
 }
 
-void Properties::remove_link_(const Property* linked) {
+void Properties::remove_link(const Property* linked) {
   const auto name = link_updaters_.find(linked->name_);
   if (name == link_updaters_.end()) return;
   const auto parent = name->second.find(linked->link_parent_);
@@ -243,7 +243,7 @@ void Properties::remove_link_(const Property* linked) {
   if (name->second.empty()) link_updaters_.erase(name);
 }
 
-void Properties::remove_link_updaters_(const Property* linked, uint64_t registrar) {
+void Properties::remove_link_updaters(const Property* linked, uint64_t registrar) {
   const auto name = link_updaters_.find(linked->name_);
   if (name == link_updaters_.end()) return;
   const auto parent = name->second.find(linked->link_parent_);
@@ -254,7 +254,7 @@ void Properties::remove_link_updaters_(const Property* linked, uint64_t registra
                 [registrar](const auto& tagged) { return tagged.first == registrar; });
 }
 
-void Properties::end_links_through_(const PropertyHolder* parent) {
+void Properties::end_links_through(const PropertyHolder* parent) {
   std::vector<PropertyPtr> ended;
   for (auto name = link_updaters_.begin(); name != link_updaters_.end();) {
     for (auto it = name->second.begin(); it != name->second.end();) {
@@ -269,20 +269,20 @@ void Properties::end_links_through_(const PropertyHolder* parent) {
         if (Properties* node = linked->node_)
           ended.push_back(node->properties_.find(linked->name_)->second);
         else
-          linked->end_link_();
+          linked->end_link();
       }
       it = name->second.erase(it);
     }
     name = name->second.empty() ? link_updaters_.erase(name) : std::next(name);
   }
   for (const PropertyPtr& linked : ended) {
-    linked->end_link_();
+    linked->end_link();
     if (Properties* node = linked->node_) node->erase_property(linked->name_);
   }
 }
 
-void Properties::detach_() {
-  end_links_through_(nullptr);
+void Properties::detach() {
+  end_links_through(nullptr);
   updaters_.clear();
   for (const auto& [number, dependent] : dependents_) {
     dependent->bases_.erase(creation_);
@@ -295,14 +295,14 @@ void Properties::detach_() {
   manager_ = nullptr;
 }
 
-bool Properties::reaches_(const Properties* node) const {
+bool Properties::reaches(const Properties* node) const {
   if (node == this) return true;
   for (const auto& [number, base] : bases_)
-    if (base->reaches_(node)) return true;
+    if (base->reaches(node)) return true;
   return false;
 }
 
-void Properties::mark_modified_() const {
+void Properties::mark_modified() const {
   if (manager_) manager_->set_modified(true);
 }
 

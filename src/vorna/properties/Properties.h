@@ -82,9 +82,9 @@ class Property {
   friend class PropertyHolder;
 
   // Ends the link: its entry goes from the link node and the source forgets this property.
-  void end_link_();
+  void end_link();
   // Erases every property linked to this one from its node (this property is going).
-  void drop_followers_();
+  void drop_followers();
 
   std::string name_;
   std::string own_value_;
@@ -173,28 +173,28 @@ class Properties {
   using LinkTable = std::map<std::string, std::map<uint64_t, ParentLinks>, std::less<>>;
 
   // Holders' updaters.
-  void register_updater_(std::string_view name, PropertyHolder* holder, UpdaterPtr updater);
-  void drop_holder_updaters_(const PropertyHolder* holder);
+  void register_updater(std::string_view name, PropertyHolder* holder, UpdaterPtr updater);
+  void drop_holder_updaters(const PropertyHolder* holder);
   // Removes and answers the holder's updaters, by property name.
-  std::vector<std::pair<std::string, UpdaterList>> take_holder_updaters_(
+  std::vector<std::pair<std::string, UpdaterList>> take_holder_updaters(
       const PropertyHolder* holder);
 
   // Links: the entry of `linked` (a property of another node) made through `parent`, a holder
   // bound to this node. The updaters are tagged with the creation number of `registrar`.
-  void add_link_(Property* linked, PropertyHolder* parent, uint64_t registrar,
-                 const UpdaterList& updaters);
-  void remove_link_(const Property* linked);
-  void remove_link_updaters_(const Property* linked, uint64_t registrar);
+  void add_link(Property* linked, PropertyHolder* parent, uint64_t registrar,
+                const UpdaterList& updaters);
+  void remove_link(const Property* linked);
+  void remove_link_updaters(const Property* linked, uint64_t registrar);
   // Erases every property linked through `parent` (or through every holder when null) from its
   // node.
-  void end_links_through_(const PropertyHolder* parent);
+  void end_links_through(const PropertyHolder* parent);
 
   // Takes the node out of its manager's graph: bases and dependents forget it, the links made
   // through it end, the updaters registered here go, and its manager becomes null.
-  void detach_();
+  void detach();
   // True when `node` is this node or one of its bases, at any depth.
-  bool reaches_(const Properties* node) const;
-  void mark_modified_() const;
+  bool reaches(const Properties* node) const;
+  void mark_modified() const;
 
   PropertyManager* manager_ = nullptr;
   std::string name_;

@@ -23,11 +23,11 @@ PropertyHolder::PropertyHolder(PropertyManager* manager, PropertyHolder* derived
 }
 
 PropertyHolder::~PropertyHolder() {
-  if (node_ && !derived_) node_->drop_holder_updaters_(this);
-  if (node_) node_->end_links_through_(this);
+  if (node_ && !derived_) node_->drop_holder_updaters(this);
+  if (node_) node_->end_links_through(this);
   for (const boost::weak_ptr<Property>& weak : linked_)
     if (const PropertyPtr linked = weak.lock(); linked && linked->link_node_)
-      linked->link_node_->remove_link_updaters_(linked.get(), creation_);
+      linked->link_node_->remove_link_updaters(linked.get(), creation_);
   for (PropertyHolder* holder : made_for_) holder->derived_ = nullptr;
   if (derived_) std::erase(derived_->made_for_, this);
   parent_.reset();
@@ -44,7 +44,7 @@ std::string PropertyHolder::get_value(const std::string& name, const std::string
   if (!node_) return default_value;
   UpdaterList updaters;
   if (updater) updaters.push_back(updater);
-  const Property* p = resolve_(name, default_value, updaters);
+  const Property* p = resolve(name, default_value, updaters);
   std::string value = p->value();
   if (updater) updater->update(value);
   return value;
@@ -85,8 +85,8 @@ Properties* PropertyHolder::inherit_or_create(const std::string& name,
   return inherit(name, default_path);
 }
 
-Property* PropertyHolder::resolve_(const std::string& name, const std::string& default_value,
-                                   const UpdaterList& updaters) {
+Property* PropertyHolder::resolve(const std::string& name, const std::string& default_value,
+                                  const UpdaterList& updaters) {
   Property* p = node_->find_property(name);
   if (!p) {
     auto created = boost::make_shared<Property>(name, default_value);
@@ -95,7 +95,7 @@ Property* PropertyHolder::resolve_(const std::string& name, const std::string& d
         created->source_ = source;
         created->source_holder_ = parent_.get();
         source->followers_.push_back(created.get());
-        parent_->node_->add_link_(created.get(), parent_.get(), creation_, updaters);
+        parent_->node_->add_link(created.get(), parent_.get(), creation_, updaters);
         if (!updaters.empty()) linked_.push_back(created);
       }
     }
@@ -107,10 +107,10 @@ Property* PropertyHolder::resolve_(const std::string& name, const std::string& d
       if (!derived_node->find_property(name))
         derived_node->add_property(boost::make_shared<Property>(name, default_value));
       for (const UpdaterPtr& updater : updaters)
-        derived_node->register_updater_(name, derived_, updater);
+        derived_node->register_updater(name, derived_, updater);
     }
   } else {
-    for (const UpdaterPtr& updater : updaters) node_->register_updater_(name, this, updater);
+    for (const UpdaterPtr& updater : updaters) node_->register_updater(name, this, updater);
   }
   return p;
 }

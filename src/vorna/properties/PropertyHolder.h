@@ -77,10 +77,10 @@ class PropertyHolder {
   friend class PropertyManager;
 
   // Finds or creates the property and registers the updaters (see get_value).
-  Property* resolve_(const std::string& name, const std::string& default_value,
-                     const UpdaterList& updaters);
+  Property* resolve(const std::string& name, const std::string& default_value,
+                    const UpdaterList& updaters);
   // The holder's node left its manager or the manager is going.
-  void unbind_() { node_ = nullptr; }
+  void unbind() { node_ = nullptr; }
 
   PropertyManager* manager_;
   boost::shared_ptr<PropertyHolder> parent_;

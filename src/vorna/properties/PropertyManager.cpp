@@ -19,13 +19,13 @@ namespace vorna::properties {
 PropertyManager::~PropertyManager() {
   if (modified_ && !file_name_.empty()) PropertyManager::write_file(file_name_.c_str());
   for (const auto& [number, holder] : holders_) {
-    holder->unbind_();
+    holder->unbind();
     holder->manager_ = nullptr;
   }
   holders_.clear();
   auto nodes = std::move(nodes_);
   nodes_.clear();
-  for (const auto& [path, node] : nodes) node->detach_();
+  for (const auto& [path, node] : nodes) node->detach();
 }
 
 void PropertyManager::load(const std::string& file_name) {
@@ -47,7 +47,7 @@ void PropertyManager::load(const std::string& file_name) {
     Properties* node = holder->node_;
     if (!node) continue;
     Binding binding{holder, node->name(), {}};
-    for (auto& [name, updaters] : node->take_holder_updaters_(holder)) {
+    for (auto& [name, updaters] : node->take_holder_updaters(holder)) {
       const Property* p = node->find_property(name);
       binding.carried.push_back({name, p ? p->value() : std::string(), std::move(updaters)});
     }
@@ -65,7 +65,7 @@ void PropertyManager::load(const std::string& file_name) {
   for (const Binding& binding : bindings) {
     for (const Carried& carried : binding.carried) {
       if (!binding.holder->node_) break;
-      const Property* p = binding.holder->resolve_(carried.name, carried.value, carried.updaters);
+      const Property* p = binding.holder->resolve(carried.name, carried.value, carried.updaters);
       const std::string value = p->value();
       for (const UpdaterPtr& updater : carried.updaters) updater->update(value);
     }
@@ -177,16 +177,16 @@ void PropertyManager::remove_properties(std::string_view path) {
   if (it == nodes_.end()) return;
   const PropertiesPtr node = it->second;
   nodes_.erase(it);
-  unbind_holders_(node.get());
-  node->detach_();
+  unbind_holders(node.get());
+  node->detach();
   modified_ = true;
 }
 
 void PropertyManager::clear() {
-  for (const auto& [number, holder] : holders_) holder->unbind_();
+  for (const auto& [number, holder] : holders_) holder->unbind();
   auto nodes = std::move(nodes_);
   nodes_.clear();
-  for (const auto& [path, node] : nodes) node->detach_();
+  for (const auto& [path, node] : nodes) node->detach();
 }
 
 void PropertyManager::notify_property_changed(Property* property) {
@@ -221,9 +221,9 @@ std::vector<PropertyHolder*> PropertyManager::holders() const {
   return out;
 }
 
-void PropertyManager::unbind_holders_(const Properties* node) {
+void PropertyManager::unbind_holders(const Properties* node) {
   for (const auto& [number, holder] : holders_)
-    if (holder->node_ == node) holder->unbind_();
+    if (holder->node_ == node) holder->unbind();
 }
 
 }  // namespace vorna::properties

@@ -97,7 +97,7 @@ class PropertyManager {
 
  private:
   // Unbinds the holders bound to the node.
-  void unbind_holders_(const Properties* node);
+  void unbind_holders(const Properties* node);
 
   std::map<std::string, PropertiesPtr, std::less<>> nodes_;
   bool modified_ = false;

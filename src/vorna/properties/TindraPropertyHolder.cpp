@@ -12,7 +12,7 @@
 namespace vorna::tindra {
 namespace {
 
-const char* StandardId(bool common) {
+const char* standard_id(bool common) {
   return common ? kCommonPropertyManagerId : kLangPropertyManagerId;
 }
 
@@ -70,7 +70,7 @@ Lark::Color text_to_color(const std::string& text) {
 }
 
 TindraPropertyHolder::TindraPropertyHolder(const std::string& path, bool common)
-    : TindraPropertyHolder(StandardId(common), path) {}
+    : TindraPropertyHolder(standard_id(common), path) {}
 
 TindraPropertyHolder::TindraPropertyHolder(const std::string& manager_id, const std::string& path)
     : PropertyHolder(property_manager(manager_id), path), manager_id_(manager_id) {}

@@ -40,8 +40,8 @@ struct SaveEntry {
 };
 
 // The element name of a segment: a number that the loader appended is dropped again.
-std::string ElementName(const std::string& segment, const std::string& path,
-                        const std::set<std::string, std::less<>>& numbered) {
+std::string element_name(const std::string& segment, const std::string& path,
+                         const std::set<std::string, std::less<>>& numbered) {
   if (!numbered.count(path)) return segment;
   size_t end = segment.size();
   while (end > 0 && segment[end - 1] >= '0' && segment[end - 1] <= '9') --end;
@@ -51,14 +51,15 @@ std::string ElementName(const std::string& segment, const std::string& path,
 // Turns the entries into document nodes; an entry with an empty segment is not written, nor is
 // anything below it, and an element with neither attributes nor elements below it is left out.
 // Names that cannot be written (read from a damaged file) are left out and counted.
-void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entries,
-                 const std::string& parent_path, const std::set<std::string, std::less<>>& numbered,
-                 xml::NodeList& out, int* left_out) {
+void add_elements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entries,
+                  const std::string& parent_path,
+                  const std::set<std::string, std::less<>>& numbered, xml::NodeList& out,
+                  int* left_out) {
   for (const auto& [segment, entry] : entries) {
     if (segment.empty()) continue;
     const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
     auto element = boost::make_shared<xml::Node>();
-    element->name = ElementName(segment, path, numbered);
+    element->name = element_name(segment, path, numbered);
     if (!is_writable_xml_name(element->name)) {
       ++*left_out;
       continue;
@@ -72,7 +73,7 @@ void AddElements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entrie
           ++*left_out;
       }
     }
-    AddElements(entry->children, path, numbered, element->children, left_out);
+    add_elements(entry->children, path, numbered, element->children, left_out);
     if (!element->attributes.empty() || !element->children.empty())
       out.push_back(std::move(element));
   }
@@ -145,7 +146,7 @@ bool TindraPropertyManager::write_file(const char* file_name) {
   }
   xml::Document doc;
   int left_out = 0;
-  AddElements(root.children, std::string(), numbered_, doc.nodes(), &left_out);
+  add_elements(root.children, std::string(), numbered_, doc.nodes(), &left_out);
   if (left_out)
     properties_warning().line() << left_out << " names in the properties of '" << file_name
                                 << "' cannot be written and were left out" << std::endl;

@@ -60,7 +60,7 @@ bool convert_property_text(const std::string& text, Lark::Color& out, UpdateTarg
 
 namespace {
 
-bool TwoInts(const std::string& text, int& first, int& second) {
+bool two_ints(const std::string& text, int& first, int& second) {
   std::vector<int> numbers;
   split_ints(numbers, text.c_str());
   if (numbers.size() != 2) return false;
@@ -72,15 +72,15 @@ bool TwoInts(const std::string& text, int& first, int& second) {
 }  // namespace
 
 bool convert_property_text(const std::string& text, math::Point2<int>& out, UpdateTarget) {
-  return TwoInts(text, out.x, out.y);
+  return two_ints(text, out.x, out.y);
 }
 
 bool convert_property_text(const std::string& text, math::Vector2<int>& out, UpdateTarget) {
-  return TwoInts(text, out.x, out.y);
+  return two_ints(text, out.x, out.y);
 }
 
 bool convert_property_text(const std::string& text, math::Dimensions2<int>& out, UpdateTarget) {
-  return TwoInts(text, out.width, out.height);
+  return two_ints(text, out.width, out.height);
 }
 
 }  // namespace vorna::properties

@@ -13,7 +13,7 @@ namespace {
 // The whole text as one value of T: no space before or after, an optional sign. A float
 // takes the stream's number syntax, which has no infinity or NaN.
 template <class T>
-std::optional<T> Parse(const std::string& text) {
+std::optional<T> parse(const std::string& text) {
   T value{};
   if (!boost::conversion::try_lexical_convert(text, value)) return std::nullopt;
   if constexpr (std::is_floating_point_v<T>) {
@@ -50,9 +50,9 @@ ConfigAttribute& ConfigAttribute::operator=(float value) {
   return *this;
 }
 
-std::optional<int> ConfigAttribute::to_int() const { return Parse<int>(text_); }
+std::optional<int> ConfigAttribute::to_int() const { return parse<int>(text_); }
 
-std::optional<float> ConfigAttribute::to_float() const { return Parse<float>(text_); }
+std::optional<float> ConfigAttribute::to_float() const { return parse<float>(text_); }
 
 ConfigAttribute::operator int() const {
   const std::optional<int> value = to_int();

@@ -23,14 +23,14 @@ namespace {
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 constexpr const char* kLineEnd = "\r\n";
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // Splits a path at '/' and '\'; empty components are kept.
-std::vector<std::string_view> Components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsSeparator(path[i])) {
+    if (i == path.size() || is_separator(path[i])) {
       parts.push_back(path.substr(start, i - start));
       start = i + 1;
     }
@@ -38,7 +38,7 @@ std::vector<std::string_view> Components(std::string_view path) {
   return parts;
 }
 
-NodePtr FirstNamed(const NodeList& list, std::string_view name) {
+NodePtr first_named(const NodeList& list, std::string_view name) {
   for (const NodePtr& n : list)
     if (n->name == name) return n;
   return nullptr;
@@ -46,7 +46,7 @@ NodePtr FirstNamed(const NodeList& list, std::string_view name) {
 
 // Reads one node and everything inside it; null at an end tag, the end of the input or an
 // error. A text replaces the parent's text.
-NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
+NodePtr read_node(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
   while (reader.next(&e)) {
     switch (e.mKind) {
       case Lark::XMLElement::KIND_START: {
@@ -57,7 +57,7 @@ NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
         for (const auto& [name, value] : e.mAttributes)
           node->attributes.emplace_hint(node->attributes.end(), platform::wide_to_utf8(name),
                                         value);
-        while (NodePtr child = ReadNode(reader, node.get(), e))
+        while (NodePtr child = read_node(reader, node.get(), e))
           node->children.push_back(std::move(child));
         return node;
       }
@@ -71,7 +71,7 @@ NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
   return nullptr;
 }
 
-void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
+void indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ namespace {
 
 // The nodes of the list whose names can be written; the others (read from a damaged file, or
 // empty) are left out with everything below them, and counted: the file must stay readable.
-std::vector<const Node*> WritableNodes(const NodeList& list, int* left_out) {
+std::vector<const Node*> writable_nodes(const NodeList& list, int* left_out) {
   std::vector<const Node*> nodes;
   for (const NodePtr& node : list) {
     if (is_writable_xml_name(node->name))
@@ -116,8 +116,8 @@ std::vector<const Node*> WritableNodes(const NodeList& list, int* left_out) {
 
 // Writes the node and everything below it; names that cannot be written are left out and
 // counted, as WritableNodes does.
-void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
-  Indent(out, depth);
+void write_node(std::string& out, const Node& node, int depth, int* left_out) {
+  indent(out, depth);
   out += '<';
   out += node.name;
   const auto writable = [](const Attribute& a) { return is_writable_xml_name(a.name()); };
@@ -127,16 +127,16 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
     out += kLineEnd;
     for (const Attribute& a : node.attributes) {
       if (!writable(a)) continue;
-      Indent(out, depth + 1);
+      indent(out, depth + 1);
       out += a.name();
       out += "=\"";
       out += escape_value(a.value(), false);
       out += '"';
       out += kLineEnd;
     }
-    Indent(out, depth);
+    indent(out, depth);
   }
-  const std::vector<const Node*> children = WritableNodes(node.children, left_out);
+  const std::vector<const Node*> children = writable_nodes(node.children, left_out);
   if (children.empty() && node.value.empty()) {
     out += "/>";
     return;
@@ -144,15 +144,15 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
   out += '>';
   for (const Node* child : children) {
     out += kLineEnd;
-    WriteNode(out, *child, depth + 1, left_out);
+    write_node(out, *child, depth + 1, left_out);
   }
   if (!node.value.empty()) {
     out += kLineEnd;
-    Indent(out, depth + 1);
+    indent(out, depth + 1);
     out += escape_value(node.value, true);
   }
   out += kLineEnd;
-  Indent(out, depth);
+  indent(out, depth);
   out += "</";
   out += node.name;
   out += '>';
@@ -188,7 +188,7 @@ bool Document::load(const std::string& path) {
   if (reader.parser().SelectedReader() == Lark::XMLParser::READER_UTF8)
     encoding_ = kEncodingUtf8Mark;
   Lark::XMLElement element;  // one element serves the whole file
-  while (NodePtr node = ReadNode(reader, nullptr, element)) nodes_.push_back(std::move(node));
+  while (NodePtr node = read_node(reader, nullptr, element)) nodes_.push_back(std::move(node));
   // Elements still open at the end are no error, but the file was not read whole.
   complete_ = reader.damage(true).empty();
   const std::string damage = reader.damage(false);
@@ -208,7 +208,7 @@ bool Document::save(const std::string& path) const {
   out += kLineEnd;
   out += kLineEnd;
   int left_out = 0;
-  for (const Node* node : WritableNodes(nodes_, &left_out)) WriteNode(out, *node, 0, &left_out);
+  for (const Node* node : writable_nodes(nodes_, &left_out)) write_node(out, *node, 0, &left_out);
   if (left_out)
     channel::io_warning().line() << left_out << " names in '" << path
                                  << "' cannot be written and were left out" << std::endl;
@@ -218,9 +218,9 @@ bool Document::save(const std::string& path) const {
 NodePtr Document::find_node(std::string_view path) const {
   const NodeList* list = &nodes_;
   NodePtr node;
-  for (std::string_view name : Components(path)) {
+  for (std::string_view name : path_components(path)) {
     if (name.empty()) return nullptr;
-    node = FirstNamed(*list, name);
+    node = first_named(*list, name);
     if (!node) return nullptr;
     list = &node->children;
   }
@@ -230,9 +230,9 @@ NodePtr Document::find_node(std::string_view path) const {
 NodePtr Document::create_node(std::string_view path) {
   NodeList* list = &nodes_;
   NodePtr node;
-  for (std::string_view name : Components(path)) {
+  for (std::string_view name : path_components(path)) {
     if (name.empty()) continue;
-    node = FirstNamed(*list, name);
+    node = first_named(*list, name);
     if (!node) {
       node = boost::make_shared<Node>();
       node->name = std::string(name);

@@ -35,7 +35,7 @@ class Attribute {
 
 // Orders attributes by the bytes of their names; also compares with a bare name.
 struct AttributeLess {
-  using is_transparent = void;
+  using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard's name
   bool operator()(const Attribute& a, const Attribute& b) const { return a.name() < b.name(); }
   bool operator()(const Attribute& a, std::string_view b) const { return a.name() < b; }
   bool operator()(std::string_view a, const Attribute& b) const { return a < b.name(); }

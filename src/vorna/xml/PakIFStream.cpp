@@ -69,7 +69,7 @@ std::streambuf::pos_type PakIFStreamBuf::seekpos(pos_type position, std::ios_bas
 // PakIFStream
 
 PakIFStream::PakIFStream(const char* name) : Stream(nullptr, nullptr), IStream(nullptr) {
-  attach_buffer_(&pak_buf_);
+  attach_buffer(&pak_buf_);
   open(name);
 }
 
@@ -77,8 +77,8 @@ PakIFStream::~PakIFStream() { pak_buf_.close(); }
 
 void PakIFStream::open(const char* name) {
   if (pak_buf_.is_open()) close();
-  reset_state_(exceptions_);
-  forget_positions_();
+  reset_state(exceptions_);
+  forget_positions();
   if (pak_buf_.open(name) && !(flags_ & headerless)) read_header();
 }
 

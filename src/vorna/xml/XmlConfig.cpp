@@ -28,19 +28,19 @@ struct SplitKey {
   std::string_view name;
 };
 
-SplitKey Split(std::string_view key) {
+SplitKey split_key(std::string_view key) {
   const size_t at = key.rfind('@');
   if (at == std::string_view::npos) return {std::string_view(), key};
   return {key.substr(0, at == 0 ? 0 : at - 1), key.substr(at + 1)};
 }
 
 // Everything up to and including the first '/' removed (the file's root element).
-std::string WithoutFirstComponent(const std::string& path) {
+std::string without_first_component(const std::string& path) {
   const size_t slash = path.find('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void LogUnconvertible(std::string_view key, const ConfigAttribute& value, const char* kind) {
+void log_unconvertible(std::string_view key, const ConfigAttribute& value, const char* kind) {
   config_warning().line() << "'" << key << "' holds \"" << value.text() << "\", which is not "
                           << kind << "; the default is used" << std::endl;
 }
@@ -62,7 +62,7 @@ struct ConfigElement {
 };
 
 // One line per attribute at the depth's indentation, the last one ending with the tag's end.
-void WriteEntries(std::string& out, const ConfigElement& element, int depth, const char* end) {
+void write_entries(std::string& out, const ConfigElement& element, int depth, const char* end) {
   for (size_t i = 0; i < element.entries.size(); ++i) {
     const XmlConfig::Entry& entry = *element.entries[i];
     out += "\r\n";
@@ -78,19 +78,19 @@ void WriteEntries(std::string& out, const ConfigElement& element, int depth, con
 
 // "  <app" and a line per attribute, the last ending with "/>"; an element with elements inside
 // closes with its end tag on a line of its own.
-void WriteElement(std::string& out, const ConfigElement& element, int depth) {
+void write_element(std::string& out, const ConfigElement& element, int depth) {
   out.append(size_t(depth) * 2, ' ');
   out += '<';
   out += element.name;
   if (element.children.empty()) {
-    WriteEntries(out, element, depth + 1, "/>");
+    write_entries(out, element, depth + 1, "/>");
     return;
   }
   if (element.entries.empty())
     out += ">\r\n";
   else
-    WriteEntries(out, element, depth + 1, ">");
-  for (const auto& child : element.children) WriteElement(out, *child, depth + 1);
+    write_entries(out, element, depth + 1, ">");
+  for (const auto& child : element.children) write_element(out, *child, depth + 1);
   out.append(size_t(depth) * 2, ' ');
   out += "</";
   out += element.name;
@@ -107,8 +107,8 @@ bool XmlConfig::load(const std::string& path) {
   Lark::XMLElement e;
   while (reader.next(&e)) {
     if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
-    const std::string node_path = WithoutFirstComponent(platform::wide_to_utf8(e.mPath) + "/" +
-                                                        platform::wide_to_utf8(e.mValue));
+    const std::string node_path = without_first_component(platform::wide_to_utf8(e.mPath) + "/" +
+                                                          platform::wide_to_utf8(e.mValue));
     std::vector<Entry>& entries = table_[node_path];
     for (const auto& [name, value] : e.mAttributes)
       entries.push_back(
@@ -159,8 +159,8 @@ bool XmlConfig::save(const std::string& path) const {
   if (root.entries.empty())
     out += ">\r\n";
   else
-    WriteEntries(out, root, 1, ">");
-  for (const auto& child : root.children) WriteElement(out, *child, 1);
+    write_entries(out, root, 1, ">");
+  for (const auto& child : root.children) write_element(out, *child, 1);
   out += "</root>\r\n";
   const std::string disk_path = pak::DiskPath(path);
   vorna::create_directories(disk_path.c_str());
@@ -168,7 +168,7 @@ bool XmlConfig::save(const std::string& path) const {
 }
 
 const ConfigAttribute* XmlConfig::find_attribute(std::string_view key) const {
-  const SplitKey split = Split(key);
+  const SplitKey split = split_key(key);
   const auto node = table_.find(split.path);
   if (node == table_.end()) return nullptr;
   for (const Entry& entry : node->second)
@@ -181,7 +181,7 @@ ConfigAttribute* XmlConfig::find_or_null(std::string_view key) {
 }
 
 void XmlConfig::append(std::string_view key, const ConfigAttribute& value) {
-  const SplitKey split = Split(key);
+  const SplitKey split = split_key(key);
   auto node = table_.find(split.path);
   if (node == table_.end())
     node = table_.emplace(std::string(split.path), std::vector<Entry>()).first;
@@ -197,7 +197,7 @@ int XmlConfig::get_int(std::string_view key, int default_value) const {
   const ConfigAttribute* value = find_attribute(key);
   if (!value) return default_value;
   if (const std::optional<int> number = value->to_int()) return *number;
-  LogUnconvertible(key, *value, "an integer");
+  log_unconvertible(key, *value, "an integer");
   return default_value;
 }
 
@@ -205,7 +205,7 @@ float XmlConfig::get_float(std::string_view key, float default_value) const {
   const ConfigAttribute* value = find_attribute(key);
   if (!value) return default_value;
   if (const std::optional<float> number = value->to_float()) return *number;
-  LogUnconvertible(key, *value, "a number");
+  log_unconvertible(key, *value, "a number");
   return default_value;
 }
 
@@ -283,7 +283,7 @@ bool XmlKeyTable::load(const std::string& path) {
       segment += digits;
     }
     if (!e.mAttributes.empty()) {
-      const std::string prefix = WithoutFirstComponent(parent.numbered + "/" + segment + "/@");
+      const std::string prefix = without_first_component(parent.numbered + "/" + segment + "/@");
       for (const auto& [name, value] : e.mAttributes)
         table_[prefix + platform::wide_to_utf8(name)] =
             ConfigAttribute(platform::wide_to_utf8(value));

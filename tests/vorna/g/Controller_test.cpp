@@ -6,10 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "../tindra/a3d/RecordBytes.h"
+#include "../tindra/a3d/record_bytes_fixture.h"
 #include "vorna/AbstractFactory.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/a3d/ClassNames.h"
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "../tindra/a3d/RecordBytes.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "../tindra/a3d/record_bytes_fixture.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "lark/data/pak_fixture.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Ptr.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/stream_operators.h"
 #include "vorna/stream_ptr.h"
 

@@ -8,9 +8,9 @@
 #include <boost/make_shared.hpp>
 
 #include "support/platform/TempDir.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/a3d/ClassNames.h"
-#include "vorna/tindra/a3d/RecordBytes.h"
+#include "vorna/tindra/a3d/record_bytes_fixture.h"
 
 namespace {
 

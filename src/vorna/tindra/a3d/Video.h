@@ -24,6 +24,7 @@ namespace vorna::tindra::a3d {
 class VideoTexture {
  public:
   virtual ~VideoTexture() = default;
+  // NOLINTBEGIN(readability-identifier-naming): the video interface's names
   // Opens the video file and sizes the image to its frames; false when it cannot be opened.
   virtual bool Open(const std::string& path) = 0;
   // The open video's length in seconds; 0 when none is open.
@@ -32,6 +33,7 @@ class VideoTexture {
   virtual void SetTime(float seconds) = 0;
   // While set, each decoded frame writes its brightness into the alpha channel only.
   virtual void SetFlag(bool alpha_only) = 0;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 using VideoImageFactory = boost::function<boost::shared_ptr<Lark::Image>()>;

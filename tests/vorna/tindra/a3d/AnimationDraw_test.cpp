@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Scene.h"
 #include "lark/LarkAppBase.h"
+#include "scene_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeSounds.h"
-#include "Scene.h"
+#include "fake_sounds_fixture.h"
+#include "scene_fixture.h"
 #include "vorna/Random.h"
 
 namespace {

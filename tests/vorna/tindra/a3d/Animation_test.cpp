@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeLoader.h"
-#include "ObjectBytes.h"
+#include "fake_loader_fixture.h"
+#include "object_bytes_fixture.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/AbstractFactory.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/tindra/a3d/TextureCache.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "FakeLoader.h"
-#include "FakeSounds.h"
-#include "Scene.h"
+#include "fake_loader_fixture.h"
+#include "fake_sounds_fixture.h"
 #include "platform/MessageBox.h"
+#include "scene_fixture.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream.h"
-#include "vorna/tindra/a3d/RecordBytes.h"
+#include "vorna/tindra/a3d/record_bytes_fixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "FakeLoader.h"
+#include "fake_loader_fixture.h"
 #include "support/platform/TempDir.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/a3d/ClassNames.h"
-#include "vorna/tindra/a3d/RecordBytes.h"
 #include "vorna/tindra/a3d/TextureCache.h"
 #include "vorna/tindra/a3d/Video.h"
+#include "vorna/tindra/a3d/record_bytes_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "support/vorna/LogCapture.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/a3d/ClassNames.h"
-#include "vorna/tindra/a3d/RecordBytes.h"
+#include "vorna/tindra/a3d/record_bytes_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "ObjectBytes.h"
-#include "vorna/stream_bytes.h"
-#include "vorna/stream_classes.h"
+#include "object_bytes_fixture.h"
+#include "vorna/stream_bytes_fixture.h"
+#include "vorna/stream_classes_fixture.h"
 #include "vorna/tindra/a3d/Animation.h"
 
 namespace {

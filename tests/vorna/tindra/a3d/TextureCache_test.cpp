@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeLoader.h"
+#include "fake_loader_fixture.h"
 #include "platform/MessageBox.h"
 #include "support/vorna/LogCapture.h"
 

@@ -7,7 +7,7 @@
 
 #include "petalis/board/LevelData.h"
 #include "vorna/Random.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 
 namespace {
 

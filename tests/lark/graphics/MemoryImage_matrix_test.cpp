@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/graphics/memory_image_fixture.h"
 #include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kRed = 0xFFFF0000;
-const Color kWhite(255, 255, 255, 255);
 
 Matrix3 Identity() {
   Matrix3 m;
@@ -49,6 +47,26 @@ class MemoryImageMatrix : public ImageTest {
     std::vector<uint32_t> px(size_t(w) * size_t(h));
     for (uint32_t& p : px) p = 0xFF000000u | (rng() & 0xFFFFFF);
     return px;
+  }
+  // A red image of width x height holding a block of seeded opaque pixels at the rectangle, and a
+  // sub-image that views exactly that block.
+  struct FramedBlock {
+    std::unique_ptr<MemoryImage> parent;
+    std::unique_ptr<MemoryImage> sub;
+    std::vector<uint32_t> inner;  // the block's pixels, rows top to bottom
+  };
+  static FramedBlock Framed(int width, int height, const Rect& block, unsigned seed) {
+    FramedBlock framed;
+    framed.inner = Opaque(block.mWidth, block.mHeight, seed);
+    std::vector<uint32_t> px(size_t(width) * size_t(height), kRed);
+    for (int y = 0; y < block.mHeight; ++y)
+      for (int x = 0; x < block.mWidth; ++x)
+        px[size_t((block.mY + y) * width + block.mX + x)] =
+            framed.inner[size_t(y * block.mWidth + x)];
+    framed.parent = Image(width, height, px);
+    framed.sub = std::make_unique<MemoryImage>();
+    framed.sub->SetSubImage(framed.parent.get(), block);
+    return framed;
   }
   // The destination keeps its guard word: nothing was written past its pixels.
   static void ExpectGuard(const MemoryImage& image) {
@@ -239,13 +257,10 @@ TEST_F(MemoryImageMatrix, FilteredRotationStaysCloseToThePointSampledOne) {
 
 TEST_F(MemoryImageMatrix, SubImageSourceDrawsFromItsParentsRectangle) {
   // Red around the sub-image's rectangle; the source rectangle is taken within the sub-image.
-  std::vector<uint32_t> px(16 * 16, kRed);
-  const std::vector<uint32_t> inner = Opaque(6, 7, 17);
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 6; ++x) px[size_t((5 + y) * 16 + 4 + x)] = inner[size_t(y * 6 + x)];
-  auto parent = Image(16, 16, px);
-  MemoryImage sub;
-  sub.SetSubImage(parent.get(), Rect(4, 5, 6, 7));
+  const FramedBlock framed = Framed(16, 16, Rect(4, 5, 6, 7), 17);
+  const std::vector<uint32_t>& inner = framed.inner;
+  MemoryImage& sub = *framed.sub;
+  MemoryImage* parent = framed.parent.get();
   auto dest = Filled(4, 5, kOpaqueBlack);
   dest->BltTransformed(&sub, 2, 2.5f, Identity(), Rect(0, 0, 4, 5), kWhite, 0, Rect(1, 2, 4, 5),
                        false);
@@ -419,13 +434,10 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesWithAndWithoutVertexColours) {
 }
 
 TEST_F(MemoryImageMatrix, TexturedTrianglesFromASubImageReadTheParentsRectangle) {
-  std::vector<uint32_t> px(12 * 10, kRed);
-  const std::vector<uint32_t> inner = Opaque(5, 4, 37);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 5; ++x) px[size_t((3 + y) * 12 + 6 + x)] = inner[size_t(y * 5 + x)];
-  auto parent = Image(12, 10, px);
-  MemoryImage sub;
-  sub.SetSubImage(parent.get(), Rect(6, 3, 5, 4));
+  const FramedBlock framed = Framed(12, 10, Rect(6, 3, 5, 4), 37);
+  const std::vector<uint32_t>& inner = framed.inner;
+  MemoryImage& sub = *framed.sub;
+  MemoryImage* parent = framed.parent.get();
   auto dest = Filled(5, 4, kOpaqueBlack);
   const std::vector<TexturedVertex> quad = Quad(-0.5f, -0.5f, 4.5f, 3.5f);
   dest->BltTexturedTriangles(&sub, quad.data(), 2, Rect(0, 0, 5, 4), kWhite, 0, 0, 0, false);
@@ -434,7 +446,7 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesFromASubImageReadTheParentsRectangle)
 
   // A view reaching outside its parent is refused before any pixel is read.
   MemoryImage outside;
-  outside.SetSubImage(parent.get(), Rect(9, 3, 5, 4));
+  outside.SetSubImage(parent, Rect(9, 3, 5, 4));
   auto untouched = Filled(5, 4, kOpaqueBlack);
   untouched->BltTexturedTriangles(&outside, quad.data(), 2, Rect(0, 0, 5, 4), kWhite, 0, 0, 0,
                                   true);

@@ -1,4 +1,4 @@
-#include "RasterSupport.h"
+#include "raster_fixture.h"
 
 #include <gtest/gtest.h>
 

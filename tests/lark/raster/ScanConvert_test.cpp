@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "RasterSupport.h"
 #include "lark/raster/TriangleRasteriser.h"
+#include "raster_fixture.h"
 
 namespace raster_test {
 namespace {

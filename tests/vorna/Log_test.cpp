@@ -321,10 +321,21 @@ TEST(LogFile, WithoutAFileErrorsAndWarningsStillReachTheDebugger) {
 
 TEST(LogFile, NoFileNameAcceptsNothing) {
   testing_support::LogCapture capture;
+  // The object trace's buffer has no file name: its lines go nowhere, the main log included,
+  // and a line after a refused one neither blocks nor crashes.
   vorna::LogChannel& trace = vorna::channel::object_trace();
   trace.line() << "object 1" << std::endl;
-  trace.line() << "object 2" << std::endl;  // must not crash or block
-  SUCCEED();
+  trace.line() << "object 2" << std::endl;
+  EXPECT_EQ(capture.text().find("object"), std::string::npos) << capture.text();
+
+  // A buffer like it refuses every character and opens no file.
+  vorna::LogFileBuf buffer(false);
+  vorna::LogStream stream(&buffer);
+  vorna::LogChannel(stream, vorna::kLogError, 0).line() << "dropped" << std::endl;
+  EXPECT_FALSE(stream.good()) << "the refused text is reported to the writer";
+  EXPECT_EQ(buffer.sputc('x'), std::char_traits<char>::eof());
+  EXPECT_EQ(buffer.file_name(), "");
+  EXPECT_EQ(buffer.opened_path(), "");
 }
 
 TEST(LogFile, LineAsUsesTheOtherNamesTableAndHeader) {

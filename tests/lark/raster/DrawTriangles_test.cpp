@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "RasterSupport.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/TriangleRasteriser.h"
+#include "raster_fixture.h"
 
 namespace raster_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 
 namespace anim_test {
 

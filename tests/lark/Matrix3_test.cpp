@@ -3,57 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "lark/Color.h"
 #include "lark/Matrix3.h"
-#include "lark/Point.h"
-#include "lark/Ratio.h"
-#include "lark/Rect.h"
 
 namespace Lark {
 namespace {
-
-TEST(Color, PackedValueKeepsItsAlphaByte) {
-  Color transparentRed(0x00FF0000);
-  EXPECT_EQ(transparentRed, Color(255, 0, 0, 0));
-  Color opaqueRed(int(0xFFFF0000u));
-  EXPECT_EQ(opaqueRed, Color(255, 0, 0, 255));
-  EXPECT_EQ(uint32_t(opaqueRed.ToInt()), 0xFFFF0000u);
-  EXPECT_EQ(uint32_t(Color(0x12, 0x34, 0x56, 0x78).ToInt()), 0x78123456u);
-}
-
-TEST(Color, DefaultsAndEquality) {
-  EXPECT_EQ(Color(), Color(0, 0, 0, 255));
-  EXPECT_EQ(Color(1, 2, 3), Color(1, 2, 3, 255));
-  EXPECT_NE(Color(255, 255, 255, 255), Color(255, 255, 255, 254));
-  EXPECT_EQ(Color::Opaque(Color(9, 8, 7, 6)), Color(9, 8, 7, 255));
-}
-
-TEST(Color, OutOfRangeComponentsSpillIntoNeighbours) {
-  // Nothing clamps: a green of 256 carries into red.
-  EXPECT_EQ(uint32_t(Color(0, 256, 0, 0).ToInt()), 0x00010000u);
-}
-
-TEST(Rect, Intersection) {
-  struct Case {
-    Rect a, b, expected;
-  };
-  const Case cases[] = {
-      {{0, 0, 10, 10}, {10, 0, 10, 10}, {10, 0, 0, 10}},  // touching: empty at the shared edge
-      {{0, 0, 10, 10}, {11, 0, 5, 5}, {0, 0, 0, 0}},      // apart: all zero
-      {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-      {{-5, -5, 10, 10}, {0, 0, 100, 100}, {0, 0, 5, 5}},
-      {{2, 3, 4, 5}, {0, 0, 100, 100}, {2, 3, 4, 5}},
-      {{0, 0, 10, 10}, {0, 12, 10, 10}, {0, 0, 0, 0}},  // apart vertically only
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.a.Intersection(c.b), c.expected);
-    EXPECT_EQ(c.b.Intersection(c.a), c.expected);
-    EXPECT_EQ(RectD(c.a).Intersection(RectD(c.b)), RectD(c.expected));
-  }
-  EXPECT_EQ(RectD(0.5, 0, 2, 2).Intersection(RectD(1.25, 0.5, 9, 9)), RectD(1.25, 0.5, 1.25, 1.5));
-  EXPECT_EQ(Rect(), Rect(0, 0, 0, 0));
-  EXPECT_EQ(Point(), Point(0, 0));
-}
 
 void ExpectMaps(const Matrix3& m, float x, float y, float ex, float ey) {
   float ox, oy;
@@ -158,31 +111,6 @@ TEST(Transform2D, MirrorsAndMixedOperationsTurnComplex) {
   rotatedTwice.GetMatrix().TransformPoint(0, 0, x, y);
   EXPECT_NEAR(x, 0, 1e-5f);
   EXPECT_NEAR(y, -10, 1e-5f);
-}
-
-TEST(Ratio, StoresReducedValues) {
-  struct Case {
-    int n, d, rn, rd;
-  };
-  const Case cases[] = {{800, 600, 4, 3}, {1680, 1050, 8, 5}, {0, 5, 0, 1},
-                        {7, 0, 1, 0},     {1280, 1024, 5, 4}, {13, 7, 13, 7}};
-  for (const Case& c : cases) {
-    Ratio r(c.n, c.d);
-    EXPECT_EQ(r.mNumerator, c.rn) << c.n << ":" << c.d;
-    EXPECT_EQ(r.mDenominator, c.rd) << c.n << ":" << c.d;
-  }
-  EXPECT_EQ(Ratio(), Ratio(1, 1));
-  Ratio r;
-  r.Set(1920, 1200);
-  EXPECT_EQ(r, Ratio(16, 10));
-}
-
-TEST(Ratio, NarrowerThanUsesIntegerDivision) {
-  EXPECT_TRUE(Ratio(4, 3) < Ratio(16, 10));
-  EXPECT_FALSE(Ratio(16, 10) < Ratio(4, 3));
-  EXPECT_FALSE(Ratio(4, 3) < Ratio(4, 3));
-  // 5:4 against 4:3 in integer division: 3 * 5 / 4 = 3 < 4.
-  EXPECT_TRUE(Ratio(5, 4) < Ratio(4, 3));
 }
 
 }  // namespace

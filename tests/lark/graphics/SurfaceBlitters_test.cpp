@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "DisplayTest.h"
+#include "display_fixture.h"
 #include "lark/graphics/SurfaceBlitters.h"
 #include "vorna/Random.h"
 

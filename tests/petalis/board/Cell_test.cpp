@@ -10,7 +10,7 @@
 #include "support/petalis/BoardText.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
-#include "lark/graphics/RecordingImage.h"
+#include "lark/graphics/recording_image_fixture.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "support/lark/PngImage.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "DisplayTest.h"
+#include "display_fixture.h"
 #include "lark/graphics/Graphics.h"
 
 namespace Lark {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vorna/tindra/a3d/ClassNames.h"
-#include "vorna/tindra/a3d/RecordBytes.h"
+#include "vorna/tindra/a3d/record_bytes_fixture.h"
 
 namespace anim_test {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "DisplayTest.h"
+#include "display_fixture.h"
 #include "lark/graphics/Graphics.h"
 #include "platform/Clock.h"
 

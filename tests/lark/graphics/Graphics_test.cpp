@@ -6,7 +6,7 @@
 
 #include "lark/graphics/MemoryImage.h"
 
-#include "lark/graphics/RecordingImage.h"
+#include "lark/graphics/recording_image_fixture.h"
 
 namespace Lark {
 namespace {

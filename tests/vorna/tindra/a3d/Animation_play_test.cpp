@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "FakeSounds.h"
-#include "Scene.h"
+#include "fake_sounds_fixture.h"
 #include "lark/data/PakInterface.h"
 #include "lark/data/PakWriter.h"
 #include "platform/MessageBox.h"
+#include "scene_fixture.h"
 #include "support/lark/PngImage.h"
 #include "support/platform/TempDir.h"
 #include "vorna/tindra/a3d/AnimationRender.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RasterSupport.h"
 #include "lark/raster/TriangleRasteriser.h"
+#include "raster_fixture.h"
 
 namespace raster_test {
 namespace {

@@ -4,16 +4,13 @@
 #include <random>
 #include <vector>
 
-#include "lark/graphics/ImageTest.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/SoftwareBlend.h"
+#include "lark/graphics/memory_image_fixture.h"
 #include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {
-
-constexpr uint32_t kOpaqueBlack = 0xFF000000;
-const Color kWhite(255, 255, 255, 255);
 
 class MemoryImageDraw : public ImageTest {
  protected:

@@ -1,6 +1,6 @@
 #pragma once
 // The base of the memory-image test fixtures: an application for the images to register with,
-// and images made from pixel lists.
+// images made from pixel lists, and the colours the tests share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,10 @@
 #include "lark/graphics/MemoryImage.h"
 
 namespace Lark {
+
+// The colours the drawing tests start from.
+inline constexpr uint32_t kOpaqueBlack = 0xFF000000;
+inline const Color kWhite(255, 255, 255, 255);
 
 class ImageTest : public ::testing::Test {
  protected:

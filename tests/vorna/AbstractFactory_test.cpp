@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "stream_classes.h"
+#include "stream_classes_fixture.h"
 #include "vorna/AbstractFactory.h"
 #include "vorna/stream_ptr.h"
 

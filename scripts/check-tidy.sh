@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy, src/lark/.clang-tidy) over every source under src/, in parallel,
+# with the compile commands of a configured build folder. Fails on any finding.
+# Compiler warnings are left to the build (-Werror); this adds the checks the configuration names.
+# Usage: scripts/check-tidy.sh [build folder, default build/test]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/test}
+
+# Code written before the naming rules whose names are still to be brought to its folder's
+# scheme: its naming findings are listed but do not fail. Every other check still holds there.
+# Remove an entry once its names follow the rules.
+naming_pending=(
+  src/lark/sound/        # members end in '_' and helpers are lower_case (framework: mMember)
+  src/platform/Mixer.    # CamelCase methods (platform: lower_case)
+  src/platform/AudioDevice.
+  src/platform/MemoryDisplay.      # the framework's scheme (platform: lower_case, members '_')
+  src/platform/WindowPresenter.
+  src/lark/graphics/MemoryImageDraw.cpp  # a file-local reader's members end in '_'
+  src/lark/resources/ImageLib.cpp        # a file-local cache's get()
+)
+
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "check-tidy: no $build/compile_commands.json; configure the build first" >&2
+  exit 2
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-w "$root/src/" >"$log" 2>&1 || status=$?
+
+# One line per finding: <file>:<line>:<column>: error: <message> [<check>,...]
+mapfile -t findings < <(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/.*:[0-9]+:[0-9]+: (error|warning): ' |
+                        sed "s#^$root/##" | sort -u)
+failing=()
+pending=0
+for f in "${findings[@]}"; do
+  if [[ "$f" == *"[readability-identifier-naming"* ]]; then
+    for p in "${naming_pending[@]}"; do
+      if [[ "$f" == "$p"* ]]; then
+        pending=$((pending + 1))
+        continue 2
+      fi
+    done
+  fi
+  failing+=("$f")
+done
+if [ ${#failing[@]} -gt 0 ]; then
+  echo "check-tidy: findings (fix them; a name the system's interfaces fix gets"
+  echo "// NOLINT(<check>): <reason> on its line, or NOLINTNEXTLINE above it):"
+  printf '  %s\n' "${failing[@]}"
+  exit 1
+fi
+if [ "$status" -ne 0 ] && [ ${#findings[@]} -eq 0 ]; then
+  cat "$log"
+  echo "check-tidy: clang-tidy failed without findings" >&2
+  exit 1
+fi
+echo "check-tidy: the sources under src/ pass .clang-tidy ($pending naming findings in code" \
+  "still to be renamed: ${naming_pending[*]})"
