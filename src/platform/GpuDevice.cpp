@@ -198,7 +198,6 @@ uint32_t Object::Release() {
 // Direct3D
 
 Direct3D::Direct3D() = default;
-Direct3D::~Direct3D() = default;
 
 void Direct3D::OverrideCaps(const Caps* caps) {
   std::lock_guard<std::mutex> guard(TheHooks().lock);

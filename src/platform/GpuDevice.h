@@ -372,7 +372,7 @@ class Device {
 class Direct3D {
  public:
   Direct3D();
-  ~Direct3D();
+  ~Direct3D() = default;
   Direct3D(const Direct3D&) = delete;
   Direct3D& operator=(const Direct3D&) = delete;
 

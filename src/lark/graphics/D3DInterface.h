@@ -26,6 +26,8 @@ class Graphics;
 class MemoryImage;
 class D3DInterface;
 
+// The vertex type's name is the drawing interface's own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 using _D3DTLVERTEX = platform::gpu::TLVertex;
 // The vertices of a polygon: up to 100 need no heap memory.
 using VertexList = boost::container::small_vector<_D3DTLVERTEX, 100>;

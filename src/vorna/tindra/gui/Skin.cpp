@@ -268,7 +268,7 @@ std::string Skin::get_string(const std::string& path, const std::string& name,
                              const std::string& default_value) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, name)) return p->value();
-  const std::string value = skin_value_(path, name, default_value);
+  std::string value = skin_value_(path, name, default_value);
   holder.get_value(name, value);
   return value;
 }

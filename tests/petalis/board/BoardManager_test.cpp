@@ -24,7 +24,7 @@
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "support/petalis/BoardText.h"
 #include "support/petalis/TestLevel.h"
 #include "support/platform/TempDir.h"
-#include "vorna/stream_bytes.h"
+#include "vorna/stream_bytes_fixture.h"
 
 namespace {
 

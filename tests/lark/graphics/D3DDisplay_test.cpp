@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DisplayTest.h"
+#include "display_fixture.h"
 
 namespace Lark {
 namespace {
