@@ -1,0 +1,46 @@
+#pragma once
+// The font interface through which text is measured and drawn. Measures are whole pixels; a
+// string is drawn with its baseline at the given y.
+#include <string>
+
+#include "lark/Color.h"
+#include "lark/Rect.h"
+
+namespace Lark {
+
+class Graphics;
+
+class Font {
+ public:
+  Font() = default;
+  Font(const Font&) = default;
+  Font& operator=(const Font&) = delete;
+  virtual ~Font();
+
+  virtual int Ascent();
+  virtual int AscentPadding();
+  // Height - ascent.
+  virtual int Descent();
+  virtual int GetHeight();
+  virtual int ExtraLineSpacing();
+  // Height + extra line spacing.
+  virtual int LineSpacing();
+  // 0 in the base.
+  virtual int TextWidth(const std::wstring& text);
+  // The width of the one-character text.
+  virtual int GlyphWidth(wchar_t c);
+  // The width of c drawn after previous (0 for none); the base ignores previous.
+  virtual int KernedGlyphWidth(wchar_t c, wchar_t previous);
+  // Draws at baseline (x, y) in the context's translation; the base draws nothing.
+  virtual void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                          const Rect& clip);
+  // A heap copy, deleted by the caller.
+  virtual Font* Duplicate() = 0;
+
+  int mAscent = 0;
+  int mAscentPadding = 0;
+  int mHeight = 0;
+  int mLineSpacingOffset = 0;
+};
+
+}  // namespace Lark
