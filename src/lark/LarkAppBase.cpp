@@ -1,6 +1,7 @@
 #include "lark/LarkAppBase.h"
 
 #include <array>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -447,8 +448,11 @@ void LarkAppBase::DisableAlpha(bool disable) {
 
 SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
                                                   const std::string& variant, bool* created) {
+  // Names differ only in letter case on the system the data was made for.
+  const std::string key = boost::algorithm::to_lower_copy(path, std::locale::classic());
+  const std::string keyVariant = boost::algorithm::to_lower_copy(variant, std::locale::classic());
   std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
-  auto [it, made] = mSharedImageMap.try_emplace(std::make_pair(path, variant));
+  auto [it, made] = mSharedImageMap.try_emplace(std::make_pair(key, keyVariant));
   if (created != nullptr) *created = made;
   if (made) {
     if (!path.empty() && path[0] == '!')
