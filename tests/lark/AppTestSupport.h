@@ -3,11 +3,11 @@
 // exits that unwind instead of ending the test program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <string>
-#include <unistd.h>
 
 #include "lark/DDInterface.h"
 #include "lark/LarkAppBase.h"
@@ -95,7 +95,8 @@ class TestApp : public Lark::LarkAppBase {
 // The environment every application test runs in.
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() : mClock(1'000'000'000), mScopedClock(mClock), mAudio(platform::AudioDeviceKind::null) {
+  AppFixture()
+      : mClock(1'000'000'000), mScopedClock(mClock), mAudio(platform::AudioDeviceKind::null) {
     setenv("XDG_DATA_HOME", mData.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", mData.path().c_str(), 1);
     platform::set_work_area_override(platform::WindowRect{0, 0, 1600, 1000});
