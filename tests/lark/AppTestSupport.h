@@ -71,6 +71,7 @@ class TestApp : public Lark::LarkAppBase {
     mFake = new FakeDisplay(this);
     mFake->mResults = mDisplayResults;
     mFake->mRate = mDisplayRate;
+    mFake->mIs3D = mDisplay3D;
     return mFake;
   }
   void UpdateFrames() override {
@@ -87,6 +88,7 @@ class TestApp : public Lark::LarkAppBase {
   FakeDisplay* mFake = nullptr;
   std::deque<int> mDisplayResults;
   int mDisplayRate = 60;
+  bool mDisplay3D = false;
   int mFrames = 0;
   int mDrawCalls = 0;
   int mPresents = 0;
