@@ -94,6 +94,12 @@ class Window {
   int pointer_x() const { return pointer_x_; }
   int pointer_y() const { return pointer_y_; }
   bool pointer_inside() const { return pointer_inside_; }
+  // Records the pointer's place; the pump does it from SDL's events, tests place it directly.
+  void note_pointer(int x, int y, bool inside) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+    pointer_inside_ = inside;
+  }
 
   // Shows 32-bit ARGB pixels in the window, stretched to its size; false when it cannot.
   bool present(const uint32_t* pixels, int width, int height, int pitch_bytes);
