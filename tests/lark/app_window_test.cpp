@@ -290,4 +290,42 @@ TEST_F(AppWindowTest, ScreenSaverMayStartOnlyOnceLoadingIsDoneInAWindow) {
   }
 }
 
+TEST_F(AppWindowTest, SecondCopyEndsWithZeroBeforeAnyWindowAndTheFirstComesBack) {
+  struct Notified : TestApp {
+    void OnNotifyMessage(uintptr_t wparam, intptr_t lparam) override {
+      ++mNotifications;
+      TestApp::OnNotifyMessage(wparam, lparam);
+    }
+    int mNotifications = 0;
+  };
+  Notified first;
+  first.Init();
+  first.mMainWindow->show(SW_SHOW);
+  first.mMainWindow->show(SW_MINIMIZE);
+  TestApp second;
+  second.mProdName = first.mProdName;
+  int exitCode = -1;
+  try {
+    second.Init();
+  } catch (const ExitCalled& exit) {
+    exitCode = exit.code;
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(second.mMainWindow, nullptr);
+  for (int i = 0; i < 200 && first.mNotifications == 0; ++i) {
+    first.mUpdateState = Lark::LarkAppBase::UPDATESTATE_MESSAGES;
+    first.UpdateAppStep(nullptr);
+    usleep(1000);
+  }
+  EXPECT_EQ(first.mNotifications, 1);
+  EXPECT_FALSE(first.mMainWindow->minimized());
+
+  // In screen-saver mode a second copy goes on.
+  TestApp saver;
+  saver.mProdName = first.mProdName;
+  saver.mScreenSaverMode = true;
+  EXPECT_NO_THROW(saver.Init());
+  EXPECT_NE(saver.mMainWindow, nullptr);
+}
+
 }  // namespace

@@ -100,12 +100,12 @@ TEST(WebLinks, OnlyHttpAddressesWithoutSpacesOrControlsAreAccepted) {
     const char* url;
     bool ok;
   };
-  const Case cases[] = {{"http://a.example", true},     {"https://a.example/x?y=1#z", true},
-                        {"Https://a.example", true},    {"https://", false},
-                        {"ftp://a.example", false},     {"mailto:a@b.example", false},
-                        {"https://a b", false},         {"https://a\tb", false},
-                        {"https://a\x01", false},       {" https://a.example", false},
-                        {"-https://a.example", false},  {"https:/a.example", false}};
+  const Case cases[] = {{"http://a.example", true},    {"https://a.example/x?y=1#z", true},
+                        {"Https://a.example", true},   {"https://", false},
+                        {"ftp://a.example", false},    {"mailto:a@b.example", false},
+                        {"https://a b", false},        {"https://a\tb", false},
+                        {"https://a\x01", false},      {" https://a.example", false},
+                        {"-https://a.example", false}, {"https:/a.example", false}};
   for (const Case& c : cases) EXPECT_EQ(platform::is_web_link(c.url), c.ok) << c.url;
 }
 
@@ -113,8 +113,9 @@ TEST(WebLinks, TheHelperGetsTheAddressAsItsOneArgument) {
   testing_support::TempDir dir;
   const std::string out = dir.file("args.txt");
   // A stand-in for the desktop's helper that writes down its arguments.
-  const std::string helper = dir.write(
-      "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + out + "'; done\n");
+  const std::string helper =
+      dir.write("xdg-open",
+                "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + out + "'; done\n");
   chmod(helper.c_str(), 0755);
   ScopedEnv path("PATH", dir.path().string());
   EXPECT_TRUE(platform::open_web_link("https://a.example/?q=$(id);rm&y='1'|`id`"));
