@@ -66,8 +66,8 @@ bool DDInterface::Present() {
   if (mWindow == nullptr || mScreenImage == nullptr) return false;
   uint32_t* bits = mScreenImage->GetBits();
   if (bits == nullptr) return false;
-  const int x = mNextCursorX.load();
-  const int y = mNextCursorY.load();
+  const int x = mWantedCursorX.load();
+  const int y = mWantedCursorY.load();
   bool shown = false;
   if (mCursorDrawer == nullptr) {
     shown = mWindow->present(bits, mWidth, mHeight, mWidth * 4);
@@ -83,8 +83,8 @@ bool DDInterface::Present() {
     mCursorDrawer->Draw(&g, x, y);
     shown = mWindow->present(mFrameImage->GetBits(), mWidth, mHeight, mWidth * 4);
   }
-  mCursorX = x;
-  mCursorY = y;
+  mDrawnCursorX = x;
+  mDrawnCursorY = y;
   return shown;
 }
 
@@ -93,7 +93,7 @@ bool DDInterface::Redraw(int) {
   return Present();
 }
 
-bool DDInterface::SetCursorDrawer(const boost::shared_ptr<BaseCursorDrawer>& drawer) {
+bool DDInterface::SetCursorDrawer(const std::shared_ptr<BaseCursorDrawer>& drawer) {
   std::lock_guard<std::recursive_mutex> lock(mApp->GetDisplayLock());
   if (drawer == mCursorDrawer) return false;
   mCursorDrawer = drawer;
@@ -101,17 +101,17 @@ bool DDInterface::SetCursorDrawer(const boost::shared_ptr<BaseCursorDrawer>& dra
 }
 
 bool DDInterface::SetCursorImage(Image* image) {
-  if (image == nullptr) return SetCursorDrawer(boost::shared_ptr<BaseCursorDrawer>());
-  return SetCursorDrawer(boost::shared_ptr<BaseCursorDrawer>(new CursorImageDrawer(image)));
+  if (image == nullptr) return SetCursorDrawer(std::shared_ptr<BaseCursorDrawer>());
+  return SetCursorDrawer(std::shared_ptr<BaseCursorDrawer>(new CursorImageDrawer(image)));
 }
 
 void DDInterface::SetCursorPosition(int x, int y) {
   std::lock_guard<std::recursive_mutex> lock(mApp->GetDisplayLock());
-  mNextCursorX = x;
-  mNextCursorY = y;
+  mWantedCursorX = x;
+  mWantedCursorY = y;
   if (mCursorDrawer != nullptr) Present();
-  mCursorX = x;
-  mCursorY = y;
+  mDrawnCursorX = x;
+  mDrawnCursorY = y;
 }
 
 }  // namespace Lark

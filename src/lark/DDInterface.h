@@ -3,7 +3,6 @@
 // window with the software cursor drawn over it. This is the memory display: the screen image
 // is a memory image and a present copies it into the window.
 #include <atomic>
-#include <boost/shared_ptr.hpp>
 #include <memory>
 #include <string>
 
@@ -45,7 +44,7 @@ class DDInterface {
   // Presents the screen image with the software cursor at its pending place; true when it did.
   virtual bool Redraw(int);
   // Makes the drawer the software cursor (under the display lock); false when it already is.
-  virtual bool SetCursorDrawer(const boost::shared_ptr<BaseCursorDrawer>& drawer);
+  virtual bool SetCursorDrawer(const std::shared_ptr<BaseCursorDrawer>& drawer);
   // A drawer for the image, or none for a null image; whether the cursor changed.
   bool SetCursorImage(Image* image);
   // Moves the software cursor at once and presents; the new place becomes the drawn one.
@@ -60,16 +59,16 @@ class DDInterface {
   int mHeight = 0;
   bool mIs3D = false;
   int mRefreshRate = 60;
-  int mMillisecondsPerFrame = 1000 / 60;
+  std::atomic<int> mMillisecondsPerFrame{1000 / 60};
   Rect mScreenRect;
   Rect mPresentationRect;
   int mCursorWidth = 64;
   int mCursorHeight = 64;
   // Where the software cursor was last drawn and where the next present draws it.
-  std::atomic<int> mCursorX{0};
-  std::atomic<int> mCursorY{0};
-  std::atomic<int> mNextCursorX{0};
-  std::atomic<int> mNextCursorY{0};
+  std::atomic<int> mDrawnCursorX{0};
+  std::atomic<int> mDrawnCursorY{0};
+  std::atomic<int> mWantedCursorX{0};
+  std::atomic<int> mWantedCursorY{0};
   std::string mErrorText;
 
  protected:
@@ -78,7 +77,7 @@ class DDInterface {
 
   std::unique_ptr<MemoryImage> mScreenImage;
   std::unique_ptr<MemoryImage> mFrameImage;
-  boost::shared_ptr<BaseCursorDrawer> mCursorDrawer;
+  std::shared_ptr<BaseCursorDrawer> mCursorDrawer;
 };
 
 }  // namespace Lark

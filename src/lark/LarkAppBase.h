@@ -7,7 +7,6 @@
 //
 // Calling order: construct, Init, Start (returns when the loop ends), destroy.
 #include <atomic>
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -158,7 +157,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   int GetCursor() const { return mCursorNum; }
   void UseImageCursors(bool on);
   void SetCursorImage(int number, Image* image);
-  void SetCursorBitmap(int number, const boost::shared_ptr<BaseCursorDrawer>& drawer);
+  void SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer);
   virtual void ApplyCursor();
   void CursorThreadMain();
   // One pass of the cursor thread's body (the thread sleeps 10 ms between passes).
@@ -398,7 +397,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Cursors.
   std::atomic<int> mCursorNum{CURSOR_ARROW};
   bool mCustomCursorsEnabled = false;
-  boost::shared_ptr<BaseCursorDrawer> mCursorImages[NUM_CURSORS];
+  std::shared_ptr<BaseCursorDrawer> mCursorImages[NUM_CURSORS];
   std::unique_ptr<platform::MaskCursor> mHandCursor;
   std::unique_ptr<platform::MaskCursor> mDraggingCursor;
   bool mSysCursor = true;

@@ -129,10 +129,10 @@ void LarkAppBase::UseImageCursors(bool on) {
 
 void LarkAppBase::SetCursorImage(int number, Image* image) {
   if (number < 0 || number >= NUM_CURSORS) return;
-  SetCursorBitmap(number, boost::shared_ptr<BaseCursorDrawer>(new CursorImageDrawer(image)));
+  SetCursorBitmap(number, std::shared_ptr<BaseCursorDrawer>(new CursorImageDrawer(image)));
 }
 
-void LarkAppBase::SetCursorBitmap(int number, const boost::shared_ptr<BaseCursorDrawer>& drawer) {
+void LarkAppBase::SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer) {
   if (number < 0 || number >= NUM_CURSORS) return;
   mCursorImages[number] = drawer;
   ApplyCursor();
@@ -174,14 +174,14 @@ void LarkAppBase::CursorThreadStep() {
   int x = mMainWindow->pointer_x();
   int y = mMainWindow->pointer_y();
   mWidgetManager->MapMousePosition(x, y);
-  if (x == display->mCursorX && y == display->mCursorY) return;
+  if (x == display->mDrawnCursorX && y == display->mDrawnCursorY) return;
   const uint32_t sincePresent = platform::millisecond_time() - mPresentEnd;
   if (mPresentCount > 0 && sincePresent > uint32_t(display->mMillisecondsPerFrame + 5) &&
       display->HasCursor()) {
     display->SetCursorPosition(x, y);
   } else {
-    display->mNextCursorX = x;
-    display->mNextCursorY = y;
+    display->mWantedCursorX = x;
+    display->mWantedCursorY = y;
   }
 }
 

@@ -66,7 +66,7 @@ TEST_F(AppCursorTest, NumbersOutsideTheTableTakeNoImage) {
   for (int number : {-1, 13, 100}) {
     mApp.SetCursorImage(number, &mImage);
     mApp.SetCursorBitmap(
-        number, boost::shared_ptr<Lark::BaseCursorDrawer>(new Lark::CursorImageDrawer(&mImage)));
+        number, std::shared_ptr<Lark::BaseCursorDrawer>(new Lark::CursorImageDrawer(&mImage)));
   }
   for (const auto& drawer : mApp.mCursorImages) EXPECT_EQ(drawer, nullptr);
 }
@@ -93,8 +93,8 @@ TEST_F(AppCursorTest, CursorThreadMovesAtOnceOnlyWhenTheLoopHasNotPresentedForAF
     const int redraws = mApp.mFake->mRedraws;
     mApp.mMainWindow->note_pointer(x, 20, true);
     mApp.CursorThreadStep();
-    EXPECT_EQ(display.mNextCursorX, x);
-    EXPECT_EQ(display.mCursorX == x, c.movedAtOnce);
+    EXPECT_EQ(display.mWantedCursorX, x);
+    EXPECT_EQ(display.mDrawnCursorX == x, c.movedAtOnce);
     // A move at once presents through the display itself, not through the loop's redraw.
     EXPECT_EQ(mApp.mFake->mRedraws, redraws);
   }
