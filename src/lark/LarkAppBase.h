@@ -297,12 +297,12 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::unique_ptr<platform::Window> mMainWindow;
   std::unique_ptr<platform::Window> mInvisWindow;
   DDInterface* mDDInterface = nullptr;
-  bool mIs3DWanted = true;
+  bool mIs3D = true;
   bool m3DChanged = false;
   Rect mGameAreaRect;
   Ratio mAspect{4, 3};
   bool mAlphaDisabled = false;
-  bool mFullScreenPageFlip = true;
+  bool mAllowPageFlip = true;
   // Set on a tablet computer; the edit widget then moves the system caret.
   bool mTabletPC = false;
   int mCursorAreaWidth = 64;

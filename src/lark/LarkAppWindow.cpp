@@ -164,7 +164,7 @@ void LarkAppBase::ChangeDisplayMode(bool windowed, bool is3D, bool force) {
   if (mDDInterface != nullptr && is3D != mDDInterface->mIs3D) {
     mDDInterface->mIs3D = is3D;
     m3DChanged = true;
-    mIs3DWanted = is3D;
+    mIs3D = is3D;
   }
   mIsWindowed = windowed;
   CreateMainWindow();
@@ -191,7 +191,7 @@ void LarkAppBase::SwitchHardwareAcceleration(bool is3D, bool reinitialise) {
   if (mDDInterface == nullptr || mDDInterface->mIs3D == is3D) return;
   m3DChanged = true;
   mDDInterface->mIs3D = is3D;
-  mIs3DWanted = is3D;
+  mIs3D = is3D;
   if (!reinitialise) return;
   const int result = InitDisplay();
   if (result != 0) {

@@ -290,6 +290,16 @@ TEST_F(AppWindowTest, ScreenSaverMayStartOnlyOnceLoadingIsDoneInAWindow) {
   }
 }
 
+TEST_F(AppWindowTest, MachineWithoutSoundStillStarts) {
+  platform::ScopedAudioDeviceKind none(platform::AudioDeviceKind::unavailable);
+  TestApp app;
+  EXPECT_NO_THROW(app.Init());
+  EXPECT_NE(app.mSoundManager, nullptr);
+  EXPECT_NE(app.mMusicInterface, nullptr);
+  app.SetSfxVolume(0.5);
+  app.PlaySoundId(3);
+}
+
 TEST_F(AppWindowTest, SecondCopyEndsWithZeroBeforeAnyWindowAndTheFirstComesBack) {
   struct Notified : TestApp {
     void OnNotifyMessage(uintptr_t wparam, intptr_t lparam) override {

@@ -18,8 +18,9 @@ namespace {
 
 class Program {
  public:
-  Program(const std::string& runtime, const std::string& data) {
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+  Program(const std::string& runtime, const std::string& data,
+          const std::string& videoDriver = "dummy") {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=" + videoDriver, "SDL_AUDIODRIVER=dummy",
                                     "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + data,
                                     "HOME=" + data};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "PATH"})
@@ -79,6 +80,14 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0);
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program program(runtime.path().string(), data.path().string(), "no-such-driver");
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
 }
 
 }  // namespace
