@@ -26,7 +26,7 @@ using V3 = vorna::math::Vector3<float>;
 using Q = vorna::math::Quaternion<float>;
 
 const bool log_closed = [] {
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   return true;
 }();
 

@@ -16,14 +16,14 @@ namespace {
 
 void BM_FilteredLogLine(benchmark::State& state) {
   vorna::log_reset_levels();
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   for (auto _ : state) {
     vorna::channel::io_info().line(5) << "'"
                                       << "file"
                                       << "' file opened." << std::endl;
   }
 }
-BENCHMARK(BM_FilteredLogLine);
+BENCHMARK(BM_FilteredLogLine)->UseRealTime();
 
 std::string temp_file(const char* name) { return platform::temp_folder() + "/vorna-bench-" + name; }
 
@@ -38,7 +38,7 @@ void BM_WrittenLogLine(benchmark::State& state) {
   buffer.set_file_name("", 0);
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_WrittenLogLine);
+BENCHMARK(BM_WrittenLogLine)->UseRealTime();
 
 void read_file(benchmark::State& state, int mode, const std::string& content) {
   const std::string path = temp_file("read.bin");
@@ -58,13 +58,13 @@ void read_file(benchmark::State& state, int mode, const std::string& content) {
 void BM_FileBufReadBinary(benchmark::State& state) {
   read_file(state, vorna::open_mode::in | vorna::open_mode::binary, std::string(1 << 20, 'x'));
 }
-BENCHMARK(BM_FileBufReadBinary);
+BENCHMARK(BM_FileBufReadBinary)->UseRealTime();
 
 void BM_FileBufReadText(benchmark::State& state) {
   std::string text;
   while (text.size() < (1u << 20)) text += "a line of the settings file\r\n";
   read_file(state, vorna::open_mode::in, text);
 }
-BENCHMARK(BM_FileBufReadText);
+BENCHMARK(BM_FileBufReadText)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Data files: tokenizing XML through the archive-aware file functions (from the disk and from
-// a packed archive), loading documents, and reading large archive entries.
+// Data files: tokenizing XML through the archive-aware file functions (from a plain file with
+// no archive open, and from a packed archive), loading documents, and reading large archive
+// entries; beside an XML library parsing the same files and beside read() and memcpy for the
+// bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceTable.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
@@ -39,20 +45,35 @@ std::string PropertyLikeXml() {
   return xml + "</root>";
 }
 
-// A level-like file of 5,000 nodes: levels with boards, probabilities and bonuses.
+// A level-like file of exactly 5,000 elements: levels with boards, probabilities and bonuses.
+constexpr int kLevelNodes = 5000;
+
 std::string LevelLikeXml() {
+  static const char* const kLevelLines[] = {
+      "  <board rows=\"9\" cols=\"8\">0 1 1 1 1 1 1 0 1 1 2 2 2 2 1 1</board>\r\n",
+      "  <comb_prob small=\"0.5\" quadro=\"0.3\" penta=\"0.15\" large=\"0.05\"/>\r\n",
+      "  <bonus cut=\"1\" heal=\"0\" whirl=\"2\"/>\r\n",
+      "  <text>Gather the flowers before the frost comes</text>\r\n",
+  };
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n";
   int nodes = 1;
-  for (int l = 0; nodes < 5000; ++l) {
+  for (int l = 0; nodes < kLevelNodes; ++l) {
     xml += "<level id=\"" + std::to_string(l) + "\" kind=\"gather\" time=\"180\" goal=\"40\">\r\n";
-    xml += "  <board rows=\"9\" cols=\"8\">0 1 1 1 1 1 1 0 1 1 2 2 2 2 1 1</board>\r\n";
-    xml += "  <comb_prob small=\"0.5\" quadro=\"0.3\" penta=\"0.15\" large=\"0.05\"/>\r\n";
-    xml += "  <bonus cut=\"1\" heal=\"0\" whirl=\"2\"/>\r\n";
-    xml += "  <text>Gather the flowers before the frost comes</text>\r\n";
+    ++nodes;
+    for (const char* line : kLevelLines) {
+      if (nodes == kLevelNodes) break;
+      xml += line;
+      ++nodes;
+    }
     xml += "</level>\r\n";
-    nodes += 5;
   }
   return xml + "</root>";
+}
+
+size_t CountNodes(const vorna::tindra::xml::NodeList& list) {
+  size_t n = list.size();
+  for (const auto& node : list) n += CountNodes(node->children);
+  return n;
 }
 
 // The benchmark files, written once into a temporary folder: the two XML files on the disk
@@ -122,47 +143,66 @@ size_t Tokenize(const std::string& path) {
   return n;
 }
 
-void BM_TokenizePropertiesFromDisk(benchmark::State& state) {
+int64_t FileBytes(const char* name) { return int64_t(fs::file_size(TheFiles().Disk(name))); }
+
+void BM_TokenizePropertiesNoArchive(benchmark::State& state) {
   const std::string path = TheFiles().Disk("properties.xml");
   for (auto _ : state) benchmark::DoNotOptimize(Tokenize(path));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileBytes("properties.xml"));
 }
-BENCHMARK(BM_TokenizePropertiesFromDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizePropertiesNoArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TokenizePropertiesFromArchive(benchmark::State& state) {
   PackedReader reader;
   for (auto _ : state) benchmark::DoNotOptimize(Tokenize("properties.xml"));
-  state.SetBytesProcessed(int64_t(state.iterations()) *
-                          int64_t(fs::file_size(TheFiles().Disk("properties.xml"))));
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileBytes("properties.xml"));
 }
-BENCHMARK(BM_TokenizePropertiesFromArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizePropertiesFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LoadLevelDocumentFromDisk(benchmark::State& state) {
-  const std::string path = TheFiles().Disk("levels.xml");
+// The XML library loading the same file into its document, from the disk.
+void PugiLoad(benchmark::State& state, const char* name) {
+  const std::string path = TheFiles().Disk(name);
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    if (!doc.load_file(path.c_str())) std::abort();
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileBytes(name));
+}
+
+void BM_PugixmlLoadProperties(benchmark::State& state) { PugiLoad(state, "properties.xml"); }
+BENCHMARK(BM_PugixmlLoadProperties)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PugixmlLoadLevels(benchmark::State& state) { PugiLoad(state, "levels.xml"); }
+BENCHMARK(BM_PugixmlLoadLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LoadDocument(benchmark::State& state, const std::string& path, const char* name) {
+  size_t nodes = 0;
   for (auto _ : state) {
     vorna::tindra::xml::Document doc(path);
-    benchmark::DoNotOptimize(doc.nodes().size());
+    nodes = CountNodes(doc.nodes());
+    benchmark::DoNotOptimize(nodes);
   }
+  state.SetBytesProcessed(int64_t(state.iterations()) * FileBytes(name));
+  state.counters["nodes"] = double(nodes);
 }
-BENCHMARK(BM_LoadLevelDocumentFromDisk)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelDocumentNoArchive(benchmark::State& state) {
+  LoadDocument(state, TheFiles().Disk("levels.xml"), "levels.xml");
+}
+BENCHMARK(BM_LoadLevelDocumentNoArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadLevelDocumentFromArchive(benchmark::State& state) {
   PackedReader reader;
-  for (auto _ : state) {
-    vorna::tindra::xml::Document doc("levels.xml");
-    benchmark::DoNotOptimize(doc.nodes().size());
-  }
+  LoadDocument(state, "levels.xml", "levels.xml");
 }
-BENCHMARK(BM_LoadLevelDocumentFromArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelDocumentFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadPropertiesDocumentFromArchive(benchmark::State& state) {
   PackedReader reader;
-  for (auto _ : state) {
-    vorna::tindra::xml::Document doc("properties.xml");
-    benchmark::DoNotOptimize(doc.nodes().size());
-  }
+  LoadDocument(state, "properties.xml", "properties.xml");
 }
-BENCHMARK(BM_LoadPropertiesDocumentFromArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPropertiesDocumentFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads the 64 MB entry in chunks of state.range(0) bytes.
 void BM_ReadArchiveEntry(benchmark::State& state) {
@@ -177,7 +217,31 @@ void BM_ReadArchiveEntry(benchmark::State& state) {
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ReadArchiveEntry)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadArchiveEntry)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same 64 MB read from its plain file with read(), in the same chunks.
+void BM_ReadSystemCall(benchmark::State& state) {
+  const std::string path = TheFiles().Disk("big.bin");
+  std::vector<char> chunk(size_t(state.range(0)));
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) bytes += n;
+    benchmark::DoNotOptimize(chunk.data());
+    ::close(fd);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReadSystemCall)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same bytes copied without descrambling, for comparison with memory speed.
 void BM_CopyMappedBytes(benchmark::State& state) {
@@ -193,6 +257,34 @@ void BM_CopyMappedBytes(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(view.size()));
 }
-BENCHMARK(BM_CopyMappedBytes)->Arg(4 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyMappedBytes)
+    ->Arg(4 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+const bool kCompared = [] {
+  using bench::Compare;
+  using bench::kMegabytes;
+  Compare("XML tokenizer, 1 MB properties, no archive / load", "BM_TokenizePropertiesNoArchive",
+          "BM_PugixmlLoadProperties", kMegabytes);
+  Compare("XML tokenizer, 1 MB properties, from the archive / load",
+          "BM_TokenizePropertiesFromArchive", "BM_PugixmlLoadProperties", kMegabytes);
+  Compare("document load, 5,000-node levels, no archive / load", "BM_LoadLevelDocumentNoArchive",
+          "BM_PugixmlLoadLevels", kMegabytes);
+  Compare("document load, 5,000-node levels, from the archive / load",
+          "BM_LoadLevelDocumentFromArchive", "BM_PugixmlLoadLevels", kMegabytes);
+  for (const char* chunk : {"4096", "1048576"}) {
+    Compare(std::string("archive entry, ") + chunk + "-byte reads / read()",
+            std::string("BM_ReadArchiveEntry/") + chunk, std::string("BM_ReadSystemCall/") + chunk,
+            kMegabytes);
+    Compare(std::string("mapped archive, ") + chunk + "-byte copies / read()",
+            std::string("BM_CopyMappedBytes/") + chunk, std::string("BM_ReadSystemCall/") + chunk,
+            kMegabytes);
+  }
+  return true;
+}();
 
 }  // namespace
+
+BENCH_MAIN_WITH_REFERENCES()

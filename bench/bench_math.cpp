@@ -19,7 +19,7 @@ void BM_Multiply(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
   }
 }
-BENCHMARK(BM_Multiply);
+BENCHMARK(BM_Multiply)->UseRealTime();
 
 void BM_TransformPoints(benchmark::State& state) {
   Matrix4 m;
@@ -32,7 +32,7 @@ void BM_TransformPoints(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_TransformPoints)->Arg(1024);
+BENCHMARK(BM_TransformPoints)->Arg(1024)->UseRealTime();
 
 void BM_RotationMatrix(benchmark::State& state) {
   Vector3<float> axis(1, 2, 3);
@@ -44,6 +44,6 @@ void BM_RotationMatrix(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_RotationMatrix);
+BENCHMARK(BM_RotationMatrix)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,18 @@
-// Software drawing and purge speed of memory images.
+// Software drawing and purge speed of memory images, the blits beside the compositing library
+// doing the same work on the same pixels (and beside memcpy for the opaque copy). Blit rates are
+// in pixels per second of the source.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "ReferenceTable.h"
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
 
@@ -51,17 +58,139 @@ uint32_t Artwork(int x, int y, int w, int h) {
   }
 }
 
+// A soft-edged disc filling the frame's height: transparent corners, an opaque middle, a
+// translucent rim.
+uint32_t SoftDisc(int x, int y, int w, int h) {
+  const double d = std::hypot(x - (w - 1) / 2.0, y - (h - 1) / 2.0);
+  const double a = std::clamp((std::min(w, h) / 2.0 - d) / 16.0, 0.0, 1.0);
+  return uint32_t(a * 255) << 24 | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x90;
+}
+
+// Every pixel of random colour and alpha.
+uint32_t RandomAlpha(int x, int y, int, int) {
+  uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+// The compositing library's view of pixels: an a8r8g8b8 image over `bits` (which it does not
+// own), released with the wrapper.
+struct PixmanImage {
+  PixmanImage(uint32_t* bits, int w, int h)
+      : image(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, bits, w * 4)) {}
+  explicit PixmanImage(pixman_image_t* made) : image(made) {}
+  ~PixmanImage() { pixman_image_unref(image); }
+  PixmanImage(const PixmanImage&) = delete;
+  PixmanImage& operator=(const PixmanImage&) = delete;
+  pixman_image_t* image;
+};
+
+// The premultiplied form of the pixels of `image`, which the library composites from.
+std::vector<uint32_t> Premultiplied(MemoryImage& image) {
+  const uint32_t* bits = image.GetBits();
+  std::vector<uint32_t> out(size_t(image.mWidth) * size_t(image.mHeight));
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint32_t p = bits[i], a = p >> 24;
+    auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+    out[i] = a << 24 | channel(16) | channel(8) | channel(0);
+  }
+  return out;
+}
+
+std::vector<uint32_t> Pixels(MemoryImage& image) {
+  const uint32_t* bits = image.GetBits();
+  return std::vector<uint32_t>(bits, bits + size_t(image.mWidth) * size_t(image.mHeight));
+}
+
+constexpr int kFrameW = 800, kFrameH = 600;
+constexpr int64_t kFramePixels = int64_t(kFrameW) * kFrameH;
+
+// The sprites of the full-frame blits; argument 0 of the benchmarks picks one.
+uint32_t (*const kFrameSprites[])(int, int, int, int) = {SoftDisc, RandomAlpha};
+const char* const kFrameSpriteNames[] = {"disc", "random-alpha"};
+
+// The tints of the full-frame blits: white (no tint) and a translucent warm colour.
+const Color kTint(255, 230, 200, 180);
+
+void FrameArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"sprite"})->Arg(0)->Arg(1)->UseRealTime();
+}
+
 void BM_FullScreenOpaqueBlit(benchmark::State& state) {
   Lark::LarkAppBase app;
-  auto screen = MakeImage(800, 600, Backdrop);
-  auto picture = MakeImage(800, 600, Backdrop);
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto picture = MakeImage(kFrameW, kFrameH, Backdrop);
   for (auto _ : state) {
-    screen->Blt(picture.get(), 0, 0, Rect(0, 0, 800, 600), kWhite, 0);
+    screen->Blt(picture.get(), 0, 0, Rect(0, 0, kFrameW, kFrameH), kWhite, 0);
     benchmark::DoNotOptimize(screen->mBits);
   }
-  state.SetItemsProcessed(state.iterations() * 800 * 600);
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
 }
-BENCHMARK(BM_FullScreenOpaqueBlit);
+BENCHMARK(BM_FullScreenOpaqueBlit)->UseRealTime();
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto picture = MakeImage(kFrameW, kFrameH, Backdrop);
+  for (auto _ : state) {
+    std::memcpy(screen->GetBits(), picture->GetBits(), size_t(kFramePixels) * 4);
+    benchmark::DoNotOptimize(screen->mBits);
+  }
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
+}
+BENCHMARK(BM_MemcpyFrame)->UseRealTime();
+
+// A translucent 800 x 600 sprite over an opaque frame: plain (drawMode 0, white), tinted
+// (drawMode 0, kTint) or added (drawMode 1, white).
+void FrameBlit(benchmark::State& state, const Color& color, int drawMode) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto sprite = MakeImage(kFrameW, kFrameH, kFrameSprites[state.range(0)]);
+  for (auto _ : state) {
+    screen->Blt(sprite.get(), 0, 0, Rect(0, 0, kFrameW, kFrameH), color, drawMode);
+    benchmark::DoNotOptimize(screen->mBits);
+  }
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
+}
+
+// The same pixels through the library: OVER (or ADD) from the premultiplied sprite, the tint as
+// a solid mask with an alpha per channel.
+void PixmanFrame(benchmark::State& state, const Color* tint, pixman_op_t op) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto sprite = MakeImage(kFrameW, kFrameH, kFrameSprites[state.range(0)]);
+  std::vector<uint32_t> dest = Pixels(*screen), source = Premultiplied(*sprite);
+  PixmanImage d(dest.data(), kFrameW, kFrameH), s(source.data(), kFrameW, kFrameH);
+  pixman_image_t* mask = nullptr;
+  if (tint != nullptr) {
+    auto scaled = [&](int c) { return uint16_t(c * tint->mAlpha / 255 * 257); };
+    const pixman_color_t color{scaled(tint->mRed), scaled(tint->mGreen), scaled(tint->mBlue),
+                               uint16_t(tint->mAlpha * 257)};
+    mask = pixman_image_create_solid_fill(&color);
+    pixman_image_set_component_alpha(mask, 1);
+  }
+  for (auto _ : state) {
+    pixman_image_composite32(op, s.image, mask, d.image, 0, 0, 0, 0, 0, 0, kFrameW, kFrameH);
+    benchmark::DoNotOptimize(dest.data());
+  }
+  if (mask != nullptr) pixman_image_unref(mask);
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
+}
+
+void BM_FrameAlphaBlit(benchmark::State& state) { FrameBlit(state, kWhite, 0); }
+BENCHMARK(BM_FrameAlphaBlit)->Apply(FrameArguments);
+void BM_FrameTintedBlit(benchmark::State& state) { FrameBlit(state, kTint, 0); }
+BENCHMARK(BM_FrameTintedBlit)->Apply(FrameArguments);
+void BM_FrameAdditiveBlit(benchmark::State& state) { FrameBlit(state, kWhite, 1); }
+BENCHMARK(BM_FrameAdditiveBlit)->Apply(FrameArguments);
+void BM_PixmanOver(benchmark::State& state) { PixmanFrame(state, nullptr, PIXMAN_OP_OVER); }
+BENCHMARK(BM_PixmanOver)->Apply(FrameArguments);
+void BM_PixmanOverTinted(benchmark::State& state) { PixmanFrame(state, &kTint, PIXMAN_OP_OVER); }
+BENCHMARK(BM_PixmanOverTinted)->Apply(FrameArguments);
+void BM_PixmanAdd(benchmark::State& state) { PixmanFrame(state, nullptr, PIXMAN_OP_ADD); }
+BENCHMARK(BM_PixmanAdd)->Apply(FrameArguments);
 
 void BM_SoftEdgedSprites(benchmark::State& state) {
   Lark::LarkAppBase app;
@@ -74,59 +203,157 @@ void BM_SoftEdgedSprites(benchmark::State& state) {
     for (auto [x, y] : places) screen->Blt(sprite.get(), x, y, Rect(0, 0, 64, 64), kWhite, 0);
     benchmark::DoNotOptimize(screen->mBits);
   }
-  state.SetItemsProcessed(state.iterations() * 200);
+  state.SetItemsProcessed(state.iterations() * 200 * 64 * 64);
 }
-BENCHMARK(BM_SoftEdgedSprites);
+BENCHMARK(BM_SoftEdgedSprites)->UseRealTime();
+
+// 100 rotated 128 x 128 sprites, the same places for every rotated benchmark.
+constexpr int kSprite = 128;
+struct Place {
+  float x, y;  // the sprite's top-left corner before the rotation about its centre
+  double angle;
+};
+
+std::vector<Place> RotatedPlaces() {
+  std::mt19937 rng(2);
+  std::vector<Place> places(100);
+  for (auto& p : places) p = {float(rng() % 700), float(rng() % 500), (rng() % 6283) / 1000.0};
+  return places;
+}
+
+// The library's transform for BltWithRotation's sprite at p: destination to source
+// coordinates, rotating about the sprite's centre. With `corners`, pixels and texels are
+// placed at their top-left corners, as the rotated blit computes them, instead of at their
+// centres.
+pixman_transform_t RotationTransform(const Place& p, bool corners) {
+  const double c = std::cos(p.angle), s = std::sin(p.angle), half = kSprite / 2.0;
+  const double shift = corners ? 0.5 : 0.0;
+  const double ox = p.x + half + shift, oy = p.y + half + shift;
+  const double m[2][3] = {{c, -s, half + shift - ox * c + oy * s},
+                          {s, c, half + shift - ox * s - oy * c}};
+  pixman_transform_t t;
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 3; ++k) t.matrix[r][k] = pixman_double_to_fixed(m[r][k]);
+  t.matrix[2][0] = t.matrix[2][1] = 0;
+  t.matrix[2][2] = pixman_fixed_1;
+  return t;
+}
+
+// The destination box a sprite rotated about its centre can touch.
+Rect RotatedBox(const Place& p) {
+  const double reach = kSprite / 2.0 * std::sqrt(2.0) + 2;
+  const double cx = p.x + kSprite / 2.0, cy = p.y + kSprite / 2.0;
+  const int left = std::max(0, int(std::floor(cx - reach)));
+  const int top = std::max(0, int(std::floor(cy - reach)));
+  const int right = std::min(kFrameW, int(std::ceil(cx + reach)));
+  const int bottom = std::min(kFrameH, int(std::ceil(cy + reach)));
+  return Rect(left, top, right - left, bottom - top);
+}
+
+void PixmanRotated(pixman_image_t* source, pixman_image_t* dest, const Place& p, bool corners) {
+  const pixman_transform_t t = RotationTransform(p, corners);
+  pixman_image_set_transform(source, &t);
+  const Rect box = RotatedBox(p);
+  pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, box.mX, box.mY, 0, 0, box.mX,
+                           box.mY, box.mWidth, box.mHeight);
+}
+
+// Share of the frame's pixels where a channel differs by more than 8 levels.
+double ShareOff(const std::vector<uint32_t>& a, const uint32_t* b) {
+  size_t off = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8) {
+        ++off;
+        break;
+      }
+  return double(off) / double(a.size());
+}
+
+// Draws the rotated sprites once onto fresh frames, through `draw` and through the library
+// (pixels and texels at their centres, and at their corners), and records the share of pixels
+// that differ by more than 8 levels.
+template <class Draw>
+void CompareWithPixman(benchmark::State& state, MemoryImage& sprite, Draw draw) {
+  const std::vector<Place> places = RotatedPlaces();
+  std::vector<uint32_t> source = Premultiplied(sprite);
+  PixmanImage s(source.data(), kSprite, kSprite);
+  pixman_image_set_filter(s.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  auto ours = MakeImage(kFrameW, kFrameH, Backdrop);
+  for (size_t i = 0; i < places.size(); ++i) draw(*ours, i);
+  for (bool corners : {false, true}) {
+    auto frame = MakeImage(kFrameW, kFrameH, Backdrop);
+    std::vector<uint32_t> theirs = Pixels(*frame);
+    PixmanImage d(theirs.data(), kFrameW, kFrameH);
+    for (const Place& p : places) PixmanRotated(s.image, d.image, p, corners);
+    state.counters[corners ? "off8_corners" : "off8"] = ShareOff(theirs, ours->GetBits());
+  }
+}
 
 void BM_RotatedSprites(benchmark::State& state) {
   Lark::LarkAppBase app;
   auto screen = MakeImage(800, 600, Backdrop);
-  auto sprite = MakeImage(128, 128, SoftSprite);
-  std::mt19937 rng(2);
-  struct Place {
-    float x, y;
-    double angle;
+  auto sprite = MakeImage(kSprite, kSprite, SoftSprite);
+  const std::vector<Place> places = RotatedPlaces();
+  auto draw = [&](MemoryImage& target, size_t i) {
+    const Place& p = places[i];
+    target.BltWithRotation(sprite.get(), p.x, p.y, Rect(0, 0, kSprite, kSprite),
+                           Rect(0, 0, kFrameW, kFrameH), kWhite, 0, p.angle, kSprite / 2,
+                           kSprite / 2);
   };
-  std::vector<Place> places(100);
-  for (auto& p : places) p = {float(rng() % 700), float(rng() % 500), (rng() % 6283) / 1000.0};
   for (auto _ : state) {
-    for (const Place& p : places)
-      screen->BltWithRotation(sprite.get(), p.x, p.y, Rect(0, 0, 128, 128), Rect(0, 0, 800, 600),
-                              kWhite, 0, p.angle, 64, 64);
+    for (size_t i = 0; i < places.size(); ++i) draw(*screen, i);
     benchmark::DoNotOptimize(screen->mBits);
   }
-  state.SetItemsProcessed(state.iterations() * 100);
+  state.SetItemsProcessed(state.iterations() * int64_t(places.size()) * kSprite * kSprite);
+  CompareWithPixman(state, *sprite, draw);
 }
-BENCHMARK(BM_RotatedSprites);
+BENCHMARK(BM_RotatedSprites)->UseRealTime();
 
 // The same sprites through the matrix blit, which the triangle rasteriser draws; argument 1
 // filters bilinearly.
 void BM_TransformedSprites(benchmark::State& state) {
   Lark::LarkAppBase app;
   auto screen = MakeImage(800, 600, Backdrop);
-  auto sprite = MakeImage(128, 128, SoftSprite);
+  auto sprite = MakeImage(kSprite, kSprite, SoftSprite);
   const bool filter = state.range(0) != 0;
-  std::mt19937 rng(2);
-  struct Place {
-    float x, y;
-    Lark::Matrix3 matrix;
-  };
-  std::vector<Place> places(100);
-  for (auto& p : places) {
-    p.x = float(rng() % 700) + 64;
-    p.y = float(rng() % 500) + 64;
-    p.matrix.SetIdentity();
-    p.matrix.RotateRadians(float(rng() % 6283) / 1000);
+  const std::vector<Place> places = RotatedPlaces();
+  std::vector<Lark::Matrix3> matrices(places.size());
+  for (size_t i = 0; i < places.size(); ++i) {
+    matrices[i].SetIdentity();
+    matrices[i].RotateRadians(float(places[i].angle));
   }
+  auto draw = [&](MemoryImage& target, size_t i) {
+    const Place& p = places[i];
+    target.BltTransformed(sprite.get(), p.x + kSprite / 2, p.y + kSprite / 2, matrices[i],
+                          Rect(0, 0, kFrameW, kFrameH), kWhite, 0, Rect(0, 0, kSprite, kSprite),
+                          filter);
+  };
   for (auto _ : state) {
-    for (const Place& p : places)
-      screen->BltTransformed(sprite.get(), p.x, p.y, p.matrix, Rect(0, 0, 800, 600), kWhite, 0,
-                             Rect(0, 0, 128, 128), filter);
+    for (size_t i = 0; i < places.size(); ++i) draw(*screen, i);
     benchmark::DoNotOptimize(screen->mBits);
   }
-  state.SetItemsProcessed(state.iterations() * 100);
+  state.SetItemsProcessed(state.iterations() * int64_t(places.size()) * kSprite * kSprite);
+  if (filter) CompareWithPixman(state, *sprite, draw);
 }
-BENCHMARK(BM_TransformedSprites)->ArgName("filter")->Arg(0)->Arg(1);
+BENCHMARK(BM_TransformedSprites)->ArgName("filter")->Arg(0)->Arg(1)->UseRealTime();
+
+// The same sprites through the library's bilinear filter, over the box each one can touch.
+void BM_PixmanRotatedSprites(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(800, 600, Backdrop);
+  auto sprite = MakeImage(kSprite, kSprite, SoftSprite);
+  const std::vector<Place> places = RotatedPlaces();
+  std::vector<uint32_t> dest = Pixels(*screen), source = Premultiplied(*sprite);
+  PixmanImage d(dest.data(), kFrameW, kFrameH), s(source.data(), kSprite, kSprite);
+  pixman_image_set_filter(s.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  for (auto _ : state) {
+    for (const Place& p : places) PixmanRotated(s.image, d.image, p, false);
+    benchmark::DoNotOptimize(dest.data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(places.size()) * kSprite * kSprite);
+}
+BENCHMARK(BM_PixmanRotatedSprites)->UseRealTime();
 
 void BM_SmoothStretchHalf(benchmark::State& state) {
   Lark::LarkAppBase app;
@@ -139,7 +366,7 @@ void BM_SmoothStretchHalf(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 400 * 300);
 }
-BENCHMARK(BM_SmoothStretchHalf);
+BENCHMARK(BM_SmoothStretchHalf)->UseRealTime();
 
 // Each iteration compresses the pixels into a fresh copy and restores them.
 void BM_PurgeAndRestore(benchmark::State& state) {
@@ -156,6 +383,29 @@ void BM_PurgeAndRestore(benchmark::State& state) {
   image->PurgeBits();
   state.counters["ratio"] = double(image->mCompressedLength) / (double(side) * side * 4);
 }
-BENCHMARK(BM_PurgeAndRestore)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurgeAndRestore)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kCompared = [] {
+  using bench::Compare;
+  using bench::kMegapixels;
+  Compare("opaque blit 800x600 / memcpy", "BM_FullScreenOpaqueBlit", "BM_MemcpyFrame", kMegapixels);
+  for (int k = 0; k < 2; ++k) {
+    const std::string arg = std::string("/sprite:") + std::to_string(k) + "";
+    const std::string name = kFrameSpriteNames[k];
+    Compare("alpha blit 800x600, " + name + " / OVER", "BM_FrameAlphaBlit" + arg,
+            "BM_PixmanOver" + arg, kMegapixels);
+    Compare("tinted blit 800x600, " + name + " / OVER with a mask", "BM_FrameTintedBlit" + arg,
+            "BM_PixmanOverTinted" + arg, kMegapixels);
+    Compare("additive blit 800x600, " + name + " / ADD", "BM_FrameAdditiveBlit" + arg,
+            "BM_PixmanAdd" + arg, kMegapixels);
+  }
+  Compare("rotated 128x128, BltTransformed bilinear / bilinear", "BM_TransformedSprites/filter:1",
+          "BM_PixmanRotatedSprites", kMegapixels);
+  Compare("rotated 128x128, BltWithRotation / bilinear", "BM_RotatedSprites",
+          "BM_PixmanRotatedSprites", kMegapixels);
+  return true;
+}();
 
 }  // namespace
+
+BENCH_MAIN_WITH_REFERENCES()

@@ -75,7 +75,7 @@ void BM_LoadPropertyFile(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file().size));
   state.counters["file_bytes"] = double(file().size);
 }
-BENCHMARK(BM_LoadPropertyFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPropertyFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 reads through the toolkit's holders (each read first looks for the property in the
 // other standard manager), spread over one holder per control.
@@ -107,6 +107,6 @@ void BM_TenThousandHolderReads(benchmark::State& state) {
   registry.find(vorna::tindra::kCommonPropertyManagerId)->set_modified(false);
   vorna::tindra::set_property_manager_registry(nullptr);
 }
-BENCHMARK(BM_TenThousandHolderReads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenThousandHolderReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

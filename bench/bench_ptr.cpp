@@ -18,7 +18,7 @@ void BM_CopyAndRelease(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.get());
   }
 }
-BENCHMARK(BM_CopyAndRelease);
+BENCHMARK(BM_CopyAndRelease)->UseRealTime();
 
 void BM_CreateAndRelease(benchmark::State& state) {
   for (auto _ : state) {
@@ -26,7 +26,7 @@ void BM_CreateAndRelease(benchmark::State& state) {
     benchmark::DoNotOptimize(p.get());
   }
 }
-BENCHMARK(BM_CreateAndRelease);
+BENCHMARK(BM_CreateAndRelease)->UseRealTime();
 
 void BM_GrowVector(benchmark::State& state) {
   vorna::Ptr<Payload> source(new Payload);
@@ -37,6 +37,6 @@ void BM_GrowVector(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_GrowVector)->Arg(1000);
+BENCHMARK(BM_GrowVector)->Arg(1000)->UseRealTime();
 
 }  // namespace

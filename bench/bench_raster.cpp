@@ -1,8 +1,10 @@
 // Throughput of the software triangle rasteriser through its entry point: megapixels per
 // second for every feature mode, destination and size, and triangles per second for the small
 // ones. Each iteration draws one batch of a scene; a cleared destination is cleared again
-// between batches, outside the timing.
+// between batches, outside the timing. The textured-alpha quads into 0x8888 are measured beside
+// the compositing library drawing the same quads with its nearest filter.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceTable.h"
 #include "lark/Color.h"
 #include "lark/Rect.h"
 #include "lark/graphics/MemoryImage.h"
@@ -211,11 +214,57 @@ const bool kRegistered = [] {
                                                   "800x600-rotated-30"};
         const std::string name =
             std::string("Raster/") + m.name + "/" + d.name + "/" + kSceneNames[s];
-        benchmark::RegisterBenchmark(name.c_str(), [&m, &d, s](benchmark::State& st) {
-          Run(st, m, d, s);
-        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [&m, &d, s](benchmark::State& st) { Run(st, m, d, s); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
       }
   return true;
 }();
 
+// The 64 x 64 quads of the translucent texture over an opaque 0x8888 destination, through the
+// library: OVER from the premultiplied texture scaled down 4 times, nearest filter.
+void BM_PixmanNearestQuads(benchmark::State& state) {
+  Fixture& f = Shared();
+  const uint32_t* texels = f.translucent.GetBits();
+  std::vector<uint32_t> source(256 * 256);
+  for (size_t i = 0; i < source.size(); ++i) {
+    const uint32_t p = texels[i], a = p >> 24;
+    auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+    source[i] = a << 24 | channel(16) | channel(8) | channel(0);
+  }
+  std::vector<uint32_t> dest(size_t(kWidth) * kHeight, 0xFF304050);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 256, 256, source.data(), 256 * 4);
+  pixman_image_t* d =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dest.data(), kWidth * 4);
+  pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  // The quads' top-left pixels, as the scene places them.
+  std::vector<std::pair<int, int>> corners;
+  for (const Strip& q : f.scenes[2].strips)
+    corners.emplace_back(int(q[0].x + 0.5f), int(q[0].y + 0.5f));
+  for (auto _ : state) {
+    for (auto [x, y] : corners) {
+      pixman_transform_t t;
+      pixman_transform_init_scale(&t, pixman_int_to_fixed(4), pixman_int_to_fixed(4));
+      t.matrix[0][2] = pixman_int_to_fixed(-4 * x);
+      t.matrix[1][2] = pixman_int_to_fixed(-4 * y);
+      pixman_image_set_transform(s, &t);
+      pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, x, y, 0, 0, x, y, 64, 64);
+    }
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(corners.size()) * 64 * 64 * double(state.iterations()) / 1e6,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PixmanNearestQuads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+const bool kCompared = bench::Compare("rasteriser TA into 0x8888, 64x64 quads / nearest OVER",
+                                      "Raster/TA/8888-opaque/64x64-quad", "BM_PixmanNearestQuads",
+                                      bench::Rate{"Mpix/s", 1, "Mpx/s"});
+
 }  // namespace
+
+BENCH_MAIN_WITH_REFERENCES()

@@ -53,7 +53,7 @@ constexpr int kMask = vorna::io::Stream::kSavedDataMask;
 
 // As in the game, the log is closed: the benchmark measures the streams, not log lines.
 const bool log_closed = [] {
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   return true;
 }();
 
@@ -104,7 +104,7 @@ void BM_WriteTree(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadTree(benchmark::State& state) {
   const std::string path = temp_file();
@@ -122,7 +122,7 @@ void BM_ReadTree(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same tree written to memory: the cost of the format without the file.
 void BM_WriteTreeToMemory(benchmark::State& state) {
@@ -138,6 +138,6 @@ void BM_WriteTreeToMemory(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
-BENCHMARK(BM_WriteTreeToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTreeToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,9 +6,6 @@ cmake_minimum_required(VERSION 3.25)
 
 # The files excepted, each with its reason.
 set(allowed
-  # The crash handler's signal, backtrace and child-process half is being moved behind the
-  # platform layer; until then the crash report calls the system itself.
-  "src/vorna/CrashReport.cpp"
 )
 
 # Headers that belong to POSIX or SDL rather than to standard C or C++.

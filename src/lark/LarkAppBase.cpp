@@ -24,6 +24,8 @@
 #include "platform/Window.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
+#include "lark/resources/ImageLib.h"
+#include "lark/resources/ImageLinkCache.h"
 
 namespace Lark {
 
@@ -404,9 +406,7 @@ void LarkAppBase::ReleaseImageTexture(MemoryImage*) {
   // Textures exist only on the 3-D display path, which releases them through its display.
 }
 
-void LarkAppBase::ReleaseImageLink(MemoryImage*) {
-  // Link textures are counted by the image-link cache, which releases them here.
-}
+void LarkAppBase::ReleaseImageLink(MemoryImage* image) { gImageLinkCache.ReleaseLink(image); }
 
 void LarkAppBase::RefreshImagePalettes() {
   std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
@@ -456,14 +456,28 @@ SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
   if (created != nullptr) *created = made;
   if (made) {
     if (!path.empty() && path[0] == '!')
-      it->second.mImage = new MemoryImage(this);
+      it->second.mImage = CreateSurfaceImage();
     else
       it->second.mImage = GetImage(path, false);
   }
   return SharedImageHandle(&it->second);
 }
 
-MemoryImage* LarkAppBase::GetImage(const std::string&, bool) { return nullptr; }
+MemoryImage* LarkAppBase::GetImage(const std::string& path, bool commitBits) {
+  if (MemoryImage* link = gImageLinkCache.ImageForLink(path, commitBits)) return link;
+  std::unique_ptr<ImageLib::Image> decoded = ImageLib::GetImage(path, true);
+  if (decoded == nullptr) return nullptr;
+  MemoryImage* image = NewImageFromFile(this, *decoded, path, commitBits);
+  if (mPurgeLoadedBits)
+    image->PurgeBits();
+  else
+    image->mPurgeAfterUpload = false;
+  return image;
+}
+
+MemoryImage* LarkAppBase::CreateSurfaceImage() { return new MemoryImage(this); }
+
+void LarkAppBase::KeepInSurface(MemoryImage*) {}
 
 std::string LarkAppBase::ReadFileVersion(const std::string&) { return LARK_PROGRAM_VERSION; }
 

@@ -251,9 +251,14 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // whether this call made the record. The handle holds no image when loading failed.
   virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
                                                bool* created);
-  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
-  // loads nothing: the resource loaders provide it.
+  // A new image loaded from a file, owned by the caller; null when it cannot be loaded. An image
+  // link stands first; otherwise the file is decoded (with its separate alpha image, if any).
+  // With mPurgeLoadedBits the pixels are purged at once, else they stay after an upload.
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
+  // A new blank image of the display's kind, owned by the caller.
+  virtual MemoryImage* CreateSurfaceImage();
+  // Asks the 2-D display to keep the image in one of its surfaces; the base has no surfaces.
+  virtual void KeepInSurface(MemoryImage* image);
 
   // --- State ---
   uint8_t mAdd8BitMaxTable[512];
@@ -261,6 +266,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
   // shared images under the display lock.
   std::atomic<bool> mCleanSharedImages{false};
+  // Loaded images give up their memory pixels once they are made.
+  bool mPurgeLoadedBits = false;
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
   // The shared images by path and variant; the table owns the images.
@@ -413,7 +420,6 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mPendingLink;
   uint32_t mLinkOpenTick = 0;
   bool mScreenSaverLogStarted = false;
-  bool mPurgeLoadedImages = true;
   std::string mUserDataSubPath;
   std::string mUserDataFolder;
 

@@ -13,7 +13,7 @@ int main(int /*argc*/, char** /*argv*/) {
   (void)crash_filter_installed;
   // The start-up's first step: every log channel is silent unless the log settings file
   // (petalis.log.ini beside the program) raises it. The first line reads that file.
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   vorna::channel::info().line() << "Petalis: start-up" << std::endl;
 
   auto app = std::make_unique<Lark::LarkAppBase>();

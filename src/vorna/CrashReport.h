@@ -2,13 +2,19 @@
 // The crash report: when the program crashes, the crashed thread's call stack is written into
 // the main log and a dump file is written beside the program.
 //
-// install_crash_filter installs a handler for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP that
-// runs on an alternate signal stack. The handler itself does only async-signal-safe work: it
-// forks a walker process (a copy of the crashed process, frozen at the crash) and waits for it
-// at most 5000 ms. The walker writes the call stack into the main log stream, directly (not
-// through a channel, so no level test applies), and writes the dump file; when it does not
-// finish in time it is killed and the log gets "CallStack - log timeout error ( 5000 ms )"
-// instead. Then the signal's default action ends the process.
+// install_crash_filter installs the platform layer's handler for SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL and SIGTRAP (platform/Crash.h). The crashed process may hold any lock, the log's and
+// the allocator's included, so the report first does only async-signal-safe work through
+// descriptors of its own:
+//   1. the log gets the text it had buffered and the line
+//        Crash: SIGSEGV (signal 11, code 1) at address 0x0000000000000010
+//      (the log's open file; the file of its name when none is open yet; else the standard
+//      error stream);
+//   2. the dump file is written (see below).
+// Then a copy of the crashed process (frozen at the crash) finds the function names and writes
+// the call stack into the log in one piece; it has 5000 ms. When it does not finish in time it
+// is killed and the log gets "CallStack - log timeout error ( 5000 ms )" and the call stack
+// without function names. Then the signal's default action ends the process.
 //
 // The call stack in the log:
 //
@@ -35,8 +41,8 @@
 //     u32   R, the number of registers; R x u64 the general registers of the crashed thread
 //           (x86-64: the order of the system's ucontext gregs, R8 .. CR2)
 //     u32   F, the number of frames; F x u64 program counters, innermost first
-//     u32   M, the number of loaded modules; per module u64 load address, u32 name length and
-//           the name's bytes
+//     u32   M, the number of mapped modules, the program first; per module u64 load address
+//           (the start of its first mapping), u32 name length and the file's path
 //     u64   the stack pointer; u32 S; S bytes of the stack from the stack pointer up (at most
 //           64 KiB, fewer where the stack ends)
 #include <ostream>
@@ -49,8 +55,10 @@ namespace vorna {
 bool install_crash_filter();
 
 // The dump file name: the program's file name without folder and extension followed by
-// ".dmp" ("minidump.dmp" when the program's name is unavailable). It is opened through the
-// usual-folder search, with any older dump moved aside to name ".prev.dmp".
+// ".dmp" ("minidump.dmp" when the program's name is unavailable). It is written in the first
+// of the usual folders (the name's own folder, the program's, a folder of that name in the
+// application-data folder, the temporary folder, the current one) where it can be created,
+// chosen when the name is set; an older dump there is moved aside to name ".prev.dmp".
 std::string minidump_name();
 // Writes dumps under another name (a path with a folder puts them there); an empty name goes
 // back to the program's.

@@ -233,7 +233,10 @@ FileBuf::FileBuf(platform::FileHandle handle, int mode) {
 FileBuf::~FileBuf() { close(); }
 
 FileBuf* FileBuf::open(const char* name, int mode) {
-  return file_.open(name, mode) ? this : nullptr;
+  // An open file's name stays for the failures of the stream that reads or writes it.
+  const bool opened = file_.open(name, mode);
+  attach(&file_, opened ? name : nullptr);
+  return opened ? this : nullptr;
 }
 
 }  // namespace vorna::io

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Debugger.h"
 #include "vorna/FileBuf.h"
@@ -13,22 +14,26 @@ namespace {
 
 // The names of the standard channels. Their tables exist from the first use of the log, so
 // they are copies of the open default table even when a channel object is built later.
-constexpr const char* kStandardNames[] = {"vorna.io",
-                                          "exception",
-                                          "assertion",
-                                          "TindraWrapper.PathManager",
-                                          "TindraWrapper.MessageEntry",
-                                          "ScreenSystem"};
+#define VORNA_LOG_CHANNEL_NAME(accessor, name, flags) name,
+constexpr const char* kStandardNames[] = {VORNA_LOG_STANDARD_CHANNELS(VORNA_LOG_CHANNEL_NAME)};
+#undef VORNA_LOG_CHANNEL_NAME
 
 struct Registry {
   Registry() {
-    for (const char* name : kStandardNames) named.emplace(name, LogLevels());
+    for (const char* name : kStandardNames) {
+      if (!name) continue;
+      named.emplace(name, LogLevels());
+      kept.insert(name);
+    }
   }
   std::recursive_mutex lock;  // the log lock
   LogLevels global;           // "!"
   LogLevels defaults;         // "*"
-  // Entries are never removed and a node's address never changes, so channels keep pointers.
+  // A node's address never changes, so channels keep pointers; the tables of channels (and
+  // the standard ones) are never removed.
   std::unordered_map<std::string, LogLevels> named;
+  // The names of the tables that channels point to.
+  std::unordered_set<std::string> kept;
   bool settings_pending = true;
 };
 
@@ -228,6 +233,7 @@ LogChannel::LogChannel(const char* name, int flags, int verbosity)
   Registry& r = registry();
   std::lock_guard<std::recursive_mutex> lock(r.lock);
   levels_ = &named_table(r, name_);
+  r.kept.insert(name_);
 }
 
 LogChannel::LogChannel(int flags, int verbosity)
@@ -287,6 +293,8 @@ void log_lower_levels(int flags, int n) {
   r.defaults.lower(flags, n);
 }
 
+void log_close_all_levels() { log_lower_levels(kLogAll, kLogStartUpLevel); }
+
 bool log_test_global(LogSeverity severity, int verbosity) {
   Registry& r = registry();
   std::lock_guard<std::recursive_mutex> lock(r.lock);
@@ -307,7 +315,14 @@ void log_reset_levels() {
   std::lock_guard<std::recursive_mutex> lock(r.lock);
   r.global = LogLevels();
   r.defaults = LogLevels();
-  for (auto& entry : r.named) entry.second = LogLevels();
+  for (auto it = r.named.begin(); it != r.named.end();) {
+    if (!r.kept.count(it->first)) {
+      it = r.named.erase(it);
+      continue;
+    }
+    it->second = LogLevels();
+    ++it;
+  }
   r.settings_pending = false;
 }
 
@@ -546,54 +561,23 @@ void read_log_settings(const std::string& file_name) {
 void read_log_settings() { read_log_settings(log_settings_file_name()); }
 
 namespace channel {
-LogChannel& io_error() {
-  static LogChannel c("vorna.io", kLogError, 0);
-  return c;
+namespace {
+
+// Never destroyed: lines may be written from static destructors.
+LogChannel* new_standard_channel(const char* name, int flags) {
+  return name ? new LogChannel(name, flags, 0) : new LogChannel(flags, 0);
 }
-LogChannel& io_warning() {
-  static LogChannel c("vorna.io", kLogWarning, 0);
-  return c;
-}
-LogChannel& io_info() {
-  static LogChannel c("vorna.io", kLogInformation, 0);
-  return c;
-}
-LogChannel& exception() {
-  static LogChannel c("exception", kLogError, 0);
-  return c;
-}
-LogChannel& assertion() {
-  static LogChannel c("assertion", kLogError, 0);
-  return c;
-}
-LogChannel& assertion_info() {
-  static LogChannel c("assertion", kLogInformation, 0);
-  return c;
-}
-LogChannel& path_manager() {
-  static LogChannel c("TindraWrapper.PathManager", kLogInformation, 0);
-  return c;
-}
-LogChannel& message_entry() {
-  static LogChannel c("TindraWrapper.MessageEntry", kLogInformation, 0);
-  return c;
-}
-LogChannel& screen_system() {
-  static LogChannel c("ScreenSystem", kLogInformation, 0);
-  return c;
-}
-LogChannel& error() {
-  static LogChannel c(kLogError, 0);
-  return c;
-}
-LogChannel& warning() {
-  static LogChannel c(kLogWarning, 0);
-  return c;
-}
-LogChannel& info() {
-  static LogChannel c(kLogInformation, 0);
-  return c;
-}
+
+}  // namespace
+
+#define VORNA_LOG_DEFINE_CHANNEL(accessor, name, flags)             \
+  LogChannel& accessor() {                                          \
+    static LogChannel* channel = new_standard_channel(name, flags); \
+    return *channel;                                                \
+  }
+VORNA_LOG_STANDARD_CHANNELS(VORNA_LOG_DEFINE_CHANNEL)
+#undef VORNA_LOG_DEFINE_CHANNEL
+
 LogChannel& object_trace() {
   // A buffer without a file name: every line written here is dropped.
   static LogFileBuf* buffer = new LogFileBuf(false);

@@ -11,7 +11,7 @@
 // without a name, the default table "*") let its severity through at its verbosity; a line
 // that does not pass is empty and every write to it is ignored. The tables start open
 // (everything passes); the game's start-up closes the global and default tables with
-// log_lower_levels(7, -2147483647), and the settings file named after the program with
+// log_close_all_levels(), and the settings file named after the program with
 // ".log.ini" (read once, before the first line) opens what the developer asks for.
 //
 // Passing lines go to the main log, a file named after the program with ".log" that is created
@@ -34,6 +34,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "vorna/ErrorInfo.h"
@@ -102,6 +103,12 @@ class LogFileBuf : public std::streambuf {
   void begin_line(const char* name, LogSeverity severity, int verbosity);
   // The buffer's own lock, held by a line from its start to its end.
   std::recursive_mutex& lock() { return lock_; }
+  // For the crash report, which can take no lock: the descriptor of the open file (invalid
+  // while none is open) and the text buffered but not yet written out. Read without the lock.
+  platform::FileHandle file_handle() const { return file_.handle(); }
+  std::string_view pending_text() const {
+    return area_ ? std::string_view(pbase(), size_t(pptr() - pbase())) : std::string_view();
+  }
 
  protected:
   int_type overflow(int_type c) override;
@@ -219,13 +226,19 @@ class LogChannel {
 
 // Under the log lock, lowers the global and the default table (LogLevels::lower).
 void log_lower_levels(int flags, int n);
+// The verbosity the start-up closes the tables at: nothing passes below it.
+inline constexpr int kLogStartUpLevel = -2147483647;
+// The game's start-up step: closes the global and the default table for every severity
+// (log_lower_levels(kLogAll, kLogStartUpLevel)), so only what the settings file opens passes.
+void log_close_all_levels();
 // Under the log lock, the global table's test.
 bool log_test_global(LogSeverity severity, int verbosity);
 // A copy of a table: "!" the global one, "*" the default one, else the named one (the default
 // one when there is none).
 LogLevels log_levels(const std::string& name);
 // Returns every table to its state at start (everything passes) and marks the settings file
-// as read. For tests and tools that need a known state.
+// as read. Tables that only the settings named (no channel of that name was ever built) are
+// dropped, so their number stays bounded. For tests and tools that need a known state.
 void log_reset_levels();
 
 // The main log's stream, built on first use.
@@ -243,21 +256,27 @@ void read_log_settings(const std::string& file_name);
 // after a "+" or "-" sign) ends the reading there; what was read before stays applied.
 void parse_log_settings(std::streambuf& text);
 
-// The process's standard channels.
+// The process's standard channels, one row each: the accessor, the name (null for an unnamed
+// channel of the main log, tested against the default table) and the severity.
+#define VORNA_LOG_STANDARD_CHANNELS(X)                              \
+  X(io_error, "vorna.io", kLogError) /* file and stream layers */   \
+  X(io_warning, "vorna.io", kLogWarning)                            \
+  X(io_info, "vorna.io", kLogInformation)                           \
+  X(exception, "exception", kLogError) /* the exception reporter */ \
+  X(assertion, "assertion", kLogError) /* the assertion report */   \
+  X(assertion_info, "assertion", kLogInformation)                   \
+  X(path_manager, "TindraWrapper.PathManager", kLogInformation)     \
+  X(message_entry, "TindraWrapper.MessageEntry", kLogInformation)   \
+  X(screen_system, "ScreenSystem", kLogInformation)                 \
+  X(error, nullptr, kLogError)                                      \
+  X(warning, nullptr, kLogWarning)                                  \
+  X(info, nullptr, kLogInformation)
+
 namespace channel {
-LogChannel& io_error();        // "vorna.io", error: file and stream layers
-LogChannel& io_warning();      // "vorna.io", warning
-LogChannel& io_info();         // "vorna.io", information
-LogChannel& exception();       // "exception", error: the exception reporter
-LogChannel& assertion();       // "assertion", error: the assertion report
-LogChannel& assertion_info();  // "assertion", information
-LogChannel& path_manager();    // "TindraWrapper.PathManager", information
-LogChannel& message_entry();   // "TindraWrapper.MessageEntry", information
-LogChannel& screen_system();   // "ScreenSystem", information
-LogChannel& error();           // unnamed, main log, error
-LogChannel& warning();         // unnamed, main log, warning
-LogChannel& info();            // unnamed, main log, information
-LogChannel& object_trace();    // unnamed information channel whose lines go nowhere
+#define VORNA_LOG_DECLARE_CHANNEL(accessor, name, flags) LogChannel& accessor();
+VORNA_LOG_STANDARD_CHANNELS(VORNA_LOG_DECLARE_CHANNEL)
+#undef VORNA_LOG_DECLARE_CHANNEL
+LogChannel& object_trace();  // unnamed information channel whose lines go nowhere
 }  // namespace channel
 
 }  // namespace vorna

@@ -32,7 +32,7 @@ void read(const std::string& bytes, int mask) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool silenced = [] {
-    vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+    vorna::log_close_all_levels();
     return true;
   }();
   (void)silenced;

@@ -36,7 +36,7 @@ bool same(const Cell& a, const Cell& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool silenced = [] {
-    vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+    vorna::log_close_all_levels();
     return true;
   }();
   (void)silenced;

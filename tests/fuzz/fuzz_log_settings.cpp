@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorna::log_reset_levels();
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   std::stringbuf text(std::string(reinterpret_cast<const char*>(data), size));
   vorna::parse_log_settings(text);
   vorna::LogChannel probe("vorna.io", vorna::kLogInformation, 0);

@@ -29,7 +29,7 @@ size_t walk(const stream_test::Node* node, std::set<const void*>& seen) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As in the game, the log stays closed: failures of damaged input write nothing.
   static const bool silenced = [] {
-    vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+    vorna::log_close_all_levels();
     return true;
   }();
   (void)silenced;

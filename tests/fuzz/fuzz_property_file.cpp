@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "vorna/Log.h"
 #include "vorna/properties/PropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
 
 #include "FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As in the game, the log stays closed: damaged input writes no log lines.
+  static const bool silenced = (vorna::log_close_all_levels(), true);
+  (void)silenced;
   static fuzz_support::FuzzFiles files("props");
   if (!files.write(".in.xml", data, size)) return 0;
   const std::string& in_path = files.path(".in.xml");

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   std::vector<uint8_t> out(qlz_size_decompressed(block.data()));
   auto decompressState = std::make_unique<qlz_state_decompress>();
-  if (qlz_decompress(block.data(), out.data(), decompressState.get()) != size) std::abort();
+  if (qlz_decompress(block.data(), blockSize, out.data(), out.size(), decompressState.get()) !=
+      size)
+    std::abort();
   if (out.size() != size || std::memcmp(out.data(), data, size) != 0) std::abort();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/CrashReport.h"
+#include "vorna/Log.h"
 
 namespace {
 
@@ -59,27 +60,56 @@ uint32_t u32_at(const std::string& bytes, size_t at) {
   return v;
 }
 
+uint64_t u64_at(const std::string& bytes, size_t at) {
+  uint64_t v = 0;
+  if (at + 8 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 8);
+  return v;
+}
+
+// What a crashed process left: its log, its dump and how it ended.
+struct Crashed {
+  int status = -1;
+  pid_t process = 0;
+  std::string log;
+  std::string dump;
+};
+
+// Runs crash() in a child process with the crash report installed.
+template <class Crash>
+Crashed crash_child(Crash crash) {
+  TempDir dir;
+  LogCapture log;
+  const std::string dump = dir.file("crashed.dmp");
+  vorna::set_minidump_name(dump);
+  Crashed result;
+  result.process = fork();
+  if (result.process == 0) {
+    vorna::install_crash_filter();
+    crash();
+    _exit(99);
+  }
+  // The walker has 5 s; the limit here only keeps a broken handler from hanging the test.
+  if (result.process > 0) result.status = wait_for(result.process, std::chrono::seconds(30));
+  result.log = log.text();
+  result.dump = TempDir::read(dump);
+  return result;
+}
+
 TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
   for (int signal : {SIGSEGV, SIGILL, SIGFPE}) {
-    TempDir dir;
-    LogCapture log;
-    const std::string dump = dir.file("crashed.dmp");
-    vorna::set_minidump_name(dump);
+    const Crashed c = crash_child([signal] { call_crash(signal); });
+    ASSERT_NE(c.status, -1) << strsignal(signal) << ": the crashed process did not end";
+    EXPECT_TRUE(WIFSIGNALED(c.status)) << strsignal(signal);
+    EXPECT_EQ(WTERMSIG(c.status), signal) << "the signal's own action ends the process";
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      vorna::install_crash_filter();
-      call_crash(signal);
-      _exit(99);
+    const std::string& text = c.log;
+    // The signal by name and number, and the faulting address.
+    const std::string crash_line = std::string("Crash: SIG") + sigabbrev_np(signal) + " (signal " +
+                                   std::to_string(signal) + ", code ";
+    EXPECT_NE(text.find(crash_line), std::string::npos) << text;
+    if (signal == SIGSEGV) {
+      EXPECT_NE(text.find(") at address 0x0000000000000010\n"), std::string::npos) << text;
     }
-    // The walker has 5 s; the limit here only keeps a broken handler from hanging the test.
-    const int status = wait_for(child, std::chrono::seconds(30));
-    ASSERT_NE(status, -1) << strsignal(signal) << ": the crashed process did not end";
-    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
-    EXPECT_EQ(WTERMSIG(status), signal) << "the signal's own action ends the process";
-
-    const std::string text = log.text();
     // Lines carry the indent of the log's last header, so only the words are matched.
     const size_t stack = text.find("CallStack:");
     ASSERT_NE(stack, std::string::npos) << text;
@@ -87,16 +117,40 @@ TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
     const size_t outer = text.find("call_crash();", stack);
     EXPECT_NE(inner, std::string::npos) << text;
     EXPECT_LT(inner, outer) << "innermost frame first: " << text;
+    EXPECT_NE(text.find("test_vorna_core+0x", stack), std::string::npos) << text;
     EXPECT_EQ(text.find("on_crash"), std::string::npos) << "the handler's frames are left out";
     EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
 
-    const std::string bytes = TempDir::read(dump);
+    const std::string& bytes = c.dump;
     ASSERT_GE(bytes.size(), 48u) << strsignal(signal);
     EXPECT_EQ(bytes.substr(0, 8), "VORNADMP");
     EXPECT_EQ(u32_at(bytes, 8), 1u);
     EXPECT_EQ(u32_at(bytes, 12), uint32_t(signal));
-    EXPECT_EQ(u32_at(bytes, 20), uint32_t(child));
+    EXPECT_EQ(u32_at(bytes, 20), uint32_t(c.process));
+    if (signal == SIGSEGV) {
+      EXPECT_EQ(u64_at(bytes, 32), 16u);
+    }
+    // The module list names the program itself.
+    EXPECT_NE(bytes.find("/test_vorna_core"), std::string::npos);
   }
+}
+
+// The crashed thread holds the log's lock while it writes a line: the report must neither wait
+// for that lock nor lose what the line had so far.
+TEST(CrashReport, ACrashWhileALogLineIsWrittenStillGivesTheWholeReport) {
+  const Crashed c = crash_child([] {
+    vorna::channel::error().line() << "half a line, ";
+    vorna::LogLine line = vorna::channel::error().line();
+    line << "and the line being written";
+    call_crash(SIGSEGV);
+  });
+  ASSERT_NE(c.status, -1) << "the crashed process did not end";
+  EXPECT_TRUE(WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSEGV);
+  EXPECT_NE(c.log.find("and the line being written"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("Crash: SIGSEGV"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("crash_here();"), std::string::npos) << c.log;
+  EXPECT_EQ(c.log.find("timeout"), std::string::npos) << c.log;
+  EXPECT_EQ(c.dump.substr(0, 8), "VORNADMP");
 }
 
 TEST(CrashReport, TheCallStackOfARunningThreadNamesItsCallers) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -18,8 +19,6 @@
 namespace {
 
 using vorna::LogSeverity;
-
-constexpr int kStartUp = -2147483647;  // what the game's start-up passes
 
 struct Probe {
   const char* channel;  // null: an unnamed channel of the main log
@@ -48,7 +47,7 @@ class LogSettings : public testing::TestWithParam<SettingsCase> {
 // the start-up closes the global and default tables, then the settings are read.
 TEST_P(LogSettings, DecideWhichLinesPass) {
   vorna::LogChannel alpha("alpha", 1, 0);
-  if (GetParam().start_up) vorna::log_lower_levels(vorna::kLogAll, kStartUp);
+  if (GetParam().start_up) vorna::log_close_all_levels();
   std::stringbuf text(GetParam().text);
   vorna::parse_log_settings(text);
   for (const Probe& p : GetParam().probes) {
@@ -142,7 +141,7 @@ TEST(LogLevels, RaiseAndLowerTouchOnlyTheFlaggedSeverities) {
   EXPECT_FALSE(t.defaulted);
   EXPECT_EQ(t.max_verbosity[0], 2147483647);
   EXPECT_EQ(t.max_verbosity[1], 2);
-  t.lower(vorna::kLogAll, kStartUp);
+  t.lower(vorna::kLogAll, vorna::kLogStartUpLevel);
   for (int m : t.max_verbosity) EXPECT_EQ(m, -2147483647 - 1);
   t.raise(vorna::kLogError | vorna::kLogInformation, 0);
   EXPECT_EQ(t.max_verbosity[0], 0);
@@ -152,12 +151,30 @@ TEST(LogLevels, RaiseAndLowerTouchOnlyTheFlaggedSeverities) {
   EXPECT_FALSE(t.passes(LogSeverity::error, 0));
 }
 
+TEST(LogLevels, AResetForgetsTheTablesOnlyTheSettingsNamed) {
+  testing_support::LogCapture log;
+  vorna::LogChannel kept("kept.channel", vorna::kLogError, 0);
+  std::string text = "[kept.channel] +5\n";
+  for (int i = 0; i < 100; ++i) text += "[settings.only." + std::to_string(i) + "] +5\n";
+  std::stringbuf settings(text);
+  vorna::parse_log_settings(settings);
+  vorna::log_reset_levels();
+  vorna::log_close_all_levels();
+  // A forgotten table is looked up as the default one, now closed; a channel's table stays, reset
+  // to open.
+  EXPECT_EQ(vorna::log_levels("settings.only.7").max_verbosity[0], vorna::kLogStartUpLevel - 1);
+  EXPECT_EQ(vorna::log_levels("kept.channel").max_verbosity[0], INT_MAX);
+  // A channel built later starts from the default table, as for any name never read.
+  vorna::LogChannel late("settings.only.7", vorna::kLogError, 0);
+  EXPECT_EQ(vorna::log_levels("settings.only.7").max_verbosity[0], vorna::kLogStartUpLevel - 1);
+}
+
 TEST(LogFile, GoldenOutputFromASettingsFile) {
   testing_support::LogCapture log;
   testing_support::TempDir dir;
   vorna::LogChannel quiet("quiet.channel", 4, 0);
   vorna::LogChannel c("c", vorna::kLogWarning, 0);
-  vorna::log_lower_levels(vorna::kLogAll, kStartUp);
+  vorna::log_close_all_levels();
   // CR-LF lines, as the settings file is read in text mode.
   const std::string settings = dir.write(
       "game.log.ini",
@@ -185,7 +202,7 @@ TEST(LogFile, GoldenOutputFromASettingsFile) {
 
 TEST(LogFile, SilencedLogCreatesNoFile) {
   testing_support::LogCapture log;
-  vorna::log_lower_levels(vorna::kLogAll, kStartUp);
+  vorna::log_close_all_levels();
   vorna::channel::io_error().line() << "dropped" << std::endl;
   vorna::channel::error().line() << "dropped" << std::endl;
   EXPECT_FALSE(std::filesystem::exists(log.path()));
@@ -196,7 +213,7 @@ TEST(LogFile, MissingOrMalformedSettingsNeverThrow) {
   // is filtered out. A reserved operator ends the reading; what came before stays applied.
   testing_support::LogCapture log;
   testing_support::TempDir dir;
-  vorna::log_lower_levels(vorna::kLogAll, kStartUp);
+  vorna::log_close_all_levels();
   EXPECT_NO_THROW(vorna::read_log_settings(dir.file("missing.log.ini")));
   EXPECT_FALSE(vorna::channel::io_error().line().active());
   EXPECT_NO_THROW(vorna::read_log_settings(dir.write("bad.log.ini", "[!] +*\n[*] +=\n")));

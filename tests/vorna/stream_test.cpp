@@ -106,7 +106,7 @@ TEST(StreamHeader, EmptyFileIsLegacyAndItsFirstReadFails) {
 TEST(StreamHeader, FourHeaderBytesAloneFailTheThirteenByteRead) {
   TempDir dir;
   const std::string path = dir.write("four", "vorn");
-  EXPECT_EQ(failure_of([&] { IFStream in(path.c_str(), 1, kMask); }), "i/o error");
+  EXPECT_EQ(failure_of([&] { IFStream in(path.c_str(), 1, kMask); }), "i/o error ('" + path + "')");
 
   IFStream quiet(path.c_str(), 1, 0);
   EXPECT_EQ(quiet.state(), 0) << "without the mask the file is read as a legacy stream";
@@ -231,8 +231,8 @@ TEST(StreamFailure, MessagesNameTheStreamOnlyWhenItHasAName) {
   const std::string path = dir.write("short.dat", Bytes().header().u8(1).str());
   IFStream file(path.c_str(), 1, kMask);
   int v = 0;
-  EXPECT_EQ(failure_of([&] { file.read_int(v); }), "i/o error")
-      << "the file buffer's name is empty: no context";
+  EXPECT_EQ(failure_of([&] { file.read_int(v); }), "i/o error ('" + path + "')")
+      << "a file stream names its file, as the archive stream does";
 
   const std::string missing = dir.file("missing.dat");
   EXPECT_EQ(failure_of([&] { IFStream in(missing.c_str(), 1, kMask); }),

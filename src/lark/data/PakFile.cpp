@@ -6,7 +6,7 @@
 
 ArchiveFile* PakFileOpen(const char* name, const char* mode) {
   if (PakInterfaceBase* pak = FindPakInterface()) return pak->Open(name, mode);
-  std::FILE* file = std::fopen(pak::DiskPath(name).c_str(), mode);
+  std::FILE* file = pak::OpenDiskFile(name, mode);
   if (!file) return nullptr;
   return new ArchiveFile{nullptr, 0, file};
 }

@@ -1,7 +1,10 @@
 #include "lark/data/PakFormat.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <locale>
+#include <system_error>
 
 #include <boost/algorithm/string/case_conv.hpp>
 
@@ -126,6 +129,18 @@ std::string DiskPath(std::string_view name) {
   for (char& c : path)
     if (c == '\\') c = '/';
   return path;
+}
+
+std::FILE* OpenDiskFile(std::string_view name, const char* mode) {
+  const std::string path = DiskPath(name);
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (!file || (mode[0] != 'r' && mode[0] != 'R')) return file;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!error && std::filesystem::is_regular_file(status)) return file;
+  std::fclose(file);
+  errno = std::filesystem::is_directory(status) ? EISDIR : EINVAL;
+  return nullptr;
 }
 
 std::vector<uint8_t> EncodeDirectory(const std::vector<Record>& records) {

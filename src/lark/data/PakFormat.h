@@ -22,6 +22,7 @@
 // keys are the stored names upper-cased.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ std::string KeyOfStoredName(std::string_view stored);
 
 // A name as the disk sees it: '\' separators become '/'.
 std::string DiskPath(std::string_view name);
+
+// Opens a file on the disk with the C library's mode. A reading mode opens regular files only:
+// a folder or a device fails (errno EISDIR or EINVAL) rather than reading as an empty file.
+std::FILE* OpenDiskFile(std::string_view name, const char* mode);
 
 // One record of a directory.
 struct Record {

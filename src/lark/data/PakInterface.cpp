@@ -104,7 +104,7 @@ ArchiveFile* PakInterface::Open(std::string_view name, std::string_view mode) {
     if (it != table_.end()) return new ArchiveFile{it->second, 0, nullptr};
   }
   const std::string mode_text(mode);
-  std::FILE* file = std::fopen(pak::DiskPath(name).c_str(), mode_text.c_str());
+  std::FILE* file = pak::OpenDiskFile(name, mode_text.c_str());
   if (!file) return nullptr;
   return new ArchiveFile{nullptr, 0, file};
 }

@@ -1,5 +1,9 @@
 #include "lark/data/XMLParser.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "lark/data/PakFile.h"
 #include "lark/data/XmlEntities.h"
 #include "platform/Text.h"
@@ -10,12 +14,6 @@ namespace {
 bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
 bool IsContinuation(unsigned b) { return (b & 0xC0) == 0x80; }
-
-// The text with its entities decoded; a text without '&' is handed over as it is.
-std::wstring Decoded(std::wstring& text) {
-  if (text.find(L'&') == std::wstring::npos) return std::move(text);
-  return DecodeXmlEntities(text);
-}
 
 bool EndsWith(const std::wstring& s, const wchar_t* tail, size_t n) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
@@ -33,11 +31,23 @@ struct XMLParser::TagState {
   bool inInstruction = false;  // a processing instruction's target has ended
   // The attribute value being built ends in a '/' written outside quotes.
   bool bareSlash = false;
+  // The element's name has no entities to decode.
+  bool nameDecoded = false;
+  // The element's attributes are stored (else those of the element before are still there).
+  bool attributesSet = false;
   std::wstring attrName;
   std::wstring attrValue;
+
+  // The state of a new tag; the names keep their storage.
+  void Reset() {
+    spacePending = inQuotes = quoteClosed = inAttributes = afterEquals = inInstruction = false;
+    bareSlash = nameDecoded = false;
+    attrName.clear();
+    attrValue.clear();
+  }
 };
 
-XMLParser::XMLParser() = default;
+XMLParser::XMLParser() : mState(std::make_unique<TagState>()) {}
 
 XMLParser::~XMLParser() { Close(); }
 
@@ -55,6 +65,7 @@ bool XMLParser::SetError(const std::wstring& text) {
 bool XMLParser::OpenFile(const std::string& fileName) {
   Close();
   mPushBack.clear();
+  mHasPendingEnd = false;
   mAheadCount = 0;
   mFile = PakFileOpen(fileName.c_str(), "r");
   if (!mFile) {
@@ -69,6 +80,7 @@ bool XMLParser::OpenFile(const std::string& fileName) {
   mFirstChar = true;
   mSwapBytes = false;
 
+  mBlockPos = mBlockEnd = 0;
   PakFileSeek(mFile, 0, 2);
   const int32_t size = PakFileTell(mFile);
   PakFileSeek(mFile, 0, 0);
@@ -89,6 +101,14 @@ bool XMLParser::OpenFile(const std::string& fileName) {
   return true;
 }
 
+bool XMLParser::FillBlock() {
+  constexpr size_t kBlockSize = 64 * 1024;
+  mBlock.resize(kBlockSize);
+  mBlockPos = 0;
+  mBlockEnd = PakFileRead(mBlock.data(), 1, kBlockSize, mFile);
+  return mBlockEnd > 0;
+}
+
 bool XMLParser::NextByte(unsigned* b) {
   if (mAheadCount > 0) {
     *b = mAhead[mAheadStart];
@@ -96,9 +116,8 @@ bool XMLParser::NextByte(unsigned* b) {
     --mAheadCount;
     return true;
   }
-  unsigned char byte;
-  if (PakFileRead(&byte, 1, 1, mFile) != 1) return false;
-  *b = byte;
+  if (mBlockPos == mBlockEnd && !FillBlock()) return false;
+  *b = mBlock[mBlockPos++];
   return true;
 }
 
@@ -117,6 +136,7 @@ XMLParser::Got XMLParser::ReadBytes(wchar_t* c) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     if (lead == 0xF0) low = 0x90;
@@ -191,9 +211,9 @@ XMLParser::Got XMLParser::ReadUtf8(wchar_t* c) {
 
 XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
   auto unit = [this](unsigned* u) {
-    unsigned char b[2];
-    if (PakFileRead(b, 1, 2, mFile) != 2) return false;
-    *u = mSwapBytes ? (unsigned(b[0]) << 8 | b[1]) : (unsigned(b[1]) << 8 | b[0]);
+    unsigned b0, b1;
+    if (!NextByte(&b0) || !NextByte(&b1)) return false;
+    *u = mSwapBytes ? (b0 << 8 | b1) : (b1 << 8 | b0);
     return true;
   };
   unsigned u;
@@ -208,9 +228,11 @@ XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
     }
     break;
   }
+  // A surrogate is a character only as the first of a high and low pair.
+  if (u >= 0xDC00 && u <= 0xDFFF) return Got::illegal;
   if (u >= 0xD800 && u <= 0xDBFF) {
     unsigned low;
-    if (!unit(&low) || low < 0xDC00 || low > 0xDFFF) return Got::end;
+    if (!unit(&low) || low < 0xDC00 || low > 0xDFFF) return Got::illegal;
     u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
   }
   *c = wchar_t(u);
@@ -218,6 +240,13 @@ XMLParser::Got XMLParser::ReadUtf16(wchar_t* c) {
 }
 
 XMLParser::Got XMLParser::GetChar(wchar_t* c) {
+  // ASCII from the block reads the same with every byte reader.
+  if (mBlockPos < mBlockEnd && mBlock[mBlockPos] < 0x80 && mPushBack.empty() && mAheadCount == 0 &&
+      mReader != READER_UTF16) {
+    *c = wchar_t(mBlock[mBlockPos++]);
+    if (*c == L'\n') ++mLineNumber;
+    return Got::character;
+  }
   Got got = Got::character;
   if (!mPushBack.empty()) {
     *c = mPushBack.back();
@@ -233,17 +262,37 @@ XMLParser::Got XMLParser::GetChar(wchar_t* c) {
   return got;
 }
 
-void XMLParser::PushBack(const std::wstring& text) {
-  for (auto it = text.rbegin(); it != text.rend(); ++it) mPushBack.push_back(*it);
-}
-
-void XMLParser::EndAttribute(XMLElement* e, TagState& s) {
-  if (!s.attrName.empty())
-    e->mAttributes.insert_or_assign(Decoded(s.attrName), Decoded(s.attrValue));
+std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s, bool entities) {
+  std::wstring* stored = nullptr;
+  if (!s.attrName.empty()) {
+    if (!s.attributesSet) {
+      ClearAttributes(e);
+      s.attributesSet = true;
+    }
+    if (entities) {
+      DecodeXmlEntitiesInPlace(s.attrName);
+      DecodeXmlEntitiesInPlace(s.attrValue);
+    }
+    auto& attributes = e->mAttributes;
+    const auto at = attributes.lower_bound(s.attrName);
+    if (at != attributes.end() && at->first == s.attrName) {
+      at->second = s.attrValue;  // a later attribute of the same name wins
+      stored = &at->second;
+    } else if (!mSpareAttributes.empty()) {
+      auto node = std::move(mSpareAttributes.back());
+      mSpareAttributes.pop_back();
+      node.key() = s.attrName;
+      node.mapped() = s.attrValue;
+      stored = &attributes.insert(at, std::move(node))->second;
+    } else {
+      stored = &attributes.emplace_hint(at, s.attrName, s.attrValue)->second;
+    }
+  }
   s.attrName.clear();
   s.attrValue.clear();
   s.afterEquals = false;
   s.bareSlash = false;
+  return stored;
 }
 
 void XMLParser::Store(XMLElement* e, TagState& s, wchar_t c) {
@@ -277,6 +326,206 @@ void XMLParser::Store(XMLElement* e, TagState& s, wchar_t c) {
   }
 }
 
+// After a character was stored: stores the characters that follow in the block as long as
+// each would go, one by one, to the same place with nothing else to do (no pending space, no
+// tag or quote boundary, no line feed outside quotes), which is what reading them one at a time
+// would do. Only plain ASCII is taken; anything else is left to GetChar.
+void XMLParser::TakeRun(XMLElement* e, TagState& s, bool quoted) {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return;
+  std::wstring* target = &e->mValue;
+  if (e->mKind == XMLElement::KIND_START && s.inAttributes)
+    target = s.afterEquals ? &s.attrValue : &s.attrName;
+  const unsigned char* const begin = mBlock.data() + mBlockPos;
+  const unsigned char* const end = mBlock.data() + mBlockEnd;
+  const unsigned char* p = begin;
+  if (quoted) {
+    // Inside quotes every character but the quote is stored as it is.
+    for (; p != end && *p < 0x80 && *p != '"'; ++p)
+      if (*p == '\n') ++mLineNumber;
+  } else if (e->mKind == XMLElement::KIND_TEXT) {
+    // A text: whitespace becomes one space before the next character, if one comes.
+    for (; p != end; ++p) {
+      const unsigned char c = *p;
+      if (IsSpace(wchar_t(c))) {
+        s.spacePending = true;
+        if (c == '\n') ++mLineNumber;
+        continue;
+      }
+      if (c < 0x21 || c > 0x7E || c == '"' || c == '<' || c == '>') break;
+      if (s.spacePending) target->push_back(L' ');
+      s.spacePending = false;
+      target->push_back(wchar_t(c));
+    }
+    mBlockPos += size_t(p - begin);
+    return;
+  } else {
+    for (; p != end && *p > 0x20 && *p < 0x7F; ++p) {
+      const unsigned char c = *p;
+      if (c == '"' || c == '<' || c == '>' || c == '=' || c == '/') break;
+    }
+  }
+  if (p == begin) return;
+  // Widened in place: appending the byte range would build a temporary string first.
+  const size_t had = target->size();
+  target->resize(had + size_t(p - begin));
+  std::copy(begin, p, target->begin() + ptrdiff_t(had));
+  mBlockPos += size_t(p - begin);
+  if (target == &s.attrValue) s.bareSlash = false;
+}
+
+// Passes over the whitespace that follows in the block, counting its line feeds.
+void XMLParser::SkipSpace() {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return;
+  const unsigned char* p = mBlock.data() + mBlockPos;
+  const unsigned char* const end = mBlock.data() + mBlockEnd;
+  for (; p != end && IsSpace(wchar_t(*p)); ++p)
+    if (*p == '\n') ++mLineNumber;
+  mBlockPos = size_t(p - mBlock.data());
+}
+
+namespace {
+
+// Sets `out` to the bytes widened; assigning the byte range would build a temporary string.
+void Widen(std::wstring& out, const unsigned char* begin, const unsigned char* end) {
+  out.resize(size_t(end - begin));
+  std::copy(begin, end, out.begin());
+}
+
+// The characters of a name that the tag reader stores with nothing else to do.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 0x7F; ++c)
+    table[size_t(c)] = c != '"' && c != '<' && c != '>' && c != '=' && c != '/';
+  return table;
+}();
+
+bool IsNameByte(unsigned char c) { return kNameBytes[c]; }
+
+}  // namespace
+
+// Just after the '<' of a tag: reads the whole tag at once when it is plain ASCII in the block
+// in the usual form, </name> or name (whitespace attribute="value")* whitespace? /?>, and gives
+// what reading it character by character gives. Anything else (or a tag going past the block)
+// is left unread for the character reader; false then, and also when the end tag does not
+// match (the error is then set).
+bool XMLParser::PlainTag(XMLElement* e, TagState& s) {
+  if (!mPushBack.empty() || mAheadCount != 0 || mReader == READER_UTF16) return false;
+  const unsigned char* const block = mBlock.data();
+  const unsigned char* const end = block + mBlockEnd;
+  const unsigned char* p = block + mBlockPos;
+  if (p != end && *p == '/') {
+    // An end tag, </name>.
+    const unsigned char* const name = ++p;
+    while (p != end && IsNameByte(*p)) ++p;
+    if (p == name || p == end || *p != '>') return false;
+    mBlockPos = size_t(p - block) + 1;
+    e->mKind = XMLElement::KIND_END;
+    Widen(e->mValue, name, p);
+    return CloseTag(e, s);
+  }
+  // Not '?' (an instruction) or '!' (perhaps a comment).
+  if (p == end || !IsNameByte(*p) || *p == '?' || *p == '!') return false;
+  const unsigned char* const name = p;
+  while (p != end && IsNameByte(*p)) ++p;
+  const unsigned char* const nameEnd = p;
+  int lines = 0;
+  bool selfClosing = false;
+  mPlainAttributes.clear();
+  for (;;) {
+    const unsigned char* const before = p;
+    for (; p != end && IsSpace(wchar_t(*p)); ++p)
+      if (*p == '\n') ++lines;
+    if (p == end) return false;
+    if (*p == '>') break;
+    if (*p == '/') {
+      if (p + 1 == end || p[1] != '>') return false;
+      selfClosing = true;
+      ++p;
+      break;
+    }
+    // An attribute follows whitespace, as name="value".
+    if (p == before || !IsNameByte(*p)) return false;
+    const size_t attributeName = size_t(p - block);
+    while (p != end && IsNameByte(*p)) ++p;
+    const size_t attributeNameEnd = size_t(p - block);
+    if (end - p < 2 || p[0] != '=' || p[1] != '"') return false;
+    p += 2;
+    const size_t value = size_t(p - block);
+    bool entities = std::find(block + attributeName, p - 2, '&') != p - 2;
+    for (; p != end && *p != '"'; ++p) {
+      if (*p >= 0x80) return false;
+      if (*p == '\n') ++lines;
+      if (*p == '&') entities = true;
+    }
+    if (p == end) return false;
+    mPlainAttributes.push_back(
+        {attributeName, attributeNameEnd, value, size_t(p - block), entities});
+    ++p;
+  }
+  // The tag is read: '>' is at p.
+  mBlockPos = size_t(p - block) + 1;
+  mLineNumber += lines;
+  Widen(e->mValue, name, nameEnd);
+  ClearAttributes(e);
+  s.attributesSet = true;
+  if (SpareNamesFit()) {
+    // The nodes last set aside have the names, in their order: only the values change.
+    const size_t first = mSpareAttributes.size() - mSortedAttributes.size();
+    for (size_t k = 0; k < mSortedAttributes.size(); ++k) {
+      const PlainAttribute* a = mSortedAttributes[k];
+      auto& node = mSpareAttributes[first + k];
+      Widen(node.mapped(), block + a->value, block + a->valueEnd);
+      if (a->entities) DecodeXmlEntitiesInPlace(node.mapped());
+      e->mAttributes.insert(e->mAttributes.end(), std::move(node));
+    }
+    mSpareAttributes.resize(first);
+  } else {
+    for (const PlainAttribute& a : mPlainAttributes) {
+      Widen(s.attrName, block + a.name, block + a.nameEnd);
+      Widen(s.attrValue, block + a.value, block + a.valueEnd);
+      EndAttribute(e, s, a.entities);
+    }
+  }
+  if (selfClosing) {
+    mPendingEnd = e->mValue;
+    mHasPendingEnd = true;
+  }
+  if (!mPath.empty()) mPath += L'/';
+  mPath += e->mValue;
+  s.nameDecoded = std::find(name, nameEnd, '&') == nameEnd;
+  return true;
+}
+
+// Whether the attributes of the plain tag just read have the names of the attribute nodes last
+// set aside, which went there in the order of their names (files often give many elements of
+// one kind). Names with entities are not compared. mSortedAttributes then holds the tag's
+// attributes in the order of their names.
+bool XMLParser::SpareNamesFit() {
+  const size_t count = mPlainAttributes.size();
+  if (count == 0 || mSpareAttributes.size() < count) return false;
+  const unsigned char* const block = mBlock.data();
+  auto name = [block](const PlainAttribute* a) {
+    return std::string_view(reinterpret_cast<const char*>(block + a->name), a->nameEnd - a->name);
+  };
+  mSortedAttributes.clear();
+  for (const PlainAttribute& a : mPlainAttributes) {
+    if (name(&a).find('&') != std::string_view::npos) return false;
+    mSortedAttributes.push_back(&a);
+  }
+  std::sort(mSortedAttributes.begin(), mSortedAttributes.end(),
+            [&](const PlainAttribute* x, const PlainAttribute* y) { return name(x) < name(y); });
+  const size_t first = mSpareAttributes.size() - count;
+  for (size_t k = 0; k < count; ++k) {
+    const std::string_view bytes = name(mSortedAttributes[k]);
+    const std::wstring& kept = mSpareAttributes[first + k].key();
+    if (!std::equal(bytes.begin(), bytes.end(), kept.begin(), kept.end(),
+                    [](char b, wchar_t c) { return wchar_t(static_cast<unsigned char>(b)) == c; }))
+      return false;
+    if (k > 0 && bytes == name(mSortedAttributes[k - 1])) return false;  // one name twice
+  }
+  return true;
+}
+
 // '>' outside quotes in a start or end tag; false on an error.
 bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
   if (e->mKind == XMLElement::KIND_END) {
@@ -300,9 +549,7 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     // <a x="1"/>: a '/' written after the value, outside the quotes, closes the tag; a '/'
     // inside the quotes belongs to the value.
     const bool bareSlash = s.bareSlash;
-    const std::wstring name = DecodeXmlEntities(s.attrName);
-    EndAttribute(e, s);
-    std::wstring& value = e->mAttributes[name];
+    std::wstring& value = *EndAttribute(e, s);
     if (bareSlash && !value.empty() && value.back() == L'/') {
       value.pop_back();
       selfClosing = true;
@@ -312,26 +559,69 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     selfClosing = true;
   }
   // The matching end tag is read next.
-  if (selfClosing) PushBack(L"</" + e->mValue + L">");
+  // A plain name gives the same end tag read back as handed out at once.
+  const bool plain = std::all_of(e->mValue.begin(), e->mValue.end(), [](wchar_t c) {
+    return c > 0x20 && c < 0x7F && c != L'"' && c != L'<' && c != L'>' && c != L'=' && c != L'/';
+  });
+  if (selfClosing && plain) {
+    mPendingEnd = e->mValue;
+    mHasPendingEnd = true;
+  } else if (selfClosing) {
+    mPushBack.push_back(L'>');
+    mPushBack.insert(mPushBack.end(), e->mValue.rbegin(), e->mValue.rend());
+    mPushBack.push_back(L'/');
+    mPushBack.push_back(L'<');
+  }
   if (!mPath.empty()) mPath += L'/';
   mPath += e->mValue;
   return true;
 }
 
+void XMLParser::ClearAttributes(XMLElement* e) {
+  while (!e->mAttributes.empty())
+    mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
+}
+
 bool XMLParser::NextElement(XMLElement* e) {
+  // The attributes of the element handed out before stay in place until this element's own
+  // are stored; an element without attributes gets none.
+  mState->attributesSet = false;
+  const bool read = ReadElement(e);
+  if (!mState->attributesSet) ClearAttributes(e);
+  return read;
+}
+
+bool XMLParser::ReadElement(XMLElement* e) {
   for (;;) {
     e->mKind = XMLElement::KIND_NONE;
     e->mPath = mPath;
     e->mValue.clear();
     e->mInstruction.clear();
-    e->mAttributes.clear();
     if (!mFile || mFailed) return false;
 
-    TagState s;
+    TagState& s = *mState;
+    s.Reset();
+    if (mHasPendingEnd) {
+      // The end of a self-closing tag: what reading "</name>" would give.
+      mHasPendingEnd = false;
+      e->mKind = XMLElement::KIND_END;
+      e->mValue = mPendingEnd;
+      const size_t slash = mPath.rfind(L'/');
+      mPath.erase(slash == std::wstring::npos ? 0 : slash);
+      DecodeXmlEntitiesInPlace(e->mValue);
+      return true;
+    }
     bool complete = false;
     while (!complete) {
       wchar_t c;
-      const Got got = GetChar(&c);
+      Got got = Got::character;
+      if (mBlockPos < mBlockEnd && mBlock[mBlockPos] < 0x80 && mPushBack.empty() &&
+          mAheadCount == 0 && mReader != READER_UTF16) {
+        c = wchar_t(mBlock[mBlockPos++]);  // GetChar's way with ASCII, kept in the loop
+        if (c == L'\n') ++mLineNumber;
+      } else {
+        got = GetChar(&c);
+      }
       if (got != Got::character) {
         if (got == Got::illegal) SetError(L"Illegal Character");
         if (e->mKind != XMLElement::KIND_NONE) SetError(L"Unexpected End of File");
@@ -368,6 +658,7 @@ bool XMLParser::NextElement(XMLElement* e) {
       }
       if (s.inQuotes) {
         Store(e, s, c);
+        TakeRun(e, s, true);
         continue;
       }
       if (c == L'<') {
@@ -376,6 +667,8 @@ bool XMLParser::NextElement(XMLElement* e) {
           complete = true;
         } else if (kind == XMLElement::KIND_NONE) {
           e->mKind = XMLElement::KIND_START;
+          complete = PlainTag(e, s);
+          if (mFailed) return false;  // an end tag that matches no start
         } else {
           return SetError(L"Unexpected '<'");
         }
@@ -399,15 +692,18 @@ bool XMLParser::NextElement(XMLElement* e) {
               e->mValue.compare(0, 3, L"!--", 3) == 0)
             e->mKind = XMLElement::KIND_COMMENT;
         }
+        // More whitespace changes nothing more (a comment keeps its own).
+        if (e->mKind != XMLElement::KIND_COMMENT) SkipSpace();
         continue;
       }
       if (c <= 0x20) return SetError(L"Illegal Character");
       Store(e, s, c);
+      TakeRun(e, s, false);
     }
 
     if (!s.attrName.empty()) EndAttribute(e, s);
     if (e->mKind == XMLElement::KIND_COMMENT) continue;  // comments never reach callers
-    if (e->mValue.find(L'&') != std::wstring::npos) e->mValue = DecodeXmlEntities(e->mValue);
+    if (!s.nameDecoded) DecodeXmlEntitiesInPlace(e->mValue);
     return true;
   }
 }

@@ -11,12 +11,14 @@
 //
 // Encodings, chosen from the start of the file:
 //   EF BB BF      UTF-8, strictly: a malformed sequence is an error;
-//   FF FE, FE FF  UTF-16 in that byte order;
+//   FF FE, FE FF  UTF-16 in that byte order; a surrogate outside a high and low pair is an
+//                 illegal character;
 //   otherwise     bytes: a valid UTF-8 sequence is read as its character and any other byte as
 //                 the character of the same value, so both UTF-8 files without a mark and
 //                 8-bit files read back as they were written.
-// Characters are whole code points (wchar_t).
+// Characters are whole code points (wchar_t): characters beyond U+FFFF are kept whole.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,9 @@ class XMLParser {
   bool NextElement(XMLElement* element);
 
   bool Failed() const { return mFailed; }
+  // Start tags were still open when the input ended. That is no error here; a caller that needs
+  // the whole file asks once NextElement has answered false.
+  bool TagsOpen() const { return !mPath.empty(); }
   const std::wstring& ErrorText() const { return mErrorText; }
   // 1 plus the number of line feeds read.
   int LineNumber() const { return mLineNumber; }
@@ -80,10 +85,18 @@ class XMLParser {
   Got ReadUtf8(wchar_t* c);
   Got ReadUtf16(wchar_t* c);
   bool NextByte(unsigned* b);
-  void PushBack(const std::wstring& text);
+  bool FillBlock();
+  void TakeRun(XMLElement* e, TagState& s, bool quoted);
+  void SkipSpace();
+  bool PlainTag(XMLElement* e, TagState& s);
+  bool SpareNamesFit();
+  bool ReadElement(XMLElement* e);
+  void ClearAttributes(XMLElement* e);
   bool CloseTag(XMLElement* e, TagState& s);
   void Store(XMLElement* e, TagState& s, wchar_t c);
-  void EndAttribute(XMLElement* e, TagState& s);
+  // Stores the attribute being built, if it has a name, and gives its stored value. Without
+  // `entities` the name and value are known to hold no '&'.
+  std::wstring* EndAttribute(XMLElement* e, TagState& s, bool entities = true);
 
   std::string mFileName;
   std::wstring mErrorText;
@@ -92,6 +105,9 @@ class XMLParser {
   bool mFailed = false;
   // Characters read before the file, last in first out.
   std::vector<wchar_t> mPushBack;
+  // The end tag of the self-closing tag just handed out, when it is the next element.
+  std::wstring mPendingEnd;
+  bool mHasPendingEnd = false;
   std::wstring mPath;
   Reader mReader = READER_BYTES;
   bool mFirstChar = false;
@@ -100,6 +116,21 @@ class XMLParser {
   unsigned char mAhead[4] = {};
   int mAheadStart = 0;
   int mAheadCount = 0;
+  // The file is read a block at a time; the bytes from mBlockPos to mBlockEnd are still unread.
+  std::vector<unsigned char> mBlock;
+  size_t mBlockPos = 0;
+  size_t mBlockEnd = 0;
+  // What NextElement keeps while it reads a tag, and the map nodes of the attributes of the
+  // elements handed out before, both kept so that their storage serves the next elements.
+  std::unique_ptr<TagState> mState;
+  std::vector<std::map<std::wstring, std::wstring>::node_type> mSpareAttributes;
+  // The attributes of a tag read at once, as offsets of their names and values in the block.
+  struct PlainAttribute {
+    size_t name, nameEnd, value, valueEnd;
+    bool entities;  // an '&' in the name or the value
+  };
+  std::vector<PlainAttribute> mPlainAttributes;
+  std::vector<const PlainAttribute*> mSortedAttributes;
 };
 
 }  // namespace Lark

@@ -28,29 +28,34 @@ wchar_t EntityCharacter(std::wstring_view name) {
 
 }  // namespace
 
-std::wstring DecodeXmlEntities(const std::wstring& text) {
+void DecodeXmlEntitiesInPlace(std::wstring& text) {
   const size_t first = text.find(L'&');
-  if (first == std::wstring::npos) return text;
-  std::wstring out(text, 0, first);
-  out.reserve(text.size());
-  // The next ';' is looked up once per reference and remembered, so a text with many '&' and
-  // no ';' is still read once.
+  if (first == std::wstring::npos) return;
+  // Each character is written at or before the place it was read from, so what is still to be
+  // read is never overwritten. The next ';' is looked up once per reference and remembered, so
+  // a text with many '&' and no ';' is still read once.
   size_t semicolon = text.find(L';', first);
+  size_t out = first;
   for (size_t i = first; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c != L'&') {
-      out += c;
+      text[out++] = c;
       continue;
     }
     if (semicolon != std::wstring::npos && semicolon < i) semicolon = text.find(L';', i);
     if (semicolon == std::wstring::npos) {
-      out += c;
+      text[out++] = c;
       continue;
     }
-    const std::wstring_view name(text.data() + i + 1, semicolon - i - 1);
-    out += EntityCharacter(name);
+    text[out++] = EntityCharacter(std::wstring_view(text.data() + i + 1, semicolon - i - 1));
     i = semicolon;
   }
+  text.resize(out);
+}
+
+std::wstring DecodeXmlEntities(const std::wstring& text) {
+  std::wstring out = text;
+  DecodeXmlEntitiesInPlace(out);
   return out;
 }
 

@@ -8,5 +8,7 @@ namespace Lark {
 // space, cr a line feed. An unknown name leaves the '&' alone in place of the whole reference;
 // an '&' with no ';' after it stays as it is. Decoding is one pass: "&amp;lt;" gives "&lt;".
 std::wstring DecodeXmlEntities(const std::wstring& text);
+// The same, in place: the decoded text is never longer.
+void DecodeXmlEntitiesInPlace(std::wstring& text);
 
 }  // namespace Lark

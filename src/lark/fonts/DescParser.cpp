@@ -291,28 +291,30 @@ bool DescParserW::GetStringListParam(const DataElement* element, std::vector<std
   return true;
 }
 
-bool DescParserW::GetIntListParam(const DataElement* element, std::vector<int>& out) {
-  out.clear();
-  std::vector<std::wstring> texts;
-  if (!GetStringListParam(element, texts)) return false;
+namespace {
+// Every text of a string list converted; false at the first that does not convert.
+template <class T>
+bool ConvertAll(const std::vector<std::wstring>& texts, std::vector<T>& out,
+                bool (*parse)(const std::wstring&, T&)) {
   for (const std::wstring& text : texts) {
-    int value;
-    if (!ParseInt(text, value)) return false;
+    T value;
+    if (!parse(text, value)) return false;
     out.push_back(value);
   }
   return true;
+}
+}  // namespace
+
+bool DescParserW::GetIntListParam(const DataElement* element, std::vector<int>& out) {
+  out.clear();
+  std::vector<std::wstring> texts;
+  return GetStringListParam(element, texts) && ConvertAll(texts, out, &ParseInt);
 }
 
 bool DescParserW::GetDoubleListParam(const DataElement* element, std::vector<double>& out) {
   out.clear();
   std::vector<std::wstring> texts;
-  if (!GetStringListParam(element, texts)) return false;
-  for (const std::wstring& text : texts) {
-    double value;
-    if (!ParseDouble(text, value)) return false;
-    out.push_back(value);
-  }
-  return true;
+  return GetStringListParam(element, texts) && ConvertAll(texts, out, &ParseDouble);
 }
 
 std::wstring DescParserW::Unquote(const std::wstring& text) {

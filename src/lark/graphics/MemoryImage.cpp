@@ -130,10 +130,15 @@ uint32_t* MemoryImage::GetBits() {
     vorna::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
     mCompressedLength = 0;
     const char* block = mCompressedBits.get();
-    if (qlz_size_decompressed(block) == PixelCount() * 4) {
+    const size_t bytes = PixelCount() * 4;
+    if (qlz_size_decompressed(block) == bytes) {
       AllocateBits();
       auto state = std::make_unique<qlz_state_decompress>();
-      qlz_decompress(block, mBits, state.get());
+      // The buffer was cut to the block's size when the pixels were purged.
+      if (qlz_decompress(block, qlz_size_compressed(block), mBits, bytes, state.get()) != bytes) {
+        FreeBits();  // a damaged copy: the pixels start anew below
+        mCompressedBits.reset();
+      }
     } else {
       mCompressedBits.reset();  // a copy of another size describes nothing of this image
     }

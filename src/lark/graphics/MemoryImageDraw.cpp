@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/SoftwareBlend.h"
@@ -290,15 +292,41 @@ void MemoryImage::BltDispatch(Image* source, int x, int y, const Rect& srcRect, 
   MarkBitsChanged();
 }
 
+namespace {
+
+// The source pixels of one blit row in drawing order (left to right on the destination):
+// straight from the image when it can be, else gathered from the palette or reversed for a
+// mirrored blit into a buffer kept between rows.
+class SourceRow {
+ public:
+  SourceRow(MemoryImage* image, bool mirror) : reader_(image), mirror_(mirror) {}
+  const uint32_t* Get(int x, int y, int width) {
+    if (reader_.palette == nullptr && !mirror_)
+      return reader_.bits + size_t(y) * size_t(reader_.stride) + size_t(x);
+    buffer_.resize(size_t(width));
+    for (int k = 0; k < width; ++k)
+      buffer_[size_t(mirror_ ? width - 1 - k : k)] = reader_.At(x + k, y);
+    return buffer_.data();
+  }
+
+ private:
+  SourceReader reader_;
+  bool mirror_;
+  std::vector<uint32_t> buffer_;
+};
+
+}  // namespace
+
 void MemoryImage::NormalBlt(MemoryImage* source, int x, int y, const Rect& s, const Color& color,
                             bool mirror) {
   uint32_t* bits = GetBits();
-  const SourceReader reader(source);
-  const int step = mirror ? -1 : 1;
   const bool white = blend::IsWhite(color);
   if (white && !mHasTransparency && !mHasTranslucency) {
     // Opaque destination: whole runs of opaque source pixels are copied, transparent ones skipped.
+    const SourceReader reader(source);
     const uint8_t* runs = source->GetAlphaRunLengths();
+    const bool direct = reader.palette == nullptr && !mirror;
+    uint32_t gathered[256];  // a run is at most 255 pixels
     for (int row = 0; row < s.mHeight; ++row) {
       const int sy = s.mY + row;
       uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(mirror ? x + s.mWidth - 1 : x);
@@ -306,15 +334,31 @@ void MemoryImage::NormalBlt(MemoryImage* source, int x, int y, const Rect& s, co
       int col = 0;
       while (col < s.mWidth) {
         const int sx = s.mX + col;
-        const int n = std::min<int>(run[sx], s.mWidth - col);
+        int n = std::min<int>(run[sx], s.mWidth - col);
         const uint32_t alpha = reader.At(sx, sy) >> 24;
-        if (alpha == 255) {
-          for (int k = 0; k < n; ++k) d[(col + k) * step] = reader.At(sx + k, sy);
-        } else if (alpha != 0) {
-          for (int k = 0; k < n; ++k) {
-            const uint32_t p = reader.At(sx + k, sy);
-            uint32_t& out = d[(col + k) * step];
-            out = blend::OverWhite(out | 0xFF000000u, p, p >> 24);
+        if (direct) {
+          // Runs are at most 255 pixels: one copy or blend goes on over the next runs of the
+          // same kind.
+          auto kind = [](uint32_t a) { return a == 0 ? 0 : a == 255 ? 2 : 1; };
+          while (col + n < s.mWidth && kind(reader.At(sx + n, sy) >> 24) == kind(alpha))
+            n += std::min<int>(run[sx + n], s.mWidth - col - n);
+        }
+        if (alpha != 0) {
+          const uint32_t* p = gathered;
+          if (direct)
+            p = reader.bits + size_t(sy) * size_t(reader.stride) + size_t(sx);
+          else
+            for (int k = 0; k < n; ++k) gathered[k] = reader.At(sx + k, sy);
+          if (!mirror) {
+            if (alpha == 255)
+              std::memcpy(d + col, p, size_t(n) * sizeof *p);
+            else
+              blend::OverOpaqueRun(d + col, p, n);
+          } else {
+            for (int k = 0; k < n; ++k) {
+              uint32_t& out = d[-(col + k)];
+              out = alpha == 255 ? p[k] : blend::OverWhite(out | 0xFF000000u, p[k], p[k] >> 24);
+            }
           }
         }
         col += n;
@@ -322,53 +366,25 @@ void MemoryImage::NormalBlt(MemoryImage* source, int x, int y, const Rect& s, co
     }
     return;
   }
+  SourceRow rows(source, mirror);
   for (int row = 0; row < s.mHeight; ++row) {
     const int sy = s.mY + row;
-    uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(mirror ? x + s.mWidth - 1 : x);
-    for (int col = 0; col < s.mWidth; ++col) {
-      uint32_t& out = d[col * step];
-      out = blend::OverColored(out, reader.At(s.mX + col, sy), color);
-    }
+    uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(x);
+    blend::OverRun(d, rows.Get(s.mX, sy, s.mWidth), s.mWidth, color);
   }
 }
 
 void MemoryImage::AdditiveBlt(MemoryImage* source, int x, int y, const Rect& s, const Color& color,
                               bool mirror) {
   uint32_t* bits = GetBits();
-  const SourceReader reader(source);
   const uint8_t* sat = SaturationTable();
-  const int step = mirror ? -1 : 1;
-  const bool white = blend::IsWhite(color);
-  const bool translucent = source->mHasTranslucency;
-  const uint32_t ca = uint32_t(color.mAlpha);
-  const uint32_t kr = (ca * uint32_t(color.mRed)) / 255;
-  const uint32_t kg = (uint32_t(color.mGreen) * ca) / 255;
-  const uint32_t kb = (ca * uint32_t(color.mBlue)) / 255;
+  const bool saturating = blend::IsSaturating(sat);
+  SourceRow rows(source, mirror);
   for (int row = 0; row < s.mHeight; ++row) {
     const int sy = s.mY + row;
-    uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(mirror ? x + s.mWidth - 1 : x);
-    for (int col = 0; col < s.mWidth; ++col) {
-      const uint32_t p = reader.At(s.mX + col, sy);
-      const uint32_t sa = p >> 24, sr = (p >> 16) & 0xFF, sg = (p >> 8) & 0xFF, sb = p & 0xFF;
-      uint32_t tr, tg, tb;
-      if (white) {
-        tr = translucent ? (sr * sa) >> 8 : sr;
-        tg = translucent ? (sg * sa) >> 8 : sg;
-        tb = translucent ? (sb * sa) >> 8 : sb;
-      } else if (translucent) {
-        tr = ((kr * sr) * sa) >> 16;
-        tg = (sa * (sg * kg)) >> 16;
-        tb = (sa * ((kb * sb) >> 8)) >> 8;
-      } else {
-        tr = (kr * sr) >> 8;
-        tg = (sg * kg) >> 8;
-        tb = (kb * sb) >> 8;
-      }
-      uint32_t& out = d[col * step];
-      const uint32_t dv = out;
-      out = (dv & 0xFF000000u) | uint32_t(sat[((dv >> 16) & 0xFF) + tr]) << 16 |
-            uint32_t(sat[((dv >> 8) & 0xFF) + tg]) << 8 | sat[(dv & 0xFF) + tb];
-    }
+    uint32_t* d = bits + size_t(y + row) * size_t(mWidth) + size_t(x);
+    blend::AddRun(d, rows.Get(s.mX, sy, s.mWidth), s.mWidth, color, source->mHasTranslucency, sat,
+                  saturating);
   }
 }
 

@@ -176,14 +176,20 @@ size_t qlz_size_compressed(const char* source) {
   return (block[0] & 2) ? Read32(block + 1) : block[1];
 }
 
-size_t qlz_decompress(const char* source, void* destination, qlz_state_decompress* state) {
+size_t qlz_decompress(const char* source, size_t sourceSize, void* destination,
+                      size_t destinationSize, qlz_state_decompress* state) {
   const uint8_t* block = reinterpret_cast<const uint8_t*>(source);
   uint8_t* dst = static_cast<uint8_t*>(destination);
-  const size_t size = qlz_size_decompressed(source);
-  const uint8_t* in = block + HeaderSize(block);
   state->stream_counter = 0;
+  if (sourceSize == 0 || sourceSize < HeaderSize(block)) return 0;
+  const size_t blockSize = qlz_size_compressed(source);
+  const size_t size = qlz_size_decompressed(source);
+  if (blockSize < HeaderSize(block) || blockSize > sourceSize || size > destinationSize) return 0;
+  const uint8_t* in = block + HeaderSize(block);
+  const uint8_t* const end = block + blockSize;
   if ((block[0] & 1) == 0) {
-    std::memcpy(dst, in, size);
+    if (size_t(end - in) != size) return 0;
+    if (size > 0) std::memcpy(dst, in, size);
     return size;
   }
   if (size == 0) return 0;
@@ -200,15 +206,20 @@ size_t qlz_decompress(const char* source, void* destination, qlz_state_decompres
     if (upTo > lastHashed) lastHashed = upTo;
   };
 
+  // Every item is checked against what the block holds and every match against what has been
+  // written: a damaged block fails instead of reading or writing outside.
   size_t out = 0;
   uint32_t control = 1;
   while (out < size) {
     if (control == 1) {
+      if (end - in < 4) return 0;
       control = Read32(in);
       in += 4;
+      if (control == 1) return 0;  // a group without items
     }
     if (control & 1) {
       control >>= 1;
+      if (end - in < 2) return 0;
       const uint32_t token = uint32_t(in[0]) | uint32_t(in[1]) << 8;
       const uint32_t hash = (token >> 4) & 0xFFF;
       size_t length;
@@ -216,16 +227,25 @@ size_t qlz_decompress(const char* source, void* destination, qlz_state_decompres
         length = (token & 0xF) + 2;
         in += 2;
       } else {
+        if (end - in < 3) return 0;
         length = in[2];
         in += 3;
       }
+      // A position never entered (negative) or not yet written fails as one.
       const size_t from = size_t(state->table[hash]);
-      for (size_t k = 0; k < length; ++k) dst[out + k] = dst[from + k];
+      if (from >= out || length < 3 || length > size - out) return 0;
+      if (out - from >= length) {
+        std::memcpy(dst + out, dst + from, length);
+      } else {
+        // Byte by byte: the match overlaps the bytes it writes.
+        for (size_t k = 0; k < length; ++k) dst[out + k] = dst[from + k];
+      }
       hashUpTo(int64_t(out));
       lastHashed = int64_t(out + length - 1);
       out += length;
     } else {
       control >>= 1;
+      if (in == end) return 0;
       dst[out++] = *in++;
       hashUpTo(int64_t(out) - 3);
     }

@@ -36,9 +36,16 @@ struct qlz_state_decompress {
 // empty source or one too large for the block header.
 size_t qlz_compress(const void* source, char* destination, size_t size, qlz_state_compress* state);
 
-// Decodes a block made by qlz_compress into destination, which must hold the uncompressed size
-// (qlz_size_decompressed); returns that size. The block is trusted.
-size_t qlz_decompress(const char* source, void* destination, qlz_state_decompress* state);
+// Decodes the block at source (sourceSize bytes readable there) into destination
+// (destinationSize bytes); returns the uncompressed size (qlz_size_decompressed). Returns 0 for a
+// block that is not whole and sound: a header or block size beyond sourceSize, an uncompressed
+// size beyond destinationSize, an item beyond the block's end, a match shorter than 3 bytes,
+// beyond the uncompressed size or from a position not yet written. Nothing outside the two
+// ranges is read or written.
+size_t qlz_decompress(const char* source, size_t sourceSize, void* destination,
+                      size_t destinationSize, qlz_state_decompress* state);
 
+// The sizes in a block's header; the header is 3 bytes when bit 1 of the first byte is clear,
+// 9 bytes when it is set.
 size_t qlz_size_decompressed(const char* source);
 size_t qlz_size_compressed(const char* source);

@@ -69,6 +69,35 @@ inline uint32_t OverColored(uint32_t d, uint32_t s, const Color& c) {
   return OverColor(d, s, sa, c);
 }
 
+// Adds source p to d, channel by channel through the saturation table sat (512 entries); d's
+// alpha stays. The source is scaled by the colour unless it is white, and by its own alpha when
+// `translucent`.
+inline uint32_t Add(uint32_t d, uint32_t p, const Color& c, bool translucent, const uint8_t* sat) {
+  const uint32_t sa = p >> 24, sr = (p >> 16) & 0xFF, sg = (p >> 8) & 0xFF, sb = p & 0xFF;
+  uint32_t tr, tg, tb;
+  if (IsWhite(c)) {
+    tr = translucent ? (sr * sa) >> 8 : sr;
+    tg = translucent ? (sg * sa) >> 8 : sg;
+    tb = translucent ? (sb * sa) >> 8 : sb;
+  } else {
+    const uint32_t ca = uint32_t(c.mAlpha);
+    const uint32_t kr = (ca * uint32_t(c.mRed)) / 255;
+    const uint32_t kg = (uint32_t(c.mGreen) * ca) / 255;
+    const uint32_t kb = (ca * uint32_t(c.mBlue)) / 255;
+    if (translucent) {
+      tr = ((kr * sr) * sa) >> 16;
+      tg = (sa * (sg * kg)) >> 16;
+      tb = (sa * ((kb * sb) >> 8)) >> 8;
+    } else {
+      tr = (kr * sr) >> 8;
+      tg = (sg * kg) >> 8;
+      tb = (kb * sb) >> 8;
+    }
+  }
+  return (d & 0xFF000000u) | uint32_t(sat[((d >> 16) & 0xFF) + tr]) << 16 |
+         uint32_t(sat[((d >> 8) & 0xFF) + tg]) << 8 | sat[(d & 0xFF) + tb];
+}
+
 // Fills with colour c at weight w (0 to 255) over d.
 inline uint32_t Fill(uint32_t d, const Color& c, uint32_t w) {
   const uint32_t da = d >> 24;
@@ -81,6 +110,19 @@ inline uint32_t Fill(uint32_t d, const Color& c, uint32_t w) {
   const uint32_t b = (uint32_t(c.mBlue) * m + (d & 0xFF) * o) >> 8;
   return a << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
 }
+
+// Row kernels (SoftwareBlendSpans.cpp): n source pixels s onto n destination pixels d, left to
+// right, with exactly the results of the per-pixel formulas above.
+// OverWhite with the destination taken as opaque (its alpha read as 255), as the blit onto an
+// opaque image does for the translucent runs of its source.
+void OverOpaqueRun(uint32_t* d, const uint32_t* s, int n);
+// OverColored.
+void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color);
+// Add. `saturating` tells that sat holds min(x, 255), as it does unless it was changed
+// (IsSaturating), which the row kernels then use.
+void AddRun(uint32_t* d, const uint32_t* s, int n, const Color& color, bool translucent,
+            const uint8_t* sat, bool saturating);
+bool IsSaturating(const uint8_t* sat);
 
 // A blit source resolved to the image that holds its pixels.
 struct Source {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "lark/raster/PixelStores.h"
 #include "lark/raster/ScanConvert.h"
 #include "lark/raster/TexelFetch.h"
@@ -155,6 +157,66 @@ struct Shader {
     }
   }
 
+  // Point-sampled, unmodulated, with alpha, into 0x8888: groups of four pixels at a time. Over a
+  // destination whose coverage K is 256 (an opaque pixel, or nearly), the blend is
+  // ((((d da) >> 8) (256 - sa)) >> 8) + ((c sa) >> 8) per channel with alpha 255, products that
+  // fit 16-bit lanes; a group with a pixel to blend over any other destination takes the pixel
+  // formulas. Returns the pixels left for them.
+  static constexpr bool kFourAtOnce = F == Format::k8888 && kT && kA && !kB && !kModulated;
+
+  int32_t SpanOfFours(uint8_t*& p, int32_t count, Vals& value, const Vals& step) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i c256 = _mm_set1_epi16(256);
+    for (; count >= 4; count -= 4, p += 16) {
+      uint32_t fetched[4];
+      for (uint32_t& t : fetched) {
+        t = FetchPoint(texture, value[Fields::kU], value[Fields::kV]);
+        for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
+      }
+      // Put together in registers: four stores read back as one load would stall.
+      const __m128i texels =
+          _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(fetched[0])),
+                                                _mm_cvtsi32_si128(int(fetched[1]))),
+                             _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(fetched[2])),
+                                                _mm_cvtsi32_si128(int(fetched[3]))));
+      const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i sa = _mm_srli_epi32(texels, 24);
+      const __m128i da = _mm_srli_epi32(dest, 24);
+      const __m128i skip = _mm_cmplt_epi32(sa, _mm_set1_epi32(9));
+      const __m128i opaque = _mm_cmpgt_epi32(sa, _mm_set1_epi32(239));
+      // K = 256 - (((256 - da) (256 - sa)) >> 8) is 256 where the product is below 256; the
+      // product fits the low 16 bits of each 32-bit lane.
+      const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(_mm_set1_epi32(256), da),
+                                              _mm_sub_epi32(_mm_set1_epi32(256), sa));
+      const __m128i full = _mm_cmpeq_epi32(_mm_srli_epi32(product, 8), zero);
+      const __m128i blend = _mm_andnot_si128(_mm_or_si128(skip, opaque), _mm_set1_epi32(-1));
+      if (_mm_movemask_epi8(_mm_andnot_si128(full, blend)) != 0) {
+        for (int k = 0; k < 4; ++k) {
+          const uint32_t t = fetched[k];
+          if ((t >> 24) > 8) Finish(p + 4 * k, t & 0xFFFFFF, t >> 24);
+        }
+        continue;
+      }
+      auto blended = [&](__m128i d, __m128i c) {
+        const __m128i dAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d, 0xFF), 0xFF);
+        const __m128i sAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        const __m128i kept = _mm_srli_epi16(_mm_mullo_epi16(d, dAlpha), 8);
+        const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(kept, _mm_sub_epi16(c256, sAlpha)), 8);
+        return _mm_add_epi16(under, _mm_srli_epi16(_mm_mullo_epi16(c, sAlpha), 8));
+      };
+      const __m128i mixed = _mm_or_si128(
+          _mm_packus_epi16(blended(_mm_unpacklo_epi8(dest, zero), _mm_unpacklo_epi8(texels, zero)),
+                           blended(_mm_unpackhi_epi8(dest, zero), _mm_unpackhi_epi8(texels, zero))),
+          alphaMask);
+      const __m128i shown = _mm_or_si128(_mm_and_si128(opaque, _mm_or_si128(texels, alphaMask)),
+                                         _mm_andnot_si128(opaque, mixed));
+      const __m128i out = _mm_or_si128(_mm_and_si128(skip, dest), _mm_andnot_si128(skip, shown));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+    }
+    return count;
+  }
+
   // Bilinear: the filtered colour is premultiplied by the filtered alpha, and the modulated
   // colour by the draw or vertex alpha itself; both the opaque store and the blend take that
   // premultiplied colour.
@@ -213,6 +275,7 @@ void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const Tex
   Walk<typename Sh::Fields, kPixelBytes>(
       vertices, static_cast<uint8_t*>(destBits), rowStep,
       [&shader](uint8_t* p, int32_t count, Vals value, const Vals& step) {
+        if constexpr (Sh::kFourAtOnce) count = shader.SpanOfFours(p, count, value, step);
         for (; count > 0; --count, p += kPixelBytes) {
           shader(p, value);
           for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "vorna/Log.h"
 #include "vorna/properties/PropertyHolder.h"
 #include "vorna/properties/PropertyManager.h"
 
@@ -126,8 +127,15 @@ Properties* Properties::link_base(const std::string& path) {
   if (const auto it = bases_by_name_.find(path); it != bases_by_name_.end()) return it->second;
   if (!manager_) return nullptr;
   Properties* base = manager_->find_properties(path);
+  if (!base) return nullptr;
   // A base that is this node or reaches it would make the lookups run in a circle.
-  if (!base || base->reaches_(this)) return nullptr;
+  if (base->reaches_(this)) {
+    static LogChannel refused("vorna.properties", kLogWarning, 0);
+    refused.line() << "'" << path << "' is not made a base of '" << name_
+                   << "': it is or reaches that node, so lookups would run in a circle"
+                   << std::endl;
+    return nullptr;
+  }
   bases_.emplace(base->creation_, base);
   bases_by_name_.emplace(path, base);
   base->dependents_.emplace(creation_, this);

@@ -7,6 +7,7 @@
 
 #include "lark/data/PakFormat.h"
 #include "platform/File.h"
+#include "platform/SystemError.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/properties/PropertyHolder.h"
@@ -99,10 +100,10 @@ bool PropertyManager::read_file(const char* file_name) {
       nodes_.emplace(node->name(), std::move(node));
     }
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     in.close();
     clear();
-    tindra::set_aside_damaged_file(file_name);
+    tindra::set_aside_damaged_file(file_name, error.what());
     return true;
   }
 }
@@ -125,12 +126,18 @@ bool PropertyManager::write_file(const char* file_name) {
       }
     }
     out.close();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     platform::delete_file(written);
+    channel::io_error().line() << "'" << file_name << "' was not saved: " << error.what()
+                               << std::endl;
     return false;
   }
   if (platform::move_file(written, path, true)) return true;
+  const int error = platform::last_error();
   platform::delete_file(written);
+  channel::io_error().line() << "'" << file_name << "' was not saved: '" << written
+                             << "' cannot replace the file: " << platform::error_text(error)
+                             << std::endl;
   return false;
 }
 

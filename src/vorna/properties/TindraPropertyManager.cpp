@@ -6,24 +6,21 @@
 #include <boost/make_shared.hpp>
 
 #include "lark/data/PakFormat.h"
-#include "lark/data/XMLParser.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "vorna/Log.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/xml/Document.h"
 #include "vorna/xml/FileSafety.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace vorna::tindra {
 namespace {
 
 using properties::Properties;
 using properties::Property;
-
-// Elements nested deeper than this end the reading like a parse error; the writer and the
-// document writer recurse once per level.
-constexpr size_t kMaxDepth = 256;
 
 LogChannel& properties_warning() {
   static LogChannel channel("vorna.properties", kLogWarning, 0);
@@ -96,22 +93,17 @@ TindraPropertyManager::~TindraPropertyManager() {
 
 bool TindraPropertyManager::read_file(const char* file_name) {
   numbered_.clear();
-  Lark::XMLParser parser;
-  if (!parser.OpenFile(file_name)) return true;
+  XmlFileReader reader;
+  if (!reader.open(file_name)) return true;
   std::map<std::string, int, std::less<>> counters;  // path -> elements of it met so far
   std::vector<std::string> open;                     // paths of the open elements
-  bool too_deep = false;
   Lark::XMLElement e;
-  while (parser.NextElement(&e)) {
+  while (reader.next(&e)) {
     if (e.mKind == Lark::XMLElement::KIND_END) {
       if (!open.empty()) open.pop_back();
       continue;
     }
     if (e.mKind != Lark::XMLElement::KIND_START) continue;
-    if (open.size() >= kMaxDepth) {
-      too_deep = true;
-      break;
-    }
     const std::string name = platform::wide_to_utf8(e.mValue);
     std::string path = open.empty() ? name : open.back() + "/" + name;
     if (!path.empty() && path.back() == '.') {
@@ -128,8 +120,10 @@ bool TindraPropertyManager::read_file(const char* file_name) {
     }
     open.push_back(std::move(path));
   }
-  if (!parser.Failed() && !too_deep) return true;
-  set_aside_damaged_file(file_name);
+  // The file is written back from the tree: one that was not read whole is kept aside.
+  const std::string damage = reader.damage(true);
+  if (damage.empty()) return true;
+  set_aside_damaged_file(file_name, damage);
   return false;
 }
 
@@ -163,6 +157,9 @@ bool TindraPropertyManager::write_file(const char* file_name) {
   if (doc.save(written)) {
     back_up_file(disk_path);
     if (platform::move_file(written, disk_path, true)) return true;
+    channel::io_error().line() << "'" << written << "' cannot replace '" << file_name
+                               << "': " << platform::error_text(platform::last_error())
+                               << std::endl;
     platform::delete_file(written);
   }
   properties_error().line() << "Properties was not saved: " << file_name << std::endl;

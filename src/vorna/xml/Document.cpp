@@ -15,13 +15,10 @@
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/xml/FileSafety.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace vorna::tindra::xml {
 namespace {
-
-// Nodes nested deeper than this end the loading like a parse error: the reader, the writer and
-// the destructor of a tree recurse once per level.
-constexpr int kMaxDepth = 256;
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 constexpr const char* kLineEnd = "\r\n";
@@ -49,20 +46,18 @@ NodePtr FirstNamed(const NodeList& list, std::string_view name) {
 
 // Reads one node and everything inside it; null at an end tag, the end of the input or an
 // error. A text replaces the parent's text.
-NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
-  Lark::XMLElement e;
-  while (!*stop && parser.NextElement(&e)) {
+NodePtr ReadNode(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
+  while (reader.next(&e)) {
     switch (e.mKind) {
       case Lark::XMLElement::KIND_START: {
-        if (depth >= kMaxDepth) {
-          *stop = true;
-          return nullptr;
-        }
         auto node = boost::make_shared<Node>();
         node->name = platform::wide_to_utf8(e.mValue);
+        // The element's attributes come in the order of their code points, which is the byte
+        // order of their UTF-8 names: each one goes at the end.
         for (const auto& [name, value] : e.mAttributes)
-          node->attributes.emplace(platform::wide_to_utf8(name), value);
-        while (NodePtr child = ReadNode(parser, node.get(), depth + 1, stop))
+          node->attributes.emplace_hint(node->attributes.end(), platform::wide_to_utf8(name),
+                                        value);
+        while (NodePtr child = ReadNode(reader, node.get(), e))
           node->children.push_back(std::move(child));
         return node;
       }
@@ -73,17 +68,14 @@ NodePtr ReadNode(Lark::XMLParser& parser, Node* parent, int depth, bool* stop) {
       default: break;
     }
   }
-  // The input ended (or failed) inside an element: the file is not whole.
-  if (parent) *stop = true;
   return nullptr;
 }
 
 void Indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
 
-// Escapes a value so that the tokenizer gives it back unchanged. In a text (outside quotes)
-// the tokenizer trims whitespace and joins runs of it, so a space at either end or after
-// another space is written as a reference too.
-std::string Escape(const std::wstring& value, bool text) {
+}  // namespace
+
+std::string escape_value(const std::wstring& value, bool text) {
   std::wstring out;
   out.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i) {
@@ -106,6 +98,8 @@ std::string Escape(const std::wstring& value, bool text) {
   }
   return platform::wide_to_utf8(out);
 }
+
+namespace {
 
 // The nodes of the list whose names can be written; the others (read from a damaged file, or
 // empty) are left out with everything below them, and counted: the file must stay readable.
@@ -136,7 +130,7 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
       Indent(out, depth + 1);
       out += a.name();
       out += "=\"";
-      out += Escape(a.value(), false);
+      out += escape_value(a.value(), false);
       out += '"';
       out += kLineEnd;
     }
@@ -155,28 +149,13 @@ void WriteNode(std::string& out, const Node& node, int depth, int* left_out) {
   if (!node.value.empty()) {
     out += kLineEnd;
     Indent(out, depth + 1);
-    out += Escape(node.value, true);
+    out += escape_value(node.value, true);
   }
   out += kLineEnd;
   Indent(out, depth);
   out += "</";
   out += node.name;
   out += '>';
-}
-
-// Writes the bytes to a temporary file beside the path and renames it over the path.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  vorna::File file;
-  if (!file.open(temporary.c_str(),
-                 vorna::open_mode::out | vorna::open_mode::trunc | vorna::open_mode::binary))
-    return false;
-  bool ok = bytes.empty() || file.write(bytes.data(), int(bytes.size())) == int(bytes.size());
-  ok = file.flush() && ok;
-  ok = file.close() && ok;
-  ok = ok && platform::move_file(temporary, path, true);
-  if (!ok) platform::delete_file(temporary);
-  return ok;
 }
 
 }  // namespace
@@ -204,13 +183,19 @@ bool Document::load(const std::string& path) {
   encoding_ = kEncodingPlain;
   complete_ = false;
   if (path.empty()) return false;
-  Lark::XMLParser parser;
-  if (!parser.OpenFile(path)) return false;
-  if (parser.SelectedReader() == Lark::XMLParser::READER_UTF8) encoding_ = kEncodingUtf8Mark;
-  bool stop = false;
-  while (NodePtr node = ReadNode(parser, nullptr, 0, &stop)) nodes_.push_back(std::move(node));
-  complete_ = !stop && !parser.Failed();
-  return true;
+  XmlFileReader reader;
+  if (!reader.open(path)) return false;
+  if (reader.parser().SelectedReader() == Lark::XMLParser::READER_UTF8)
+    encoding_ = kEncodingUtf8Mark;
+  Lark::XMLElement element;  // one element serves the whole file
+  while (NodePtr node = ReadNode(reader, nullptr, element)) nodes_.push_back(std::move(node));
+  // Elements still open at the end are no error, but the file was not read whole.
+  complete_ = reader.damage(true).empty();
+  const std::string damage = reader.damage(false);
+  if (damage.empty()) return true;
+  channel::io_warning().line() << "'" << path << "' cannot be read whole (" << damage
+                               << "); what was read before is kept" << std::endl;
+  return false;
 }
 
 bool Document::save(const std::string& path) const {
@@ -227,7 +212,7 @@ bool Document::save(const std::string& path) const {
   if (left_out)
     channel::io_warning().line() << left_out << " names in '" << path
                                  << "' cannot be written and were left out" << std::endl;
-  return WriteFileReplacing(disk_path, out);
+  return write_file_replacing(disk_path, out);
 }
 
 NodePtr Document::find_node(std::string_view path) const {

@@ -33,14 +33,16 @@ class Document {
   int encoding() const { return encoding_; }
 
   // Replaces the tree by the file's contents. False for an empty path or a file that cannot be
-  // opened (the document is then empty); true otherwise, also when the file holds a parse
-  // error (what was read before it stays).
+  // opened (the document is then empty), and for a file that holds a parse error or elements
+  // nested deeper than kMaxXmlDepth: what was read before stays, and the file, the line and
+  // the reason are logged. A file that ends with elements still open is read as it is.
   bool load(const std::string& path);
   // Whether the last load read the whole file: false after a parse error, after nodes nested
-  // too deeply, and for a file that could not be opened.
+  // too deeply, for a file that ends with elements still open, and for a file that could not
+  // be opened.
   bool complete() const { return complete_; }
   // Writes the document, creating the missing folders of the path. False when nothing could be
-  // written; an existing file is then left as it was.
+  // written (logged with the system's reason); an existing file is then left as it was.
   bool save(const std::string& path) const;
 
   // The node at the path, or empty. Each component selects the first node of that name; an
@@ -63,5 +65,10 @@ class Document {
   int encoding_ = kEncodingPlain;
   bool complete_ = false;
 };
+
+// A value escaped so that the tokenizer gives it back unchanged, as UTF-8. In a text (outside
+// quotes) the tokenizer trims whitespace and joins runs of it, so a space at either end or
+// after another space is written as a reference too.
+std::string escape_value(const std::wstring& value, bool text);
 
 }  // namespace vorna::tindra::xml

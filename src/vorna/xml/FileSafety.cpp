@@ -6,6 +6,8 @@
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
 #include "platform/File.h"
+#include "platform/SystemError.h"
+#include "vorna/File.h"
 #include "vorna/Log.h"
 
 namespace vorna::tindra {
@@ -29,18 +31,48 @@ bool is_writable_xml_name(std::string_view name) {
   return true;
 }
 
-bool set_aside_damaged_file(const std::string& path) {
+bool set_aside_damaged_file(const std::string& path, const std::string& reason) {
   if (PakInterfaceBase* pak = FindPakInterface(); pak && pak->IsPacked(path)) return false;
   const std::string disk_path = pak::DiskPath(path);
   const std::string aside = disk_path + ".bad";
   if (!platform::move_file(disk_path, aside, true)) {
-    channel::io_error().line() << "'" << path << "' is damaged and could not be renamed to '"
-                               << aside << "'" << std::endl;
+    channel::io_error().line() << "'" << path << "' is damaged (" << reason
+                               << ") and could not be renamed to '" << aside
+                               << "': " << platform::error_text(platform::last_error())
+                               << std::endl;
     return false;
   }
-  channel::io_warning().line() << "'" << path << "' is damaged; it was renamed to '" << aside
+  channel::io_warning().line() << "'" << path << "' is damaged (" << reason
+                               << "); it was renamed to '" << aside
                                << "' and what could be read of it is used" << std::endl;
   return true;
+}
+
+bool write_file_replacing(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  vorna::File file;
+  bool ok = file.open(temporary.c_str(),
+                      vorna::open_mode::out | vorna::open_mode::trunc | vorna::open_mode::binary);
+  const char* step = "cannot be created";
+  if (ok && !bytes.empty()) {
+    ok = file.write(bytes.data(), int(bytes.size())) == int(bytes.size());
+    step = "cannot be written";
+  }
+  if (ok) {
+    ok = file.flush() && file.close();
+    step = "cannot be written";
+  }
+  if (ok) {
+    ok = platform::move_file(temporary, path, true);
+    step = "cannot replace the file";
+  }
+  if (ok) return true;
+  const int error = platform::last_error();
+  file.close();
+  platform::delete_file(temporary);
+  channel::io_error().line() << "'" << path << "' was not saved: '" << temporary << "' " << step
+                             << ": " << platform::error_text(error) << std::endl;
+  return false;
 }
 
 bool back_up_file(const std::string& path) {

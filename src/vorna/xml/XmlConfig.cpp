@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
-#include "lark/data/XMLParser.h"
+#include "lark/data/PakFormat.h"
 #include "platform/Text.h"
 #include "vorna/Log.h"
+#include "vorna/Path.h"
 #include "vorna/xml/Document.h"
 #include "vorna/xml/FileSafety.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace vorna::tindra {
 namespace {
@@ -42,15 +45,67 @@ void LogUnconvertible(std::string_view key, const ConfigAttribute& value, const 
                           << kind << "; the default is used" << std::endl;
 }
 
+// One element of a configuration file being written: the first entry of each attribute name at
+// its node path, and the elements inside it in the order their paths were met.
+struct ConfigElement {
+  std::string name;
+  std::vector<const XmlConfig::Entry*> entries;
+  std::vector<std::unique_ptr<ConfigElement>> children;
+
+  ConfigElement& child(std::string_view child_name) {
+    for (const auto& c : children)
+      if (c->name == child_name) return *c;
+    children.push_back(std::make_unique<ConfigElement>());
+    children.back()->name = std::string(child_name);
+    return *children.back();
+  }
+};
+
+// One line per attribute at the depth's indentation, the last one ending with the tag's end.
+void WriteEntries(std::string& out, const ConfigElement& element, int depth, const char* end) {
+  for (size_t i = 0; i < element.entries.size(); ++i) {
+    const XmlConfig::Entry& entry = *element.entries[i];
+    out += "\r\n";
+    out.append(size_t(depth) * 2, ' ');
+    out += entry.name;
+    out += "=\"";
+    out += xml::escape_value(platform::utf8_to_wide(entry.value.text()), false);
+    out += '"';
+  }
+  out += end;
+  out += "\r\n";
+}
+
+// "  <app" and a line per attribute, the last ending with "/>"; an element with elements inside
+// closes with its end tag on a line of its own.
+void WriteElement(std::string& out, const ConfigElement& element, int depth) {
+  out.append(size_t(depth) * 2, ' ');
+  out += '<';
+  out += element.name;
+  if (element.children.empty()) {
+    WriteEntries(out, element, depth + 1, "/>");
+    return;
+  }
+  if (element.entries.empty())
+    out += ">\r\n";
+  else
+    WriteEntries(out, element, depth + 1, ">");
+  for (const auto& child : element.children) WriteElement(out, *child, depth + 1);
+  out.append(size_t(depth) * 2, ' ');
+  out += "</";
+  out += element.name;
+  out += ">\r\n";
+}
+
 }  // namespace
 
 bool XmlConfig::load(const std::string& path) {
   table_.clear();
   recovered_ = false;
-  Lark::XMLParser parser;
-  if (!parser.OpenFile(path)) return false;
+  XmlFileReader reader;
+  if (!reader.open(path)) return false;
   Lark::XMLElement e;
-  while (parser.NextElement(&e)) {
+  while (reader.next(&e)) {
     if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
     const std::string node_path = WithoutFirstComponent(platform::wide_to_utf8(e.mPath) + "/" +
                                                         platform::wide_to_utf8(e.mValue));
@@ -59,41 +114,57 @@ bool XmlConfig::load(const std::string& path) {
       entries.push_back(
           {platform::wide_to_utf8(name), ConfigAttribute(platform::wide_to_utf8(value))});
   }
-  if (parser.Failed()) {
-    set_aside_damaged_file(path);
+  // The file is written back from the table: one that was not read whole is kept aside.
+  if (const std::string damage = reader.damage(true); !damage.empty()) {
+    set_aside_damaged_file(path, damage);
     recovered_ = true;
   }
   return true;
 }
 
 bool XmlConfig::save(const std::string& path) const {
-  xml::Document doc;
-  const xml::NodePtr root = doc.create_node("root");
+  // The node paths as a tree under the root, so that "a/b" is written as b inside a.
+  ConfigElement root;
   int left_out = 0;
   for (const auto& [node_path, entries] : table_) {
-    bool writable = true;
-    for (size_t start = 0; writable && !node_path.empty();) {
+    std::vector<std::string_view> names;
+    for (size_t start = 0; !node_path.empty();) {
       const size_t slash = node_path.find('/', start);
-      writable = is_writable_xml_name(std::string_view(node_path).substr(
+      names.push_back(std::string_view(node_path).substr(
           start, slash == std::string::npos ? slash : slash - start));
       if (slash == std::string::npos) break;
       start = slash + 1;
     }
-    xml::AttributeSet attributes;
+    const bool writable = std::all_of(names.begin(), names.end(), is_writable_xml_name);
+    ConfigElement* element = nullptr;
     for (const Entry& entry : entries) {
-      if (writable && is_writable_xml_name(entry.name))
-        attributes.emplace(entry.name, platform::utf8_to_wide(entry.value.text()));
-      else
+      if (!writable || !is_writable_xml_name(entry.name)) {
         ++left_out;
+        continue;
+      }
+      if (!element) {
+        element = &root;
+        for (std::string_view name : names) element = &element->child(name);
+      }
+      if (std::none_of(element->entries.begin(), element->entries.end(),
+                       [&](const Entry* e) { return e->name == entry.name; }))
+        element->entries.push_back(&entry);  // a lookup finds the first entry of a name
     }
-    if (attributes.empty()) continue;  // an element without attributes would read as nothing
-    const xml::NodePtr node = node_path.empty() ? root : doc.create_node("root/" + node_path);
-    node->attributes.merge(attributes);
   }
   if (left_out)
     config_warning().line() << left_out << " keys of '" << path
                             << "' cannot be written and were left out" << std::endl;
-  return doc.save(path);
+
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root";
+  if (root.entries.empty())
+    out += ">\r\n";
+  else
+    WriteEntries(out, root, 1, ">");
+  for (const auto& child : root.children) WriteElement(out, *child, 1);
+  out += "</root>\r\n";
+  const std::string disk_path = pak::DiskPath(path);
+  vorna::create_directories(disk_path.c_str());
+  return write_file_replacing(disk_path, out);
 }
 
 const ConfigAttribute* XmlConfig::find_attribute(std::string_view key) const {
@@ -184,44 +255,47 @@ XmlConfig& user_config() {
 bool XmlKeyTable::load(const std::string& path) {
   table_.clear();
   loaded_ = false;
-  Lark::XMLParser parser;
-  if (!parser.OpenFile(path)) return false;
-  // Element path (unnumbered) -> the count of elements of that path met so far.
-  std::map<std::string, int, std::less<>> counters;
+  XmlFileReader reader;
+  if (!reader.open(path)) return false;
+  // One frame per open element, and one for the top: the element's numbered path, and the
+  // count of elements of each name met inside it so far (the numbers of its numbered
+  // children, which restart when it closes).
+  struct Frame {
+    std::string numbered;
+    std::map<std::wstring, int, std::less<>> counters;
+  };
+  std::vector<Frame> open(1);
   Lark::XMLElement e;
-  while (parser.NextElement(&e)) {
+  while (reader.next(&e)) {
     if (e.mKind == Lark::XMLElement::KIND_END) {
-      // Numbering restarts inside the next element of the closed element's path.
-      const std::string inside = platform::wide_to_utf8(e.mPath) + "/";
-      for (auto it = counters.lower_bound(inside);
-           it != counters.end() && it->first.compare(0, inside.size(), inside) == 0;)
-        it = counters.erase(it);
+      if (open.size() > 1) open.pop_back();
       continue;
     }
-    if (e.mKind != Lark::XMLElement::KIND_START || e.mAttributes.empty()) continue;
-    const std::string element_path =
-        platform::wide_to_utf8(e.mPath) + "/" + platform::wide_to_utf8(e.mValue);
-    if (element_path.back() == '.') ++counters[element_path];
-    std::string numbered;
-    for (size_t start = 0;;) {
-      const size_t slash = element_path.find('/', start);
-      const size_t end = slash == std::string::npos ? element_path.size() : slash;
-      numbered.append(element_path, start, end - start);
-      if (const auto counter = counters.find(std::string_view(element_path).substr(0, end));
-          counter != counters.end()) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%05d", counter->second);
-        numbered += digits;
-      }
-      if (slash == std::string::npos) break;
-      numbered += '/';
-      start = slash + 1;
+    if (e.mKind != Lark::XMLElement::KIND_START) continue;
+    Frame& parent = open.back();
+    // Only elements with attributes count; the others are not even numbered.
+    std::string segment = platform::wide_to_utf8(e.mValue);
+    if (!e.mValue.empty() && e.mValue.back() == L'.' && !e.mAttributes.empty())
+      ++parent.counters[e.mValue];
+    if (const auto counter = parent.counters.find(e.mValue); counter != parent.counters.end()) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%05d", counter->second);
+      segment += digits;
     }
-    numbered += "/@";
-    for (const auto& [name, value] : e.mAttributes)
-      table_[WithoutFirstComponent(numbered + platform::wide_to_utf8(name))] =
-          ConfigAttribute(platform::wide_to_utf8(value));
+    if (!e.mAttributes.empty()) {
+      const std::string prefix = WithoutFirstComponent(parent.numbered + "/" + segment + "/@");
+      for (const auto& [name, value] : e.mAttributes)
+        table_[prefix + platform::wide_to_utf8(name)] =
+            ConfigAttribute(platform::wide_to_utf8(value));
+    }
+    Frame frame;
+    frame.numbered = open.size() > 1 ? parent.numbered + "/" + segment : segment;
+    open.push_back(std::move(frame));
   }
+  // A data file is only read: what was read before the damage is used.
+  if (const std::string damage = reader.damage(false); !damage.empty())
+    config_warning().line() << "'" << path << "' cannot be read whole (" << damage
+                            << "); what was read before is used" << std::endl;
   loaded_ = true;
   return true;
 }

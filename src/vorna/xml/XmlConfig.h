@@ -42,13 +42,18 @@ class XmlConfig {
   XmlConfig& operator=(const XmlConfig&) = delete;
 
   // Empties the table and reads the file (from the packed archive or the disk). False when the
-  // file cannot be opened. A file that breaks off with an error keeps what was read before it;
-  // the file is then renamed aside (".bad", see FileSafety.h) and load_values answers true, so
-  // the readable part is written back.
+  // file cannot be opened (logged when the path names something that is not a readable file).
+  // A file that was not read whole (a parse error, elements nested deeper than kMaxXmlDepth,
+  // elements still open at the end) keeps what was read before; the file is then renamed aside
+  // (".bad", see FileSafety.h) and load_values answers true, so the readable part is written
+  // back.
   bool load(const std::string& path);
-  // Writes the table, replacing the file only when everything was written: every node path is
-  // an element under "root", nested at its "/" ("a/b/@c" is <root><a><b c=".."/></a></root>),
-  // values escaped. False (and the file unchanged) when the file could not be written.
+  // Writes the table, replacing the file only when everything was written. Lines end with
+  // CR-LF: the declaration, "<root>", then each node path as an element under the root, nested
+  // at its "/" ("a/b/@c" is b inside a), as "  <app" followed by one line per attribute
+  // ("    dt=\"0.01\"", the first entry of each name, values escaped), the last of which ends
+  // with "/>" (with ">" when elements are nested inside, closed by "  </app>"), and "</root>".
+  // False (logged, and the file unchanged) when the file could not be written.
   bool save(const std::string& path) const;
 
   // The text of the first attribute of that name at the key's node path, or null.
@@ -95,7 +100,9 @@ XmlConfig& user_config();
 class XmlKeyTable {
  public:
   // Empties the table; false when the file cannot be opened; otherwise reads it and answers
-  // true (a file that breaks off with an error keeps what was read before it).
+  // true. A file that breaks off with an error or nests elements deeper than kMaxXmlDepth keeps
+  // what was read before, and the file, the line and the reason are logged ("vorna.config");
+  // the data file itself stays where it is. Each element costs the length of its path.
   bool load(const std::string& path);
   bool loaded() const { return loaded_; }
   bool has_key(std::string_view key) const { return table_.find(key) != table_.end(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "lark/data/PakInterface.h"
@@ -112,6 +114,30 @@ TEST(XMLParser, ElementsCarryThePathOfTheirEnclosingTags) {
   while (parser.NextElement(&e)) paths += e.mPath + L";";
   EXPECT_EQ(paths, L";r;r/a;r/a/b;r/a;r/a;r;");
   EXPECT_FALSE(parser.Failed());
+  EXPECT_FALSE(parser.TagsOpen());
+}
+
+TEST(XMLParser, TellsWhetherTagsWereStillOpenAtTheEnd) {
+  struct Case {
+    const char* xml;
+    bool open;
+  };
+  const Case cases[] = {
+      {"<r><a/></r>", false},
+      {"", false},
+      {"<r><a/>", true},  // a file cut between elements
+      {"<r><a>text</a>", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    XMLParser parser;
+    ASSERT_TRUE(parser.OpenFile(dir.write("o.xml", c.xml)));
+    XMLElement e;
+    while (parser.NextElement(&e)) {
+    }
+    EXPECT_FALSE(parser.Failed()) << c.xml;
+    EXPECT_EQ(parser.TagsOpen(), c.open) << c.xml;
+  }
 }
 
 TEST(XMLParser, ReportsAFileThatCannotBeOpened) {
@@ -124,6 +150,12 @@ TEST(XMLParser, ReportsAFileThatCannotBeOpened) {
   EXPECT_EQ(parser.ErrorText(), L"Unable to open file no/such/file.xml");
   EXPECT_EQ(parser.LineNumber(), 0);
   EXPECT_FALSE(parser.NextElement(&e));
+
+  // A folder is not a file, though the C library opens it for reading.
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("folder.xml"));
+  EXPECT_FALSE(parser.OpenFile(dir.file("folder.xml")));
+  EXPECT_TRUE(parser.Failed());
 }
 
 TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
@@ -165,9 +197,18 @@ TEST(XMLParser, ChoosesTheReaderFromTheByteOrderMark) {
        "!Unexpected End of File@1"},
       {"UTF-8: surrogate", "\xEF\xBB\xBF<a>x\xED\xA0\x80</a>", XMLParser::READER_UTF8,
        "<a> !Unexpected End of File@1"},
-      // A high surrogate without its low half ends the UTF-16 input.
-      {"UTF-16: lone high surrogate", utf16le(u"\uFEFF<a>") + std::string("\x00\xD8x\x00", 4),
-       XMLParser::READER_UTF16, "<a>"},
+      // A surrogate outside a pair is an illegal character, not the end of the input.
+      {"UTF-16: lone high surrogate",
+       utf16le(u"\uFEFF<a>") + std::string("\x00\xD8x\x00", 4) + utf16le(u"</a>"),
+       XMLParser::READER_UTF16, "<a> !Illegal Character@1"},
+      {"UTF-16: high surrogate at the end", utf16le(u"\uFEFF<a/>") + std::string("\x00\xD8", 2),
+       XMLParser::READER_UTF16, "<a> </a> !Illegal Character@1"},
+      {"UTF-16: lone low surrogate",
+       utf16le(u"\uFEFF<a>\n") + std::string("\x00\xDC", 2) + utf16le(u"</a>"),
+       XMLParser::READER_UTF16, "<a> !Illegal Character@2"},
+      // Without a mark, the bytes of an encoded surrogate are not a UTF-8 sequence.
+      {"bytes: encoded surrogate", "<a>\xED\xA0\x80</a>", XMLParser::READER_BYTES,
+       "<a> '\xC3\xAD\xC2\xA0\xC2\x80' </a>"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -190,6 +231,56 @@ TEST(XMLParser, ReadsFilesFromThePublishedArchive) {
   EXPECT_EQ(parser.SelectedReader(), XMLParser::READER_UTF8);
   EXPECT_EQ(Describe(parser), "<packed> '\xC3\xA9' !End 'wrong' Doesn't Match Start 'packed'@3");
   EXPECT_EQ(parser.FileName(), "xml/a.xml");
+}
+
+}  // namespace
+
+namespace {
+
+// The file is read in blocks of 64 KiB, and a tag or text that lies whole in a block is read at
+// once: each piece gives the same elements, attributes, errors and line numbers whether it lies
+// in one block or across the end of one.
+TEST(XMLParser, PiecesReadTheSameAcrossTheEndOfABlock) {
+  const char* const pieces[] = {
+      "<a x=\"1\" y=\"two words\"/>",
+      "<a\r\n  x=\"1\"\r\n  label=\"Play &quot;now&quot; &amp; win\"\r\n/>",
+      "<a x=\"1\" x=\"2\"></a>",
+      "<a x=\"\" y=\"/\"/>",
+      "<a x=\"1\"/ >",
+      "<a x = \"1\">text</a>",
+      "<a x=\"1\"y=\"2\"/>",
+      "<a x=\"line\none\">  some   text\r\n  here  </a>",
+      "<a\n x=\"line\none\"\n/>\n</b>",
+      "<a b=\"\x01\"/>",
+      "<a&amp;b c&lt;=\"&gt;\"/>",
+      "<a></b>",
+      "<a>x</a ></a>",
+      "<a/><b />",
+      "<a x=\"caf\xC3\xA9\"/>",
+      "<a x=\"1\"",
+  };
+  TempDir dir;
+  auto parse = [&](const std::string& bytes) {
+    XMLParser parser;
+    EXPECT_TRUE(parser.OpenFile(dir.write("t.xml", bytes)));
+    return Describe(parser);
+  };
+  for (const char* piece : pieces) {
+    const std::string whole = std::string("<r>") + piece + "</r>";
+    const std::string expected = parse(whole);
+    const size_t length = std::strlen(piece);
+    for (size_t cut : {size_t(1), size_t(2), size_t(5), length / 2, length - 1, length + 2}) {
+      // Whitespace before the root leaves the first `cut` bytes of the piece in the first
+      // block; it adds one line, which the line numbers of errors are moved back by.
+      const std::string padding(65536 - 3 - cut - 1, ' ');
+      std::string described = parse(padding + "\n" + whole);
+      const size_t at = described.rfind('@');
+      if (at != std::string::npos)
+        described =
+            described.substr(0, at + 1) + std::to_string(std::stoi(described.substr(at + 1)) - 1);
+      ASSERT_EQ(described, expected) << piece << " cut " << cut;
+    }
+  }
 }
 
 }  // namespace

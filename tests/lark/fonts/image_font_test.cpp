@@ -309,3 +309,31 @@ TEST_F(ImageFontTest, DrawsTheGoldenText) {
 
 }  // namespace
 }  // namespace Lark
+
+namespace Lark {
+namespace {
+
+TEST(SharedImages, AreMadeOncePerPathAndVariant) {
+  FontApp app;
+  bool created = false;
+  SharedImageHandle first = app.AcquireSharedImage("a/glyphs.png", "", &created);
+  EXPECT_TRUE(created);
+  ASSERT_NE(first.GetImage(), nullptr);
+  SharedImageHandle again = app.AcquireSharedImage("a/glyphs.png", "", &created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again.GetImage(), first.GetImage());
+  EXPECT_EQ(first.mSharedImage->mRefCount, 2);
+  SharedImageHandle other = app.AcquireSharedImage("a/glyphs.png", "dim", &created);
+  EXPECT_TRUE(created);
+  EXPECT_NE(other.GetImage(), first.GetImage());
+
+  SharedImageHandle blank = app.AcquireSharedImage("!scratch", "", &created);
+  ASSERT_NE(blank.GetImage(), nullptr);
+  EXPECT_EQ(blank.GetImage()->mWidth, 0);
+  SharedImageHandle missing = app.AcquireSharedImage("none.png", "", &created);
+  EXPECT_EQ(missing.GetImage(), nullptr);
+  EXPECT_EQ(app.loads, (std::vector<std::string>{"a/glyphs.png", "a/glyphs.png", "none.png"}));
+}
+
+}  // namespace
+}  // namespace Lark

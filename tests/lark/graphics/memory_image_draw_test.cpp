@@ -331,6 +331,82 @@ TEST_F(MemoryImageDraw, RunLengthPathEqualsPerPixelRule) {
   }
 }
 
+// The blits of whole rows (plain, tinted, additive, mirrored, from a palette) give, pixel for
+// pixel, what the per-pixel formulas give: over mostly opaque destinations with some
+// translucent and transparent pixels among them, from sources of every alpha.
+TEST_F(MemoryImageDraw, RowBlitsEqualPerPixelFormulas) {
+  const Color colors[] = {kWhite,
+                          Color(255, 255, 255, 128),
+                          Color(100, 100, 100, 255),
+                          Color(255, 230, 200, 180),
+                          Color(0, 255, 7, 255),
+                          Color(255, 255, 255, 0)};
+  std::mt19937 rng(77);
+  auto pixel = [&](uint32_t alphaChoice) {
+    const uint32_t a = alphaChoice == 0 ? 0 : alphaChoice == 1 ? 255 : rng() & 0xFF;
+    return a << 24 | (rng() & 0xFFFFFF);
+  };
+  for (int round = 0; round < 60; ++round) {
+    const int w = 1 + int(rng() % 41), h = 1 + int(rng() % 3);
+    std::vector<uint32_t> src(size_t(w) * size_t(h)), dst(src.size());
+    const bool opaqueSource = round % 5 == 0;  // the additive blit then ignores alpha
+    for (auto& p : src) p = pixel(opaqueSource ? rng() % 2 : rng() % 3);
+    for (auto& p : dst) p = pixel(rng() % 8 == 0 ? rng() % 3 : 1);
+    dst[rng() % dst.size()] = pixel(2);  // the destination's own flags never take a shortcut
+    const Color& color = colors[size_t(round) % std::size(colors)];
+    auto source = Image(w, h, src);
+    const bool palette = round % 7 == 3 && source->Palettize();
+    for (int mode : {0, 1}) {
+      for (bool mirror : {false, true}) {
+        auto dest = Image(w, h, dst);
+        if (mirror)
+          dest->BltFlipped(source.get(), 0, 0, Rect(0, 0, w, h), color, mode);
+        else
+          dest->Blt(source.get(), 0, 0, Rect(0, 0, w, h), color, mode);
+        std::vector<uint32_t> expected = dst;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const uint32_t p = src[size_t(y * w + (mirror ? w - 1 - x : x))];
+            uint32_t& d = expected[size_t(y * w + x)];
+            d = mode == 0 ? blend::OverColored(d, p, color)
+                          : blend::Add(d, p, color, source->mHasTranslucency,
+                                       LarkAppBase::DefaultSaturationTable());
+          }
+        ASSERT_EQ(Pixels(*dest), expected)
+            << "round " << round << " mode " << mode << (mirror ? " mirrored" : "")
+            << (palette ? " palette" : "");
+      }
+    }
+  }
+}
+
+// The 16-bit lane blend against the per-pixel formula for every source alpha and channel over
+// an opaque destination: each colour form, each channel value of source and destination.
+TEST_F(MemoryImageDraw, OverOpaqueDestinationEveryAlpha) {
+  const Color colors[] = {kWhite, Color(128, 128, 128, 255), Color(255, 230, 200, 180),
+                          Color(3, 250, 128, 77)};
+  std::vector<uint32_t> dst, src;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t v = 0; v < 256; v += 5) {
+      src.push_back(a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF));
+      dst.push_back(0xFF000000u | (255 - v) << 16 | (v * 3 & 0xFF) << 8 | v);
+    }
+  const int w = int(src.size());
+  for (const Color& color : colors) {
+    std::vector<uint32_t> expected = dst, run = dst;
+    for (size_t i = 0; i < expected.size(); ++i)
+      expected[i] = blend::OverColored(expected[i], src[i], color);
+    blend::OverRun(run.data(), src.data(), w, color);
+    EXPECT_EQ(run, expected) << int(color.mRed) << " " << int(color.mAlpha);
+  }
+  // The translucent runs of a blit onto an opaque image.
+  std::vector<uint32_t> expected = dst, run = dst;
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = blend::OverWhite(expected[i], src[i], src[i] >> 24);
+  blend::OverOpaqueRun(run.data(), src.data(), w);
+  EXPECT_EQ(run, expected);
+}
+
 TEST_F(MemoryImageDraw, GoldenPicture) {
   // A sprite with soft edges, drawn plain, tinted, mirrored and additively, with lines around it.
   std::vector<uint32_t> sprite(16 * 16);

@@ -22,7 +22,7 @@ std::vector<uint8_t> Decompress(const std::vector<uint8_t>& block) {
   EXPECT_EQ(qlz_size_compressed(src), block.size());
   std::vector<uint8_t> out(qlz_size_decompressed(src));
   auto state = std::make_unique<qlz_state_decompress>();
-  EXPECT_EQ(qlz_decompress(src, out.data(), state.get()), out.size());
+  EXPECT_EQ(qlz_decompress(src, block.size(), out.data(), out.size(), state.get()), out.size());
   return out;
 }
 
@@ -54,6 +54,54 @@ TEST(PurgeCompressor, RoundTripsEverySizeAndKindOfData) {
     }
     auto big = MakeData(300000, kind, rng);
     ASSERT_EQ(Decompress(Compress(big)), big) << "kind " << kind;
+  }
+}
+
+// Damaged blocks fail without reading or writing outside (the sanitizer sees the buffers'
+// edges: each block and each destination is a vector of exactly its size).
+TEST(PurgeCompressor, RefusesDamagedBlocks) {
+  std::vector<uint8_t> zeros(300, 0);
+  const std::vector<uint8_t> good = Compress(zeros);  // 9-byte header, then a control word
+  ASSERT_EQ(good[0] & 3, 3);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> block;
+    size_t destination;
+  };
+  auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+    return b;
+  };
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + long(n)); };
+  const size_t n = good.size();
+  const Case cases[] = {
+      {"an empty block", {}, 300},
+      {"a long header cut short", cut(5), 300},
+      {"a block size beyond the bytes held", cut(n - 1), 300},
+      {"a block size below the header", with(1, {2, 0, 0, 0}), 300},
+      {"a size beyond the destination", good, 299},
+      {"a stored block of the wrong size", with(0, {uint8_t(good[0] & ~1)}), 300},
+      // Short blocks by hand: flags 0x45, block size, size 4, a control word (bit 31 ends the
+      // group, bit 0 first: 0 a literal, 1 a match), then the items.
+      {"a control word cut short", {0x45, 5, 4, 0x00, 0x00}, 4},
+      {"a literal beyond the block", {0x45, 7, 4, 0x00, 0x00, 0x00, 0x80}, 4},
+      {"a match token cut short", {0x45, 9, 4, 0x02, 0x00, 0x00, 0x80, 'a', 0x00}, 4},
+      {"a match longer than what is left",
+       {0x45, 10, 4, 0x02, 0x00, 0x00, 0x80, 'a', 0x0F, 0x00},
+       4},
+      {"a match of length 0", {0x45, 11, 4, 0x02, 0x00, 0x00, 0x80, 'a', 0x00, 0x00, 0x00}, 4},
+      {"a match from a position not yet written",
+       {0x45, 10, 4, 0x01, 0x00, 0x00, 0x80, 0x01, 0x00},
+       4},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(c.destination);
+    auto state = std::make_unique<qlz_state_decompress>();
+    EXPECT_EQ(qlz_decompress(reinterpret_cast<const char*>(c.block.data()), c.block.size(),
+                             out.data(), out.size(), state.get()),
+              0u)
+        << c.what;
   }
 }
 

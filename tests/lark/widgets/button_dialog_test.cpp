@@ -3,7 +3,7 @@
 #include "lark/graphics/Image.h"
 #include "lark/widgets/ButtonWidget.h"
 #include "lark/widgets/Dialog.h"
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {

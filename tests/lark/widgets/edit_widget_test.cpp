@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lark/widgets/EditWidget.h"
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {

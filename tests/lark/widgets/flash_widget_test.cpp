@@ -3,7 +3,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/FlashWidget.h"
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {

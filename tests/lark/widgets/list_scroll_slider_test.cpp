@@ -6,7 +6,7 @@
 #include "lark/widgets/ListWidget.h"
 #include "lark/widgets/ScrollbarWidget.h"
 #include "lark/widgets/Slider.h"
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 #include "vorna/Random.h"
 
 namespace Lark {

@@ -10,8 +10,8 @@
 #include "lark/widgets/ScrollbarWidget.h"
 #include "lark/widgets/Slider.h"
 #include "lark/widgets/WidgetFont.h"
-#include "lark/widgets/WidgetTestSupport.h"
 #include "support/lark/PngImage.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {
@@ -61,6 +61,35 @@ TEST_F(WidgetPictures, Dialog) {
   dialog->Resize(0, 0, 240, dialog->NeededHeight(240) + 24);
   manager.AddWidget(dialog);
   EXPECT_TRUE(Matches("dialog.png", 240, dialog->mHeight));
+}
+
+// A square image with a 4-pixel border of one colour around another, for nine-patch frames.
+void FramedImage(MemoryImage& image, int size, uint32_t border, uint32_t inside) {
+  std::vector<uint32_t> bits(size_t(size * size));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const bool edge = x < 4 || y < 4 || x >= size - 4 || y >= size - 4;
+      bits[size_t(y * size + x)] = edge ? border : inside + uint32_t((x + y) % 3) * 0x080808;
+    }
+  }
+  image.SetBits(bits.data(), size, size);
+}
+
+TEST_F(WidgetPictures, DialogFromImages) {
+  MemoryImage frame(&app), buttonFace(&app);
+  FramedImage(frame, 24, 0xFFC0A040, 0xFF304050);
+  FramedImage(buttonFace, 12, 0xFF202020, 0xFF90B0D0);
+  Dialog* dialog =
+      Own<Dialog>(&frame, &buttonFace, 1, false, L"Level done", L"", L"", Dialog::BUTTONS_YES_NO);
+  dialog->mDialogListener = nullptr;
+  dialog->mButtonHeight = 24;
+  dialog->Resize(0, 0, 200, dialog->NeededHeight(200));
+  manager.AddWidget(dialog);
+  // The second button held down: its face and label move by the pressed offset.
+  const Rect no = dialog->mNoButton->GetRect();
+  manager.MouseDown(no.mX + 5, no.mY + 5, 1);
+  EXPECT_TRUE(Matches("dialog_images.png", 200, dialog->mHeight));
+  manager.MouseUp(no.mX + 5, no.mY + 5, 1);
 }
 
 TEST_F(WidgetPictures, EditFieldWithASelection) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "lark/widgets/WidgetTestSupport.h"
+#include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
 namespace {

@@ -8,7 +8,7 @@ namespace testing_support {
 namespace {
 
 const bool g_log_silenced = [] {
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
   return true;
 }();
 
@@ -31,7 +31,7 @@ LogCapture::LogCapture() : path_(dir_.file("main.log")) {
 LogCapture::~LogCapture() {
   point_main_log_at("", 0);
   vorna::log_reset_levels();
-  vorna::log_lower_levels(vorna::kLogAll, -2147483647);
+  vorna::log_close_all_levels();
 }
 
 std::string LogCapture::text() const {

@@ -8,6 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/property_fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ using property_testing::calls;
 using property_testing::EventLog;
 using property_testing::MemoryManager;
 using property_testing::recorder;
+using testing_support::LogCapture;
 using vorna::properties::Properties;
 using vorna::properties::Property;
 using vorna::properties::PropertyHolder;
@@ -85,7 +87,11 @@ TEST(Properties, ABaseThatWouldMakeACircleIsRefused) {
   Properties* c = manager.node("c");
   ASSERT_EQ(b->link_base("a"), a);
   ASSERT_EQ(c->link_base("b"), b);
-  EXPECT_EQ(a->link_base("c"), nullptr);
+  {
+    LogCapture log;
+    EXPECT_EQ(a->link_base("c"), nullptr);
+    EXPECT_NE(log.text().find("'c' is not made a base of 'a'"), std::string::npos) << log.text();
+  }
   EXPECT_EQ(a->link_base("a"), nullptr);
   EXPECT_TRUE(a->bases().empty());
   EXPECT_EQ(a->find_property("missing"), nullptr);  // and lookups end

@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/property_fixture.h"
 
 namespace {
@@ -19,6 +20,7 @@ using property_testing::calls;
 using property_testing::EventLog;
 using property_testing::MemoryManager;
 using property_testing::recorder;
+using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::properties::Properties;
 using vorna::properties::Property;
@@ -232,8 +234,21 @@ TEST(PropertyManager, AFailedBinaryWriteKeepsTheOldFile) {
   std::filesystem::create_directory(path + ".tmp");
   vorna::properties::PropertyManager manager;
   manager.create_properties("root/a")->add_property(boost::make_shared<Property>("x", "1"));
-  EXPECT_FALSE(manager.write_file(path.c_str()));
+  {
+    LogCapture log;
+    EXPECT_FALSE(manager.write_file(path.c_str()));
+    EXPECT_NE(log.text().find("'" + path + "' was not saved: "), std::string::npos) << log.text();
+  }
   EXPECT_EQ(TempDir::read(path), "old");
+
+  // The rename cannot replace a folder: the reason is the system's.
+  std::filesystem::remove(path + ".tmp");
+  std::filesystem::create_directory(dir.file("folder.bin"));
+  LogCapture log;
+  EXPECT_FALSE(manager.write_file(dir.file("folder.bin").c_str()));
+  EXPECT_NE(log.text().find("cannot replace the file: Is a directory"), std::string::npos)
+      << log.text();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("folder.bin.tmp")));
 }
 
 }  // namespace

@@ -10,10 +10,15 @@
 
 #include "platform/MessageBox.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/PropertyHolder.h"
 
 namespace {
 
+using testing_support::DamagedXml;
+using testing_support::DamagedXmlFiles;
+using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::properties::Properties;
 using vorna::properties::Property;
@@ -227,6 +232,28 @@ TEST(TindraPropertyManager, ADamagedFileIsSetAsideAndWhatWasReadIsWrittenBack) {
   again.load(path);
   EXPECT_EQ(Dump(again), (Lines{"root/a: x=1", "root/b: y=2"}));
   EXPECT_FALSE(again.is_modified());
+}
+
+TEST(TindraPropertyManager, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
+  for (const DamagedXml& c : DamagedXmlFiles()) {
+    TempDir dir;
+    const std::string path = dir.write("p.xml", c.bytes);
+    {
+      LogCapture log;
+      TindraPropertyManager manager;
+      manager.load(path);
+      EXPECT_EQ(Dump(manager), (Lines{"root/a: x=1"})) << c.what;
+      EXPECT_TRUE(manager.is_modified()) << c.what;
+      EXPECT_EQ(TempDir::read(path + ".bad"), c.bytes) << c.what;
+      EXPECT_NE(log.text().find("'" + path + "' is damaged (" + c.reason + ")"), std::string::npos)
+          << c.what << "\n"
+          << log.text();
+    }
+    TindraPropertyManager again;
+    again.load(path);
+    EXPECT_EQ(Dump(again), (Lines{"root/a: x=1"})) << c.what;
+    EXPECT_FALSE(again.is_modified()) << c.what;
+  }
 }
 
 TEST(TindraPropertyManager, AMissingFileGivesAnEmptyTreeAndAnEmptyNameSavesNothing) {

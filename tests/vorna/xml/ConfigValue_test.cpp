@@ -17,7 +17,7 @@ using vorna::tindra::ConfigValueReadOnly;
 using vorna::tindra::user_config;
 using vorna::tindra::UserConfigValue;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 TEST(ConfigValue, StartUpWithoutAnApplicationFileWritesEveryKeyWithItsDefault) {
   TempDir dir;
@@ -29,18 +29,16 @@ TEST(ConfigValue, StartUpWithoutAnApplicationFileWritesEveryKeyWithItsDefault) {
             kDeclaration +
                 "<root>\r\n"
                 "  <app\r\n"
-                "    allow_sleep=\"false\"\r\n"
                 "    dt=\"0.00999999978\"\r\n"
                 "    dt_fixed=\"true\"\r\n"
-                "    mouse_hover_time=\"-1\"\r\n"
-                "    save_window_pos=\"false\"\r\n"
+                "    allow_sleep=\"false\"\r\n"
                 "    use_visual_property_holders=\"false\"\r\n"
-                "  />\r\n"
+                "    mouse_hover_time=\"-1\"\r\n"
+                "    save_window_pos=\"false\"/>\r\n"
                 "  <debug\r\n"
                 "    can_edit_text=\"false\"\r\n"
-                "    create_path_in_language_xml=\"false\"\r\n"
-                "  />\r\n"
-                "</root>");
+                "    create_path_in_language_xml=\"false\"/>\r\n"
+                "</root>\r\n");
   EXPECT_EQ(vorna::tindra::update_step_seconds(), 0.01f);
   EXPECT_TRUE(vorna::tindra::update_step_fixed());
   EXPECT_EQ(vorna::tindra::mouse_hover_time(), -1);
@@ -70,7 +68,7 @@ TEST(ConfigValue, AMissingKeyIsAddedAndTheFileRewritten) {
   EXPECT_TRUE(vorna::tindra::layout_editor_text_editing_enabled());
   EXPECT_EQ(app_config().find_attribute("app/@dt_fixed")->text(), "true");
   ASSERT_TRUE(app_config().save(path));
-  EXPECT_NE(TempDir::read(path).find("    dt_fixed=\"true\"\r\n"), std::string::npos);
+  EXPECT_NE(TempDir::read(path).find("    dt_fixed=\"true\"/>\r\n"), std::string::npos);
 }
 
 TEST(ConfigValue, AMistypedValueUsesItsDefaultInsteadOfFailingEveryStart) {

@@ -13,6 +13,7 @@
 #include "lark/data/pak_fixture.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace {
 
@@ -250,27 +251,41 @@ TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {
   EXPECT_EQ(fresh.encoding(), Document::kEncodingPlain);
 }
 
-TEST(Document, LoadsWhatCameBeforeAParseError) {
+TEST(Document, LoadsWhatCameBeforeAParseErrorAndAnswersFalse) {
   struct Case {
-    const char* xml;
+    std::string xml;
     const char* tree;
     bool complete;  // the whole file was read
+    // Empty when the load succeeds; else what the log line names besides the file.
+    const char* damage;
   };
   const Case cases[] = {
       {"<?xml version=\"1.0\"?>\n<!-- c -->\n<r a=\"1\" b=\"2\">t<x/></r><s/>",
-       "r[a=1,b=2,]{t}(x)s", true},
-      {"<r>first<x/>second</r>", "r{second}(x)", true},  // the last text run wins
-      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})", false},
-      {"<r><a>", "r(a)", false},
-      {"text<r/>", "r", true},
-      {"", "", true},
+       "r[a=1,b=2,]{t}(x)s", true, ""},
+      {"<r>first<x/>second</r>", "r{second}(x)", true, ""},  // the last text run wins
+      // Open elements at the end are no error for a document, but it is not whole.
+      {"<r><a>", "r(a)", false, ""},
+      {"text<r/>", "r", true, ""},
+      {"", "", true, ""},
+      {"<r><a x=\"1\"/><b>oops</c></b><d/></r>", "r(a[x=1,]b{oops})", false,
+       "line 1: End 'c' Doesn't Match Start 'b'"},
+      // One bad byte after the UTF-8 mark.
+      {"\xEF\xBB\xBF\xFF<r/>", "", false, "line 1: Illegal Character"},
+      {"<r>\n<a/>\n<b x=\"1\"\x01/></r>", "r(a)", false, "line 3: Illegal Character"},
   };
   for (const Case& c : cases) {
     TempDir dir;
+    LogCapture log;
     Document doc;
-    EXPECT_TRUE(doc.load(dir.write("d.xml", c.xml))) << c.xml;
+    const std::string path = dir.write("d.xml", c.xml);
+    EXPECT_EQ(doc.load(path), !*c.damage) << c.xml;
     EXPECT_EQ(Dump(doc.nodes()), c.tree) << c.xml;
     EXPECT_EQ(doc.complete(), c.complete) << c.xml;
+    if (*c.damage) {
+      EXPECT_NE(log.text().find("'" + path + "' cannot be read whole (" + c.damage + ")"),
+                std::string::npos)
+          << log.text();
+    }
   }
 }
 
@@ -289,17 +304,41 @@ TEST(Document, AMissingFileEmptiesTheDocument) {
 
 TEST(Document, StopsLoadingAtAnAbsurdNestingDepth) {
   TempDir dir;
-  std::string deep;
-  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  LogCapture log;
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  auto depth_of = [](const Document& doc) {
+    int depth = 0;
+    for (const Node* n = doc.nodes().empty() ? nullptr : doc.nodes()[0].get(); n;
+         n = n->children.empty() ? nullptr : n->children[0].get())
+      ++depth;
+    return depth;
+  };
   Document doc;
-  EXPECT_TRUE(doc.load(dir.write("deep.xml", deep)));
+  EXPECT_TRUE(doc.load(dir.write("deepest.xml", nested(vorna::tindra::kMaxXmlDepth))));
+  EXPECT_EQ(depth_of(doc), vorna::tindra::kMaxXmlDepth);
+  EXPECT_TRUE(doc.complete());
+  EXPECT_FALSE(doc.load(dir.write("deep.xml", nested(100000))));
   EXPECT_FALSE(doc.complete());
-  int depth = 0;
-  for (const Node* n = doc.nodes().empty() ? nullptr : doc.nodes()[0].get(); n;
-       n = n->children.empty() ? nullptr : n->children[0].get())
-    ++depth;
-  EXPECT_GT(depth, 100);
-  EXPECT_LT(depth, 1000);
+  EXPECT_EQ(depth_of(doc), vorna::tindra::kMaxXmlDepth);
+  EXPECT_NE(log.text().find("elements nested deeper than 256 levels"), std::string::npos);
+}
+
+TEST(Document, APathThatIsNotAFileFailsToLoadWithALogLine) {
+  TempDir dir;
+  LogCapture log;
+  std::filesystem::create_directory(dir.file("folder.xml"));
+  Document doc;
+  EXPECT_FALSE(doc.load(dir.file("folder.xml")));
+  EXPECT_NE(log.text().find("'" + dir.file("folder.xml") + "' cannot be read: "), std::string::npos)
+      << log.text();
+  // A missing file is an ordinary case (a first start) and is not logged.
+  EXPECT_FALSE(doc.load(dir.file("missing.xml")));
+  EXPECT_EQ(log.text().find("missing.xml"), std::string::npos);
 }
 
 TEST(Document, LoadsFromThePublishedArchive) {
@@ -320,11 +359,23 @@ TEST(Document, AFailedSaveLeavesTheOldFile) {
   std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
   Document doc;
   doc.create_node("new");
-  EXPECT_FALSE(doc.save(path));
+  {
+    LogCapture log;
+    EXPECT_FALSE(doc.save(path));
+    EXPECT_NE(
+        log.text().find("'" + path + "' was not saved: '" + path + ".tmp' cannot be created: "),
+        std::string::npos)
+        << log.text();
+  }
   EXPECT_EQ(TempDir::read(path), "old");
 
   std::filesystem::create_directory(dir.file("folder.xml"));  // the rename cannot replace it
-  EXPECT_FALSE(doc.save(dir.file("folder.xml")));
+  {
+    LogCapture log;
+    EXPECT_FALSE(doc.save(dir.file("folder.xml")));
+    EXPECT_NE(log.text().find("cannot replace the file: Is a directory"), std::string::npos)
+        << log.text();
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.file("folder.xml.tmp")));
   EXPECT_FALSE(doc.save(""));
 

@@ -30,10 +30,10 @@ TEST(FileSafety, ADamagedFileIsRenamedAsideReplacingAnOlderOne) {
   TempDir dir;
   const std::string path = dir.write("p.xml", "new damage");
   dir.write("p.xml.bad", "old damage");
-  EXPECT_TRUE(set_aside_damaged_file(path));
+  EXPECT_TRUE(set_aside_damaged_file(path, "line 1: Illegal Character"));
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(TempDir::read(path + ".bad"), "new damage");
-  EXPECT_FALSE(set_aside_damaged_file(dir.file("missing.xml")));
+  EXPECT_FALSE(set_aside_damaged_file(dir.file("missing.xml"), "line 1: Illegal Character"));
 }
 
 TEST(FileSafety, ADamagedFileInThePackedArchiveIsLeftAlone) {

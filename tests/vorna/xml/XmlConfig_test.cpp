@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "support/platform/TempDir.h"
+#include "support/vorna/DamagedXml.h"
 #include "support/vorna/LogCapture.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace {
 
+using testing_support::DamagedXml;
+using testing_support::DamagedXmlFiles;
 using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::tindra::XmlConfig;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // The table as "path:name=text" lines in table order.
 std::vector<std::string> Dump(const XmlConfig& config) {
@@ -34,21 +38,19 @@ TEST(XmlConfig, GoldenFileWithNestedKeysAndEscapedValues) {
   config.set_int("options/@music_volume", 80);
   config.set_bool("a/b/@c", false);
   ASSERT_TRUE(config.save(dir.file("config/config.cfg.xml")));
+  // Each line ends with CR-LF; the last attribute closes its tag.
   EXPECT_EQ(TempDir::read(dir.file("config/config.cfg.xml")), kDeclaration +
                                                                   "<root>\r\n"
                                                                   "  <a>\r\n"
                                                                   "    <b\r\n"
-                                                                  "      c=\"false\"\r\n"
-                                                                  "    />\r\n"
+                                                                  "      c=\"false\"/>\r\n"
                                                                   "  </a>\r\n"
                                                                   "  <app\r\n"
                                                                   "    dt=\"0.00999999978\"\r\n"
-                                                                  "    dt_fixed=\"true\"\r\n"
-                                                                  "  />\r\n"
+                                                                  "    dt_fixed=\"true\"/>\r\n"
                                                                   "  <options\r\n"
-                                                                  "    music_volume=\"80\"\r\n"
-                                                                  "  />\r\n"
-                                                                  "</root>");
+                                                                  "    music_volume=\"80\"/>\r\n"
+                                                                  "</root>\r\n");
 
   // A key of several node components reads back as the same key.
   XmlConfig again;
@@ -147,13 +149,72 @@ TEST(XmlConfig, ADamagedFileIsSetAsideAndItsReadablePartWrittenBack) {
   EXPECT_TRUE(config.load_values());  // the caller writes the readable part back
 }
 
+TEST(XmlConfig, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
+  for (const DamagedXml& c : DamagedXmlFiles()) {
+    TempDir dir;
+    LogCapture log;
+    const std::string path = dir.write("c.xml", c.bytes);
+    XmlConfig config;
+    ASSERT_TRUE(config.load(path)) << c.what;
+    EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
+    EXPECT_EQ(TempDir::read(path + ".bad"), c.bytes) << c.what;
+    EXPECT_NE(log.text().find("'" + path + "' is damaged (" + c.reason + ")"), std::string::npos)
+        << c.what << "\n"
+        << log.text();
+    EXPECT_TRUE(config.load_values()) << c.what;
+    // What is written back loads whole.
+    ASSERT_TRUE(config.save(path)) << c.what;
+    ASSERT_TRUE(config.load(path)) << c.what;
+    EXPECT_FALSE(config.load_values()) << c.what;
+    EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
+  }
+}
+
+TEST(XmlConfig, TheDeepestFileItAcceptsSavesAndLoadsWhole) {
+  TempDir dir;
+  std::string xml = "<root>";
+  for (int i = 1; i < vorna::tindra::kMaxXmlDepth; ++i)
+    xml += "<e v=\"" + std::to_string(i) + "\">";
+  const std::string path = dir.write("c.xml", xml);  // cut: set aside, then written whole
+  XmlConfig config;
+  ASSERT_TRUE(config.load(path));
+  EXPECT_EQ(config.table().size(), size_t(vorna::tindra::kMaxXmlDepth - 1));
+  ASSERT_TRUE(config.save(path));
+  ASSERT_TRUE(config.load(path));
+  EXPECT_FALSE(config.load_values());
+  EXPECT_EQ(config.table().size(), size_t(vorna::tindra::kMaxXmlDepth - 1));
+  std::string key;
+  for (int i = 1; i < vorna::tindra::kMaxXmlDepth; ++i) key += i == 1 ? "e" : "/e";
+  EXPECT_EQ(config.get_int(key + "/@v", 0), vorna::tindra::kMaxXmlDepth - 1);
+}
+
+TEST(XmlConfig, APathThatIsNotAFileFailsToLoadWithALogLine) {
+  TempDir dir;
+  LogCapture log;
+  std::filesystem::create_directory(dir.file("c.xml"));
+  XmlConfig config;
+  config.set_int("a/@b", 1);
+  EXPECT_FALSE(config.load(dir.file("c.xml")));
+  EXPECT_TRUE(config.table().empty());
+  EXPECT_NE(log.text().find("'" + dir.file("c.xml") + "' cannot be read: Is a directory"),
+            std::string::npos)
+      << log.text();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("c.xml")));  // not set aside
+}
+
 TEST(XmlConfig, AFailedSaveAnswersFalseAndKeepsTheOldFile) {
   TempDir dir;
   const std::string path = dir.write("c.xml", "<root><a b=\"1\"/></root>");
   std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
   XmlConfig config;
   config.set_int("a/@b", 2);
-  EXPECT_FALSE(config.save(path));
+  {
+    LogCapture log;
+    EXPECT_FALSE(config.save(path));
+    EXPECT_NE(log.text().find("'" + path + "' was not saved: '" + path + ".tmp' cannot be created"),
+              std::string::npos)
+        << log.text();
+  }
   EXPECT_EQ(TempDir::read(path), "<root><a b=\"1\"/></root>");
   // A folder in the way of the file's own folder.
   TempDir other;

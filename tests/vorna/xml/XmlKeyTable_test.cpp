@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/xml/XmlConfig.h"
+#include "vorna/xml/XmlFileReader.h"
 
 namespace {
 
+using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::tindra::XmlKeyTable;
 
@@ -57,6 +60,45 @@ TEST(XmlKeyTable, ClosingAnElementKeepsTheCountOfASiblingThatSharesItsPrefix) {
   ASSERT_TRUE(
       table.load(dir.write("t.xml", "<root><ab. v=\"1\"/><a x=\"0\"/><ab. v=\"2\"/></root>")));
   EXPECT_EQ(Keys(table), (std::vector<std::string>{"a/@x=0", "ab.00001/@v=1", "ab.00002/@v=2"}));
+}
+
+TEST(XmlKeyTable, KeysOfTheRootAndOfElementsInsideAnUncountedNumberedElement) {
+  struct Case {
+    const char* xml;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      // The root's own attributes keep its name.
+      {"<root v=\"0\"><a x=\"1\"/></root>", {"a/@x=1", "root/@v=0"}},
+      // Numbered elements at the top.
+      {"<r. v=\"1\"/><r. v=\"2\"><a x=\"3\"/></r.>", {"a/@x=3", "r.00001/@v=1", "r.00002/@v=2"}},
+      // An element without attributes is not counted but carries the count of its name so far.
+      {"<root><x. a=\"1\"/><x.><y b=\"2\"/></x.></root>", {"x.00001/@a=1", "x.00001/y/@b=2"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    XmlKeyTable table;
+    ASSERT_TRUE(table.load(dir.write("t.xml", c.xml))) << c.xml;
+    EXPECT_EQ(Keys(table), c.keys) << c.xml;
+  }
+}
+
+TEST(XmlKeyTable, DeepNestingIsCutAtTheLimitAndLogged) {
+  TempDir dir;
+  LogCapture log;
+  // Each level a numbered element with an attribute: every key is as long as its depth.
+  std::string xml;
+  for (int i = 0; i < 10000; ++i) xml += "<e. a=\"1\">";
+  XmlKeyTable table;
+  ASSERT_TRUE(table.load(dir.write("deep.xml", xml)));
+  EXPECT_TRUE(table.loaded());
+  EXPECT_EQ(table.table().size(), size_t(vorna::tindra::kMaxXmlDepth - 1));
+  std::string deepest = "e.00001";
+  for (int i = 2; i < vorna::tindra::kMaxXmlDepth; ++i) deepest += "/e.00001";
+  EXPECT_TRUE(table.has_key(deepest + "/@a"));
+  EXPECT_NE(log.text().find("elements nested deeper than 256 levels"), std::string::npos)
+      << log.text();
+  EXPECT_FALSE(TempDir::read(dir.file("deep.xml")).empty());  // a data file stays where it is
 }
 
 TEST(XmlKeyTable, TypedReads) {

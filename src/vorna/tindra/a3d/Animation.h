@@ -26,12 +26,21 @@
 #include <string>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "lark/Color.h"
+#include "lark/graphics/TexturedVertex.h"
 #include "vorna/g/Controller.h"
 #include "vorna/g/Interpolator.h"
+#include "vorna/math/BoundsF.h"
+#include "vorna/math/Matrix4.h"
 #include "vorna/stream.h"
 #include "vorna/tindra/a3d/Object.h"
+
+namespace Lark {
+class Graphics;
+}
 
 namespace vorna::tindra::a3d {
 
@@ -55,6 +64,31 @@ class Animation {
 
   using CameraSwitch = g::DiscreteInterpolator<g::DiscreteKey<std::string>>;
 
+  // The triangles of one drawn object in screen space, three vertices per triangle.
+  struct RenderChunk {
+    std::vector<Lark::TexturedVertex> vertices;
+    const Material* material = nullptr;
+    // Farther chunks have larger keys and are drawn first.
+    float depth = -1000000.0f;
+    // Material alpha times object visibility when built.
+    float alpha = 0;
+  };
+
+  // The triangles of one drawn object in object space, for the 3-D device.
+  struct RenderChunkUT {
+    std::vector<Lark::TexturedVertex> vertices;
+    const Material* material = nullptr;
+    math::Matrix4 world;
+    const math::Matrix4* texture_matrix = nullptr;
+    const math::Matrix4* texture_matrix2 = nullptr;
+    float depth = 0;
+    float alpha = 0;
+    const Object* object = nullptr;
+  };
+
+  // Most triangles one draw call takes.
+  static constexpr int kMaxBatchTriangles = 5000;
+
   Animation();
 
   void read(io::IStream& in);
@@ -69,6 +103,44 @@ class Animation {
   // Appends every object named exactly so, in object order.
   void find_objects(const std::string& name, std::vector<boost::shared_ptr<Object>>& out) const;
 
+  // Appends an object built in memory; call objects_changed once the scene is complete.
+  void add_object(const boost::shared_ptr<Object>& object);
+  // Forgets the time and both chunk caches, so the next draw rebuilds at any time.
+  void objects_changed();
+
+  // Moves objects, materials, transformations, morphs, the camera and the fog to t; nothing
+  // when t is the time of the last move.
+  void set_time(float t);
+  // The latest end of the animation's timed parts; 0 when nothing is timed.
+  float play_time() const;
+  // Offers the image to every material; true when at least one took it.
+  bool set_texture(const std::string& name, const ImagePtr& image);
+
+  void get_render_chunks(float t);
+  void get_render_chunks_ut(float t, const math::Matrix4& view);
+
+  // Draws at t through the transform. `colour` tints every chunk; a draw-mode override other
+  // than -1 replaces every material's mode; a filter other than -1 draws only the chunks whose
+  // material has that mode. The context's state is as before afterwards, apart from its colour.
+  void render_t(Lark::Graphics& g, const math::Matrix4& transform, float t,
+                const Lark::Color& colour, int mode_override, int filter);
+  // The same through the 3-D device; on the software display the same as render_t.
+  void render_ut(Lark::Graphics& g, const math::Matrix4& transform, float t,
+                 const Lark::Color& colour, int mode_override, int filter);
+  // render_ut for files that ask for the 3-D path, else render_t.
+  void render(Lark::Graphics& g, const math::Matrix4& transform, float t, const Lark::Color& colour,
+              int mode_override = -1, int filter = -1);
+  // render scaled by `scale` about the origin, then moved to (x, y).
+  void render_at(Lark::Graphics& g, float x, float y, float t, float scale,
+                 const Lark::Color& colour, int mode_override = -1);
+  // The bounds of the screen-space chunks at t (left, top, right, bottom); all 0 without
+  // chunks.
+  math::BoundsF dimensions(float t);
+  // The packed ARGB colour drawn at the point at t, 0 outside the bounds. The software test
+  // draws into a 2 by 2 memory image through the processor path; the other into the shared
+  // hit-test target when one can be made (else it also draws in software).
+  uint32_t get_pixel(float x, float y, float t, bool software, float scale);
+
   std::vector<boost::shared_ptr<Object>> objects;
   std::map<std::string, g::TransformationController> nodes;
   std::map<std::string, boost::shared_ptr<Camera>> cameras;
@@ -79,8 +151,14 @@ class Animation {
   unsigned char render_path = 0;
   int reserved[2] = {-1, -1};
   Fog fog;
+  // The time of the last set_time; -1 for none.
+  float time = -1;
   // The time of the drawing's cached triangle lists; -1 for none.
   float chunk_time = -1;
+  float chunk_time_ut = -1;
+  math::Matrix4 chunk_view;
+  std::vector<boost::shared_ptr<RenderChunk>> chunks;
+  std::vector<boost::shared_ptr<RenderChunkUT>> chunks_ut;
   std::vector<boost::shared_ptr<SoundInfo>> sounds;
   bool loop = false;
 };
@@ -88,5 +166,13 @@ class Animation {
 // Registers the stored classes of animation files under their names (once; every Animation
 // does it when made).
 void register_animation_classes();
+
+// The render target of the pixel tests on the 3-D display: made by the installed factory on
+// first use and kept until release_hit_test_target. Without a factory the pixel tests draw in
+// software.
+using HitTestTargetFactory = boost::function<Lark::Image*()>;
+void set_hit_test_target_factory(HitTestTargetFactory factory);
+// Deletes the shared hit-test target, if any; the application does it when it ends.
+void release_hit_test_target();
 
 }  // namespace vorna::tindra::a3d

@@ -114,6 +114,10 @@ class Map : public g::ControlledObj {
   const std::string& folder() const { return folder_; }
   int current_frame() const { return current_frame_; }
   bool wrap_u() const { return wrap_u_; }
+  void set_wrap(bool u, bool v) {
+    wrap_u_ = u;
+    wrap_v_ = v;
+  }
   bool wrap_v() const { return wrap_v_; }
   bool alpha_video() const { return alpha_video_; }
   const math::Matrix4& texture_matrix() const { return texture_matrix_; }

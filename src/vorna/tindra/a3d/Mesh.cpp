@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/a3d/Log.h"
@@ -100,6 +101,20 @@ void Mesh::read(io::IStream& in) {
     bounding_middle(vertices_, centre_);
   if (!indices_fit(indices_, vertices_.size()))
     refuse(indices_, "Mesh refused: an index is beyond its vertices.");
+}
+
+bool Mesh::set_vertices(VertexList vertices) {
+  vertices_ = std::move(vertices);
+  if (indices_fit(indices_, vertices_.size())) return true;
+  refuse(indices_, "Mesh refused: an index is beyond its vertices.");
+  return false;
+}
+
+bool Mesh::set_indices(IndexList indices) {
+  indices_ = std::move(indices);
+  if (indices_fit(indices_, vertices_.size())) return true;
+  refuse(indices_, "Mesh refused: an index is beyond its vertices.");
+  return false;
 }
 
 void Mesh::write(io::OStream& out) const {

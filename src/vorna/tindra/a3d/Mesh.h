@@ -59,6 +59,10 @@ class Mesh {
   VertexList& vertices() { return vertices_; }
   IndexList& indices() { return indices_; }
   void set_centre(const math::Vector3<float>& c) { centre_ = c; }
+  // Set the lists of a mesh built in memory, checked as a read mesh is: when an index names no
+  // vertex the index list is emptied and one line goes to the log. False then.
+  bool set_vertices(VertexList vertices);
+  bool set_indices(IndexList indices);
 
  private:
   VertexList vertices_;

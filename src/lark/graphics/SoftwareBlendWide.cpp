@@ -1,0 +1,90 @@
+// The row kernels of SoftwareBlendLanes.h in the 256-bit registers of AVX2, chosen while the
+// program runs when the processor has them. Only this file is compiled for AVX2, and nothing
+// here is shared with the rest of the program but the four entry points.
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LARK_BLEND_WIDE 1
+#else
+#define LARK_BLEND_WIDE 0
+#endif
+
+#if LARK_BLEND_WIDE
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#include <immintrin.h>
+
+// Included here so that the kernels are compiled for AVX2.
+#include "lark/graphics/SoftwareBlendLanes.h"
+
+namespace Lark::blend::lanes {
+namespace {
+
+// Eight pixels in a register. The unpacking and packing work within each 128-bit half, so the
+// pixels come back in their order.
+struct Avx2 {
+  using Reg = __m256i;
+  static constexpr int kPixels = 8;
+  static Reg Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p)); }
+  static void Store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), v); }
+  static Reg Low(Reg v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static Reg High(Reg v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  static Reg Pack(Reg lo, Reg hi) { return _mm256_packus_epi16(lo, hi); }
+  // Each pixel's alpha lane (bytes 6, 7 and 14, 15 of each half) copied to its four lanes.
+  static Reg SpreadAlpha(Reg v) {
+    const Reg spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6,
+                                        7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    return _mm256_shuffle_epi8(v, spread);
+  }
+  // The lanes of kLanes (bit k for lane k of each pixel pair) from a, the others from b.
+  template <int kLanes>
+  static Reg Pick(Reg a, Reg b) {
+    return _mm256_blend_epi16(b, a, kLanes);
+  }
+  static Reg Set16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
+  static Reg Set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+  static Reg Pattern(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
+    return _mm256_set1_epi64x(
+        int64_t(uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | uint64_t(b)));
+  }
+  static Reg MulLow(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+  static Reg MulHigh(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+  static Reg Add(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+  static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
+  static Reg Right8(Reg a) { return _mm256_srli_epi16(a, 8); }
+  static Reg Left8(Reg a) { return _mm256_slli_epi16(a, 8); }
+  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  static bool AllEqual32(Reg a, Reg b) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+  }
+  static Reg AddSaturate8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
+};
+
+using Wide = Kernels<Avx2>;
+
+}  // namespace
+
+int OverOpaqueWide(uint32_t* d, const uint32_t* s, int n) { return Wide::OverOpaque(d, s, n); }
+int OverWide(uint32_t* d, const uint32_t* s, int n, const OverParams& p) {
+  return Wide::Over(d, s, n, p);
+}
+int AddWide(uint32_t* d, const uint32_t* s, int n, const AddParams& p) {
+  return Wide::Add(d, s, n, p);
+}
+
+}  // namespace Lark::blend::lanes
+#pragma GCC pop_options
+
+#else
+
+#include "lark/graphics/SoftwareBlendLanes.h"
+
+namespace Lark::blend::lanes {
+int OverOpaqueWide(uint32_t*, const uint32_t*, int) { return 0; }
+int OverWide(uint32_t*, const uint32_t*, int, const OverParams&) { return 0; }
+int AddWide(uint32_t*, const uint32_t*, int, const AddParams&) { return 0; }
+}  // namespace Lark::blend::lanes
+
+#endif

@@ -1,0 +1,6 @@
+// Any bytes read as a WebP file give null or a bounded image.
+#include "ImageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz_support::FuzzImageReader("image_webp", ".webp", ImageLib::GetWebPImage, data, size);
+}
