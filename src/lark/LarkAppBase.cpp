@@ -10,6 +10,8 @@
 #include "lark/CursorDrawer.h"
 #include "lark/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/resources/ImageLib.h"
+#include "lark/resources/ImageLinkCache.h"
 #include "lark/sound/DSoundManager.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/widgets/Dialog.h"
@@ -24,8 +26,6 @@
 #include "platform/Window.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
-#include "lark/resources/ImageLib.h"
-#include "lark/resources/ImageLinkCache.h"
 
 namespace Lark {
 
@@ -108,7 +108,8 @@ LarkAppBase::~LarkAppBase() {
   mDDInterface = nullptr;
   delete mMusicInterface;
   mMusicInterface = nullptr;
-  delete mSoundManager;
+  // A manager handed in from outside stays its owner's.
+  if (mOwnsSoundManager) delete mSoundManager;
   mSoundManager = nullptr;
   if (mMainWindow) {
     mMainWindow->set_user_data(nullptr);
@@ -165,9 +166,11 @@ void LarkAppBase::Init() {
   mWidgetManager->SetMouseMapping(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
   CreateMainWindow();
 
-  if (mSoundManager == nullptr)
+  if (mSoundManager == nullptr) {
+    mOwnsSoundManager = true;
     mSoundManager =
         new DSoundManager(mNoMusic ? nullptr : mMainWindow.get(), mFmodMusic, GetAppDataFolder());
+  }
   SetSfxVolume(mSfxVolume);
   mMusicInterface = CreateMusicBackend(mInvisWindow.get());
   SetMusicVolume(mMusicVolume);

@@ -381,7 +381,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mMuteOnLostFocus = true;
   bool mNoMusic = false;
   bool mFmodMusic = false;
+  // The sound-effect manager the resources load into; null when there is none. The application
+  // deletes the one Init made.
   SoundManager* mSoundManager = nullptr;
+  bool mOwnsSoundManager = false;
   MusicInterface* mMusicInterface = nullptr;
 
   // Input.
