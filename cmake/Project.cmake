@@ -13,6 +13,15 @@ if(VORNA_SANITIZE)
   target_link_options(vorna_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The thread checker: a separate build tree, not combined with the address sanitizer.
+if(VORNA_TSAN)
+  if(VORNA_SANITIZE)
+    message(FATAL_ERROR "VORNA_TSAN and VORNA_SANITIZE cannot be combined")
+  endif()
+  target_compile_options(vorna_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vorna_options INTERFACE -fsanitize=thread)
+endif()
+
 find_package(Threads REQUIRED)
 target_link_libraries(vorna_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 

@@ -1,17 +1,11 @@
 #pragma once
 // Software cursors: what the display draws over the screen at the pointer's place.
+#include "lark/graphics/DDInterface.h"
+
 namespace Lark {
 
 class Graphics;
 class Image;
-
-class BaseCursorDrawer {
- public:
-  virtual ~BaseCursorDrawer() = default;
-  // Advances an animated cursor by a number of seconds.
-  virtual void Update(float) {}
-  virtual void Draw(Graphics* g, int x, int y) = 0;
-};
 
 // Draws an image (not owned) centred on the pointer.
 class CursorImageDrawer : public BaseCursorDrawer {

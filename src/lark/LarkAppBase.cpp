@@ -8,7 +8,8 @@
 
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
-#include "lark/DDInterface.h"
+#include "lark/graphics/DDImage.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
@@ -119,6 +120,13 @@ LarkAppBase::~LarkAppBase() {
   mHandCursor.reset();
   mDraggingCursor.reset();
   mInstanceLock.reset();
+  {
+    // Images the caller still holds live on without the application: releasing them later
+    // must not reach back into it.
+    std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
+    for (MemoryImage* image : mMemoryImageSet) image->mApp = nullptr;
+    mMemoryImageSet.clear();
+  }
   if (gAppBase == this) gAppBase = nullptr;
 }
 
@@ -444,7 +452,6 @@ void LarkAppBase::DisableAlpha(bool disable) {
   if (disable == mAlphaDisabled) return;
   mAlphaDisabled = disable;
   if (mDDInterface == nullptr) return;
-  mDDInterface->SetAlphaDisabled(disable);
   mWidgetManager->mScreenImage = mDDInterface->GetScreenImage();
   mWidgetManager->InvalidateAll();
 }
@@ -478,9 +485,15 @@ MemoryImage* LarkAppBase::GetImage(const std::string& path, bool commitBits) {
   return image;
 }
 
-MemoryImage* LarkAppBase::CreateSurfaceImage() { return new MemoryImage(this); }
+// With a 2-D display, loaded images are surface images, so they can move into video memory.
+MemoryImage* LarkAppBase::CreateSurfaceImage() {
+  if (mDDInterface != nullptr) return new DDImage(mDDInterface);
+  return new MemoryImage(this);
+}
 
-void LarkAppBase::KeepInSurface(MemoryImage*) {}
+void LarkAppBase::KeepInSurface(MemoryImage* image) {
+  if (auto* surface_image = dynamic_cast<DDImage*>(image)) surface_image->mWantsSurface = true;
+}
 
 std::string LarkAppBase::ReadFileVersion(const std::string&) { return LARK_PROGRAM_VERSION; }
 

@@ -29,6 +29,9 @@
 #include "platform/WindowMessages.h"
 
 namespace platform {
+namespace dd {
+struct WindowFrame;
+}  // namespace dd
 class MaskCursor;
 class SingleInstance;
 class Window;
@@ -39,6 +42,7 @@ namespace Lark {
 class BaseCursorDrawer;
 class DDInterface;
 class Dialog;
+class Display3D;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -303,8 +307,18 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mPaintAllowed = false;
   std::unique_ptr<platform::Window> mMainWindow;
   std::unique_ptr<platform::Window> mInvisWindow;
+  // Where the display finds the main window: kept up to date from mMainWindow.
+  std::unique_ptr<platform::dd::WindowFrame> mWindowFrame;
   DDInterface* mDDInterface = nullptr;
-  bool mIs3D = true;
+  Display3D* mD3DInterface = nullptr;
+  int mFullScreenBits = 32;
+  bool mIs3D = true;                // the "Is3D" setting
+  bool mSoftVSyncWait = false;      // never changed
+  bool mEnableAspectHack = false;   // never changed
+  bool mWidenDrawBuffer = false;    // never changed
+  Ratio mAspectHackRatio{4, 3};     // never changed
+  bool mGDISurfaceInFront = false;  // a system message box put the desktop's surface in front
+  Rect mScreenBounds;
   bool m3DChanged = false;
   Rect mGameAreaRect;
   Ratio mAspect{4, 3};
@@ -438,6 +452,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool IsAppWindow(const platform::Window* window) const;
   void AttachWindow(platform::Window* window);
   void ShowFatalDisplayError(int result);
+  // Copies the main window's client area into the frame the display reads.
+  void UpdateWindowFrame();
+  // Takes the display's frames away from the main window before the window goes.
+  void DetachDisplayPresenter();
   void CreateBuiltInCursors();
 
   std::recursive_mutex mDisplayLock;

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "lark/CursorDrawer.h"
-#include "lark/DDInterface.h"
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Threads.h"
@@ -162,7 +162,7 @@ void LarkAppBase::ApplyCursor() {
   } else {
     platform::set_system_cursor(platform::SystemCursor::arrow);
   }
-  if (mDDInterface->SetCursorImage(nullptr)) mCursorChanged = true;
+  if (mDDInterface->SetCursorDrawer(nullptr)) mCursorChanged = true;
   mSysCursor = true;
 }
 
@@ -177,7 +177,7 @@ void LarkAppBase::CursorThreadStep() {
   if (x == display->mDrawnCursorX && y == display->mDrawnCursorY) return;
   const uint32_t sincePresent = platform::millisecond_time() - mPresentEnd;
   if (mPresentCount > 0 && sincePresent > uint32_t(display->mMillisecondsPerFrame + 5) &&
-      display->HasCursor()) {
+      display->mCursorDrawer != nullptr) {
     display->SetCursorPosition(x, y);
   } else {
     display->mWantedCursorX = x;

@@ -2,8 +2,8 @@
 // drawing and presenting, and the deferred deletion of widgets.
 #include <cmath>
 
-#include "lark/DDInterface.h"
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/sound/SoundManager.h"
 #include "lark/widgets/WidgetManager.h"
@@ -261,7 +261,7 @@ bool LarkAppBase::DrawDirtyStuff() {
 void LarkAppBase::Redraw(int) {
   vorna::ProfileScope scope("LarkAppBase::Redraw");
   if (mDrawing || mShutdown || mIdleBlanked || mDDInterface == nullptr) return;
-  if (mDDInterface->Redraw(0)) ++mScreenUpdates;
+  if (mDDInterface->Redraw()) ++mScreenUpdates;
 }
 
 void LarkAppBase::CheckIdleBlanking(uint32_t) {

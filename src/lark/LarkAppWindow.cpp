@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <mutex>
 
-#include "lark/DDInterface.h"
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/DDImage.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/sound/SoundManager.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "platform/WindowPresenter.h"
 #include "vorna/Log.h"
 
 namespace Lark {
@@ -40,9 +43,27 @@ void LarkAppBase::AttachWindow(platform::Window* window) {
       });
 }
 
+void LarkAppBase::UpdateWindowFrame() {
+  if (!mWindowFrame) mWindowFrame = std::make_unique<platform::dd::WindowFrame>();
+  if (!mMainWindow) return;
+  const WindowRect client = mMainWindow->client_rect();
+  mWindowFrame->mX = client.x;
+  mWindowFrame->mY = client.y;
+  mWindowFrame->mWidth = client.width;
+  mWindowFrame->mHeight = client.height;
+}
+
+void LarkAppBase::DetachDisplayPresenter() {
+  if (mDDInterface == nullptr) return;
+  // The presenter's texture belongs to the window's renderer: it goes before the window does.
+  for (const auto& device : {mDDInterface->mDirectDraw, mDDInterface->mDirectDraw7})
+    if (device) device->SetPresenter(nullptr);
+}
+
 void LarkAppBase::CreateMainWindow() {
   std::unique_lock<std::recursive_mutex> lock(mDisplayLock);
   if (mMainWindow) {
+    DetachDisplayPresenter();
     mMainWindow->set_user_data(nullptr);
     mMainWindow.reset();
     mWidgetManager->mScreenImage = nullptr;
@@ -144,13 +165,22 @@ void LarkAppBase::ShowFatalDisplayError(int result) {
 int LarkAppBase::InitDisplay() {
   OnBeforeDisplayInit();
   FreeImageCaches();
-  const int result = mDDInterface->Init(mMainWindow.get(), mIsPhysWindowed);
+  if (mMainWindow == nullptr || !mMainWindow->has_surface()) {
+    mDDInterface->mErrorText = "no window to show the display in";
+    return DDInterface::RESULT_FAIL;
+  }
+  UpdateWindowFrame();
+  const int result = mDDInterface->Init(mWindowFrame.get(), mIsPhysWindowed);
   mRefreshRate = mDDInterface->mRefreshRate;
   if (result != 0) return result;
+  // The 2-D display's frames go into the main window.
+  for (const auto& device : {mDDInterface->mDirectDraw, mDDInterface->mDirectDraw7})
+    if (device)
+      device->SetPresenter(std::make_shared<dd::WindowPresenter>(mMainWindow->sdl_window()));
   mDisplayIs3D = mDDInterface->mIs3D;
   mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
                        mDDInterface->mWidth, mDDInterface->mHeight);
-  mWidgetManager->SetMouseMapping(mGameAreaRect, mDDInterface->mScreenRect);
+  mWidgetManager->SetMouseMapping(mGameAreaRect, mDDInterface->mPresentationRect);
   OnAfterDisplayInit();
   return 0;
 }
@@ -223,6 +253,7 @@ intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uin
     }
     case WM_SIZE: {
       if (isMain) {
+        UpdateWindowFrame();
         const int width = lparam_x(lparam);
         const int height = lparam_y(lparam);
         if (width >= 1 && height >= 1)
@@ -323,6 +354,7 @@ bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
     } else if (!mPlayingBack) {
       switch (message.message) {
         case WM_MOVE:
+          if (isMain) UpdateWindowFrame();
           if (isMain && mIsWindowed && mMainWindow->visible() && !mMainWindow->minimized()) {
             const WindowRect frame = mMainWindow->frame_rect();
             mPreferredX = frame.x;

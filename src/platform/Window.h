@@ -17,6 +17,8 @@
 
 #include "platform/WindowMessages.h"
 
+struct SDL_Window;
+
 namespace platform {
 
 using WindowProcedure = std::function<intptr_t(Window*, uint32_t, uintptr_t, intptr_t)>;
@@ -64,6 +66,8 @@ class Window {
   intptr_t send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
   bool has_surface() const { return sdl_ != nullptr; }
+  // The SDL window the displays present into; null for an invisible window.
+  SDL_Window* sdl_window() const { return static_cast<SDL_Window*>(sdl_); }
   bool fullscreen() const { return fullscreen_; }
   // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_RESTORE.
   void show(int command);

@@ -9,11 +9,12 @@
 #include <deque>
 #include <string>
 
-#include "lark/DDInterface.h"
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "support/platform/TempDir.h"
@@ -25,14 +26,17 @@ struct ExitCalled {
   int code;
 };
 
-// A memory display whose set-ups fail with the queued result codes, one per set-up.
+// A memory display whose set-ups fail with the queued result codes, one per set-up. A 3-D set-up
+// that succeeds comes up as the 2-D display marked 3-D: the tests here need no 3-D device.
 class FakeDisplay : public Lark::DDInterface {
  public:
   explicit FakeDisplay(Lark::LarkAppBase* app) : DDInterface(app) {}
-  int Init(platform::Window* window, bool windowed) override {
+  int Init(platform::dd::WindowFrame* window, bool windowed) override {
     ++mInits;
     mWindowedInits.push_back(windowed);
-    mIs3DAtInit.push_back(mIs3D);
+    mIs3DAtInit.push_back(mApp->mIs3D);
+    // Like the real set-up, a failed one has taken the application's mode.
+    mIs3D = mApp->mIs3D;
     if (!mResults.empty()) {
       const int result = mResults.front();
       mResults.pop_front();
@@ -41,14 +45,22 @@ class FakeDisplay : public Lark::DDInterface {
         return result;
       }
     }
+    const bool is3D = mApp->mIs3D;
+    mApp->mIs3D = false;
+    platform::dd::Hooks().mMonitorFrequency = mRate;
     const int result = DDInterface::Init(window, windowed);
-    mRefreshRate = mRate;
-    mMillisecondsPerFrame = 1000 / mRate;
+    mApp->mIs3D = is3D;
+    mIs3D = is3D;
+    mApp->mDisplayIs3D = is3D;
     return result;
   }
-  bool Redraw(int flags) override {
+  bool Redraw(const Lark::Rect* rect) override {
     ++mRedraws;
-    return DDInterface::Redraw(flags);
+    return DDInterface::Redraw(rect);
+  }
+  bool HasCursor() {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    return mCursorDrawer != nullptr;
   }
 
   std::deque<int> mResults;
@@ -71,7 +83,7 @@ class TestApp : public Lark::LarkAppBase {
     mFake = new FakeDisplay(this);
     mFake->mResults = mDisplayResults;
     mFake->mRate = mDisplayRate;
-    mFake->mIs3D = mDisplay3D;
+    mIs3D = mDisplay3D;
     return mFake;
   }
   void UpdateFrames() override {
@@ -104,9 +116,11 @@ class AppFixture : public ::testing::Test {
     platform::set_work_area_override(platform::WindowRect{0, 0, 1600, 1000});
     Lark::LarkAppBase::SetExitHandler([](int code) { throw ExitCalled{code}; });
     platform::headless_message_box().clear();
+    platform::dd::ResetHooks();
     Drain();
   }
   ~AppFixture() override {
+    platform::dd::ResetHooks();
     Lark::LarkAppBase::SetExitHandler(nullptr);
     platform::set_work_area_override(std::nullopt);
     unsetenv("XDG_DATA_HOME");

@@ -545,6 +545,11 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
     selfClosing = true;
     s.attrName.clear();
     s.attrValue.clear();
+  } else if (!s.attrName.empty() && !s.afterEquals && s.attrName.back() == L'/') {
+    // <a flag/>: a name with no '=' ends at the '/' that closes the tag.
+    s.attrName.pop_back();
+    EndAttribute(e, s);
+    selfClosing = true;
   } else if (!s.attrName.empty()) {
     // <a x="1"/>: a '/' written after the value, outside the quotes, closes the tag; a '/'
     // inside the quotes belongs to the value.

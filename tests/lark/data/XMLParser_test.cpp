@@ -75,6 +75,9 @@ TEST(XMLParser, TokenizesTagsTextsAndInstructions) {
       {"<a x=\"1\"/>", "<a x=[1]> </a>"},
       {"<a x=\"1\" />", "<a x=[1]> </a>"},
       {"<a x=1/>", "<a x=[1]> </a>"},
+      // A flag attribute with no value right before the "/>" still closes the tag.
+      {"<a nopal/>", "<a nopal=[]> </a>"},
+      {"<a x=\"1\" nopal/>", "<a nopal=[] x=[1]> </a>"},
       // A '/' inside the quotes is part of the value, not the end of the tag.
       {"<a dir=\"dir/\">t</a>", "<a dir=[dir/]> 't' </a>"},
       // Entities in names, values and texts.

@@ -1,0 +1,249 @@
+// The 2-D display's software path on the memory back end: a whole frame (an opaque 800x600
+// background and 200 soft-edged 64x64 sprites drawn into the screen image, presented with the
+// cursor), rotated bilinear blits, a nearest stretch, surface generation with a colour-key
+// collision and one cursor move. The frame's background copy is compared with memcpy of the
+// same bytes; the stretched and rotated blits with pixman compositing the same premultiplied
+// source over a destination of the same format ("vs_pixman" is our time over pixman's).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/DDImage.h"
+#include "lark/graphics/DDInterface.h"
+#include "lark/graphics/Graphics.h"
+#include "platform/Debugger.h"
+#include "platform/MemoryDisplay.h"
+
+namespace {
+
+namespace dd = platform::dd;
+using Lark::Color;
+using Lark::Rect;
+
+class Quiet : public platform::DebugOutputSink {
+ public:
+  void write(std::string_view) override {}
+};
+
+class Arrow : public Lark::BaseCursorDrawer {
+ public:
+  void Draw(Lark::Graphics* g, int x, int y) override {
+    g->GetDestImage()->FillRect(Rect(x - 8, y - 8, 16, 16), Color(255, 255, 255), 0);
+  }
+};
+
+struct Scene {
+  explicit Scene(const dd::PixelFormat& format) {
+    platform::set_debug_output_sink(&quiet);
+    dd::ResetHooks();
+    dd::Hooks().mDesktopFormat = format;
+    dd::Hooks().mDesktopWidth = 1024;
+    dd::Hooks().mDesktopHeight = 768;
+    app.mIs3D = false;
+    app.mWidth = 800;
+    app.mHeight = 600;
+    display = std::make_unique<Lark::DDInterface>(&app);
+    app.mDDInterface = display.get();
+    display->Init(&window, true);
+    display->SetCursorDrawer(std::make_shared<Arrow>());
+  }
+  ~Scene() {
+    // The scene owns the display: the application forgets it before it goes.
+    app.mDDInterface = nullptr;
+    display.reset();
+    platform::set_debug_output_sink(nullptr);
+  }
+  std::unique_ptr<Lark::DDImage> Image(int w, int h, bool softEdges) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = x - w / 2.0 + 0.5, dy = y - h / 2.0 + 0.5;
+        const double r = std::sqrt(dx * dx + dy * dy) / (w / 2.0);
+        const uint32_t a = !softEdges ? 255
+                           : r >= 1   ? 0
+                           : r < 0.8  ? 255
+                                      : uint32_t((1 - r) * 5 * 255);
+        pixels[size_t(y * w + x)] =
+            a << 24 | uint32_t(x * 4 & 0xFF) << 16 | uint32_t(y * 4 & 0xFF) << 8 | 0x40;
+      }
+    auto image = std::make_unique<Lark::DDImage>(display.get());
+    image->SetBits(pixels.data(), w, h);
+    return image;
+  }
+
+  Quiet quiet;
+  Lark::LarkAppBase app;
+  dd::WindowFrame window{0, 0, 800, 600, 0};
+  std::unique_ptr<Lark::DDInterface> display;
+};
+
+dd::PixelFormat FormatOf(int64_t code) {
+  return code == 565   ? dd::PixelFormat::Rgb565()
+         : code == 555 ? dd::PixelFormat::Rgb555()
+                       : dd::PixelFormat::Rgb888();
+}
+
+void BM_Frame(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  auto background = scene.Image(800, 600, false);
+  auto sprite = scene.Image(64, 64, true);
+  Lark::DDImage* screen = scene.display->GetScreenImage();
+  for (auto _ : state) {
+    screen->Blt(background.get(), 0, 0, Rect(0, 0, 800, 600), Color(255, 255, 255), 0);
+    for (int i = 0; i < 200; ++i)
+      screen->Blt(sprite.get(), (i * 37) % 736, (i * 53) % 536, Rect(0, 0, 64, 64),
+                  Color(255, 255, 255), 0);
+    scene.display->SetCursorPosition(400, 300);
+    benchmark::DoNotOptimize(scene.display->Redraw());
+  }
+  // The background alone against memcpy of its bytes.
+  const size_t bytes = 800 * 600 * size_t(FormatOf(state.range(0)).mBits / 8);
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i)
+    screen->Blt(background.get(), 0, 0, Rect(0, 0, 800, 600), Color(255, 255, 255), 0);
+  auto t2 = std::chrono::steady_clock::now();
+  state.counters["background_vs_memcpy"] = std::chrono::duration<double>(t2 - t1).count() /
+                                           std::chrono::duration<double>(t1 - t0).count();
+}
+BENCHMARK(BM_Frame)->Arg(565)->Arg(555)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seconds per call of fn, over n calls.
+template <class Fn>
+double SecondsPer(int n, Fn fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+// pixman's OVER of a w by h premultiplied copy of the image's pixels through a transform onto an
+// 800x600 destination of the format.
+struct PixmanBlit {
+  PixmanBlit(Lark::MemoryImage& image, int64_t formatCode) {
+    const int w = image.mWidth, h = image.mHeight;
+    source.resize(size_t(w) * size_t(h));
+    const uint32_t* bits = image.GetBits();
+    for (size_t i = 0; i < source.size(); ++i) {
+      const uint32_t p = bits[i], a = p >> 24;
+      auto mul = [&](int shift) { return ((p >> shift & 0xFF) * a / 255) << shift; };
+      source[i] = (a << 24) | mul(16) | mul(8) | mul(0);
+    }
+    src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, source.data(), w * 4);
+    const bool wide = formatCode == 32;
+    dest.assign(800 * 600, 0);
+    dst = pixman_image_create_bits(wide                ? PIXMAN_x8r8g8b8
+                                   : formatCode == 565 ? PIXMAN_r5g6b5
+                                                       : PIXMAN_x1r5g5b5,
+                                   800, 600, dest.data(), wide ? 800 * 4 : 800 * 2);
+  }
+  ~PixmanBlit() {
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+  }
+  // dest = inverse of the blit's mapping, as pixman takes it.
+  void Run(double angle, double scale, double cx, double cy, int x, int y, int w, int h,
+           pixman_filter_t filter) {
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-cx),
+                               pixman_double_to_fixed(-cy));
+    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(angle)),
+                            pixman_double_to_fixed(std::sin(angle)));
+    pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(scale),
+                           pixman_double_to_fixed(scale));
+    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(cx * scale),
+                               pixman_double_to_fixed(cy * scale));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, filter, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
+  }
+  std::vector<uint32_t> source, dest;
+  pixman_image_t* src = nullptr;
+  pixman_image_t* dst = nullptr;
+};
+
+void BM_Rotated(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  auto source = scene.Image(256, 256, true);
+  Lark::DDImage* screen = scene.display->GetScreenImage();
+  const double angle = double(state.range(1)) * 3.14159265358979 / 180.0;
+  const Color color = state.range(2) ? Color(255, 200, 100, 200) : Color(255, 255, 255);
+  for (auto _ : state)
+    screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
+                            color, 0, angle, 128, 128);
+  state.SetItemsProcessed(state.iterations() * 256 * 256);
+  if (state.range(2) == 0) {
+    PixmanBlit pixman(*source, state.range(0));
+    const double ours = SecondsPer(20, [&] {
+      screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
+                              color, 0, angle, 128, 128);
+    });
+    // The rotated square's box about the same centre.
+    const double theirs = SecondsPer(
+        20, [&] { pixman.Run(angle, 1.0, 128, 128, 219, 119, 362, 362, PIXMAN_FILTER_BILINEAR); });
+    state.counters["vs_pixman"] = ours / theirs;
+  }
+}
+BENCHMARK(BM_Rotated)
+    ->ArgsProduct({{565, 555, 32}, {0, 17, 90}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_NearestStretch(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  auto source = scene.Image(400, 300, true);
+  Lark::DDImage* screen = scene.display->GetScreenImage();
+  for (auto _ : state)
+    screen->StretchBlt(source.get(), Rect(0, 0, 800, 600), Rect(0, 0, 400, 300),
+                       Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
+  state.SetItemsProcessed(state.iterations() * 800 * 600);
+  PixmanBlit pixman(*source, state.range(0));
+  const double ours = SecondsPer(10, [&] {
+    screen->StretchBlt(source.get(), Rect(0, 0, 800, 600), Rect(0, 0, 400, 300),
+                       Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
+  });
+  const double theirs =
+      SecondsPer(10, [&] { pixman.Run(0, 0.5, 0, 0, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
+  state.counters["vs_pixman"] = ours / theirs;
+}
+BENCHMARK(BM_NearestStretch)->Arg(565)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GenerateSurfaceWithKeyCollision(benchmark::State& state) {
+  Scene scene(dd::PixelFormat::Rgb888());
+  std::vector<uint32_t> pixels(1024 * 1024);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = i % 3 == 0 ? 0x00000000u : 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  pixels[1] = 0xFF000000;  // an opaque pixel of the first transparent pixel's colour
+  Lark::DDImage image(scene.display.get());
+  image.SetBits(pixels.data(), 1024, 1024);
+  for (auto _ : state) {
+    image.MarkBitsChanged();
+    benchmark::DoNotOptimize(image.GenerateSurface());
+  }
+  state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_GenerateSurfaceWithKeyCollision)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CursorMove(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  scene.display->Redraw();
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    scene.display->SetCursorPosition(200 + step % 300, 200 + step % 200);
+  }
+}
+BENCHMARK(BM_CursorMove)->Arg(565)->Arg(32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Shows the memory display's frames in an SDL window through a streaming texture. Main thread
+// only. A full-screen frame is scaled to the window's output size, keeping its aspect; a
+// windowed frame is shown pixel for pixel.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryDisplay.h"
+
+struct SDL_Window;
+
+namespace platform::dd {
+
+class WindowPresenter : public Presenter {
+ public:
+  // The window is not owned and must outlive the presenter.
+  explicit WindowPresenter(SDL_Window* window);
+  ~WindowPresenter() override;
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+  // A presenter on a window of its own (hidden under the dummy video driver); null when the
+  // video system or the window cannot be started.
+  static std::unique_ptr<WindowPresenter> OpenWindow(const std::string& title, int width,
+                                                     int height);
+
+  void Present(const Frame& frame) override;
+  // False when the renderer could not be made; frames are then dropped.
+  bool IsReady() const;
+  // What the window shows, as 0xAARRGGBB words row after row; false when it cannot be read.
+  bool ReadPixels(std::vector<uint32_t>* argb, int* width, int* height) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> mState;
+};
+
+}  // namespace platform::dd
