@@ -54,6 +54,8 @@ struct Scene {
     display->SetCursorDrawer(std::make_shared<Arrow>());
   }
   ~Scene() {
+    // The scene owns the display: the application forgets it before it goes.
+    app.mDDInterface = nullptr;
     display.reset();
     platform::set_debug_output_sink(nullptr);
   }

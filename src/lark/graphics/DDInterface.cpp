@@ -97,6 +97,8 @@ DDInterface::~DDInterface() {
   mErrorText.clear();
   mCursorDrawer.reset();
   std::lock_guard<std::recursive_mutex> lock(mCritSect);
+  // Images that outlive the display draw in memory from now on.
+  for (DDImage* image : mImageSet) image->mDisplay = nullptr;
   mImageSet.clear();
 }
 
@@ -244,7 +246,6 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
       created = dd::kErrGeneric;  // the library offers neither entry point
     }
   }
-  mApp->PreDisplayInit();
   mHWnd = window;
 
   mWidth = mApp->mWidth;

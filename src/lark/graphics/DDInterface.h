@@ -60,10 +60,10 @@ class DDInterface : public NativeDisplay {
   DDInterface& operator=(const DDInterface&) = delete;
 
   // Sets the display up for the window; a second call makes everything anew. One of InitResult.
-  int Init(platform::dd::WindowFrame* window, bool windowed);
+  virtual int Init(platform::dd::WindowFrame* window, bool windowed);
   void Cleanup();
   // Presents the frame, with the software cursor at its wanted place; true when it presented.
-  bool Redraw(const Rect* rect = nullptr);
+  virtual bool Redraw(const Rect* rect = nullptr);
   // Chooses whether the screen image lives on a video-memory surface and makes it anew.
   void UseVideoMemoryScreen(bool video);
   DDImage* GetScreenImage() const { return mScreenImage; }

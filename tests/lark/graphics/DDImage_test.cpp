@@ -321,5 +321,34 @@ TEST_F(DDImageTest, ThreeDScreenForwardsWithTheSubImageTransform) {
   Stop();
 }
 
+// Images the caller still holds when the application and its display go are released later
+// without reaching back into either (the sanitizer sees any touch of the freed objects).
+TEST(ImagesOutlivingTheApplication, AreReleasedWithoutTheApplication) {
+  QuietDebugOutput quiet;
+  dd::ResetHooks();
+  auto app = std::make_unique<LarkAppBase>();
+  app->mIs3D = false;
+  app->mWidth = 32;
+  app->mHeight = 24;
+  dd::WindowFrame window{0, 0, 32, 24, 0};
+  app->mDDInterface = new DDInterface(app.get());
+  ASSERT_EQ(app->mDDInterface->Init(&window, true), DDInterface::RESULT_OK);
+  const std::vector<uint32_t> pixels(16, kOpaqueRed);
+  auto surfaceImage = std::make_unique<DDImage>(app->mDDInterface);
+  surfaceImage->SetBits(pixels.data(), 4, 4);
+  ASSERT_TRUE(surfaceImage->GenerateSurface());
+  auto memoryImage = std::make_unique<MemoryImage>(app.get());
+  memoryImage->Create(4, 4);
+
+  app.reset();
+  EXPECT_EQ(surfaceImage->mDisplay, nullptr);
+  EXPECT_EQ(memoryImage->mApp, nullptr);
+  // What they hold stays theirs to draw from.
+  EXPECT_EQ(surfaceImage->GetBits()[0], kOpaqueRed);
+  surfaceImage.reset();
+  memoryImage.reset();
+  dd::ResetHooks();
+}
+
 }  // namespace
 }  // namespace Lark

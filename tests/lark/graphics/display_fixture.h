@@ -86,7 +86,7 @@ class DisplayTest : public ::testing::Test {
  protected:
   DisplayTest() { dd::ResetHooks(); }
   ~DisplayTest() override {
-    delete display;
+    Stop();
     dd::ResetHooks();
   }
 
@@ -120,7 +120,9 @@ class DisplayTest : public ::testing::Test {
     window = dd::WindowFrame{0, 0, 64, 48, 0};
     return display->Init(&window, true);
   }
+  // The fixture owns the display: the application forgets it before it goes.
   void Stop() {
+    if (app.mDDInterface == display) app.mDDInterface = nullptr;
     delete display;
     display = nullptr;
   }
