@@ -157,7 +157,7 @@ void LarkAppBase::Init() {
 
   mNotifyMessage = platform::register_window_message("Notify" + mProdName);
   platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
-  mInstanceLock = platform::SingleInstance::Acquire(mProdName + "Mutex", &outcome);
+  mInstanceLock = platform::SingleInstance::acquire(mProdName + "Mutex", &outcome);
   if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
 
   mRandSeed = platform::tick_count();
@@ -166,7 +166,7 @@ void LarkAppBase::Init() {
   platform::WindowOptions invisible;
   invisible.invisible = true;
   invisible.title = platform::wide_to_utf8(mTitle);
-  mInvisWindow = platform::Window::Create(invisible);
+  mInvisWindow = platform::Window::create(invisible);
   AttachWindow(mInvisWindow.get());
 
   CreateBuiltInCursors();

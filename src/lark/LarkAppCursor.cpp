@@ -111,10 +111,10 @@ platform::SystemCursor SystemCursorOf(int number) {
 void LarkAppBase::CreateBuiltInCursors() {
   const CursorMasks hand = MasksFromRows(kHandRows, int(std::size(kHandRows)));
   mHandCursor =
-      platform::MaskCursor::Create(hand.andMask.data(), hand.xorMask.data(), 32, 32, 11, 4);
+      platform::MaskCursor::create(hand.andMask.data(), hand.xorMask.data(), 32, 32, 11, 4);
   const CursorMasks drag = MasksFromRows(kDragRows, int(std::size(kDragRows)));
   mDraggingCursor =
-      platform::MaskCursor::Create(drag.andMask.data(), drag.xorMask.data(), 32, 32, 15, 10);
+      platform::MaskCursor::create(drag.andMask.data(), drag.xorMask.data(), 32, 32, 15, 10);
 }
 
 void LarkAppBase::SetCursor(int cursor) {

@@ -77,7 +77,7 @@ void LarkAppBase::CreateMainWindow() {
     const WindowRect area = work_area();
     options.x = 64;
     options.y = 64;
-    mMainWindow = platform::Window::Create(options);
+    mMainWindow = platform::Window::create(options);
     if (mMainWindow) {
       const WindowRect frame = mMainWindow->frame_rect();
       const int outerWidth = frame.width > 0 ? frame.width : mWidth;
@@ -100,7 +100,7 @@ void LarkAppBase::CreateMainWindow() {
     mIsPhysWindowed = true;
   } else {
     options.fullscreen = true;
-    mMainWindow = platform::Window::Create(options);
+    mMainWindow = platform::Window::create(options);
     mIsPhysWindowed = false;
   }
   if (!mMainWindow) {

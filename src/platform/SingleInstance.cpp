@@ -54,7 +54,7 @@ std::string SingleInstance::lock_path(const std::string& name) {
   return temp_folder() + "/" + safe_name(name) + "-" + std::to_string(getuid());
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name, Outcome* outcome) {
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& name, Outcome* outcome) {
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
   *outcome = Outcome::failed;
   const std::string path = lock_path(name);

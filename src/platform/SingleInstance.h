@@ -17,7 +17,7 @@ class SingleInstance {
 
   // Takes the lock for a name (letters, digits, '.', '-' and '_'; other bytes become '_').
   // With already_running the object holds nothing; notify_first tells the first copy.
-  static std::unique_ptr<SingleInstance> Acquire(const std::string& name, Outcome* outcome);
+  static std::unique_ptr<SingleInstance> acquire(const std::string& name, Outcome* outcome);
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -372,7 +372,7 @@ bool has_real_video() {
   return name != "dummy" && name != "offscreen";
 }
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
+std::unique_ptr<Window> Window::create(const WindowOptions& options) {
   WindowSystem& system = WindowSystem::get();
   std::unique_ptr<Window> window(new Window);
   window->fullscreen_ = options.fullscreen;
@@ -608,7 +608,7 @@ std::string last_window_error() { return WindowSystem::get().last_error; }
 
 bool screen_saver_allowed() { return WindowSystem::get().screen_saver_applied; }
 
-std::unique_ptr<MaskCursor> MaskCursor::Create(const uint8_t* and_mask, const uint8_t* xor_mask,
+std::unique_ptr<MaskCursor> MaskCursor::create(const uint8_t* and_mask, const uint8_t* xor_mask,
                                                int width, int height, int hot_x, int hot_y) {
   std::unique_ptr<MaskCursor> cursor(new MaskCursor);
   cursor->hot_x_ = hot_x;

@@ -52,7 +52,7 @@ bool has_real_video();
 class Window {
  public:
   // A new window, or null when SDL cannot make it (last_window_error() says why).
-  static std::unique_ptr<Window> Create(const WindowOptions& options);
+  static std::unique_ptr<Window> create(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -171,7 +171,7 @@ enum class SystemCursor {
 // when its and-bit is 0 and its xor-bit 0, white for 0 and 1, transparent for 1 and 0.
 class MaskCursor {
  public:
-  static std::unique_ptr<MaskCursor> Create(const uint8_t* and_mask, const uint8_t* xor_mask,
+  static std::unique_ptr<MaskCursor> create(const uint8_t* and_mask, const uint8_t* xor_mask,
                                             int width, int height, int hot_x, int hot_y);
   ~MaskCursor();
   MaskCursor(const MaskCursor&) = delete;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lark/AppTestSupport.h"
+#include "lark/app_fixture.h"
 
 namespace {
 

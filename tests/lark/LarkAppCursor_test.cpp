@@ -1,6 +1,6 @@
 // The numbered cursors and the cursor thread's moves of the software cursor.
-#include "lark/AppTestSupport.h"
 #include "lark/CursorDrawer.h"
+#include "lark/app_fixture.h"
 #include "lark/graphics/MemoryImage.h"
 
 namespace {

@@ -32,7 +32,7 @@ class WindowTest : public ::testing::Test {
     options.title = "test";
     options.width = 320;
     options.height = 200;
-    mWindow = Window::Create(options);
+    mWindow = Window::create(options);
     ASSERT_NE(mWindow, nullptr);
     Take();
   }
@@ -282,7 +282,7 @@ TEST_F(WindowTest, ProcedureIsReplaceableAndFallsBackToTheDefault) {
 TEST_F(WindowTest, InvisibleWindowHasNoSurfaceButGetsPostedMessages) {
   WindowOptions options;
   options.invisible = true;
-  auto invisible = Window::Create(options);
+  auto invisible = Window::create(options);
   ASSERT_NE(invisible, nullptr);
   EXPECT_FALSE(invisible->has_surface());
   uint32_t got = 0;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "lark/AppFolders.h"
-#include "lark/AppTestSupport.h"
+#include "lark/app_fixture.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Dialog.h"
 #include "platform/Clipboard.h"

@@ -41,13 +41,13 @@ TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
   testing_support::TempDir dir;
   ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
   SingleInstance::Outcome outcome;
-  auto first = SingleInstance::Acquire("Game Mutex/..", &outcome);
+  auto first = SingleInstance::acquire("Game Mutex/..", &outcome);
   ASSERT_EQ(outcome, SingleInstance::Outcome::first);
   // The name cannot leave the folder.
   EXPECT_EQ(SingleInstance::lock_path("Game Mutex/.."), dir.file("Game_Mutex_.."));
   EXPECT_FALSE(first->take_notification());
 
-  auto second = SingleInstance::Acquire("Game Mutex/..", &outcome);
+  auto second = SingleInstance::acquire("Game Mutex/..", &outcome);
   EXPECT_EQ(outcome, SingleInstance::Outcome::already_running);
   EXPECT_TRUE(SingleInstance::notify_first("Game Mutex/.."));
   bool woken = false;
@@ -73,7 +73,7 @@ TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
   // The lock goes with its holder; the next copy is the first again.
   first.reset();
   EXPECT_FALSE(SingleInstance::notify_first("Game Mutex/.."));
-  auto third = SingleInstance::Acquire("Game Mutex/..", &outcome);
+  auto third = SingleInstance::acquire("Game Mutex/..", &outcome);
   EXPECT_EQ(outcome, SingleInstance::Outcome::first);
 }
 
@@ -83,7 +83,7 @@ TEST(SingleInstance, LockFileThatIsALinkIsNotFollowed) {
   const std::string target = dir.write("victim", "keep");
   std::filesystem::create_symlink(target, dir.file("LinkedMutex"));
   SingleInstance::Outcome outcome;
-  auto instance = SingleInstance::Acquire("LinkedMutex", &outcome);
+  auto instance = SingleInstance::acquire("LinkedMutex", &outcome);
   EXPECT_EQ(outcome, SingleInstance::Outcome::failed);
   EXPECT_EQ(testing_support::TempDir::read(target), "keep");
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "lark/AppTestSupport.h"
+#include "lark/app_fixture.h"
 #include "lark/widgets/Widget.h"
 #include "platform/Debugger.h"
 
