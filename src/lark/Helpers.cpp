@@ -1,13 +1,12 @@
 #include "lark/Helpers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Debugger.h"
@@ -266,12 +265,9 @@ bool ParseDecimal(const std::wstring& text, double* out) {
 // ---- Paths and files ----
 
 std::string GetCurDir() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE || buffer.size() >= (1u << 20)) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
 std::string GetPathFrom(const std::string& relative, const std::string& base) {
