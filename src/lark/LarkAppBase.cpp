@@ -1,38 +1,391 @@
 #include "lark/LarkAppBase.h"
 
 #include <array>
+#include <boost/algorithm/string/case_conv.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "lark/AppFolders.h"
+#include "lark/CursorDrawer.h"
+#include "lark/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
-#include "platform/MessageBox.h"
+#include "lark/sound/DSoundManager.h"
+#include "lark/sound/MusicInterface.h"
+#include "lark/widgets/Dialog.h"
+#include "lark/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/Debugger.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+#include "platform/SingleInstance.h"
+#include "platform/Text.h"
+#include "platform/Threads.h"
+#include "platform/Window.h"
+#include "vorna/Log.h"
+#include "vorna/Random.h"
 
 namespace Lark {
 
 LarkAppBase* gAppBase = nullptr;
 
 namespace {
+
 constexpr std::array<uint8_t, 512> MakeSaturationTable() {
   std::array<uint8_t, 512> table{};
   for (int i = 0; i < 512; ++i) table[size_t(i)] = uint8_t(i < 256 ? i : 255);
   return table;
 }
 constexpr std::array<uint8_t, 512> kSaturationTable = MakeSaturationTable();
+
+std::mutex gExitMutex;
+LarkAppBase::ExitHandler gExitHandler;
+
+// The program's own version, compiled in.
+#ifndef LARK_PROGRAM_VERSION
+#define LARK_PROGRAM_VERSION ""
+#endif
+
 }  // namespace
 
 const uint8_t* LarkAppBase::DefaultSaturationTable() { return kSaturationTable.data(); }
 
+void LarkAppBase::SetExitHandler(ExitHandler handler) {
+  std::lock_guard<std::mutex> lock(gExitMutex);
+  gExitHandler = std::move(handler);
+}
+
 LarkAppBase::LarkAppBase() {
   gAppBase = this;
   std::memcpy(mAdd8BitMaxTable, kSaturationTable.data(), sizeof mAdd8BitMaxTable);
+  mPrimaryThreadId = platform::current_thread_id();
+  mProductVersion = ReadFileVersion(platform::program_path());
+  mStartFolder = platform::program_folder();
+  mStartTick = platform::tick_count();
+  mLastPresent = platform::millisecond_time();
+  mNextPresent = mLastPresent.load();
+  mDesktopWidth = platform::work_area().width;
+  mDesktopHeight = platform::work_area().height;
+  SetString("DIALOG_BUTTON_OK", L"OK");
+  SetString("DIALOG_BUTTON_CANCEL", L"CANCEL");
+  SetString("UPDATE_CHECK_TITLE", L"Update Check");
+  SetString("UPDATE_CHECK_BODY",
+            L"Checking if there are any updates available for this product ...");
+  SetString("UP_TO_DATE_TITLE", L"Up to Date");
+  SetString("UP_TO_DATE_BODY", L"There are no updates available for this product at this time.");
+  SetString("NEW_VERSION_TITLE", L"New Version");
+  SetString("NEW_VERSION_BODY",
+            L"There is an update available for this product.  Would you like to visit the web "
+            L"site to download it?");
+  mWidgetManager = new WidgetManager(this);
 }
 
 LarkAppBase::~LarkAppBase() {
+  for (auto& image : mCursorImages) image.reset();
+  Shutdown();
+  JoinThreads();
+  for (Dialog* dialog : mDialogList) {
+    if (mWidgetManager != nullptr) mWidgetManager->RemoveWidget(dialog);
+    delete dialog;
+  }
+  mDialogList.clear();
+  mDialogMap.clear();
+  if (mInvisWindow) {
+    mInvisWindow->set_user_data(nullptr);
+    mInvisWindow.reset();
+  }
+  for (auto& [depth, widget] : mSafeDeleteList) delete widget;
+  mSafeDeleteList.clear();
+  delete mWidgetManager;
+  mWidgetManager = nullptr;
   for (auto& entry : mSharedImageMap) {
     delete entry.second.mImage;
     entry.second.mImage = nullptr;
   }
+  delete mDDInterface;
+  mDDInterface = nullptr;
+  delete mMusicInterface;
+  mMusicInterface = nullptr;
+  delete mSoundManager;
+  mSoundManager = nullptr;
+  if (mMainWindow) {
+    mMainWindow->set_user_data(nullptr);
+    mMainWindow.reset();
+  }
+  WaitForLoader();
+  mHandCursor.reset();
+  mDraggingCursor.reset();
+  mInstanceLock.reset();
   if (gAppBase == this) gAppBase = nullptr;
 }
+
+void LarkAppBase::Init() {
+  mMainThreadId = platform::current_thread_id();
+  if (mShutdown) return;
+  // Without a window system the program cannot run: say so and fail.
+  std::string videoError;
+  if (!platform::init_video(&videoError)) {
+    vorna::channel::error().line() << "Video: " << videoError << std::endl;
+    const std::wstring caption = GetString("YOU_NEED_DIRECTX", L"You need DirectX");
+    const std::wstring text =
+        GetString("APP_REQUIRES_DIRECTX",
+                  L"This application requires DirectX to run.  You can get DirectX at "
+                  L"https://www.libsdl.org/ (SDL2 video).");
+    MessageBoxWide(text, caption, 0x10);
+    DoExit(1);
+  }
+  platform::use_window_message_boxes();
+  OnBeforeSettingsLoad();
+  LoadSettings();
+  mSettingsLoaded = true;
+
+  SetAppDataFolder(mCompanyName + "/" + mProdName);
+  if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
+  if (mScreenSaverMode) mSingleInstance = false;
+  if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
+
+  mNotifyMessage = platform::register_window_message("Notify" + mProdName);
+  platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
+  mInstanceLock = platform::SingleInstance::Acquire(mProdName + "Mutex", &outcome);
+  if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
+
+  mRandSeed = platform::tick_count();
+  vorna::srand(mRandSeed);
+
+  platform::WindowOptions invisible;
+  invisible.invisible = true;
+  invisible.title = platform::wide_to_utf8(mTitle);
+  mInvisWindow = platform::Window::Create(invisible);
+  AttachWindow(mInvisWindow.get());
+
+  CreateBuiltInCursors();
+  OnBeforeMainWindow();
+  mWidgetManager->SetMouseMapping(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
+  CreateMainWindow();
+
+  if (mSoundManager == nullptr)
+    mSoundManager =
+        new DSoundManager(mNoMusic ? nullptr : mMainWindow.get(), mFmodMusic, GetAppDataFolder());
+  SetSfxVolume(mSfxVolume);
+  mMusicInterface = CreateMusicBackend(mInvisWindow.get());
+  SetMusicVolume(mMusicVolume);
+  if (mScreenSaverMode) {
+    mCursorNum = CURSOR_NONE;
+    ApplyCursor();
+  }
+  OnInitDone();
+  mPaintAllowed = true;
+}
+
+MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindow) {
+  if (mNoMusic) return new MusicInterface();
+  return new BassMusicInterface(invisibleWindow, [this](int code) { DoExit(code); });
+}
+
+void LarkAppBase::Start() {
+  if (mShutdown) return;
+  if (!mCursorThreadRunning) {
+    mCursorThreadRunning = true;
+    mCursorThread = std::thread([this] { CursorThreadMain(); });
+  }
+  if (mStartLoader) StartLoader();
+  if (mMainWindow) {
+    mMainWindow->show(platform::SW_SHOW);
+    mMainWindow->raise();
+  }
+  const uint32_t started = platform::millisecond_time();
+  mRunning = true;
+  mLastInputTick = started;
+  mLastTimerTick = started;
+  RunLoop();
+  ProcessSafeDeleteList();
+  mRunning = false;
+  WaitForLoader();
+  WriteLoopStatistics(started);
+  OnLoopEnd();
+  SaveSettings();
+}
+
+void LarkAppBase::WriteLoopStatistics(uint32_t started) {
+  const uint32_t elapsed = platform::millisecond_time() - started;
+  char line[256];
+  std::snprintf(line, sizeof line, "Seconds       = %g\r\n", elapsed / 1000.0);
+  platform::debug_output(line);
+  std::snprintf(line, sizeof line, "Sleep Count   = %d\r\n", mSleepCount);
+  platform::debug_output(line);
+  std::snprintf(line, sizeof line, "Update Count  = %d\r\n", mUpdateCount);
+  platform::debug_output(line);
+  std::snprintf(line, sizeof line, "Draw Count    = %d\r\n", mPresentCount.load());
+  platform::debug_output(line);
+  std::snprintf(line, sizeof line, "Draw Time     = %d\r\n", mDrawTime);
+  platform::debug_output(line);
+  std::snprintf(line, sizeof line, "Screen Blt    = %d\r\n", mScreenBltTime);
+  platform::debug_output(line);
+  if (mDrawTime + mScreenBltTime > 0) {
+    std::snprintf(line, sizeof line, "Avg FPS       = %d\r\n",
+                  mPresentCount.load() * 1000 / (mDrawTime + mScreenBltTime));
+    platform::debug_output(line);
+  }
+}
+
+void LarkAppBase::Shutdown() {
+  if (mMainThreadId != 0 && platform::current_thread_id() != mMainThreadId) {
+    mShutdownRequested = true;
+    return;
+  }
+  if (mShutdown) return;
+  mAbortUpdateStep = true;
+  mShutdown = true;
+  OnShutdownStart();
+  JoinThreads();
+  if (mMusicInterface != nullptr) mMusicInterface->StopAllSongs();
+  if (mMainWindow) mMainWindow->show(platform::SW_HIDE);
+  if (mSettingsLoaded) SaveSettings();
+}
+
+void LarkAppBase::JoinThreads() {
+  mShutdown = true;
+  if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
+    mCursorThread.join();
+  mCursorThreadRunning = false;
+}
+
+void LarkAppBase::DoExit(int code) {
+  mShutdown = true;
+  JoinThreads();
+  WaitForLoader();
+  ExitHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(gExitMutex);
+    handler = gExitHandler;
+  }
+  if (handler) handler(code);
+  std::exit(code);
+}
+
+void LarkAppBase::StartLoader() {
+  if (mLoaderStarted) return;
+  mLoaderPriority = true;
+  mLoaderStarted = true;
+  mLoaderThread = std::thread([this] { LoaderThreadMain(); });
+}
+
+void LarkAppBase::LoaderThreadMain() {
+  LoadInBackground();
+  char line[64];
+  std::snprintf(line, sizeof line, "Resource Loading Time: %d\r\n",
+                int(platform::tick_count() - mStartTick));
+  platform::debug_output(line);
+  mLoaderDone = true;
+}
+
+void LarkAppBase::WaitForLoader() {
+  if (mLoaderThread.joinable() && mLoaderThread.get_id() != std::this_thread::get_id())
+    mLoaderThread.join();
+}
+
+double LarkAppBase::LoadingProgress() const {
+  if (mLoadingAcknowledged) return 1.0;
+  const int total = mTasksTotal;
+  if (!mLoaderStarted || total == 0) return 0.0;
+  const double progress = double(mTasksDone) / total;
+  return progress > 1.0 ? 1.0 : progress;
+}
+
+void LarkAppBase::OnNotifyMessage(uintptr_t wparam, intptr_t) {
+  if (wparam != 0 || !mMainWindow) return;
+  if (mMainWindow->minimized()) mMainWindow->show(platform::SW_RESTORE);
+  mMainWindow->raise();
+}
+
+void LarkAppBase::OnSecondInstance() {
+  if (!mSingleInstance) return;
+  platform::SingleInstance::notify_first(mProdName + "Mutex");
+  DoExit(0);
+}
+
+void LarkAppBase::UpdateFocusState() {
+  const bool focus = mActive && !mMinimized;
+  if (focus == mHasFocus) return;
+  mHasFocus = focus;
+  if (focus) {
+    if (mMuteOnLostFocus) Unmute(true);
+    mWidgetManager->WindowGotFocus();
+    GotFocus();
+  } else {
+    if (mMuteOnLostFocus) Mute(true);
+    mWidgetManager->WindowLostFocus();
+    LostFocus();
+    if (mMainWindow) mMainWindow->set_capture(false);
+    mWidgetManager->ReleaseAllButtons();
+  }
+}
+
+void LarkAppBase::ClearKeyStates() {
+  std::fill(std::begin(mWidgetManager->mKeyDown), std::end(mWidgetManager->mKeyDown), false);
+  mCtrlDown = false;
+  mAltDown = false;
+}
+
+void LarkAppBase::HideWindowAndMute() {
+  SetMusicVolume(0);
+  if (mMainWindow) mMainWindow->show(platform::SW_HIDE);
+  mIsHidden = true;
+  ApplyCursor();
+}
+
+// --- Sound ---
+
+void LarkAppBase::PlaySoundPanned(int id, int pan) {
+  if (mSoundManager == nullptr) return;
+  SoundInstance* instance = mSoundManager->CreateInstance(id);
+  if (instance == nullptr) return;
+  instance->SetPan(pan);
+  instance->Play(false, true);
+}
+
+void LarkAppBase::PlaySoundId(int id) {
+  if (mSoundManager == nullptr) return;
+  SoundInstance* instance = mSoundManager->CreateInstance(id);
+  if (instance != nullptr) instance->Play(false, true);
+}
+
+double LarkAppBase::GetMasterVolume() {
+  return mSoundManager != nullptr ? mSoundManager->GetMasterVolume() : 0.0;
+}
+
+void LarkAppBase::SetMasterVolume(double volume) {
+  mSfxVolume = volume;
+  if (mSoundManager != nullptr) mSoundManager->SetMasterVolume(volume);
+}
+
+void LarkAppBase::SetMusicVolume(double volume) {
+  mMusicVolume = volume;
+  if (mMusicInterface != nullptr) mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void LarkAppBase::SetSfxVolume(double volume) {
+  mSfxVolume = volume;
+  if (mSoundManager != nullptr) mSoundManager->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void LarkAppBase::Mute(bool automatic) {
+  ++mMuteCount;
+  if (automatic) ++mAutoMuteCount;
+  SetMusicVolume(mMusicVolume);
+  SetSfxVolume(mSfxVolume);
+}
+
+void LarkAppBase::Unmute(bool automatic) {
+  if (mMuteCount > 0) {
+    --mMuteCount;
+    if (automatic) --mAutoMuteCount;
+  }
+  SetMusicVolume(mMusicVolume);
+  SetSfxVolume(mSfxVolume);
+}
+
+// --- Images ---
 
 void LarkAppBase::RegisterMemoryImage(MemoryImage* image) {
   std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
@@ -51,27 +404,55 @@ void LarkAppBase::ReleaseImageTexture(MemoryImage*) {
   // Textures exist only on the 3-D display path, which releases them through its display.
 }
 
-void LarkAppBase::SetCursor(int) {}
-
-void LarkAppBase::CopyToClipboard(const std::string&) {}
-
-std::string LarkAppBase::GetClipboardText() { return std::string(); }
-
-bool LarkAppBase::UpdateAppStep(bool* updated) {
-  if (updated) *updated = false;
-  return false;
-}
-
-bool LarkAppBase::CloseDialog(int) { return false; }
-
 void LarkAppBase::ReleaseImageLink(MemoryImage*) {
   // Link textures are counted by the image-link cache, which releases them here.
 }
 
+void LarkAppBase::RefreshImagePalettes() {
+  std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
+  for (MemoryImage* image : mMemoryImageSet) image->ReinitDeviceData();
+}
+
+void LarkAppBase::FreeImageCaches() {
+  std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
+  for (MemoryImage* image : mMemoryImageSet) image->DropNativeData();
+}
+
+void LarkAppBase::ReleaseImageSurfaces() {
+  std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
+  for (MemoryImage* image : mMemoryImageSet) image->DeleteAllDerivedData();
+}
+
+void LarkAppBase::PurgeUnusedSharedImages() {
+  if (!mCleanSharedImages) return;
+  std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
+  for (auto it = mSharedImageMap.begin(); it != mSharedImageMap.end();) {
+    if (it->second.mRefCount == 0) {
+      delete it->second.mImage;
+      it = mSharedImageMap.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  mCleanSharedImages = false;
+}
+
+void LarkAppBase::DisableAlpha(bool disable) {
+  if (disable == mAlphaDisabled) return;
+  mAlphaDisabled = disable;
+  if (mDDInterface == nullptr) return;
+  mDDInterface->SetAlphaDisabled(disable);
+  mWidgetManager->mScreenImage = mDDInterface->GetScreenImage();
+  mWidgetManager->InvalidateAll();
+}
+
 SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
                                                   const std::string& variant, bool* created) {
+  // Names differ only in letter case on the system the data was made for.
+  const std::string key = boost::algorithm::to_lower_copy(path, std::locale::classic());
+  const std::string keyVariant = boost::algorithm::to_lower_copy(variant, std::locale::classic());
   std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
-  auto [it, made] = mSharedImageMap.try_emplace(std::make_pair(path, variant));
+  auto [it, made] = mSharedImageMap.try_emplace(std::make_pair(key, keyVariant));
   if (created != nullptr) *created = made;
   if (made) {
     if (!path.empty() && path[0] == '!')
@@ -84,12 +465,6 @@ SharedImageHandle LarkAppBase::AcquireSharedImage(const std::string& path,
 
 MemoryImage* LarkAppBase::GetImage(const std::string&, bool) { return nullptr; }
 
-void LarkAppBase::ErrorBox(const std::string& text) {
-  platform::MessageBoxRequest request;
-  request.caption = "FATAL ERROR";
-  request.text = text;
-  request.icon = platform::MessageIcon::stop;
-  platform::show_message_box(request);
-}
+std::string LarkAppBase::ReadFileVersion(const std::string&) { return LARK_PROGRAM_VERSION; }
 
 }  // namespace Lark

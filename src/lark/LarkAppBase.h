@@ -1,30 +1,223 @@
 #pragma once
-// The framework's application object, one per process, reached through gAppBase. This holds what
-// the images need of it: the registry of memory images under the display lock, the additive
-// saturation table, the shared-image clean-up flag and the questions the images ask the display.
+// The framework's application object, one per process, reached through gAppBase. It owns the main
+// window and an invisible one, the display, the widget manager, the sound manager and the music
+// interface; it runs the main loop with its timing, turns window messages into widget input at the
+// loop's safe point, shows the cursors and offers dialogs, message boxes, links, the clipboard,
+// shared images and the string table.
+//
+// Calling order: construct, Init, Start (returns when the loop ends), destroy.
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "lark/Point.h"
+#include "lark/Ratio.h"
+#include "lark/Rect.h"
 #include "lark/graphics/SharedImage.h"
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
+#include "platform/WindowMessages.h"
+
+namespace platform {
+class MaskCursor;
+class SingleInstance;
+class Window;
+}  // namespace platform
 
 namespace Lark {
 
+class BaseCursorDrawer;
+class DDInterface;
+class Dialog;
+class Image;
 class MemoryImage;
+class MusicInterface;
 class NativeDisplay;
+class SoundManager;
+class Widget;
+class WidgetManager;
+
+// The numbered cursors.
+enum AppCursorNumber {
+  CURSOR_ARROW = 0,
+  CURSOR_HAND_POINT = 1,
+  CURSOR_HAND_DRAG = 2,
+  CURSOR_IBEAM = 3,
+  CURSOR_NOT_ALLOWED = 4,
+  CURSOR_MOVE = 5,
+  CURSOR_SIZE_NESW = 6,
+  CURSOR_SIZE_NS = 7,
+  CURSOR_SIZE_NWSE = 8,
+  CURSOR_SIZE_WE = 9,
+  CURSOR_WAIT = 10,
+  CURSOR_NONE = 11,
+  CURSOR_CUSTOM = 12,
+  NUM_CURSORS = 13
+};
 
 // The application is the listener of its dialogs and of the buttons that choose to report to it.
 class LarkAppBase : public ButtonListener, public DialogListener {
  public:
+  // The main loop's update states.
+  enum {
+    UPDATESTATE_MESSAGES = 0,
+    UPDATESTATE_PROCESS_1 = 1,
+    UPDATESTATE_PROCESS_2 = 2,
+    UPDATESTATE_PROCESS_DONE = 3
+  };
+
   LarkAppBase();
   ~LarkAppBase() override;
   LarkAppBase(const LarkAppBase&) = delete;
   LarkAppBase& operator=(const LarkAppBase&) = delete;
+
+  // --- Life cycle ---
+  virtual void Init();
+  virtual void Start();
+  virtual void Shutdown();
+  // Ends the process with the code after joining the application's threads. Tests install an
+  // exit handler (SetExitHandler) that is called instead of ending the process.
+  [[noreturn]] void DoExit(int code);
+  using ExitHandler = std::function<void(int code)>;
+  static void SetExitHandler(ExitHandler handler);
+
+  virtual void OnInitDone() {}
+  virtual void OnShutdownStart() {}
+  virtual void OnLoopEnd() {}
+  virtual void LoadInBackground() {}
+  virtual void OnLoadingDone() {}
+  virtual void SaveSettings() {}
+  virtual void LoadSettings() {}
+  virtual void OnBeforeSettingsLoad() {}
+  virtual void OnBeforeMainWindow() {}
+  virtual void OnBeforeDisplayInit() {}
+  virtual void OnAfterDisplayInit() {}
+  virtual bool OnChangeDirectory(const std::string&) { return false; }
+  virtual void OnNotifyMessage(uintptr_t wparam, intptr_t lparam);
+  virtual void OnSecondInstance();
+  virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
+  virtual void GotFocus() {}
+  virtual void LostFocus() {}
+  virtual void OnModalOpen() {}
+  virtual void OnModalClose() {}
+  virtual void HideWindowAndMute();
+  void StartLoader();
+  void WaitForLoader();
+  double LoadingProgress() const;
+  void UpdateFocusState();
+  void ClearKeyStates();
+
+  // --- Main loop and timing ---
+  virtual void RunLoop();
+  virtual bool UpdateApp();
+  // One step of the main loop; false once the loop is to end.
+  virtual bool UpdateAppStep(bool* updated = nullptr);
+  virtual bool Process(bool allowSleep = true);
+  virtual bool ProcessUnfixed();
+  virtual bool DoUpdateFrames();
+  virtual void UpdateFrames();
+  virtual void RunFractionalUpdate(float fraction);
+  virtual bool DrawDirtyStuff();
+  virtual void Redraw(int);
+  virtual void DeferWidgetDeletion(Widget* widget);
+  void ProcessSafeDeleteList();
+  void AccumulateFrameTime();
+  void CheckIdleBlanking(uint32_t now);
+
+  // --- Windows, display and input ---
+  virtual void CreateMainWindow();
+  int InitDisplay();
+  virtual void ChangeDisplayMode(bool windowed, bool is3D, bool force);
+  virtual void ChangeDisplayModeWindowed(bool windowed);
+  virtual void ReapplyDisplayMode();
+  void SwitchHardwareAcceleration(bool is3D, bool reinitialise);
+  virtual intptr_t WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
+                              intptr_t lparam);
+  bool ReplayDeferredMessages(bool oneOnly);
+  virtual bool OnKeyDownHook(int, bool, bool) { return false; }
+  virtual bool HandlesSystemChar(int character);
+  virtual bool MayRestoreWindow() { return !mDisabled; }
+  virtual void OnCloseRequest() {}
+  virtual bool OnDebugKey(int) { return false; }
+  // The display the application makes; a layer above or a test may make another kind.
+  virtual DDInterface* NewDisplay();
+
+  // --- Cursors ---
+  virtual void SetCursor(int cursor);
+  int GetCursor() const { return mCursorNum; }
+  void UseImageCursors(bool on);
+  void SetCursorImage(int number, Image* image);
+  void SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer);
+  virtual void ApplyCursor();
+  void CursorThreadMain();
+  // One pass of the cursor thread's body (the thread sleeps 10 ms between passes).
+  void CursorThreadStep();
+
+  // --- Sound ---
+  virtual void PlaySoundPanned(int id, int pan);
+  virtual void PlaySoundId(int id);
+  virtual double GetMasterVolume();
+  virtual double GetMusicVolume() { return mMusicVolume; }
+  virtual double GetSfxVolume() { return mSfxVolume; }
+  virtual bool IsMuted() { return mMuteCount > 0; }
+  virtual void SetMasterVolume(double volume);
+  virtual void SetMusicVolume(double volume);
+  virtual void SetSfxVolume(double volume);
+  virtual void Mute(bool automatic);
+  virtual void Unmute(bool automatic);
+
+  // --- Services ---
+  virtual Dialog* CreateDialog(int id, bool modal, const std::wstring& header,
+                               const std::wstring& lines, const std::wstring& footer,
+                               int buttonMode);
+  virtual Dialog* ShowDialog(int id, bool modal, const std::wstring& header,
+                             const std::wstring& lines, const std::wstring& footer, int buttonMode);
+  virtual void AttachDialog(int id, Dialog* dialog);
+  virtual void AttachDialogWidget(Dialog* dialog);
+  virtual void CloseDialogWidget(Dialog* dialog);
+  // Closes and removes the dialog with that id; false when there is none.
+  virtual bool CloseDialog(int dialogId);
+  virtual bool CloseDialogById(int id, bool remove, bool destroy);
+  virtual Dialog* FindDialog(int id);
+  virtual int DialogCount();
+  void OnDialogButtonPress(int dialogId, int buttonId) override;
+  void OnDialogButtonRelease(int dialogId, int buttonId) override;
+
+  virtual void EnterSystemMessage();
+  virtual void LeaveSystemMessage();
+  virtual int MessageBoxWide(const std::wstring& text, const std::wstring& caption, int type);
+  virtual int MessageBoxNarrow(const std::string& text, const std::string& caption, int type);
+  virtual void ErrorBox(const std::string& text);
+  virtual void ErrorBoxWide(const std::wstring& text);
+  virtual void AppendScreenSaverLog(const std::string& text);
+
+  virtual bool OpenLink(const std::string& url, bool shutdownAfter = false);
+  virtual void OnLinkOpenFailed(const std::string& url);
+  virtual void OnLinkOpened(const std::string& url);
+
+  // The clipboard holds UTF-8 text.
+  virtual void CopyToClipboard(const std::string& text);
+  virtual std::string GetClipboardText();
+
+  std::wstring GetString(const std::string& id, const std::wstring& defaultText) const;
+  void SetString(const std::string& id, const std::wstring& text);
+
+  void SetUserDataSubPath(const std::string& subPath);
+  std::string GetUserDataFolder();
+  virtual std::string ReadFileVersion(const std::string& path);
+  virtual std::string BuildCrashText();
+  virtual std::string CrashAttachmentPath() { return std::string(); }
+  virtual void AddCrashReportFields(std::map<std::string, std::string>&) {}
 
   // Every memory image registers itself when it is made and unregisters when it is destroyed.
   void RegisterMemoryImage(MemoryImage* image);
@@ -34,6 +227,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void ReleaseImageTexture(MemoryImage* image);
   // Releases one reference of an image-link texture that a sub-image held.
   void ReleaseImageLink(MemoryImage* image);
+  virtual void RefreshImagePalettes();
+  virtual void FreeImageCaches();
+  virtual void ReleaseImageSurfaces();
+  void PurgeUnusedSharedImages();
+  virtual void DisableAlpha(bool disable);
 
   // True when the display draws through the 3-D device.
   bool IsHardwareDrawing() const { return mDisplayIs3D; }
@@ -41,18 +239,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   NativeDisplay* GetNativeDisplay() const { return mNativeDisplay; }
   // Guards the set of memory images, the shared-image table and the software cursor.
   std::recursive_mutex& GetDisplayLock() { return mDisplayLock; }
-
-  // What the widgets ask of the application. The bodies here are the safe answers of an application
-  // without a window: no cursor, an empty clipboard, no update steps and no dialogs.
-  // Selects a cursor by number: 0 arrow, 1 pointing hand, 2 open hand, 3 text beam.
-  virtual void SetCursor(int cursor);
-  // The clipboard holds UTF-8 text.
-  virtual void CopyToClipboard(const std::string& text);
-  virtual std::string GetClipboardText();
-  // One step of the main loop; false once the loop is to end.
-  virtual bool UpdateAppStep(bool* updated = nullptr);
-  // Closes and removes the dialog with that id; false when there is none.
-  virtual bool CloseDialog(int dialogId);
+  int GetDisplayWidth() const { return mWidth; }
+  int GetDisplayHeight() const { return mHeight; }
+  Point GetGameAreaOffset() const { return Point(0, 0); }
 
   // The 512-entry table of the additive software drawing: entry i is min(i, 255).
   static const uint8_t* DefaultSaturationTable();
@@ -65,30 +254,187 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // A new image loaded from a file, owned by the caller; null when it cannot be loaded. The base
   // loads nothing: the resource loaders provide it.
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
-  // A modal error box over the message-box sink.
-  void ErrorBox(const std::string& text);
 
+  // --- State ---
   uint8_t mAdd8BitMaxTable[512];
   std::set<MemoryImage*> mMemoryImageSet;
   // Set when a shared image's last handle lets go; the application then deletes unreferenced
   // shared images under the display lock.
-  bool mCleanSharedImages = false;
+  std::atomic<bool> mCleanSharedImages{false};
   NativeDisplay* mNativeDisplay = nullptr;
   bool mDisplayIs3D = false;
-  // The size of the game area.
-  int mWidth = 640;
-  int mHeight = 480;
-  // The application window has the focus.
-  bool mActive = true;
-  // Set on a tablet computer; the edit widget then moves the system caret.
-  bool mTabletPC = false;
-  // A system cursor shown in place of the numbered cursor while it is not 0 (a movie's cursor).
-  int mOverrideCursor = 0;
   // The shared images by path and variant; the table owns the images.
   std::map<std::pair<std::string, std::string>, SharedImageRecord> mSharedImageMap;
 
+  // Identity.
+  std::string mCompanyName;
+  std::string mProdName = "Product";
+  std::wstring mTitle = L"LarkApp";
+  std::string mRegKey;
+  std::string mStartFolder;
+  std::string mProductVersion;
+  uint32_t mRandSeed = 0;
+  uint32_t mStartTick = 0;
+  uint32_t mMainThreadId = 0;
+  uint32_t mPrimaryThreadId = 0;
+  std::map<std::string, std::wstring> mStringTable;
+  std::string mDemoPrefix = "larkapp";
+  std::string mDemoFileName = "larkapp.dmo";
+
+  // Window and display.
+  int mWidth = 640;
+  int mHeight = 480;
+  int mDesktopWidth = 0;
+  int mDesktopHeight = 0;
+  int mPreferredX = -1;
+  int mPreferredY = -1;
+  bool mIsWindowed = true;
+  bool mIsPhysWindowed = true;
+  bool mForceFullscreen = false;
+  bool mForceWindowed = false;
+  bool mIsHidden = false;
+  bool mPaintAllowed = false;
+  std::unique_ptr<platform::Window> mMainWindow;
+  std::unique_ptr<platform::Window> mInvisWindow;
+  DDInterface* mDDInterface = nullptr;
+  bool mIs3DWanted = true;
+  bool m3DChanged = false;
+  Rect mGameAreaRect;
+  Ratio mAspect{4, 3};
+  bool mAlphaDisabled = false;
+  bool mFullScreenPageFlip = true;
+  // Set on a tablet computer; the edit widget then moves the system caret.
+  bool mTabletPC = false;
+  int mCursorAreaWidth = 64;
+  int mCursorAreaHeight = 64;
+
+  // Timing and loop.
+  int mFrameTime = 10;
+  int mCurrentFrameTime = 10;
+  double mUpdateMultiplier = 1.0;
+  int mRefreshRate = 100;
+  bool mVSyncUpdates = false;
+  std::atomic<bool> mVSyncBroken{false};
+  bool mWaitForVSync = false;
+  bool mAllowSleep = false;
+  bool mVariableRate = false;
+  bool mPaused = false;
+  int mUpdateState = UPDATESTATE_MESSAGES;
+  int mStepMode = 0;
+  bool mStartLoader = true;
+  double mUpdateFTimeAcc = 0.0;
+  double mUpdateFractionAcc = 0.0;
+  uint32_t mLastTime = 0;
+  int mStepsSinceDraw = 0;
+  bool mHasPendingDraw = true;
+  bool mLastDrawWasEmpty = false;
+  bool mDrawing = false;
+  std::atomic<uint32_t> mLastPresent{0};
+  std::atomic<uint32_t> mNextPresent{0};
+  std::atomic<uint32_t> mPresentEnd{0};
+  int mUpdateAppDepth = 0;
+  int mUpdateCount = 0;
+  int mSleepCount = 0;
+  std::atomic<int> mPresentCount{0};
+  int mScreenUpdates = 0;
+  int mDrawTime = 0;
+  int mScreenBltTime = 0;
+  int mRateCheckCount = 0;
+  uint32_t mRateCheckTime = 0;
+  int mRateCheckFast = 0;
+  std::list<std::pair<int, Widget*>> mSafeDeleteList;
+  bool mIdleBlanked = false;
+  uint32_t mLastIdleCheck = 0;
+  bool mRunning = false;
+
+  // Threads and life-cycle flags shared with them.
+  std::atomic<bool> mShutdown{false};
+  std::atomic<bool> mAbortUpdateStep{false};
+  std::atomic<bool> mShutdownRequested{false};
+  std::atomic<bool> mCursorThreadRunning{false};
+  std::atomic<bool> mLoaderStarted{false};
+  std::atomic<bool> mLoaderDone{false};
+  std::atomic<bool> mLoaderPriority{false};
+  bool mLoadingAcknowledged = false;
+  std::atomic<int> mTasksTotal{0};
+  std::atomic<int> mTasksDone{0};
+  bool mSettingsLoaded = false;
+  bool mSingleInstance = true;
+  bool mScreenSaverMode = false;
+  bool mCommandLineRead = false;
+  bool mPlayingBack = false;
+  bool mRecording = false;
+  uint32_t mNotifyMessage = 0;
+
+  // Sound.
+  double mMusicVolume = 0.85;
+  double mSfxVolume = 0.85;
+  int mMuteCount = 0;
+  int mAutoMuteCount = 0;
+  bool mMuteOnLostFocus = true;
+  bool mNoMusic = false;
+  bool mFmodMusic = false;
+  SoundManager* mSoundManager = nullptr;
+  MusicInterface* mMusicInterface = nullptr;
+
+  // Input.
+  // The application window has the focus.
+  bool mActive = true;
+  bool mMinimized = false;
+  bool mDisabled = false;
+  bool mHasFocus = true;
+  bool mMouseIn = false;
+  bool mCtrlDown = false;
+  bool mAltDown = false;
+  bool mDebugKeysEnabled = false;
+  bool mInSystemMessage = false;
+  uint32_t mLastInputTick = 0;
+  uint32_t mLastTimerTick = 0;
+  uint32_t mResumeTick = 0;
+  uint32_t mLastMonitorPowerTick = 0;
+  std::deque<platform::Message> mDeferredMessages;
+
+  // Cursors.
+  std::atomic<int> mCursorNum{CURSOR_ARROW};
+  bool mCustomCursorsEnabled = false;
+  std::shared_ptr<BaseCursorDrawer> mCursorImages[NUM_CURSORS];
+  std::unique_ptr<platform::MaskCursor> mHandCursor;
+  std::unique_ptr<platform::MaskCursor> mDraggingCursor;
+  bool mSysCursor = true;
+  std::atomic<bool> mCursorChanged{false};
+  // A system cursor shown in place of the numbered cursor while it is not 0 (a movie's cursor).
+  int mOverrideCursor = 0;
+
+  // Services.
+  std::map<int, Dialog*> mDialogMap;
+  std::list<Dialog*> mDialogList;
+  bool mLinkPending = false;
+  bool mShutdownAfterLink = false;
+  std::string mPendingLink;
+  uint32_t mLinkOpenTick = 0;
+  bool mScreenSaverLogStarted = false;
+  bool mPurgeLoadedImages = true;
+  std::string mUserDataSubPath;
+  std::string mUserDataFolder;
+
+  WidgetManager* mWidgetManager = nullptr;
+
  private:
+  void LoaderThreadMain();
+  void JoinThreads();
+  void WriteLoopStatistics(uint32_t started);
+  void HandleDeferredKeyDown(const platform::Message& message);
+  void HandleDeferredTimer(platform::Window* window);
+  void HandleDeferredMouse(const platform::Message& message);
+  bool IsAppWindow(const platform::Window* window) const;
+  void AttachWindow(platform::Window* window);
+  void ShowFatalDisplayError(int result);
+  void CreateBuiltInCursors();
+
   std::recursive_mutex mDisplayLock;
+  std::thread mCursorThread;
+  std::thread mLoaderThread;
+  std::unique_ptr<platform::SingleInstance> mInstanceLock;
 };
 
 // The process-wide application: set while an application object exists, else null.

@@ -1,7 +1,8 @@
-// The game's entry point. Start-up grows with the framework; today the program initialises
-// what exists and exits cleanly.
-#include <cstdio>
+// The game's entry point: the log silenced as the start-up does, the application made with the
+// game's identity, then initialised, run and destroyed.
+#include <memory>
 
+#include "lark/LarkAppBase.h"
 #include "vorna/CrashReport.h"
 #include "vorna/Log.h"
 
@@ -15,6 +16,19 @@ int main(int /*argc*/, char** /*argv*/) {
   vorna::log_lower_levels(vorna::kLogAll, -2147483647);
   vorna::channel::info().line() << "Petalis: start-up" << std::endl;
 
-  std::puts("Petalis: the engine starts; the playable game is not built yet.");
+  auto app = std::make_unique<Lark::LarkAppBase>();
+  app->mCompanyName = "Kestrova17";
+  app->mProdName = "Petalis2";
+  app->mProductVersion = "1.003";
+  app->mTitle = L"Petalis";
+  app->mRegKey = app->mCompanyName + "\\" + app->mProdName;
+  app->mVSyncUpdates = true;
+  // The loop sleeps out the rest of each step instead of polling.
+  app->mAllowSleep = true;
+  app->mWidth = 800;
+  app->mHeight = 600;
+  app->Init();
+  app->Start();
+  app.reset();
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <chrono>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -40,5 +43,14 @@ ScopedClock::~ScopedClock() { installed().store(previous_); }
 uint64_t performance_counter() { return current().now_ns(); }
 
 uint32_t tick_count() { return uint32_t(current().now_ns() / 1'000'000u); }
+
+void clock_sleep_ms(uint32_t milliseconds) {
+  if (const auto* fake = dynamic_cast<const FakeClock*>(installed().load())) {
+    // The fake clock is the test's; moving it is what a sleep means there.
+    const_cast<FakeClock*>(fake)->advance_ms(milliseconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 }  // namespace platform

@@ -54,5 +54,8 @@ uint64_t performance_counter();
 uint32_t tick_count();
 // The multimedia timer's millisecond time; the same clock as tick_count().
 inline uint32_t millisecond_time() { return tick_count(); }
+// Waits the given milliseconds on the installed clock: the real clock sleeps, a FakeClock
+// moves forward at once.
+void clock_sleep_ms(uint32_t milliseconds);
 
 }  // namespace platform

@@ -1,0 +1,290 @@
+// The main loop: message pumping, the fixed-rate and refresh-paced timing of logical updates,
+// drawing and presenting, and the deferred deletion of widgets.
+#include <cmath>
+
+#include "lark/DDInterface.h"
+#include "lark/LarkAppBase.h"
+#include "lark/sound/MusicInterface.h"
+#include "lark/sound/SoundManager.h"
+#include "lark/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/SingleInstance.h"
+#include "platform/Threads.h"
+#include "platform/Window.h"
+#include "vorna/Profiler.h"
+
+namespace Lark {
+
+void LarkAppBase::RunLoop() {
+  while (!mShutdown) {
+    mAbortUpdateStep = false;
+    UpdateApp();
+  }
+}
+
+bool LarkAppBase::UpdateApp() {
+  bool updated = false;
+  for (;;) {
+    if (!UpdateAppStep(&updated)) return false;
+    if (updated) return true;
+  }
+}
+
+bool LarkAppBase::UpdateAppStep(bool* updated) {
+  vorna::ProfileScope scope("LarkAppBase::UpdateAppStep");
+  bool dummy = false;
+  if (updated == nullptr) updated = &dummy;
+  *updated = false;
+  if (mAbortUpdateStep) return false;
+  if (mUpdateState == UPDATESTATE_PROCESS_DONE) mUpdateState = UPDATESTATE_MESSAGES;
+  ++mUpdateAppDepth;
+  if (mUpdateState == UPDATESTATE_MESSAGES) {
+    vorna::ProfileScope messages("LarkAppBase::UpdateAppStep.UPDATESTATE_MESSAGES");
+    platform::Message message;
+    while (!mShutdown && platform::peek_message(&message)) platform::dispatch_message(message);
+    // A later copy of the program asked this one to come to the front.
+    if (mInstanceLock != nullptr && mInstanceLock->take_notification() && mMainWindow)
+      WindowProc(mMainWindow.get(), mNotifyMessage, 0, 0);
+    if (!ReplayDeferredMessages(false)) mUpdateState = UPDATESTATE_PROCESS_1;
+  } else {
+    switch (mStepMode) {
+      case 0: {
+        vorna::ProfileScope process("LarkAppBase::UpdateAppStep.Process");
+        const int before = mUpdateCount;
+        Process(mAllowSleep);
+        *updated = mUpdateCount != before;
+        break;
+      }
+      case 2: {
+        vorna::ProfileScope sleep("LarkAppBase::UpdateAppStep.Sleep");
+        platform::clock_sleep_ms(uint32_t(mFrameTime));
+        mUpdateState = UPDATESTATE_PROCESS_DONE;
+        break;
+      }
+      case 1: {
+        vorna::ProfileScope frames("LarkAppBase::UpdateAppStep.DoUpdateFrames");
+        mStepMode = 2;
+        DoUpdateFrames();
+        RunFractionalUpdate(1.0f);
+        DrawDirtyStuff();
+        break;
+      }
+      default: break;
+    }
+  }
+  --mUpdateAppDepth;
+  return true;
+}
+
+void LarkAppBase::AccumulateFrameTime() {
+  const uint32_t now = platform::millisecond_time();
+  if (mLastTime != 0) {
+    const int elapsed = int(now - mLastTime);
+    mUpdateFTimeAcc = std::min(mUpdateFTimeAcc + elapsed, 200.0);
+  }
+  mLastTime = now;
+}
+
+bool LarkAppBase::Process(bool allowSleep) {
+  vorna::ProfileScope scope("LarkAppBase::Process");
+  if (mVariableRate) return ProcessUnfixed();
+  if (mShutdownRequested) Shutdown();
+
+  const bool paced = !mPlayingBack && mVSyncUpdates && !mLastDrawWasEmpty && !mVSyncBroken &&
+                     (!mIsPhysWindowed || mWaitForVSync);
+  double step = 0.0;
+  float fraction = 1.0f;
+  if (mVSyncUpdates) {
+    step = 1000.0 / mRefreshRate / mUpdateMultiplier;
+    fraction = float(1000.0 / (double(mFrameTime) * mRefreshRate));
+  } else {
+    step = mFrameTime / mUpdateMultiplier;
+  }
+  mCurrentFrameTime = mFrameTime;
+
+  if (!mPaused && mUpdateMultiplier > 0) {
+    const uint32_t now = platform::millisecond_time();
+    int slept = 0;
+    if (!paced) AccumulateFrameTime();
+    bool drawOrSleep = true;
+    if (mUpdateState == UPDATESTATE_PROCESS_1) {
+      vorna::ProfileScope decide("LarkAppBase::Process.UPDATESTATE_PROCESS_1");
+      ++mStepsSinceDraw;
+      const bool forceDraw =
+          mStepsSinceDraw >= int(std::ceil(mUpdateMultiplier * 10)) && mLoadingAcknowledged;
+      if (!forceDraw) {
+        double threshold = step;
+        if (paced) threshold = mHasPendingDraw ? double(int(0.75 * step)) : 0.0;
+        if (mUpdateFTimeAcc >= threshold) {
+          if (!mPlayingBack && mUpdateMultiplier == 1.0) {
+            ++mRateCheckCount;
+            if (mRateCheckCount >= (mFrameTime + 999) / mFrameTime) {
+              if (int(now - mRateCheckTime) > 800) {
+                mRateCheckFast = 0;
+              } else if (++mRateCheckFast >= 3) {
+                mVSyncBroken = true;
+              }
+              mRateCheckTime = now;
+              mRateCheckCount = 0;
+            }
+          }
+          if (DoUpdateFrames()) mUpdateState = UPDATESTATE_PROCESS_2;
+          mHasPendingDraw = true;
+          drawOrSleep = false;
+        }
+      }
+    } else if (mUpdateState == UPDATESTATE_PROCESS_2) {
+      vorna::ProfileScope catchUp("LarkAppBase::Process.UPDATESTATE_PROCESS_2");
+      mUpdateState = UPDATESTATE_PROCESS_DONE;
+      mUpdateFractionAcc += fraction - 1.0;
+      ProcessSafeDeleteList();
+      while (mUpdateFractionAcc >= 1.0) {
+        ++mStepsSinceDraw;
+        if (!DoUpdateFrames()) break;
+        ProcessSafeDeleteList();
+        mUpdateFractionAcc -= 1.0;
+      }
+      RunFractionalUpdate(fraction);
+      ProcessSafeDeleteList();
+      if (paced)
+        mUpdateFTimeAcc = std::max(mUpdateFTimeAcc - step - double(0.2f), 0.0);
+      else
+        mUpdateFTimeAcc -= step;
+      drawOrSleep = false;
+    }
+    if (drawOrSleep) {
+      mUpdateState = UPDATESTATE_PROCESS_DONE;
+      mStepsSinceDraw = 0;
+      if (mHasPendingDraw) {
+        DrawDirtyStuff();
+      } else {
+        const int ms = int(step - mUpdateFTimeAcc);
+        if (ms >= 1) {
+          if (!allowSleep) return false;
+          vorna::ProfileScope sleep("LarkAppBase::Process.Sleep");
+          ++mSleepCount;
+          platform::clock_sleep_ms(uint32_t(ms));
+          slept = ms;
+        }
+      }
+    }
+    // While a loading thread runs, leave it about two thirds of the processor.
+    if (mLoaderPriority && !mLoaderDone) {
+      const int busy = int(platform::millisecond_time() - uint32_t(slept) - now);
+      const int wait = std::min(2 * busy - slept, 250);
+      if (wait >= 0) {
+        if (!allowSleep) return false;
+        platform::clock_sleep_ms(uint32_t(wait));
+      }
+    }
+  }
+  ProcessSafeDeleteList();
+  return true;
+}
+
+bool LarkAppBase::ProcessUnfixed() {
+  vorna::ProfileScope scope("LarkAppBase::ProcessUnfixed");
+  if (mShutdownRequested) Shutdown();
+  AccumulateFrameTime();
+  const int whole = int(mUpdateFTimeAcc);
+  mCurrentFrameTime = whole;
+  mUpdateFTimeAcc -= whole;
+  if (!mPaused && whole > 0 && DoUpdateFrames()) DrawDirtyStuff();
+  ProcessSafeDeleteList();
+  mUpdateState = UPDATESTATE_PROCESS_DONE;
+  return true;
+}
+
+bool LarkAppBase::DoUpdateFrames() {
+  if (mIdleBlanked) return false;
+  if (mLoaderDone && !mLoadingAcknowledged) {
+    mLoadingAcknowledged = true;
+    mLoaderPriority = false;
+    OnLoadingDone();
+  }
+  UpdateFrames();
+  return true;
+}
+
+void LarkAppBase::UpdateFrames() {
+  vorna::ProfileScope scope("UpdateFrames()");
+  ++mUpdateCount;
+  if (!mMinimized) mWidgetManager->UpdateOnce();
+  if (mMusicInterface != nullptr) mMusicInterface->Update();
+  if (mSoundManager != nullptr) mSoundManager->Update();
+  PurgeUnusedSharedImages();
+}
+
+void LarkAppBase::RunFractionalUpdate(float fraction) {
+  if (mVSyncUpdates && !mMinimized) mWidgetManager->UpdateOnceFraction(fraction);
+}
+
+bool LarkAppBase::DrawDirtyStuff() {
+  vorna::ProfileScope scope("LarkAppBase::DrawDirtyStuff");
+  const uint32_t now = platform::millisecond_time();
+  if (now - mLastIdleCheck > 1000) {
+    mLastIdleCheck = now;
+    CheckIdleBlanking(now);
+  }
+  if (!mIdleBlanked) {
+    mDrawing = true;
+    const bool drew = mWidgetManager->DrawScreen();
+    mDrawing = false;
+    const bool due = drew || now - mLastPresent > 1000 || mCursorChanged;
+    if (due && int32_t(now - mNextPresent) >= 0) {
+      ++mPresentCount;
+      mLastDrawWasEmpty = false;
+      mDrawTime += int(platform::millisecond_time() - now);
+      mLastPresent = platform::millisecond_time();
+      Redraw(0);
+      AccumulateFrameTime();
+      const uint32_t end = platform::millisecond_time();
+      mScreenBltTime += int(end - mLastPresent);
+      mPresentEnd = end;
+      if (mLoaderStarted && !mLoaderDone) {
+        uint32_t next = mNextPresent + uint32_t(std::max(int(end - now), 15) + 35);
+        if (int32_t(end - next) >= 0) next = end;
+        mNextPresent = next;
+      } else {
+        mNextPresent = end;
+      }
+      mHasPendingDraw = false;
+      mCursorChanged = false;
+      return true;
+    }
+  }
+  mHasPendingDraw = false;
+  mLastDrawWasEmpty = true;
+  return false;
+}
+
+void LarkAppBase::Redraw(int) {
+  vorna::ProfileScope scope("LarkAppBase::Redraw");
+  if (mDrawing || mShutdown || mIdleBlanked || mDDInterface == nullptr) return;
+  if (mDDInterface->Redraw(0)) ++mScreenUpdates;
+}
+
+void LarkAppBase::CheckIdleBlanking(uint32_t) {
+  // The desktop's own screen saver decides when to blank; the game never blanks itself. It only
+  // lets the screen saver start where SC_SCREENSAVE passes (see WindowProc).
+  mIdleBlanked = false;
+}
+
+void LarkAppBase::DeferWidgetDeletion(Widget* widget) {
+  mSafeDeleteList.emplace_back(mUpdateAppDepth, widget);
+}
+
+void LarkAppBase::ProcessSafeDeleteList() {
+  vorna::ProfileScope scope("LarkAppBase::ProcessSafeDeleteList");
+  for (auto it = mSafeDeleteList.begin(); it != mSafeDeleteList.end();) {
+    if (it->first < mUpdateAppDepth) {
+      ++it;
+      continue;
+    }
+    Widget* widget = it->second;
+    it = mSafeDeleteList.erase(it);
+    delete widget;
+  }
+}
+
+}  // namespace Lark

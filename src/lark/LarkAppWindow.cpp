@@ -1,0 +1,485 @@
+// The main window and the display, the window procedure and the replay of queued input at the
+// main loop's safe point.
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "lark/DDInterface.h"
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/sound/SoundManager.h"
+#include "lark/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/Debugger.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "vorna/Log.h"
+
+namespace Lark {
+
+using namespace platform;
+
+namespace {
+constexpr uint32_t kLoopTimerId = 100;
+}  // namespace
+
+DDInterface* LarkAppBase::NewDisplay() { return new DDInterface(this); }
+
+bool LarkAppBase::IsAppWindow(const platform::Window* window) const {
+  return window != nullptr && (window == mMainWindow.get() || window == mInvisWindow.get());
+}
+
+void LarkAppBase::AttachWindow(platform::Window* window) {
+  if (window == nullptr) return;
+  window->set_user_data(this);
+  window->set_procedure(
+      [](platform::Window* w, uint32_t message, uintptr_t wparam, intptr_t lparam) -> intptr_t {
+        auto* app = static_cast<LarkAppBase*>(w->user_data());
+        if (app == nullptr) return default_window_procedure(w, message, wparam, lparam);
+        return app->WindowProc(w, message, wparam, lparam);
+      });
+}
+
+void LarkAppBase::CreateMainWindow() {
+  std::unique_lock<std::recursive_mutex> lock(mDisplayLock);
+  if (mMainWindow) {
+    mMainWindow->set_user_data(nullptr);
+    mMainWindow.reset();
+    mWidgetManager->mScreenImage = nullptr;
+  }
+  const std::string title = wide_to_utf8(mTitle);
+  WindowOptions options;
+  options.title = title;
+  options.width = mWidth;
+  options.height = mHeight;
+  if (mPlayingBack || mIsWindowed) {
+    const WindowRect area = work_area();
+    options.x = 64;
+    options.y = 64;
+    mMainWindow = platform::Window::Create(options);
+    if (mMainWindow) {
+      const WindowRect frame = mMainWindow->frame_rect();
+      const int outerWidth = frame.width > 0 ? frame.width : mWidth;
+      const int outerHeight = frame.height > 0 ? frame.height : mHeight;
+      int x = 64;
+      int y = 64;
+      if (mPreferredX != -1 || mPreferredY != -1) {
+        x = mPreferredX;
+        y = mPreferredY;
+        x = std::max(x, area.x + 4);
+        y = std::max(y, area.y + 4);
+        if (x + outerWidth >= area.x + area.width - 4) x = area.x + area.width - outerWidth - 4;
+        if (y + outerHeight >= area.y + area.height - 4) y = area.y + area.height - outerHeight - 4;
+      } else {
+        x = area.x + (area.width - outerWidth) / 2;
+        y = area.y + int(0.382 * (area.height - outerHeight));
+      }
+      mMainWindow->move(x, y);
+    }
+    mIsPhysWindowed = true;
+  } else {
+    options.fullscreen = true;
+    mMainWindow = platform::Window::Create(options);
+    mIsPhysWindowed = false;
+  }
+  if (!mMainWindow) {
+    // Without a window there is nothing to show: the display's set-up fails below.
+    vorna::channel::error().line() << "Main window: " << last_window_error() << std::endl;
+  }
+  AttachWindow(mMainWindow.get());
+  lock.unlock();
+  if (mDDInterface == nullptr) {
+    mDDInterface = NewDisplay();
+    mDDInterface->mCursorWidth = mCursorAreaWidth;
+    mDDInterface->mCursorHeight = mCursorAreaHeight;
+  }
+
+  const int result = InitDisplay();
+  if (mIsWindowed && result == DDInterface::RESULT_INVALID_COLORDEPTH) {
+    if (mForceWindowed) {
+      ErrorBoxWide(
+          GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+      DoExit(1);
+    }
+    mForceFullscreen = true;
+    ChangeDisplayModeWindowed(false);
+    return;
+  }
+  if (mIsWindowed && result == DDInterface::RESULT_3D_FAIL) {
+    SwitchHardwareAcceleration(false, true);
+    return;
+  }
+  if (!mIsWindowed &&
+      (result == DDInterface::RESULT_EXCLUSIVE_FAIL ||
+       result == DDInterface::RESULT_DISPCHANGE_FAIL || result == DDInterface::RESULT_3D_FAIL)) {
+    mForceWindowed = true;
+    ChangeDisplayModeWindowed(true);
+  } else if (result != 0) {
+    if (mDDInterface->mIs3D) {
+      SwitchHardwareAcceleration(false, true);
+      return;
+    }
+    ShowFatalDisplayError(result);
+  }
+  // Success, or a window that replaced a failed full screen.
+  mActive = true;
+  if (mMinimized) {
+    mMinimized = false;
+    if (mMuteOnLostFocus) Unmute(true);
+    UpdateFocusState();
+  }
+  RefreshImagePalettes();
+  mWidgetManager->mScreenImage = mDDInterface->GetScreenImage();
+  mWidgetManager->InvalidateAll();
+  if (mMainWindow) mMainWindow->set_timer(kLoopTimerId, uint32_t(mFrameTime));
+}
+
+void LarkAppBase::ShowFatalDisplayError(int result) {
+  ErrorBoxWide(GetString("FAILED_INIT_DIRECTDRAW", L"Failed to initialize DirectDraw: ") +
+               utf8_to_wide(DDInterface::GetResultText(result)) + L" " +
+               utf8_to_wide(mDDInterface->mErrorText));
+  DoExit(1);
+}
+
+int LarkAppBase::InitDisplay() {
+  OnBeforeDisplayInit();
+  FreeImageCaches();
+  const int result = mDDInterface->Init(mMainWindow.get(), mIsPhysWindowed);
+  mRefreshRate = mDDInterface->mRefreshRate;
+  if (result != 0) return result;
+  mDisplayIs3D = mDDInterface->mIs3D;
+  mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
+                       mDDInterface->mWidth, mDDInterface->mHeight);
+  mWidgetManager->SetMouseMapping(mGameAreaRect, mDDInterface->mScreenRect);
+  OnAfterDisplayInit();
+  return 0;
+}
+
+void LarkAppBase::ChangeDisplayMode(bool windowed, bool is3D, bool force) {
+  if (mForceFullscreen) windowed = false;
+  if (windowed == mIsWindowed && !force) {
+    SwitchHardwareAcceleration(is3D, true);
+    return;
+  }
+  if (mDDInterface != nullptr && is3D != mDDInterface->mIs3D) {
+    mDDInterface->mIs3D = is3D;
+    m3DChanged = true;
+    mIs3DWanted = is3D;
+  }
+  mIsWindowed = windowed;
+  CreateMainWindow();
+  if (mMainWindow) {
+    if (mLinkPending) {
+      mMainWindow->show(SW_SHOWNOACTIVATE);
+    } else {
+      mMainWindow->show(SW_SHOWNORMAL);
+      mMainWindow->raise();
+    }
+  }
+  if (mSoundManager != nullptr) mSoundManager->SetOwnerWindow(mMainWindow.get(), mIsPhysWindowed);
+}
+
+void LarkAppBase::ChangeDisplayModeWindowed(bool windowed) {
+  ChangeDisplayMode(windowed, mDDInterface != nullptr && mDDInterface->mIs3D, false);
+}
+
+void LarkAppBase::ReapplyDisplayMode() {
+  ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
+}
+
+void LarkAppBase::SwitchHardwareAcceleration(bool is3D, bool reinitialise) {
+  if (mDDInterface == nullptr || mDDInterface->mIs3D == is3D) return;
+  m3DChanged = true;
+  mDDInterface->mIs3D = is3D;
+  mIs3DWanted = is3D;
+  if (!reinitialise) return;
+  const int result = InitDisplay();
+  if (result != 0) {
+    if (is3D) {
+      SwitchHardwareAcceleration(false, reinitialise);
+      return;
+    }
+    ShowFatalDisplayError(result);
+  }
+  RefreshImagePalettes();
+  mWidgetManager->mScreenImage = mDDInterface->GetScreenImage();
+  mWidgetManager->InvalidateAll();
+}
+
+bool LarkAppBase::HandlesSystemChar(int character) {
+  return character == 13 || character == 'r' || character == 'R';
+}
+
+intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
+                                 intptr_t lparam) {
+  auto passOn = [&] { return default_window_procedure(window, message, wparam, lparam); };
+  const bool isMain = window != nullptr && window == mMainWindow.get();
+  switch (message) {
+    case WM_DESTROY: {
+      char line[64];
+      std::snprintf(line, sizeof line, "DESTROYED HWND: %p\r\n", static_cast<void*>(window));
+      debug_output(line);
+      return passOn();
+    }
+    case WM_SIZE: {
+      if (isMain) {
+        const int width = lparam_x(lparam);
+        const int height = lparam_y(lparam);
+        if (width >= 1 && height >= 1)
+          mWidgetManager->SetMouseMapping(mWidgetManager->mDestRect, Rect(0, 0, width, height));
+        // A change of the minimised state reaches the loop like the input does.
+        if ((wparam == SIZE_MINIMIZED) != mMinimized)
+          mDeferredMessages.push_back(Message{window, message, wparam, lparam});
+      }
+      return passOn();
+    }
+    case WM_ENABLE: mDisabled = wparam == 0; return passOn();
+    case WM_QUERYOPEN: return MayRestoreWindow() ? passOn() : 0;
+    case WM_PAINT:
+      if (mPaintAllowed && !mIsHidden) {
+        if (mRunning) Redraw(0);
+        return 0;
+      }
+      return passOn();
+    case WM_ERASEBKGND: return 1;
+    case WM_ENDSESSION: Shutdown(); return passOn();
+    case WM_SETCURSOR:
+      if (!mIsHidden) ApplyCursor();
+      return 1;
+    case WM_NCLBUTTONDOWN: {
+      const intptr_t result = passOn();
+      mLastTime = millisecond_time();
+      mUpdateFTimeAcc = 0;
+      return result;
+    }
+    case WM_SYSCHAR: return HandlesSystemChar(int(wparam)) ? 0 : passOn();
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MONITORPOWER) {
+        mLastMonitorPowerTick = tick_count();
+        return mLoadingAcknowledged ? passOn() : 0;
+      }
+      if ((wparam & 0xFFF0) == SC_SCREENSAVE)
+        return mLoadingAcknowledged && mIsPhysWindowed ? passOn() : 0;
+      return passOn();
+    case WM_ACTIVATEAPP:
+      if (!mPlayingBack && isMain) mActive = wparam != 0;
+      break;
+    case WM_MOVE:
+    case WM_CLOSE:
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_TIMER:
+    case WM_MOUSEWHEEL: break;
+    default:
+      if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) break;
+      if (message == mNotifyMessage && mNotifyMessage != 0) {
+        if (isMain) OnNotifyMessage(wparam, lparam);
+        return 0;
+      }
+      return passOn();
+  }
+
+  // The queueing path.
+  if (mInSystemMessage) return passOn();
+  const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const bool keyUp = message == WM_KEYUP || message == WM_SYSKEYUP;
+  if (keyDown || keyUp) {
+    if (int(wparam) == VK_CONTROL) mCtrlDown = keyDown;
+    if (int(wparam) == VK_MENU) mAltDown = keyDown;
+    if (keyDown && OnKeyDownHook(int(wparam), mCtrlDown, mAltDown)) return 0;
+  }
+  if (mPlayingBack && message == WM_KEYDOWN) OnDebugKey(int(wparam));
+  bool queue = true;
+  if (!mDeferredMessages.empty()) {
+    const Message& last = mDeferredMessages.back();
+    if (last.message == WM_CLOSE) queue = false;
+    if (message == WM_TIMER && last.message == WM_TIMER) queue = false;
+  }
+  if (message == WM_SETTINGCHANGE || message == WM_DISPLAYCHANGE) {
+    for (const Message& m : mDeferredMessages)
+      if (m.message == WM_SETTINGCHANGE || m.message == WM_DISPLAYCHANGE) queue = false;
+  }
+  if (queue) mDeferredMessages.push_back(Message{window, message, wparam, lparam});
+  if (message == WM_SYSKEYDOWN) return int(wparam) == VK_F4 ? passOn() : 0;
+  if (message == WM_CLOSE) {
+    OnCloseRequest();
+    return 0;
+  }
+  return passOn();
+}
+
+bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
+  while (!mDeferredMessages.empty()) {
+    const Message message = mDeferredMessages.front();
+    mDeferredMessages.pop_front();
+    const bool isMain = message.window != nullptr && message.window == mMainWindow.get();
+    if (message.message == WM_CLOSE && IsAppWindow(message.window)) {
+      Shutdown();
+    } else if (!mPlayingBack) {
+      switch (message.message) {
+        case WM_MOVE:
+          if (isMain && mIsWindowed && mMainWindow->visible() && !mMainWindow->minimized()) {
+            const WindowRect frame = mMainWindow->frame_rect();
+            mPreferredX = frame.x;
+            mPreferredY = frame.y;
+          }
+          break;
+        case WM_SIZE: {
+          const bool minimized = message.wparam == SIZE_MINIMIZED;
+          if (isMain && !mShutdown && minimized != mMinimized) {
+            mMinimized = minimized;
+            if (minimized) {
+              Mute(true);
+            } else {
+              Unmute(true);
+              mWidgetManager->InvalidateAll();
+            }
+            UpdateFocusState();
+          }
+          break;
+        }
+        case WM_ACTIVATEAPP:
+          if (isMain && !mIsHidden && !mShutdown) {
+            UpdateFocusState();
+            if (mActive && !mIsPhysWindowed) mWidgetManager->InvalidateAll();
+            if (mLinkPending && !mActive) OnLinkOpened(mPendingLink);
+          }
+          break;
+        case WM_SETTINGCHANGE:
+        case WM_DISPLAYCHANGE:
+          mWidgetManager->OnSystemSettingsChangedTree();
+          mWidgetManager->InvalidateAll();
+          break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+          mLastInputTick = mLastTimerTick;
+          HandleDeferredKeyDown(message);
+          break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+          mLastInputTick = mLastTimerTick;
+          mWidgetManager->KeyUp(int(message.wparam));
+          break;
+        case WM_CHAR:
+          mLastInputTick = mLastTimerTick;
+          mWidgetManager->CharInput(wchar_t(message.wparam));
+          break;
+        case WM_TIMER: HandleDeferredTimer(message.window); break;
+        case WM_MOUSEWHEEL:
+          mWidgetManager->MouseWheel(wparam_high_signed(message.wparam) / WHEEL_DELTA);
+          break;
+        default:
+          if (message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONUP && !mIsHidden)
+            HandleDeferredMouse(message);
+          break;
+      }
+    }
+    if (oneOnly) break;
+  }
+  return !mDeferredMessages.empty();
+}
+
+void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
+  const int key = int(message.wparam);
+  if (message.message == WM_SYSKEYDOWN && key == VK_RETURN && !mForceFullscreen &&
+      !mForceWindowed) {
+    ChangeDisplayModeWindowed(!mIsWindowed);
+    ClearKeyStates();
+    return;
+  }
+  if (mWidgetManager->IsKeyDown(VK_CONTROL) && mWidgetManager->IsKeyDown(VK_MENU)) {
+    if (key == VK_RETURN) {
+      ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
+    } else if (key == 'D') {
+      // Developer keys on or off; the sound the system played here has no stand-in.
+      mDebugKeysEnabled = !mDebugKeysEnabled;
+    }
+  }
+  if (mDebugKeysEnabled && OnDebugKey(key)) return;
+  mWidgetManager->KeyDown(key);
+}
+
+void LarkAppBase::HandleDeferredTimer(platform::Window* window) {
+  if (mIsHidden || !mRunning) return;
+  const uint32_t now = tick_count();
+  if (now - mLastTimerTick > 500) mResumeTick = now;
+  mLastTimerTick = now;
+  if (mLinkPending && now - mResumeTick > 5000) {
+    if (now - mLinkOpenTick > 8000 && !mActive)
+      OnLinkOpened(mPendingLink);
+    else if (now - mLinkOpenTick > 12000 && mActive)
+      OnLinkOpenFailed(mPendingLink);
+  }
+  if (window == nullptr || window != mMainWindow.get()) return;
+  const bool inside = window->pointer_inside() && window->pointer_x() >= 0 &&
+                      window->pointer_y() >= 0 && window->pointer_x() < mDDInterface->mWidth &&
+                      window->pointer_y() < mDDInterface->mHeight;
+  if (inside == mMouseIn) return;
+  if (!inside) {
+    int x = window->pointer_x();
+    int y = window->pointer_y();
+    mWidgetManager->MapMousePosition(x, y);
+    mWidgetManager->MouseLeftWindow(x, y);
+  }
+  mMouseIn = inside;
+  ApplyCursor();
+}
+
+void LarkAppBase::HandleDeferredMouse(const platform::Message& message) {
+  int x = lparam_x(message.lparam);
+  int y = lparam_y(message.lparam);
+  mWidgetManager->MapMousePosition(x, y);
+  mLastInputTick = mLastTimerTick;
+  mWidgetManager->MouseMove(x, y);
+  if (!mMouseIn) {
+    mMouseIn = true;
+    ApplyCursor();
+  }
+  platform::Window* window = message.window;
+  const int held = mWidgetManager->mHeldButtons;
+  auto capture = [&](bool on) {
+    if (window != nullptr) window->set_capture(on);
+  };
+  switch (message.message) {
+    case WM_LBUTTONDOWN:
+      capture(true);
+      mWidgetManager->MouseDown(x, y, 1);
+      break;
+    case WM_LBUTTONDBLCLK:
+      capture(true);
+      mWidgetManager->MouseDown(x, y, 2);
+      break;
+    case WM_RBUTTONDOWN:
+      capture(true);
+      mWidgetManager->MouseDown(x, y, -1);
+      break;
+    case WM_RBUTTONDBLCLK:
+      capture(true);
+      mWidgetManager->MouseDown(x, y, -2);
+      break;
+    case WM_MBUTTONDOWN:
+      capture(true);
+      mWidgetManager->MouseDown(x, y, 3);
+      break;
+    case WM_LBUTTONUP:
+      if ((held & ~1) == 0) capture(false);
+      mWidgetManager->MouseUp(x, y, 1);
+      break;
+    case WM_RBUTTONUP:
+      if ((held & ~2) == 0) capture(false);
+      mWidgetManager->MouseUp(x, y, -1);
+      break;
+    case WM_MBUTTONUP:
+      if ((held & ~4) == 0) capture(false);
+      mWidgetManager->MouseUp(x, y, 3);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace Lark

@@ -1,0 +1,42 @@
+#pragma once
+// One running copy of the program per user: the stand-in for a named mutex.
+//
+// The first copy holds an exclusive lock on a file named after the product and listens on a
+// Unix socket beside it; a later copy finds the lock taken, sends the first one fixed byte on
+// the socket and leaves. The files live in $XDG_RUNTIME_DIR, or in the temporary folder with the
+// user's id in their names; links are never followed.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class SingleInstance {
+ public:
+  enum class Outcome { first, already_running, failed };
+
+  // Takes the lock for a name (letters, digits, '.', '-' and '_'; other bytes become '_').
+  // With already_running the object holds nothing; notify_first tells the first copy.
+  static std::unique_ptr<SingleInstance> Acquire(const std::string& name, Outcome* outcome);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Sends the first copy its wake-up byte; false when nothing listens.
+  static bool notify_first(const std::string& name);
+  // First copy: true when a later copy has asked since the last call. Never blocks; anything
+  // but the wake-up byte is ignored.
+  bool take_notification();
+
+  // The lock file's path for a name.
+  static std::string lock_path(const std::string& name);
+
+ private:
+  SingleInstance() = default;
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::string socket_path_;
+  std::vector<int> clients_;
+};
+
+}  // namespace platform

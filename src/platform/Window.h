@@ -1,0 +1,198 @@
+#pragma once
+// Windows and their message queue, on SDL2 video.
+//
+// A window carries a procedure and user data, both replaceable (a layer above may put its own
+// procedure in front and call the one it replaced). SDL events are translated into message
+// records (platform/WindowMessages.h) and queued; peek_message takes them off the queue one at a
+// time and dispatch_message hands a record to its window's procedure. Timers, mouse hover and
+// leave, and the screen-saver question come from the same pump.
+//
+// An invisible window has no SDL window: it only receives posted and sent messages.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+namespace platform {
+
+using WindowProcedure = std::function<intptr_t(Window*, uint32_t, uintptr_t, intptr_t)>;
+
+struct WindowRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+struct WindowOptions {
+  std::string title;  // UTF-8
+  // The outer frame's position on the screen and the client area's size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool invisible = false;   // no SDL window
+  bool fullscreen = false;  // covers the screen, shown at once
+};
+
+// Starts SDL's video and events once per process (a later call answers the first result). The
+// signal handlers stay SDL's, so SIGINT and SIGTERM arrive as the end of the session; closing
+// the last window does not end the session by itself.
+bool init_video(std::string* error = nullptr);
+// True when a window system shows what is drawn (not the dummy or offscreen driver).
+bool has_real_video();
+
+class Window {
+ public:
+  // A new window, or null when SDL cannot make it (last_window_error() says why).
+  static std::unique_ptr<Window> Create(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The procedure; without one, messages get default_window_procedure.
+  WindowProcedure set_procedure(WindowProcedure procedure);
+  const WindowProcedure& procedure() const { return procedure_; }
+  void set_user_data(void* data) { user_data_ = data; }
+  void* user_data() const { return user_data_; }
+  // Calls the procedure now.
+  intptr_t send(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+
+  bool has_surface() const { return sdl_ != nullptr; }
+  bool fullscreen() const { return fullscreen_; }
+  // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_RESTORE.
+  void show(int command);
+  bool visible() const;
+  bool minimized() const;
+  // Brings the window to the front and gives it the keyboard.
+  void raise();
+  void set_title(const std::string& title);
+  // Moves the outer frame's top left corner.
+  void move(int x, int y);
+  // The outer frame on the screen and the client area on the screen.
+  WindowRect frame_rect() const;
+  WindowRect client_rect() const;
+  // The frame's widths around the client area (0 without decorations).
+  WindowRect borders() const;
+
+  // A WM_TIMER with the id every period, from the pump; setting an id again restarts it.
+  void set_timer(uint32_t id, uint32_t period_ms);
+  void kill_timer(uint32_t id);
+  // Arms one WM_MOUSEHOVER after the pointer rests for hover_ms (0: none) and one WM_MOUSELEAVE
+  // when it leaves the window.
+  void track_mouse(uint32_t hover_ms, bool leave);
+  // Keeps the pointer's messages coming to this window while a button is held outside it.
+  void set_capture(bool capture);
+  bool has_capture() const { return capture_; }
+
+  // The pointer's last position in client coordinates, and whether it is over the window.
+  int pointer_x() const { return pointer_x_; }
+  int pointer_y() const { return pointer_y_; }
+  bool pointer_inside() const { return pointer_inside_; }
+  // Records the pointer's place; the pump does it from SDL's events, tests place it directly.
+  void note_pointer(int x, int y, bool inside) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+    pointer_inside_ = inside;
+  }
+
+  // Shows 32-bit ARGB pixels in the window, stretched to its size; false when it cannot.
+  bool present(const uint32_t* pixels, int width, int height, int pitch_bytes);
+
+  uint32_t sdl_id() const { return sdl_id_; }
+
+ private:
+  Window() = default;
+  friend struct WindowSystem;
+
+  void* sdl_ = nullptr;
+  uint32_t sdl_id_ = 0;
+  bool fullscreen_ = false;
+  bool shown_ = false;
+  WindowProcedure procedure_;
+  void* user_data_ = nullptr;
+  bool capture_ = false;
+  // The cursor thread reads these.
+  std::atomic<int> pointer_x_{0};
+  std::atomic<int> pointer_y_{0};
+  std::atomic<bool> pointer_inside_{false};
+  uint32_t hover_ms_ = 0;
+  bool track_leave_ = false;
+  uint32_t last_motion_ms_ = 0;
+};
+
+// The default handling: Alt+F4 asks the window to close (WM_CLOSE), SC_SCREENSAVE lets the
+// system's screen saver start; everything else answers 0.
+intptr_t default_window_procedure(Window* window, uint32_t message, uintptr_t wparam,
+                                  intptr_t lparam);
+
+// Takes the next message off the queue, translating pending SDL events first; false when none.
+bool peek_message(Message* message);
+// Hands a message to its window's procedure.
+intptr_t dispatch_message(const Message& message);
+// Queues a message for a window; safe from any thread.
+void post_message(Window* window, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+// A message code for a name, the same for the same name during the run.
+uint32_t register_window_message(const std::string& name);
+// The screen area that windows may use (the desktop less its panels).
+WindowRect work_area();
+// Makes work_area answer a fixed rectangle (tests); nothing restores the real one.
+void set_work_area_override(std::optional<WindowRect> area);
+// Why the last Create failed.
+std::string last_window_error();
+// Whether the system's screen saver may start now (the last SC_SCREENSAVE question's answer).
+bool screen_saver_allowed();
+
+// The pointer shapes of the system.
+enum class SystemCursor {
+  none,
+  arrow,
+  ibeam,
+  no,
+  size_all,
+  size_nesw,
+  size_ns,
+  size_nwse,
+  size_we,
+  wait,
+  custom
+};
+
+// A cursor made from 1-bit masks (rows of width / 8 bytes, top to bottom): a pixel is black
+// when its and-bit is 0 and its xor-bit 0, white for 0 and 1, transparent for 1 and 0.
+class MaskCursor {
+ public:
+  static std::unique_ptr<MaskCursor> Create(const uint8_t* and_mask, const uint8_t* xor_mask,
+                                            int width, int height, int hot_x, int hot_y);
+  ~MaskCursor();
+  MaskCursor(const MaskCursor&) = delete;
+  MaskCursor& operator=(const MaskCursor&) = delete;
+  int hot_x() const { return hot_x_; }
+  int hot_y() const { return hot_y_; }
+
+ private:
+  MaskCursor() = default;
+  friend void set_cursor(const MaskCursor* cursor);
+  void* sdl_ = nullptr;
+  int hot_x_ = 0;
+  int hot_y_ = 0;
+};
+
+// Shows a system shape (none hides the pointer) or a mask cursor.
+void set_system_cursor(SystemCursor cursor);
+void set_cursor(const MaskCursor* cursor);
+// What was last shown: a system shape, or custom for a mask cursor.
+SystemCursor current_cursor();
+
+}  // namespace platform
+
+namespace platform {
+// Shows message boxes through SDL from now on, when a window system shows them; under the
+// dummy driver the headless sink stays.
+void use_window_message_boxes();
+}  // namespace platform

@@ -1,0 +1,248 @@
+// The main loop's timing on a fake clock: catch-up after a stall, forced draws, slow motion,
+// refresh-paced updates, sleeping and the deferred deletion of widgets.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "lark/AppTestSupport.h"
+#include "lark/widgets/Widget.h"
+#include "platform/Debugger.h"
+
+namespace {
+
+using lark_test::AppFixture;
+using lark_test::TestApp;
+
+// Records updates ('U') and draw attempts ('D') in order.
+class TraceApp : public TestApp {
+ public:
+  void UpdateFrames() override {
+    mTrace += 'U';
+    TestApp::UpdateFrames();
+  }
+  bool DrawDirtyStuff() override {
+    mTrace += 'D';
+    return TestApp::DrawDirtyStuff();
+  }
+  std::string mTrace;
+};
+
+class AppLoopTest : public AppFixture {
+ protected:
+  void SetUp() override { Fresh(); }
+  // A new initialised application on a quiet loop: the first step accumulates from now.
+  void Fresh() {
+    mOwned.reset();
+    mOwned = std::make_unique<TraceApp>();
+    mOwned->Init();
+    mOwned->mUpdateState = Lark::LarkAppBase::UPDATESTATE_MESSAGES;
+    mOwned->AccumulateFrameTime();
+    mOwned->mUpdateFTimeAcc = 0;
+    mOwned->mHasPendingDraw = false;
+    mOwned->mTrace.clear();
+  }
+  // Runs loop steps with the clock standing still.
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) app().UpdateAppStep(nullptr);
+  }
+  static int LongestRun(const std::string& trace, char c) {
+    int longest = 0, run = 0;
+    for (char t : trace) {
+      run = t == c ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  }
+
+  TraceApp& app() { return *mOwned; }
+  std::unique_ptr<TraceApp> mOwned;
+};
+
+TEST_F(AppLoopTest, StallIsCaughtUpWithinTheCapAndDrawsAreForcedOnceLoadingIsAcknowledged) {
+  struct Case {
+    bool acknowledged;
+    double multiplier;
+    int updates;     // the cap (200 ms) over the step
+    int longestRun;  // updates in a row before a draw is forced
+  };
+  // The draw is forced by the ceil(10 x speed)-th decision step in a row, the one after the last
+  // update of a run.
+  const Case cases[] = {
+      {true, 1.0, 20, 9},    // the tenth step draws
+      {false, 1.0, 20, 20},  // before loading is acknowledged, all 20 without a draw
+      {true, 0.25, 5, 2},    // slow motion: 40 ms steps, the third step, ceil(2.5), draws
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "acknowledged " << c.acknowledged << " multiplier " << c.multiplier);
+    Fresh();
+    app().mLoadingAcknowledged = c.acknowledged;
+    app().mUpdateMultiplier = c.multiplier;
+    mClock.advance_ms(500);
+    Steps(300);
+    EXPECT_EQ(std::count(app().mTrace.begin(), app().mTrace.end(), 'U'), c.updates) << app().mTrace;
+    EXPECT_EQ(LongestRun(app().mTrace, 'U'), c.longestRun) << app().mTrace;
+    EXPECT_EQ(app().mTrace.find('D') == std::string::npos, false);
+    if (!c.acknowledged) {
+      EXPECT_GT(app().mTrace.find('D'), app().mTrace.rfind('U'));
+    }
+  }
+}
+
+TEST_F(AppLoopTest, StoppedOrPausedLoopRunsNoUpdatesButPumpsMessagesAndDeletesWidgets) {
+  struct Case {
+    const char* name;
+    double multiplier;
+    bool paused;
+  };
+  const Case cases[] = {
+      {"zero speed", 0.0, false}, {"negative speed", -1.0, false}, {"paused", 1.0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    app().mUpdateMultiplier = c.multiplier;
+    app().mPaused = c.paused;
+    bool deleted = false;
+    struct Flagged : Lark::Widget {
+      explicit Flagged(bool* flag) : mFlag(flag) {}
+      ~Flagged() override { *mFlag = true; }
+      bool* mFlag;
+    };
+    // Queued from inside a step, as a widget's handler would.
+    app().mUpdateAppDepth = 1;
+    app().DeferWidgetDeletion(new Flagged(&deleted));
+    app().mUpdateAppDepth = 0;
+    platform::post_message(app().mMainWindow.get(), platform::WM_KEYDOWN, 'A', 1);
+    mClock.advance_ms(500);
+    Steps(50);
+    EXPECT_EQ(app().mTrace, "");
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(app().mWidgetManager->IsKeyDown('A'));
+  }
+}
+
+TEST_F(AppLoopTest, RefreshPacedUpdatesKeepOneHundredUpdatesASecondAtSixtyHertz) {
+  app().mVSyncUpdates = true;
+  app().mRefreshRate = 60;
+  // Each 16.67 ms step carries 1.667 updates: one by the decision, the rest by the catch-up
+  // loop as whole updates.
+  for (int step = 0; step < 3; ++step) {
+    app().mTrace.clear();
+    mClock.advance_ms(17);
+    Steps(20);
+    EXPECT_EQ(app().mTrace.substr(0, 1), "U");
+  }
+  // The fraction is a float, so the third step's second catch-up waits for the fourth step.
+  EXPECT_NEAR(app().mUpdateFractionAcc, 1.0, 1e-6);
+  EXPECT_EQ(app().mFrames, 4);
+  for (int step = 3; step < 30; ++step) {
+    mClock.advance_ms(step % 3 == 2 ? 16 : 17);
+    Steps(20);
+  }
+  // 500 ms of steps: 50 updates, give or take the one the float fraction still owes.
+  EXPECT_GE(app().mFrames, 49);
+  EXPECT_LE(app().mFrames, 50);
+}
+
+TEST_F(AppLoopTest, WithoutSleepingTheStepReturnsFalseInsteadOfSleeping) {
+  app().mUpdateState = Lark::LarkAppBase::UPDATESTATE_PROCESS_1;
+  const uint32_t before = platform::tick_count();
+  EXPECT_FALSE(app().Process(false));
+  EXPECT_EQ(platform::tick_count(), before);
+  EXPECT_EQ(app().mSleepCount, 0);
+
+  app().mUpdateState = Lark::LarkAppBase::UPDATESTATE_PROCESS_1;
+  EXPECT_TRUE(app().Process(true));
+  EXPECT_EQ(app().mSleepCount, 1);
+  // The fake clock moved by the rest of the step.
+  EXPECT_EQ(platform::tick_count() - before, 10u);
+}
+
+TEST_F(AppLoopTest, WidgetQueuedDuringAnUpdateOutlivesNestedStepsAndGoesWhenItsStepReturns) {
+  bool deleted = false;
+  bool aliveInNestedStep = false;
+  struct Flagged : Lark::Widget {
+    explicit Flagged(bool* flag) : mFlag(flag) {}
+    ~Flagged() override { *mFlag = true; }
+    bool* mFlag;
+  };
+  struct Queuer : Lark::Widget {
+    void Update() override {
+      Widget::Update();
+      if (mDone) return;
+      mDone = true;
+      mApp->DeferWidgetDeletion(new Flagged(mDeleted));
+      // A modal wait runs loop steps of its own from inside the update.
+      mApp->mUpdateState = Lark::LarkAppBase::UPDATESTATE_MESSAGES;
+      mApp->UpdateAppStep(nullptr);
+      *mAliveInNested = !*mDeleted;
+    }
+    Lark::LarkAppBase* mApp = nullptr;
+    bool* mDeleted = nullptr;
+    bool* mAliveInNested = nullptr;
+    bool mDone = false;
+  };
+  Queuer queuer;
+  queuer.mApp = &app();
+  queuer.mDeleted = &deleted;
+  queuer.mAliveInNested = &aliveInNestedStep;
+  queuer.Resize(0, 0, 10, 10);
+  app().mWidgetManager->AddWidget(&queuer);
+  app().mUpdateState = Lark::LarkAppBase::UPDATESTATE_PROCESS_1;
+  app().mUpdateFTimeAcc = 10;
+  bool updated = false;
+  app().UpdateAppStep(&updated);
+  EXPECT_TRUE(updated);
+  EXPECT_TRUE(aliveInNestedStep);
+  EXPECT_TRUE(deleted);
+  app().mWidgetManager->RemoveWidget(&queuer);
+}
+
+TEST_F(AppLoopTest, ShutdownFromAnotherThreadIsOnlyARequestThatTheNextStepPerforms) {
+  int shutdowns = 0;
+  struct CountingApp : TestApp {
+    void OnShutdownStart() override { ++*mCount; }
+    int* mCount = nullptr;
+  };
+  CountingApp app;
+  app.mCount = &shutdowns;
+  app.Init();
+  std::thread([&] { app.Shutdown(); }).join();
+  EXPECT_FALSE(app.mShutdown);
+  EXPECT_TRUE(app.mShutdownRequested);
+  app.mUpdateState = Lark::LarkAppBase::UPDATESTATE_PROCESS_1;
+  app.Process(false);
+  EXPECT_TRUE(app.mShutdown);
+  app.Shutdown();
+  EXPECT_EQ(shutdowns, 1);
+  // Once shut down, a step reports the end of the loop.
+  EXPECT_FALSE(app.UpdateAppStep(nullptr));
+}
+
+class StatisticsSink : public platform::DebugOutputSink {
+ public:
+  void write(std::string_view text) override { mText += text; }
+  std::string mText;
+};
+
+TEST_F(AppLoopTest, LoopStatisticsLeaveOutTheAverageWhenNothingWasDrawn) {
+  StatisticsSink sink;
+  platform::set_debug_output_sink(&sink);
+  // Ends the loop before its first step: nothing is drawn.
+  struct QuickApp : TestApp {
+    void RunLoop() override {
+      Shutdown();
+      TestApp::RunLoop();
+    }
+  };
+  QuickApp app;
+  app.mStartLoader = false;
+  app.Init();
+  app.Start();
+  platform::set_debug_output_sink(nullptr);
+  EXPECT_NE(sink.mText.find("Update Count  = 0\r\n"), std::string::npos) << sink.mText;
+  EXPECT_EQ(sink.mText.find("Avg FPS"), std::string::npos) << sink.mText;
+}
+
+}  // namespace
