@@ -338,14 +338,6 @@ std::string RemoveTrailingSlash(const std::string& path) {
   return path;
 }
 
-void MakeDirectory(const std::string& path) {
-  const std::string system = SystemPath(path);
-  for (size_t i = 0; i < system.size(); ++i) {
-    if (system[i] == '/' && i > 0) platform::create_folder(system.substr(0, i));
-  }
-  if (!system.empty()) platform::create_folder(system);
-}
-
 bool DeleteTree(const std::string& folder) {
   if (folder.size() < 2) return false;
   const std::string system = SystemPath(RemoveTrailingSlash(folder));

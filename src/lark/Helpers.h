@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "lark/AppFolders.h"  // MakeDirectory
+
 namespace Lark {
 
 // ---- Text ----
@@ -64,8 +66,6 @@ std::string FileNameOf(const std::string& path, bool withoutExtension);
 // The path before the last separator, with the separator when asked; empty without one.
 std::string DirectoryOf(const std::string& path, bool withSeparator);
 std::string RemoveTrailingSlash(const std::string& path);
-// Creates every folder along the path; failures (folders that exist) are ignored.
-void MakeDirectory(const std::string& path);
 // Deletes the folder with everything in it, never following a symbolic link. False when the
 // path is shorter than 2 characters, is not a folder, or anything could not be removed.
 bool DeleteTree(const std::string& folder);
