@@ -9,6 +9,7 @@
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
 #include "lark/DDInterface.h"
+#include "lark/MersenneTwister.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/sound/DSoundManager.h"
 #include "lark/sound/MusicInterface.h"
@@ -84,6 +85,7 @@ LarkAppBase::~LarkAppBase() {
   for (auto& image : mCursorImages) image.reset();
   Shutdown();
   JoinThreads();
+  WriteDemoFile();
   for (Dialog* dialog : mDialogList) {
     if (mWidgetManager != nullptr) mWidgetManager->RemoveWidget(dialog);
     delete dialog;
@@ -136,11 +138,18 @@ void LarkAppBase::Init() {
   }
   platform::use_window_message_boxes();
   OnBeforeSettingsLoad();
+  SetAppDataFolder(mCompanyName + "/" + mProdName);
+  if (!mCommandLineRead) ReadCommandLine();
+  if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
+  if (mPlayingBack) {
+    std::string demoError;
+    if (!LoadDemoFile(&demoError)) {
+      ErrorBox(demoError);
+      DoExit(1);
+    }
+  }
   LoadSettings();
   mSettingsLoaded = true;
-
-  SetAppDataFolder(mCompanyName + "/" + mProdName);
-  if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
   if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
 
@@ -149,8 +158,10 @@ void LarkAppBase::Init() {
   mInstanceLock = platform::SingleInstance::Acquire(mProdName + "Mutex", &outcome);
   if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
 
-  mRandSeed = platform::tick_count();
+  // A played demo brings the seed of its recording.
+  if (!mPlayingBack) mRandSeed = platform::tick_count();
   vorna::srand(mRandSeed);
+  SeedRandom(mRandSeed);
 
   platform::WindowOptions invisible;
   invisible.invisible = true;

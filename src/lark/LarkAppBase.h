@@ -454,6 +454,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void RecordDemoMessage(const platform::Message& message);
   // Applies every record due at the current update.
   void StepDemoPlayback();
+  // Playing back: applies the due records, then whether the next update may run (the loading
+  // state must be the recording's). True when not playing back.
+  bool DemoAllowsUpdate();
+  // Playing back, the loading counts as done only from the update where the recording saw it.
+  bool DemoAllowsLoadingDone() const;
   // A character typed during playback: the playback keys.
   void ProcessDemoKey(int character);
   void ToggleDemoSound();

@@ -293,6 +293,14 @@ void LarkAppBase::RecordDisplaySettings() {
 void LarkAppBase::RecordDemoMessage(const platform::Message& message) {
   if (!mRecording || mShutdown) return;
   const uint32_t code = message.message;
+  if (code == platform::WM_SIZE) {
+    const bool minimized = message.wparam == platform::SIZE_MINIMIZED;
+    if (message.window == mMainWindow.get() && minimized != mMinimized) {
+      RecordDemoHeader(false, 2);
+      mDemoBuffer.WriteBoolean(minimized);
+    }
+    return;
+  }
   if (code == platform::WM_CLOSE) {
     RecordDemoHeader(false, 6);
   } else if (code == platform::WM_ACTIVATEAPP) {
@@ -430,6 +438,17 @@ void LarkAppBase::StepDemoPlayback() {
       default: break;
     }
   }
+}
+
+bool LarkAppBase::DemoAllowsUpdate() {
+  if (!mPlayingBack || mPlaybackStopped) return true;
+  StepDemoPlayback();
+  // The loading ended at this update in the recorded run: wait for it here too.
+  return !(mDemoLoadingComplete && !mLoaderDone && mLoaderStarted);
+}
+
+bool LarkAppBase::DemoAllowsLoadingDone() const {
+  return !mPlayingBack || mPlaybackStopped || mDemoLoadingComplete;
 }
 
 void LarkAppBase::ProcessDemoKey(int character) {

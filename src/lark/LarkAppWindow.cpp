@@ -147,6 +147,7 @@ int LarkAppBase::InitDisplay() {
   const int result = mDDInterface->Init(mMainWindow.get(), mIsPhysWindowed);
   mRefreshRate = mDDInterface->mRefreshRate;
   if (result != 0) return result;
+  RecordDisplaySettings();
   mDisplayIs3D = mDDInterface->mIs3D;
   mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
                        mDDInterface->mWidth, mDDInterface->mHeight);
@@ -318,6 +319,10 @@ bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
     const Message message = mDeferredMessages.front();
     mDeferredMessages.pop_front();
     const bool isMain = message.window != nullptr && message.window == mMainWindow.get();
+    if (mRecording && (message.message != WM_CLOSE || IsAppWindow(message.window)) &&
+        (message.message != WM_ACTIVATEAPP || isMain))
+      RecordDemoMessage(message);
+    if (mPlayingBack && message.message == WM_CHAR) ProcessDemoKey(int(message.wparam));
     if (message.message == WM_CLOSE && IsAppWindow(message.window)) {
       Shutdown();
     } else if (!mPlayingBack) {
