@@ -5,11 +5,17 @@
 namespace Lark {
 
 void Buffer::WriteBits(int value, int count) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < count && i < 32; ++i) {
-    if (mWriteBitPos % 8 == 0 || mData.empty()) mData.push_back(0);
-    if ((bits >> i) & 1u) mData.back() |= uint8_t(1u << (mWriteBitPos % 8));
-    ++mWriteBitPos;
+  // Whole runs of bits at a time: the rest of the current byte, then fresh bytes.
+  uint32_t bits = static_cast<uint32_t>(value);
+  int left = std::min(count, 32);
+  while (left > 0) {
+    const int shift = mWriteBitPos % 8;
+    if (shift == 0 || mData.empty()) mData.push_back(0);
+    const int take = std::min(8 - shift, left);
+    mData.back() |= uint8_t((bits & ((1u << take) - 1)) << shift);
+    bits = take == 32 ? 0 : bits >> take;
+    mWriteBitPos += take;
+    left -= take;
   }
   mDataBitSize = std::max(mDataBitSize, mWriteBitPos);
 }
@@ -47,7 +53,16 @@ void Buffer::WriteBytes(const uint8_t* data, int count) {
     mDataBitSize = std::max(mDataBitSize, mWriteBitPos);
     return;
   }
-  for (int i = 0; i < count; ++i) WriteByte(data[i]);
+  if (count <= 0) return;
+  if (mData.empty()) mData.push_back(0);
+  const int shift = mWriteBitPos % 8;
+  mData.reserve(mData.size() + size_t(count));
+  for (int i = 0; i < count; ++i) {
+    mData.back() |= uint8_t(data[i] << shift);
+    mData.push_back(uint8_t(data[i] >> (8 - shift)));
+  }
+  mWriteBitPos += 8 * count;
+  mDataBitSize = std::max(mDataBitSize, mWriteBitPos);
 }
 
 uint8_t Buffer::ReadByte() {
@@ -63,13 +78,18 @@ uint8_t Buffer::ReadByte() {
 
 int Buffer::ReadBits(int count, bool signExtend) {
   uint32_t value = 0;
-  int last = 0;
-  for (int i = 0; i < count && i < 32; ++i) {
-    if (mReadBitPos < 0 || size_t(mReadBitPos) / 8 >= mData.size()) break;
-    last = (mData[size_t(mReadBitPos) / 8] >> (mReadBitPos % 8)) & 1;
-    if (last) value |= 1u << i;
-    ++mReadBitPos;
+  int done = 0;
+  const int wanted = std::min(count, 32);
+  while (done < wanted && mReadBitPos >= 0 && size_t(mReadBitPos) / 8 < mData.size()) {
+    const int shift = mReadBitPos % 8;
+    const int take = std::min(8 - shift, wanted - done);
+    const uint32_t run = (uint32_t(mData[size_t(mReadBitPos) / 8]) >> shift) & ((1u << take) - 1);
+    value |= run << done;
+    done += take;
+    mReadBitPos += take;
   }
+  // The last bit read decides the extension.
+  const bool last = done > 0 && ((value >> (done - 1)) & 1u);
   if (signExtend && last && count > 0 && count < 32) value |= ~0u << count;
   return static_cast<int>(value);
 }
@@ -97,6 +117,15 @@ void Buffer::ReadBytes(uint8_t* data, int count) {
   if (mReadBitPos >= 0 && mReadBitPos % 8 == 0 && count > 0 &&
       size_t(mReadBitPos) / 8 + size_t(count) <= mData.size()) {
     std::copy_n(mData.data() + mReadBitPos / 8, count, data);
+    mReadBitPos += 8 * count;
+    return;
+  }
+  // Off a byte boundary, every byte has a next one while a whole count is left.
+  if (mReadBitPos >= 0 && count > 0 && size_t(mReadBitPos) / 8 + size_t(count) < mData.size()) {
+    const uint8_t* from = mData.data() + mReadBitPos / 8;
+    const int shift = mReadBitPos % 8;
+    for (int i = 0; i < count; ++i)
+      data[i] = uint8_t((from[i] >> shift) | (from[i + 1] << (8 - shift)));
     mReadBitPos += 8 * count;
     return;
   }

@@ -44,6 +44,8 @@ std::basic_string<Char> FormatWithGrowth(Format format_into) {
   std::vector<Char> heap;
   do {
     capacity *= 2;
+    // A library that tells the length it needs saves the attempts that cannot fit.
+    while (length > 0 && size_t(length) > capacity && capacity < kMaxFormatChars) capacity *= 2;
     heap.assign(capacity + 1, Char(0));
     length = format_into(heap.data(), capacity + 1);
     if (length >= 0 && size_t(length) <= capacity)
