@@ -149,7 +149,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
   virtual void OnCloseRequest() {}
-  virtual bool OnDebugKey(int) { return false; }
+  virtual bool OnDebugKey(int key);
   // The display the application makes; a layer above or a test may make another kind.
   virtual DDInterface* NewDisplay();
 
@@ -436,6 +436,13 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   int FindNewestDemoNumber(const std::string& prefix, int keep, bool makeRoom);
   // The program's arguments, joined (set by main; empty for none).
   std::string mCommandLine;
+  // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
+  bool mDeveloperKeysAllowed = false;
+  // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
+  // wireframe view.
+  bool mShowInfoOverlay = false;
+  int mInfoMode = 0;
+  bool mWireframe = false;
   // "InProgress" was 0 at start: the previous run ended cleanly.
   bool mLastShutdownWasGraceful = true;
 

@@ -160,6 +160,7 @@ void LarkAppBase::LoadSettings() {
   }
   if (ReadRegistryInt("WaitForVSync", &value)) mWaitForVSync = value != 0;
   if (ReadRegistryInt("InProgress", &value)) mLastShutdownWasGraceful = value == 0;
+  if (ReadRegistryInt("DeveloperKeys", &value)) mDeveloperKeysAllowed = value != 0;
   if (!mScreenSaverMode) {
     uint8_t one[4];
     PutNumber(one, 1);

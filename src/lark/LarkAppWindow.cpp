@@ -400,7 +400,7 @@ void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
   if (mWidgetManager->IsKeyDown(VK_CONTROL) && mWidgetManager->IsKeyDown(VK_MENU)) {
     if (key == VK_RETURN) {
       ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
-    } else if (key == 'D') {
+    } else if (key == 'D' && mDeveloperKeysAllowed) {
       // Developer keys on or off; the sound the system played here has no stand-in.
       mDebugKeysEnabled = !mDebugKeysEnabled;
     }

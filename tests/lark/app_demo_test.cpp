@@ -8,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "lark/AppFolders.h"
 #include "lark/LarkAppBase.h"
+#include "lark/PerformanceTimer.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowMessages.h"
 
@@ -328,6 +329,85 @@ TEST_F(DemoFixture, PlaybackKeys) {
   const bool paused = mApp.mPaused;
   mApp.ProcessDemoKey('p');
   EXPECT_NE(mApp.mPaused, paused);
+}
+
+}  // namespace
+}  // namespace Lark
+
+namespace Lark {
+namespace {
+
+using platform::VK_CONTROL;
+using platform::VK_MENU;
+using platform::VK_SHIFT;
+
+class DeveloperKeys : public lark_test::AppFixture {
+ protected:
+  DeveloperKeys() { platform::set_config_folder(mConfig.path().string()); }
+  ~DeveloperKeys() override { platform::set_config_folder(""); }
+  // Presses a key with the given modifiers held, through the window's queue.
+  void Press(lark_test::TestApp& app, int key, std::initializer_list<int> held = {}) {
+    platform::Window* w = app.mMainWindow.get();
+    for (int k : held) app.WindowProc(w, platform::WM_KEYDOWN, uintptr_t(k), 1);
+    app.WindowProc(w, platform::WM_KEYDOWN, uintptr_t(key), 1);
+    app.WindowProc(w, platform::WM_KEYUP, uintptr_t(key), 1);
+    for (int k : held) app.WindowProc(w, platform::WM_KEYUP, uintptr_t(k), 1);
+    app.ReplayDeferredMessages(false);
+  }
+  testing_support::TempDir mConfig;
+};
+
+TEST_F(DeveloperKeys, CtrlAltDWorksOnlyWithTheDeveloperSetting) {
+  for (const bool allowed : {false, true}) {
+    lark_test::TestApp app;
+    app.mRegKey = "Kestrova17\\DevKeys";
+    if (allowed) {
+      const uint8_t one[4] = {1, 0, 0, 0};
+      ASSERT_TRUE(app.WriteRegistryValue("DeveloperKeys", 4, one, 4));
+    }
+    app.Init();
+    Press(app, 'D', {VK_CONTROL, VK_MENU});
+    EXPECT_EQ(app.mDebugKeysEnabled, allowed);
+    Press(app, 0x79);  // F10
+    EXPECT_EQ(app.mStepMode, allowed ? 1 : 0);
+  }
+}
+
+TEST_F(DeveloperKeys, StepSlowMotionOverlayAndProfiler) {
+  lark_test::TestApp app;
+  app.Init();
+  app.mDebugKeysEnabled = true;
+  Press(app, 0x79);
+  EXPECT_EQ(app.mStepMode, 1);
+  Press(app, 0x79, {VK_SHIFT});
+  EXPECT_EQ(app.mStepMode, 0);
+  Press(app, 0x79, {VK_CONTROL});
+  EXPECT_DOUBLE_EQ(app.mUpdateMultiplier, 0.25);
+  Press(app, 0x79, {VK_CONTROL});
+  EXPECT_DOUBLE_EQ(app.mUpdateMultiplier, 1.0);
+
+  // Shift+F3 twice shows the mouse position, a third time the statistics again.
+  const int modes[] = {1, 0, 1};
+  for (int mode : modes) {
+    Press(app, 0x72, {VK_SHIFT});
+    EXPECT_EQ(app.mInfoMode, mode);
+    EXPECT_TRUE(app.mShowInfoOverlay);
+  }
+  Press(app, 0x72);
+  EXPECT_FALSE(app.mShowInfoOverlay);
+  Press(app, platform::VK_F5);
+  EXPECT_TRUE(app.mWireframe);
+
+  platform::headless_message_box().clear();
+  Press(app, 0x71);  // F2 starts the profiler...
+  EXPECT_TRUE(Profiler::IsActive());
+  mClock.advance_ms(40);
+  Press(app, 0x71);  // ...and stops it with its report
+  EXPECT_FALSE(Profiler::IsActive());
+  const auto requests = platform::headless_message_box().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].caption, "Perf Results");
+  EXPECT_EQ(requests[0].text.rfind("Total Time: 40.00\n", 0), 0u) << requests[0].text;
 }
 
 }  // namespace
