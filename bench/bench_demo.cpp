@@ -52,12 +52,17 @@ void BM_DemoRecordAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoRecordAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DemoLoad(benchmark::State& state) {
-  Lark::LarkAppBase app;
+// The hour recorded and written to its file, the application no longer recording.
+void WriteHourFile(Lark::LarkAppBase& app) {
   app.mDemoFileName = DemoPath();
   RecordHour(app);
   app.WriteDemoFile();
   app.mRecording = false;
+}
+
+void BM_DemoLoad(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  WriteHourFile(app);
   std::string error;
   for (auto _ : state) benchmark::DoNotOptimize(app.LoadDemoFile(&error));
 }
@@ -66,10 +71,7 @@ BENCHMARK(BM_DemoLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every update of the hour back to back, the records applied to the widget tree.
 void BM_DemoPlayThrough(benchmark::State& state) {
   Lark::LarkAppBase app;
-  app.mDemoFileName = DemoPath();
-  RecordHour(app);
-  app.WriteDemoFile();
-  app.mRecording = false;
+  WriteHourFile(app);
   std::string error;
   for (auto _ : state) {
     app.mPlayingBack = true;

@@ -97,31 +97,38 @@ std::wstring PortableWideFormat(const wchar_t* format) {
   return out;
 }
 
+// One character of an integer as ParseInt reads it at index i: a digit of the radix joins the
+// value; an x or X at index 1 while the value is 0 switches to radix 16. False for any other
+// character.
+template <class Char>
+bool IntegerStep(Char c, size_t i, unsigned& radix, uint32_t& value) {
+  unsigned digit = 99;
+  if (c >= Char('0') && c <= Char('9'))
+    digit = unsigned(c - Char('0'));
+  else if (radix == 16 && c >= Char('a') && c <= Char('f'))
+    digit = unsigned(c - Char('a')) + 10;
+  else if (radix == 16 && c >= Char('A') && c <= Char('F'))
+    digit = unsigned(c - Char('A')) + 10;
+  if (digit < radix) {
+    value = value * radix + digit;
+    return true;
+  }
+  if ((c == Char('x') || c == Char('X')) && i == 1 && value == 0 && radix == 10) {
+    radix = 16;
+    return true;
+  }
+  return false;
+}
+
 template <class Char>
 bool ParseIntChars(const std::basic_string<Char>& text, int* out) {
   *out = 0;
   if (text.empty()) return false;
-  size_t i = 0;
   const bool negative = text[0] == Char('-');
-  if (negative) i = 1;
   unsigned radix = 10;
   uint32_t value = 0;
-  for (; i < text.size(); ++i) {
-    const Char c = text[i];
-    unsigned digit = 99;
-    if (c >= Char('0') && c <= Char('9'))
-      digit = unsigned(c - Char('0'));
-    else if (radix == 16 && c >= Char('a') && c <= Char('f'))
-      digit = unsigned(c - Char('a')) + 10;
-    else if (radix == 16 && c >= Char('A') && c <= Char('F'))
-      digit = unsigned(c - Char('A')) + 10;
-    if (digit < radix) {
-      value = value * radix + digit;
-    } else if ((c == Char('x') || c == Char('X')) && i == 1 && value == 0 && radix == 10) {
-      radix = 16;
-    } else {
-      return false;
-    }
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    if (!IntegerStep(text[i], i, radix, value)) return false;
   }
   *out = int(negative ? 0u - value : value);
   return true;
@@ -416,31 +423,14 @@ bool ParseTrailingIntPair(std::string& text, int* first, int* second) {
 
 bool ParseTunableInt(const char* chars, int* out) {
   *out = 0;
-  size_t i = 0;
   const bool negative = chars[0] == '-';
-  if (negative) i = 1;
   unsigned radix = 10;
   uint32_t value = 0;
-  for (;; ++i) {
-    const char c = chars[i];
-    unsigned digit = 99;
-    if (c >= '0' && c <= '9')
-      digit = unsigned(c - '0');
-    else if (radix == 16 && c >= 'a' && c <= 'f')
-      digit = unsigned(c - 'a') + 10;
-    else if (radix == 16 && c >= 'A' && c <= 'F')
-      digit = unsigned(c - 'A') + 10;
-    if (digit < radix) {
-      value = value * radix + digit;
-    } else if ((c == 'x' || c == 'X') && i == 1 && value == 0 && radix == 10) {
-      radix = 16;
-    } else if (c == ')') {
-      *out = int(negative ? 0u - value : value);
-      return true;
-    } else {
-      return false;
-    }
-  }
+  size_t i = negative ? 1 : 0;
+  while (chars[i] != 0 && IntegerStep(chars[i], i, radix, value)) ++i;
+  if (chars[i] != ')') return false;
+  *out = int(negative ? 0u - value : value);
+  return true;
 }
 
 bool ParseQuotedString(const char* chars, std::string& out) {
