@@ -18,6 +18,7 @@ naming_pending=(
   src/platform/WindowPresenter.
   src/lark/graphics/MemoryImageDraw.cpp  # a file-local reader's members end in '_'
   src/lark/resources/ImageLib.cpp        # a file-local cache's get()
+  src/platform/SettingsStore.cpp   # file-local helpers are CamelCase (platform: lower_case)
   src/platform/GpuDevice.          # CamelCase methods and camelCase members (platform: lower_case)
   src/vorna/tindra/gui/Skin.       # private helpers end in '_'; the resources seam is CamelCase
   src/vorna/tindra/gui/RectanglePropertyHolder.h  # a private helper ends in '_'

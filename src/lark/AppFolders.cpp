@@ -1,5 +1,6 @@
 #include "lark/AppFolders.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/File.h"
@@ -62,16 +63,16 @@ std::string GetAppDataFolder() {
 
 bool MakeDirectory(const std::string& path) {
   if (path.empty()) return false;
+  // Either separator separates.
+  std::string system = path;
+  std::replace(system.begin(), system.end(), '\\', '/');
   size_t pos = 0;
-  bool ok = true;
   while (pos != std::string::npos) {
-    pos = path.find('/', pos + 1);
-    const std::string part = path.substr(0, pos);
-    if (part.empty()) continue;
-    if (!platform::create_folder(part)) ok = false;
+    pos = system.find('/', pos + 1);
+    const std::string part = system.substr(0, pos);
+    if (!part.empty()) platform::create_folder(part);
   }
-  (void)ok;
-  return platform::is_folder(path);
+  return platform::is_folder(system);
 }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }

@@ -16,7 +16,8 @@ std::string GetAppDataFolder();
 bool NormaliseSubFolder(const std::string& subFolder, std::string* normalised);
 // The user's data folder + a normalised sub-folder + "/", created when missing.
 std::string DataFolderFor(const std::string& normalised);
-// Creates every missing folder of a path.
+// Creates every missing folder of a path ('\\' or '/' between them); true when the whole path is
+// a folder afterwards.
 bool MakeDirectory(const std::string& path);
 // A path is absolute when it starts with '/'.
 bool IsAbsolutePath(const std::string& path);

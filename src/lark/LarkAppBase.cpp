@@ -8,6 +8,7 @@
 
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
+#include "lark/MersenneTwister.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
@@ -87,6 +88,7 @@ LarkAppBase::~LarkAppBase() {
   for (auto& image : mCursorImages) image.reset();
   Shutdown();
   JoinThreads();
+  WriteDemoFile();
   for (Dialog* dialog : mDialogList) {
     if (mWidgetManager != nullptr) mWidgetManager->RemoveWidget(dialog);
     delete dialog;
@@ -147,11 +149,18 @@ void LarkAppBase::Init() {
   }
   platform::use_window_message_boxes();
   OnBeforeSettingsLoad();
+  SetAppDataFolder(mCompanyName + "/" + mProdName);
+  if (!mCommandLineRead) ReadCommandLine();
+  if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
+  if (mPlayingBack) {
+    std::string demoError;
+    if (!LoadDemoFile(&demoError)) {
+      ErrorBox(demoError);
+      DoExit(1);
+    }
+  }
   LoadSettings();
   mSettingsLoaded = true;
-
-  SetAppDataFolder(mCompanyName + "/" + mProdName);
-  if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
   if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
 
@@ -160,8 +169,10 @@ void LarkAppBase::Init() {
   mInstanceLock = platform::SingleInstance::acquire(mProdName + "Mutex", &outcome);
   if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
 
-  mRandSeed = platform::tick_count();
+  // A played demo brings the seed of its recording.
+  if (!mPlayingBack) mRandSeed = platform::tick_count();
   vorna::srand(mRandSeed);
+  SeedRandom(mRandSeed);
 
   platform::WindowOptions invisible;
   invisible.invisible = true;

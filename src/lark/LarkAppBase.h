@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "lark/Buffer.h"
 #include "lark/Point.h"
 #include "lark/Ratio.h"
 #include "lark/Rect.h"
@@ -100,8 +101,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void OnLoopEnd() {}
   virtual void LoadInBackground() {}
   virtual void OnLoadingDone() {}
-  virtual void SaveSettings() {}
-  virtual void LoadSettings() {}
+  virtual void SaveSettings();
+  virtual void LoadSettings();
   virtual void OnBeforeSettingsLoad() {}
   virtual void OnBeforeMainWindow() {}
   virtual void OnBeforeDisplayInit() {}
@@ -152,7 +153,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
   virtual void OnCloseRequest() {}
-  virtual bool OnDebugKey(int) { return false; }
+  virtual bool OnDebugKey(int key);
   // The display the application makes; a layer above or a test may make another kind.
   virtual DDInterface* NewDisplay();
 
@@ -441,6 +442,83 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mUserDataFolder;
 
   WidgetManager* mWidgetManager = nullptr;
+
+  // --- Settings and command line (LarkAppSettings.cpp) ---
+  // Values live in the settings store under the application's key (mRegKey); a name with '\\'
+  // names a value of a sub-key. Recorded and replayed like every other outside input.
+  bool WriteRegistryValue(const std::string& valueName, int type, const uint8_t* data, int size);
+  bool WriteRegistryString(const std::string& valueName, const std::string& text);
+  // size: in, the capacity of data; out, the value's length.
+  bool ReadRegistryValue(const std::string& valueName, int* type, uint8_t* data, int* size,
+                         int rootKey = 0);
+  bool ReadRegistryBool(const std::string& valueName, bool* out);
+  bool ReadRegistryInt(const std::string& valueName, int* out);
+  void ReadCommandLine();
+  void SplitCommandLine(const std::string& text);
+  virtual void ApplySwitch(const std::string& name, const std::string& value);
+  int FindNewestDemoNumber(const std::string& prefix, int keep, bool makeRoom);
+  // The program's arguments, joined (set by main; empty for none).
+  std::string mCommandLine;
+  // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
+  bool mDeveloperKeysAllowed = false;
+  // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
+  // wireframe view.
+  bool mShowInfoOverlay = false;
+  int mInfoMode = 0;
+  bool mWireframe = false;
+  // "InProgress" was 0 at start: the previous run ended cleanly.
+  bool mLastShutdownWasGraceful = true;
+
+  // --- Demo recording and playback (LarkAppDemo.cpp) ---
+  void RecordTimingDelta();
+  bool ReadDemoRecordHeader(bool ignored = false);
+  // Writes a whole record header (delta, mouse flag, type) for the current update.
+  void RecordDemoHeader(bool mouse, int type);
+  void WriteDemoFile();
+  bool LoadDemoFile(std::string* errorText);
+  void ReplayDataBlock(Buffer& buffer);
+  void ReplayString(std::string& text);
+  bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noReplay = false);
+  void RecordDisplaySettings();
+  // Records a window message before it is handled.
+  void RecordDemoMessage(const platform::Message& message);
+  // Applies every record due at the current update.
+  void StepDemoPlayback();
+  // Playing back: applies the due records, then whether the next update may run (the loading
+  // state must be the recording's). True when not playing back.
+  bool DemoAllowsUpdate();
+  // Playing back, the loading counts as done only from the update where the recording saw it.
+  bool DemoAllowsLoadingDone() const;
+  // A character typed during playback: the playback keys.
+  void ProcessDemoKey(int character);
+  void ToggleDemoSound();
+  // Reads a recorded length of bytes; a length above the capacity or the bytes left refuses the
+  // playback (false, nothing read).
+  bool TakeRecordedBytes(int length, int capacity, std::vector<uint8_t>* out, const char* what);
+  // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down.
+  void AbortDemoPlayback(const std::string& why);
+  // True while playback answers the outside reads from the demo.
+  bool IsReplaying() const { return mPlayingBack && !mPlaybackStopped && !mShutdown; }
+
+  Buffer mDemoBuffer;
+  bool mPlaybackStopped = false;
+  int mLastDemoUpdateCnt = 0;
+  bool mDemoNeedsCommand = true;
+  bool mDemoIsShortCmd = false;
+  int mDemoCmdNum = 0;
+  int mDemoCmdOrder = -1;
+  int mDemoMouseX = 0;
+  int mDemoMouseY = 0;
+  bool mDemoLoadingComplete = false;
+  int mDemoLength = 0;
+  std::list<std::pair<std::string, int>> mDemoMarkerList;
+  int mDemoJumpTarget = 0;
+  bool mFastForwardToEnd = false;
+  bool mStepping = false;
+  bool mDemoPaused = false;
+  double mDemoMusicVolume = 0.0;
+  double mDemoSfxVolume = 0.0;
+  bool mDemoMute = false;
 
  private:
   void LoaderThreadMain();

@@ -197,9 +197,11 @@ bool LarkAppBase::ProcessUnfixed() {
 
 bool LarkAppBase::DoUpdateFrames() {
   if (mIdleBlanked) return false;
-  if (mLoaderDone && !mLoadingAcknowledged) {
+  if (!DemoAllowsUpdate()) return false;
+  if (mLoaderDone && !mLoadingAcknowledged && DemoAllowsLoadingDone()) {
     mLoadingAcknowledged = true;
     mLoaderPriority = false;
+    if (mRecording) RecordDemoHeader(false, 9);
     OnLoadingDone();
   }
   UpdateFrames();

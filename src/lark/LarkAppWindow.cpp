@@ -177,6 +177,7 @@ int LarkAppBase::InitDisplay() {
   for (const auto& device : {mDDInterface->mDirectDraw, mDDInterface->mDirectDraw7})
     if (device)
       device->SetPresenter(std::make_shared<dd::WindowPresenter>(mMainWindow->sdl_window()));
+  RecordDisplaySettings();
   mDisplayIs3D = mDDInterface->mIs3D;
   mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
                        mDDInterface->mWidth, mDDInterface->mHeight);
@@ -349,6 +350,10 @@ bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
     const Message message = mDeferredMessages.front();
     mDeferredMessages.pop_front();
     const bool isMain = message.window != nullptr && message.window == mMainWindow.get();
+    if (mRecording && (message.message != WM_CLOSE || IsAppWindow(message.window)) &&
+        (message.message != WM_ACTIVATEAPP || isMain))
+      RecordDemoMessage(message);
+    if (mPlayingBack && message.message == WM_CHAR) ProcessDemoKey(int(message.wparam));
     if (message.message == WM_CLOSE && IsAppWindow(message.window)) {
       Shutdown();
     } else if (!mPlayingBack) {
@@ -427,7 +432,7 @@ void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
   if (mWidgetManager->IsKeyDown(VK_CONTROL) && mWidgetManager->IsKeyDown(VK_MENU)) {
     if (key == VK_RETURN) {
       ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
-    } else if (key == 'D') {
+    } else if (key == 'D' && mDeveloperKeysAllowed) {
       // Developer keys on or off; the sound the system played here has no stand-in.
       mDebugKeysEnabled = !mDebugKeysEnabled;
     }

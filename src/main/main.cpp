@@ -2,6 +2,7 @@
 // game's identity, then initialised, run and destroyed.
 #include <memory>
 
+#include "lark/CommandLine.h"
 #include "lark/LarkAppBase.h"
 #include "vorna/CrashReport.h"
 #include "vorna/Log.h"
@@ -9,7 +10,7 @@
 // The crash report is in place before the entry point runs.
 static const bool crash_filter_installed = vorna::install_crash_filter();
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
   (void)crash_filter_installed;
   // The start-up's first step: every log channel is silent unless the log settings file
   // (petalis.log.ini beside the program) raises it. The first line reads that file.
@@ -22,6 +23,7 @@ int main(int /*argc*/, char** /*argv*/) {
   app->mProductVersion = "1.003";
   app->mTitle = L"Petalis";
   app->mRegKey = app->mCompanyName + "\\" + app->mProdName;
+  app->mCommandLine = Lark::JoinCommandLine(argc, argv);
   app->mVSyncUpdates = true;
   // The loop sleeps out the rest of each step instead of polling.
   app->mAllowSleep = true;

@@ -1,6 +1,5 @@
 #include "lark/fonts/DescParser.h"
 
-#include <boost/algorithm/string/case_conv.hpp>
 #include <cstdint>
 #include <locale>
 
@@ -10,10 +9,6 @@
 namespace Lark {
 
 namespace {
-
-std::wstring Upper(const std::wstring& text) {
-  return boost::algorithm::to_upper_copy(text, std::locale::classic());
-}
 
 // How deep lists nest inside an element (0 for a single value).
 int ListDepth(const DataElement* element) {
@@ -295,10 +290,10 @@ namespace {
 // Every text of a string list converted; false at the first that does not convert.
 template <class T>
 bool ConvertAll(const std::vector<std::wstring>& texts, std::vector<T>& out,
-                bool (*parse)(const std::wstring&, T&)) {
+                bool (*parse)(const std::wstring&, T*)) {
   for (const std::wstring& text : texts) {
     T value;
-    if (!parse(text, value)) return false;
+    if (!parse(text, &value)) return false;
     out.push_back(value);
   }
   return true;
@@ -308,13 +303,13 @@ bool ConvertAll(const std::vector<std::wstring>& texts, std::vector<T>& out,
 bool DescParserW::GetIntListParam(const DataElement* element, std::vector<int>& out) {
   out.clear();
   std::vector<std::wstring> texts;
-  return GetStringListParam(element, texts) && ConvertAll(texts, out, &ParseInt);
+  return GetStringListParam(element, texts) && ConvertAll<int>(texts, out, &ParseInt);
 }
 
 bool DescParserW::GetDoubleListParam(const DataElement* element, std::vector<double>& out) {
   out.clear();
   std::vector<std::wstring> texts;
-  return GetStringListParam(element, texts) && ConvertAll(texts, out, &ParseDouble);
+  return GetStringListParam(element, texts) && ConvertAll<double>(texts, out, &ParseDecimal);
 }
 
 std::wstring DescParserW::Unquote(const std::wstring& text) {

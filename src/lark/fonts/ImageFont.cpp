@@ -1,7 +1,6 @@
 #include "lark/fonts/ImageFont.h"
 
 #include <algorithm>
-#include <boost/algorithm/string/case_conv.hpp>
 #include <cmath>
 #include <locale>
 #include <mutex>
@@ -17,10 +16,6 @@
 namespace Lark {
 
 namespace {
-
-std::wstring Upper(const std::wstring& text) {
-  return boost::algorithm::to_upper_copy(text, std::locale::classic());
-}
 
 // A narrow text widened byte by byte and upper-cased.
 std::wstring WidenUpper(const std::string& text) {
@@ -231,7 +226,7 @@ bool FontData::CheckCount(const ListDataElement& params, size_t count) {
 
 bool FontData::GetInt(const DataElement* element, int& value) {
   return !element->mIsList &&
-         ParseInt(static_cast<const SingleDataElementW*>(element)->mValue, value);
+         ParseInt(static_cast<const SingleDataElementW*>(element)->mValue, &value);
 }
 
 bool FontData::GetChar(const std::wstring& text, wchar_t& c) {
@@ -357,7 +352,7 @@ bool FontData::HandleCommand(const ListDataElement& params) {
     if (!GetStringParam(p[2], file)) return Error(badType);
     const size_t cut = mSourceFile.find_last_of("/\\");
     const std::string folder = cut == std::string::npos ? "" : mSourceFile.substr(0, cut);
-    const std::string path = PathFromDirectory(platform::wide_to_utf8(file), folder);
+    const std::string path = GetPathFrom(platform::wide_to_utf8(file), folder);
     if (LoadLayerImage(path, layer->mImage) == nullptr) return Error(L"Failed to Load Image");
     return true;
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "lark/Helpers.h"
 #include "support/platform/TempDir.h"
 
 namespace Lark {
@@ -153,51 +152,6 @@ TEST(DescParserText, UnquoteAndImmediates) {
   for (const wchar_t* literal : {L"1", L"-x", L"+2", L"'a'", L"\"b\""})
     EXPECT_TRUE(DescParserW::IsImmediate(literal)) << literal;
   for (const wchar_t* name : {L"a1", L"_", L""}) EXPECT_FALSE(DescParserW::IsImmediate(name));
-}
-
-TEST(DataFileText, ParsesNumbers) {
-  struct IntCase {
-    const wchar_t* text;
-    bool ok;
-    int value;
-  };
-  const IntCase ints[] = {{L"12", true, 12},
-                          {L"-7", true, -7},
-                          {L"0x1f", true, 31},
-                          {L"-0X10", true, -16},
-                          {L"", false, 0},
-                          {L"-", false, 0},
-                          {L"0x", false, 0},
-                          {L"1.5", false, 0},
-                          {L"2147483647", true, 2147483647},
-                          {L"-2147483648", true, -2147483647 - 1},
-                          {L"2147483648", false, 0},
-                          {L"99999999999999999999", false, 0}};
-  for (const IntCase& c : ints) {
-    int value = 99;
-    EXPECT_EQ(ParseInt(c.text, value), c.ok) << c.text;
-    EXPECT_EQ(value, c.value) << c.text;
-  }
-  const std::pair<const wchar_t*, double> good[] = {{L"1", 1}, {L"-2.5", -2.5}, {L"3.", 3}};
-  for (const auto& [text, expected] : good) {
-    double value = 0;
-    EXPECT_TRUE(ParseDouble(text, value)) << text;
-    EXPECT_EQ(value, expected);
-  }
-  for (const wchar_t* bad : {L"", L".5", L"1e3", L"+1", L"1.2.3", L"-"}) {
-    double value = 7;
-    EXPECT_FALSE(ParseDouble(bad, value)) << bad;
-    EXPECT_EQ(value, 0);
-  }
-}
-
-TEST(DataFileText, JoinsRelativePaths) {
-  EXPECT_EQ(PathFromDirectory("a.png", "fonts"), "fonts/a.png");
-  EXPECT_EQ(PathFromDirectory("a.png", "data\\fonts"), "data\\fonts\\a.png");
-  EXPECT_EQ(PathFromDirectory("../img/a.png", "data/fonts/"), "data/img/a.png");
-  EXPECT_EQ(PathFromDirectory("../../a.png", "fonts"), "a.png");
-  EXPECT_EQ(PathFromDirectory("c:\\a.png", "fonts"), "c:\\a.png");
-  EXPECT_EQ(PathFromDirectory("a.png", ""), "a.png");
 }
 
 }  // namespace

@@ -1,0 +1,385 @@
+#include "platform/SettingsStore.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/Debugger.h"
+#include "platform/File.h"
+#include "platform/Folders.h"
+#include "platform/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+// A settings file larger than this is damaged.
+constexpr int64_t kMaxFileBytes = 16 << 20;
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (lower(x) != lower(y)) return false;
+  }
+  return true;
+}
+
+// The components of a key or section path, or nothing when one is empty, "." or "..".
+std::optional<std::vector<std::string>> Components(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t end = path.find_first_of("\\/", start);
+    const std::string_view part =
+        path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    parts.emplace_back(part);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A section path with '\' between its components; "" for the key itself.
+std::optional<std::string> SectionName(std::string_view section) {
+  if (section.empty()) return std::string();
+  const auto parts = Components(section);
+  if (!parts) return std::nullopt;
+  std::string name;
+  for (const std::string& part : *parts) name += (name.empty() ? "" : "\\") + part;
+  return name;
+}
+
+const char kHex[] = "0123456789abcdef";
+
+void Quote(std::string& out, std::string_view bytes) {
+  out += '"';
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted text at pos; pos ends after the closing quote.
+bool Unquote(std::string_view line, size_t& pos, std::string& out) {
+  if (pos >= line.size() || line[pos] != '"') return false;
+  out.clear();
+  for (++pos; pos < line.size(); ++pos) {
+    const char c = line[pos];
+    if (c == '"') {
+      ++pos;
+      return true;
+    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++pos >= line.size()) return false;
+    if (line[pos] == '"' || line[pos] == '\\') {
+      out += line[pos];
+    } else if (line[pos] == 'x' && pos + 2 < line.size() && HexDigit(line[pos + 1]) >= 0 &&
+               HexDigit(line[pos + 2]) >= 0) {
+      out += char(HexDigit(line[pos + 1]) * 16 + HexDigit(line[pos + 2]));
+      pos += 2;
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+// An unsigned 32-bit decimal number filling the text.
+bool ReadNumber(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (v > 0xFFFFFFFFu) return false;
+  value = uint32_t(v);
+  return true;
+}
+
+bool ReadValueLine(std::string_view line, std::string& name, SettingValue& value) {
+  size_t pos = 0;
+  if (!Unquote(line, pos, name) || name.empty()) return false;
+  if (line.substr(pos, 3) != " = ") return false;
+  pos += 3;
+  const size_t colon = line.find(':', pos);
+  if (colon == std::string_view::npos || !ReadNumber(line.substr(pos, colon - pos), value.type))
+    return false;
+  pos = colon + 1;
+  value.bytes.clear();
+  if (pos < line.size() && line[pos] == '"') {
+    return Unquote(line, pos, value.bytes) && pos == line.size();
+  }
+  if (pos < line.size() && line[pos] == '#') {
+    const std::string_view hex = line.substr(pos + 1);
+    if (hex.size() % 2 != 0) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      const int high = HexDigit(hex[i]);
+      const int low = HexDigit(hex[i + 1]);
+      if (high < 0 || low < 0) return false;
+      value.bytes += char(high * 16 + low);
+    }
+    return true;
+  }
+  uint32_t number = 0;
+  if (value.type != kSettingNumber || !ReadNumber(line.substr(pos), number)) return false;
+  for (int i = 0; i < 4; ++i) value.bytes += char((number >> (8 * i)) & 0xFF);
+  return true;
+}
+
+std::mutex& ConfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string& ConfigOverride() {
+  static std::string folder;
+  return folder;
+}
+
+// Reads the whole file. Nothing when it cannot be read; missing is an empty text.
+std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing) {
+  missing = false;
+  const FileHandle file = open_file(path, kAccessRead, Sharing::all, Creation::open_existing);
+  if (file == kInvalidFile) {
+    missing = last_error() == ENOENT;
+    return std::nullopt;
+  }
+  const int64_t size = file_size(file);
+  std::optional<std::string> text;
+  if (size >= 0 && size <= kMaxFileBytes) {
+    std::string bytes(size_t(size), '\0');
+    if (size == 0 || read_file(file, bytes.data(), bytes.size()) == size) text = std::move(bytes);
+  }
+  close_file(file);
+  return text;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  const FileHandle file =
+      open_file(temp, kAccessWrite, Sharing::deny_write, Creation::create_always);
+  if (file == kInvalidFile) return false;
+  bool ok = write_file(file, text.data(), text.size()) == int64_t(text.size()) && flush_file(file);
+  int error = ok ? 0 : last_error();
+  if (!close_file(file) && ok) {
+    ok = false;
+    error = last_error();
+  }
+  if (ok && move_file(temp, path, true)) return true;
+  if (ok) error = last_error();
+  delete_file(temp);
+  set_last_error(error);
+  return false;
+}
+
+// The table of the file; false when the file exists but cannot be read. A damaged file is set
+// aside and answers an empty table.
+bool LoadTable(const std::string& path, SettingsTable& table) {
+  bool missing = false;
+  const std::optional<std::string> text = ReadWholeFile(path, missing);
+  if (!text) {
+    table = SettingsTable();
+    return missing;
+  }
+  if (table.read(*text)) return true;
+  move_file(path, path + ".bad", true);
+  debug_output("settings: " + path + " is damaged; set aside as .bad, defaults used\n");
+  return true;
+}
+
+// Creates the folders of a path below the config folder; false when one cannot be made.
+bool MakeFolders(const std::string& folder) {
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i < folder.size() && folder[i] != '/') continue;
+    const std::string prefix = folder.substr(0, i);
+    if (is_folder(prefix)) continue;
+    if (!create_folder(prefix) && !is_folder(prefix)) {
+      if (last_error() == EEXIST) set_last_error(ENOTDIR);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const SettingValue* SettingsTable::find(std::string_view section, std::string_view name) const {
+  for (const Section& s : sections_) {
+    if (!SameName(s.name, section)) continue;
+    for (const Entry& e : s.entries) {
+      if (SameName(e.name, name)) return &e.value;
+    }
+  }
+  return nullptr;
+}
+
+void SettingsTable::set(std::string_view section, std::string_view name,
+                        const SettingValue& value) {
+  Section* target = nullptr;
+  for (Section& s : sections_) {
+    if (SameName(s.name, section)) target = &s;
+  }
+  if (!target) {
+    // The key's own values come first in the file.
+    auto at = section.empty() ? sections_.begin() : sections_.end();
+    target = &*sections_.insert(at, Section{std::string(section), {}});
+  }
+  for (Entry& e : target->entries) {
+    if (SameName(e.name, name)) {
+      e.value = value;
+      return;
+    }
+  }
+  target->entries.push_back(Entry{std::string(name), value});
+}
+
+std::string SettingsTable::write() const {
+  std::string out = "; settings\n";
+  for (const Section& s : sections_) {
+    if (!s.name.empty()) {
+      out += '[';
+      Quote(out, s.name);
+      out += "]\n";
+    }
+    for (const Entry& e : s.entries) {
+      Quote(out, e.name);
+      out += " = " + std::to_string(e.value.type) + ':';
+      const std::string& b = e.value.bytes;
+      if (e.value.type == kSettingNumber && b.size() == 4) {
+        uint32_t number = 0;
+        for (int i = 0; i < 4; ++i) number |= uint32_t(static_cast<unsigned char>(b[i])) << (8 * i);
+        out += std::to_string(number);
+      } else if (e.value.type == kSettingText) {
+        Quote(out, b);
+      } else {
+        out += '#';
+        for (const char c : b) {
+          out += kHex[static_cast<unsigned char>(c) >> 4];
+          out += kHex[static_cast<unsigned char>(c) & 15];
+        }
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+bool SettingsTable::read(std::string_view text) {
+  sections_.clear();
+  std::string section;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == ';') continue;
+    bool ok = false;
+    if (line[0] == '[') {
+      size_t pos = 1;
+      std::string name;
+      if (Unquote(line, pos, name) && pos + 1 == line.size() && line[pos] == ']') {
+        const std::optional<std::string> checked = SectionName(name);
+        ok = checked && !checked->empty();
+        if (ok) section = *checked;
+      }
+    } else {
+      std::string name;
+      SettingValue value;
+      ok = ReadValueLine(line, name, value);
+      if (ok) set(section, name, value);
+    }
+    if (!ok) {
+      sections_.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string config_folder() {
+  {
+    std::lock_guard<std::mutex> hold(ConfigLock());
+    if (!ConfigOverride().empty()) return ConfigOverride();
+  }
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.config";
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+    return std::string(entry->pw_dir) + "/.config";
+  return std::string();
+}
+
+void set_config_folder(const std::string& folder) {
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  ConfigOverride() = folder;
+}
+
+std::optional<std::string> settings_file_path(std::string_view key) {
+  const auto parts = Components(key);
+  const std::string root = config_folder();
+  if (!parts || root.empty()) return std::nullopt;
+  std::string path = root;
+  for (const std::string& part : *parts) path += '/' + part;
+  return path + "/settings.ini";
+}
+
+std::optional<SettingValue> read_setting(std::string_view key, std::string_view section,
+                                         std::string_view name) {
+  const std::optional<std::string> path = settings_file_path(key);
+  const std::optional<std::string> sectionName = SectionName(section);
+  if (!path || !sectionName) return std::nullopt;
+  SettingsTable table;
+  if (!LoadTable(*path, table)) return std::nullopt;
+  const SettingValue* value = table.find(*sectionName, name);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+bool write_setting(std::string_view key, std::string_view section, std::string_view name,
+                   const SettingValue& value) {
+  const std::optional<std::string> path = settings_file_path(key);
+  const std::optional<std::string> sectionName = SectionName(section);
+  if (!path || !sectionName || name.empty()) {
+    set_last_error(EINVAL);
+    return false;
+  }
+  if (!MakeFolders(path->substr(0, path->rfind('/')))) return false;
+  SettingsTable table;
+  if (!LoadTable(*path, table)) return false;
+  table.set(*sectionName, name, value);
+  return WriteWholeFile(*path, table.write());
+}
+
+}  // namespace platform

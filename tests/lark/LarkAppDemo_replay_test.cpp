@@ -1,0 +1,173 @@
+// The replay harness: an application runs headless from a script of window messages fed at given
+// updates while it records; a second application plays the recording back with no live input.
+// Both keep a log of what their scene saw, update by update; a replay must give the same log, and
+// a changed seed or event must not.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "lark/LarkAppBase.h"
+#include "lark/widgets/Widget.h"
+#include "lark/widgets/WidgetManager.h"
+#include "platform/SettingsStore.h"
+#include "platform/WindowMessages.h"
+#include "vorna/Random.h"
+
+namespace Lark {
+namespace {
+
+using namespace platform;
+
+// A full-screen widget with the focus that logs every input it receives.
+class LogWidget : public Widget {
+ public:
+  explicit LogWidget(std::ostringstream* log) : mLog(log) { mWantsFocus = true; }
+  void CharInput(wchar_t c) override { *mLog << " char " << int(c); }
+  void KeyDown(int key) override { *mLog << " down " << key; }
+  void KeyUp(int key) override { *mLog << " up " << key; }
+  void MouseMove(int x, int y) override { *mLog << " move " << x << ',' << y; }
+  void MouseDown(int x, int y, int button, int) override {
+    *mLog << " press " << x << ',' << y << ',' << button;
+  }
+  void MouseUp(int x, int y, int button, int) override {
+    *mLog << " release " << x << ',' << y << ',' << button;
+  }
+  void MouseWheel(int delta) override { *mLog << " wheel " << delta; }
+  std::ostringstream* mLog;
+};
+
+// The scene: each update logs its number and the state the input left; some updates read the
+// settings, a file and the clipboard, and draw a random number.
+class SceneApp : public lark_test::TestApp {
+ public:
+  explicit SceneApp(const std::string& dataFile) : mDataFile(dataFile), mWidget(&mLog) {}
+  void UpdateFrames() override {
+    TestApp::UpdateFrames();
+    mLog << "\n" << mUpdateCount << ':' << (mActive ? 'A' : 'a') << (mMinimized ? 'M' : 'm');
+    if (mUpdateCount == 3) {
+      mLog << " rand " << vorna::rand();
+      WriteRegistryString("SceneValue", "written at 3");
+    }
+    if (mUpdateCount == 5) {
+      char text[64] = {};
+      int type = 0;
+      int size = sizeof(text);
+      if (ReadRegistryValue("SceneValue", &type, reinterpret_cast<uint8_t*>(text), &size))
+        mLog << " setting " << std::string(text, size);
+      Buffer file;
+      if (ReadBufferFromFile(mDataFile, file))
+        mLog << " file "
+             << std::string(reinterpret_cast<const char*>(file.GetDataPtr()), file.GetDataLen());
+      std::string clip = mPlayingBack ? "replaced" : "clipboard of " + mProductVersion;
+      ReplayString(clip);
+      mLog << " paste " << clip;
+    }
+  }
+  std::string mDataFile;
+  std::ostringstream mLog;
+  LogWidget mWidget;
+};
+
+struct ScriptEvent {
+  int update;
+  uint32_t message;
+  uintptr_t wparam;
+  intptr_t lparam;
+};
+
+class ReplayHarness : public lark_test::AppFixture {
+ protected:
+  ReplayHarness() {
+    platform::set_config_folder(mConfig.path().string());
+    mDataFile = mData.write("scene.txt", "scene data");
+  }
+  ~ReplayHarness() override { platform::set_config_folder(""); }
+
+  // Runs the application for a number of updates, feeding the script's messages before the
+  // update after their number; answers the scene's log.
+  std::string Run(const std::string& commandLine, const std::vector<ScriptEvent>& script,
+                  int updates, uint32_t seed = 0) {
+    SceneApp app(mDataFile);
+    app.mRegKey = "Kestrova17\\ReplayScene";
+    app.mProductVersion = "9.1";
+    app.mCommandLine = "scene -demofile=" + mData.file("scene.dmo") + " " + commandLine;
+    app.Init();
+    if (!app.mPlayingBack) {
+      app.mRandSeed = seed;
+      vorna::srand(seed);
+    }
+    app.mWidget.Resize(0, 0, app.mWidth, app.mHeight);
+    app.mWidgetManager->AddWidget(&app.mWidget);
+    app.mWidgetManager->SetFocus(&app.mWidget);
+    Window* window = app.mMainWindow.get();
+    for (int step = 0; step < updates && !app.mShutdown; ++step) {
+      for (const ScriptEvent& e : script) {
+        if (e.update == app.mUpdateCount) app.WindowProc(window, e.message, e.wparam, e.lparam);
+      }
+      app.ReplayDeferredMessages(false);
+      app.DoUpdateFrames();
+    }
+    app.mWidgetManager->RemoveWidget(&app.mWidget);
+    return app.mLog.str();
+  }
+
+  testing_support::TempDir mConfig;
+  std::string mDataFile;
+};
+
+const std::vector<ScriptEvent> kScript = {
+    {0, WM_MOUSEMOVE, 0, make_lparam(10, 20)},
+    {1, WM_MOUSEMOVE, 0, make_lparam(30, 25)},
+    {1, WM_LBUTTONDOWN, 1, make_lparam(30, 25)},
+    {2, WM_LBUTTONUP, 0, make_lparam(300, 200)},
+    {2, WM_KEYDOWN, 'K', 1},
+    {2, WM_CHAR, 'k', 1},
+    {2, WM_KEYUP, 'K', 1},
+    {4, WM_MOUSEWHEEL, uintptr_t(uint32_t(-240) << 16), make_lparam(300, 200)},
+    {4, WM_ACTIVATEAPP, 0, 0},
+    {20, WM_ACTIVATEAPP, 1, 0},
+    {22, WM_RBUTTONDOWN, 2, make_lparam(301, 199)},
+    {22, WM_RBUTTONUP, 0, make_lparam(301, 199)},
+    {23, WM_SIZE, SIZE_MINIMIZED, 0},
+    {24, WM_SIZE, 0, make_lparam(640, 480)},
+};
+
+TEST_F(ReplayHarness, AReplayReproducesTheRecordedRun) {
+  const std::string recorded = Run("-record", kScript, 30, 77);
+  // The scene saw its input.
+  EXPECT_NE(recorded.find("press"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("char 107"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("setting written at 3"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("file scene data"), std::string::npos) << recorded;
+
+  // The world changes before the replay: its reads must come from the recording.
+  mData.write("scene.txt", "changed");
+  platform::write_setting("Kestrova17\\ReplayScene", "", "SceneValue",
+                          platform::SettingValue{1, "changed"});
+  std::string replayed;
+  try {
+    replayed = Run("-play", {}, 30, 5);
+  } catch (const lark_test::ExitCalled& exit) {
+    FAIL() << "exit " << exit.code << ": "
+           << (platform::headless_message_box().requests().empty()
+                   ? std::string()
+                   : platform::headless_message_box().requests().back().text);
+  }
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+TEST_F(ReplayHarness, AChangedSeedOrEventGivesAnotherRun) {
+  const std::string recorded = Run("-record", kScript, 12, 77);
+  EXPECT_NE(Run("", kScript, 12, 78), recorded);
+  std::vector<ScriptEvent> changed = kScript;
+  changed[2].lparam = make_lparam(31, 25);
+  EXPECT_NE(Run("", changed, 12, 77), recorded);
+  EXPECT_EQ(Run("", kScript, 12, 77), recorded);
+}
+
+}  // namespace
+}  // namespace Lark
