@@ -1,0 +1,316 @@
+#include "vorna/tindra/gui/Skin.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include "lark/graphics/MemoryImage.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
+#include "support/vorna/properties/StandardManagers.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/properties/ValueUpdater.h"
+#include "vorna/tindra/gui/AnimationData.h"
+#include "vorna/xml/ConfigValue.h"
+
+namespace vorna::tindra {
+namespace {
+
+using testing_support::StandardManagers;
+using Calls = std::vector<std::string>;
+
+// A resource manager that records what the skin asks of it.
+struct FakeResources : SkinResources {
+  bool ReadManifest(const std::string& path) override {
+    calls.push_back("manifest " + path);
+    return true;
+  }
+  bool LoadGroup(const std::string& group) override {
+    calls.push_back("load " + group);
+    return group != "Broken";
+  }
+  void UnloadGroup(const std::string& group) override { calls.push_back("unload " + group); }
+  std::string ErrorText() const override { return "Failed to load image: images/x.png"; }
+  Lark::Image* GetImage(const std::string& id, bool load) override {
+    calls.push_back(std::string(load ? "get image " : "loaded image ") + id);
+    return loaded_images.count(id) || load ? &image : nullptr;
+  }
+  Lark::Font* GetFont(const std::string& id, bool load) override {
+    calls.push_back(std::string(load ? "get font " : "loaded font ") + id);
+    return nullptr;
+  }
+  boost::shared_ptr<Lark::Image> LoadImageFile(const std::string& path) override {
+    calls.push_back("file " + path);
+    if (!std::filesystem::exists(path)) return nullptr;
+    auto made = boost::make_shared<Lark::MemoryImage>();
+    made->Create(64, 8);
+    made->mNumCols = 4;
+    made->mFilePath = path;
+    return made;
+  }
+
+  Calls calls;
+  std::set<std::string> loaded_images;
+  Lark::MemoryImage image;
+};
+
+// The skin fixtures copied into a temporary folder, the property managers over the copies, and
+// both skins made as the start-up makes them.
+class SkinTest : public ::testing::Test {
+ protected:
+  SkinTest() {
+    std::filesystem::copy(testing_support::test_data("skins"), root(),
+                          std::filesystem::copy_options::recursive);
+    managers_.registry->add(kCommonPropertyManagerId, root() + "/xml/properties.xml");
+    managers_.registry->add(kLangPropertyManagerId, root() + "/xml/xx/properties_xx.xml");
+    set_skin_path(root() + "/xml/xx/skin_xx.xml");
+    set_language("xx");
+    set_language_text_path(root() + "/xml/xx/xx.xml");
+    set_resources_path(root() + "/xml/resource.xml");
+    set_screen_dimensions(800, 600);
+    set_data_root(root() + "/");
+    create_skin(&resources_);
+    set_properties_path(root() + "/xml/properties.xml");
+    create_properties_skin(&resources_);
+  }
+  ~SkinTest() override {
+    destroy_skin();
+    destroy_properties_skin();
+    set_resources_on_demand(false);
+  }
+  std::string root() const { return dir_.file("data"); }
+
+  testing_support::TempDir dir_;
+  StandardManagers managers_;
+  FakeResources resources_;
+};
+
+TEST_F(SkinTest, CreationReadsBothManifestsAndFlattensTheSkinFile) {
+  EXPECT_EQ(resources_.calls, (Calls{"manifest " + root() + "/xml/resource.xml",
+                                     "manifest " + root() + "/xml/resource_xx.xml"}));
+  const auto& map = skin()->skin_map();
+  EXPECT_EQ(map.at("/root/@version"), L"1") << "root attributes begin with \"/\"";
+  EXPECT_EQ(map.at("root/list/item/@label"), L"last") << "siblings overwrite";
+  EXPECT_EQ(map.at("root/list/item/@extra"), L"only in the first");
+  EXPECT_EQ(map.at("root/notes"), L"free text");
+  EXPECT_TRUE(properties_skin()->common());
+  EXPECT_TRUE(properties_skin()->skin_map().count("root/tooltip/text/@color"));
+}
+
+TEST_F(SkinTest, PairsAndColoursFromTheSkinFile) {
+  struct Case {
+    const char* path;
+    math::Point2<int> position;
+    math::Dimensions2<int> dimensions;
+    const char* color;
+  };
+  const Case cases[] = {
+      {"root/main_menu", {10, 20}, {10, 0}, "255; 0; 0; 128"},
+      {"root/main_menu/play", {10, 20}, {0, 0}, "0; 0; 0; 255"},
+      {"root/main_menu/quit", {10, 20}, {0, 0}, "0; 0; 0; 255"},
+      {"root/absent", {0, 0}, {0, 0}, "0; 0; 0; 255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(skin()->get_position(c.path), c.position);
+    EXPECT_EQ(skin()->get_dimensions(c.path), c.dimensions);
+    EXPECT_EQ(color_to_text(skin()->get_color(c.path)), c.color);
+    // The values now sit in the language tree and read back the same.
+    EXPECT_EQ(StandardManagers::value(false, c.path, "position"),
+              int_pair_to_text(c.position.x, c.position.y));
+    EXPECT_EQ(skin()->get_position(c.path), c.position);
+  }
+  EXPECT_EQ(skin()->get_offset("root/main_menu"), math::Vector2<int>(0, 0))
+      << "three numbers in the skin file";
+  StandardManagers::put(false, "root/stored", {{"offset", "1; 2; 3"}, {"color", "300; 0; 0"}});
+  EXPECT_EQ(skin()->get_offset("root/stored"), math::Vector2<int>(1, 2))
+      << "three numbers in the property tree";
+  EXPECT_EQ(skin()->get_color("root/stored").mRed, 300);
+  Lark::Color updated;
+  TindraPropertyHolder("root/stored", false)
+      .get_color("color", {}, properties::make_value_updater(&updated));
+  EXPECT_EQ(updated.mRed, 44);
+}
+
+TEST_F(SkinTest, HolderFirstWithMigrationAndChildNodes) {
+  // The property tree wins over the skin file.
+  StandardManagers::put(false, "root/main_menu/quit", {{"scale", "2.5"}});
+  EXPECT_FLOAT_EQ(skin()->get_float("root/main_menu/quit", "scale"), 2.5f);
+  // A value in the common tree moves into the language tree.
+  StandardManagers::put(true, "root/main_menu/play", {{"position", "7; 8"}});
+  EXPECT_EQ(skin()->get_position("root/main_menu/play"), math::Point2<int>(10, 20))
+      << "the result comes from the skin file when the skin's own tree lacked it";
+  EXPECT_EQ(StandardManagers::value(false, "root/main_menu/play", "position"), "7; 8");
+  EXPECT_EQ(StandardManagers::value(true, "root/main_menu/play", "position"), "(none)");
+  // A value of the language property file is read as it is.
+  EXPECT_EQ(skin()->get_offset("root/main_menu/play"), math::Vector2<int>(4, 5));
+  // Strings copy into the tree with the default.
+  EXPECT_EQ(skin()->get_string("root/nowhere", "label", "fallback"), "fallback");
+  EXPECT_EQ(StandardManagers::value(false, "root/nowhere", "label"), "fallback");
+}
+
+TEST_F(SkinTest, BoolsAndStrictFloats) {
+  EXPECT_TRUE(skin()->get_bool("root/main_menu/quit", "visible", false));
+  EXPECT_FALSE(skin()->get_bool("root/main_menu/quit", "hidden", true));
+  EXPECT_TRUE(skin()->get_bool("root/main_menu/quit", "absent", true));
+  EXPECT_EQ(StandardManagers::value(false, "root/main_menu/quit", "absent"), "true");
+  StandardManagers::put(false, "root/b", {{"a", "True"}, {"b", "1"}, {"c", "yes"}});
+  EXPECT_TRUE(skin()->get_bool("root/b", "a", false));
+  EXPECT_FALSE(skin()->get_bool("root/b", "b", true));
+  EXPECT_FALSE(skin()->get_bool("root/b", "c", true));
+
+  EXPECT_FLOAT_EQ(skin()->get_float("root/main_menu/quit", "scale"), 1.5f);
+  EXPECT_FLOAT_EQ(skin()->get_float("root/main_menu/quit", "bad_scale", 3.0f), 3.0f);
+  EXPECT_EQ(StandardManagers::value(false, "root/main_menu/quit", "bad_scale"), "3");
+  EXPECT_FLOAT_EQ(skin()->get_float("root/f", "absent", 0.25f), 0.25f);
+  EXPECT_EQ(skin()->get_int("root/main_menu/quit", "scale"), 1);
+  try {
+    skin()->get_float("root/f", "missing");
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "Attempt to read incorrect value of parameter 'missing' on a path 'root/f'");
+  }
+  StandardManagers::put(false, "root/f", {{"padded", " 1.5"}});
+  EXPECT_THROW(skin()->get_float("root/f", "padded", 1.0f), std::runtime_error)
+      << "a stored text that is not a number raises even with a default";
+}
+
+TEST_F(SkinTest, ValueExistence) {
+  EXPECT_TRUE(skin()->value_exist("root/main_menu/play/@sound"));
+  EXPECT_EQ(StandardManagers::value(false, "root/main_menu/play", "sound"), "sounds/click");
+  EXPECT_TRUE(skin()->value_exist("root/main_menu/play", "offset"));
+  EXPECT_FALSE(skin()->value_exist("root/main_menu/play/@nothing"));
+  EXPECT_THROW(skin()->value_exist("root/main_menu/play"), std::runtime_error);
+  std::string out = "kept";
+  EXPECT_FALSE(skin()->try_get_string("root/main_menu", "nothing", out));
+  EXPECT_EQ(out, "kept");
+  EXPECT_TRUE(skin()->try_get_string("root/list/item", "label", out));
+  EXPECT_EQ(out, "last");
+}
+
+TEST_F(SkinTest, TextsAndSubstitutions) {
+  EXPECT_EQ(skin()->get_text("root/app/@title"), L"Petals in the garden");
+  EXPECT_EQ(skin()->get_text("root/intro"), L"Welcome back");
+  EXPECT_EQ(skin()->get_text("root/menu/@missing"), L"root/menu/@missing");
+  EXPECT_EQ(skin()->get_text("root/menu/@score", {{L"%points%", L"120"}}),
+            L"You got 120 points, 120 in all");
+  // A replacement holding its own placeholder is inserted once; a later one is replaced.
+  EXPECT_EQ(
+      skin()->get_text("root/menu/@hello", {{L"%name%", L"%name% and %z%"}, {L"%z%", L"Zoe"}}),
+      L"Hello, %name% and Zoe!");
+  EXPECT_EQ(skin()->get_text("root/none", {{L"root", L"x"}}), L"root/none");
+  EXPECT_EQ(substitute(std::string("aXa"), {{"a", "aa"}}), "aaXaa");
+  EXPECT_EQ(skin()->get_path("root/panel", {{"%name%", "panel"}}), root() + "/images/panel.png");
+  EXPECT_EQ(StandardManagers::value(false, "root/panel", "path"), "images/%name%.png");
+
+  skin()->set_text("root/menu/@play", L"Spielen \u00e9\u4e16");
+  EXPECT_EQ(skin()->get_text("root/menu/@play"), L"Spielen \u00e9\u4e16");
+  skin()->set_text("root/new/@label", L"");
+  EXPECT_EQ(skin()->get_text("root/new/@label"), L"label");
+  skin()->set_text("root/fresh", L"node text");
+  EXPECT_TRUE(skin()->text_exists("root/fresh"));
+  EXPECT_EQ(skin()->get_text("root/fresh"), L"node text");
+  skin()->remove_text("root/fresh");
+  skin()->remove_text_attribute("root/new", "label");
+  EXPECT_FALSE(skin()->text_exists("root/fresh"));
+  EXPECT_FALSE(skin()->text_exists("root/new/@label"));
+}
+
+TEST_F(SkinTest, MissingTextsAreCreatedWhenConfigured) {
+  const std::string config = dir_.write("config.xml",
+                                        "<root><debug create_path_in_language_xml=\"true\"/>"
+                                        "</root>");
+  ASSERT_TRUE(app_config().load(config));
+  app_config().load_values();
+  EXPECT_EQ(skin()->get_text("root/menu/@options"), L"options");
+  EXPECT_TRUE(skin()->text_exists("root/menu/@options"));
+  EXPECT_EQ(skin()->get_text("root/extra"), L"");
+  EXPECT_TRUE(skin()->text_exists("root/extra"));
+  dir_.write("config.xml", "<root><debug create_path_in_language_xml=\"false\"/></root>");
+  ASSERT_TRUE(app_config().load(config));
+  app_config().load_values();
+}
+
+TEST_F(SkinTest, ResourcesByIdAndGroups) {
+  resources_.calls.clear();
+  EXPECT_THROW(skin()->image("IMAGE_BUTTON"), std::runtime_error);
+  resources_.loaded_images.insert("IMAGE_BUTTON");
+  EXPECT_EQ(skin()->image("IMAGE_BUTTON"), &resources_.image);
+  try {
+    skin()->font("FONT_X");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Font resource not found: FONT_X");
+  }
+  EXPECT_EQ(skin()->get_font("root/empty"), nullptr);
+  set_resources_on_demand(true);
+  EXPECT_NE(skin()->find_image("IMAGE_SHADE"), nullptr);
+  skin()->load_resources("Common");
+  set_resources_on_demand(false);
+  skin()->load_resources("Common");
+  skin()->unload_resources("Common");
+  testing_support::LogCapture log;
+  EXPECT_THROW(skin()->load_resources("Broken"), std::runtime_error);
+  EXPECT_NE(log.text().find("Failed to load image: images/x.png"), std::string::npos);
+  const Calls tail(resources_.calls.end() - 4, resources_.calls.end());
+  EXPECT_EQ(tail, (Calls{"get image IMAGE_SHADE", "load Common", "unload Common", "load Broken"}));
+}
+
+TEST_F(SkinTest, ImagesAndFrameDataAreCachedIncludingFailures) {
+  const std::string missing = root() + "/images/none.png";
+  EXPECT_EQ(skin()->get_image(missing), nullptr);
+  const size_t asked = resources_.calls.size();
+  EXPECT_EQ(skin()->get_image(missing), nullptr);
+  EXPECT_EQ(resources_.calls.size(), asked) << "a cached null is not tried again";
+
+  const auto button = skin()->get_image_by_key("root/main_menu/play");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(skin()->get_image(root() + "/images/button.png"), button);
+  const auto frames = skin()->get_animation_data(button.get());
+  EXPECT_EQ(frames->frame_count(), 3) << "read from button_anim.dat";
+  EXPECT_EQ(skin()->get_animation_data(button.get()), frames);
+
+  auto panel = skin()->get_image(root() + "/images/panel.png");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(skin()->get_animation_data(panel.get())->frame_count(), 4) << "the grid";
+  Lark::MemoryImage unnamed;
+  unnamed.Create(10, 10);
+  EXPECT_EQ(skin()->get_animation_data(&unnamed)->frame_count(), 1);
+}
+
+TEST_F(SkinTest, ImageAndFontUpdatersLookUpTheMainSkin) {
+  resources_.loaded_images.insert("IMAGE_PANEL");
+  StandardManagers::put(false, "root/u", {{"image", "IMAGE_PANEL"}, {"font", "FONT_NONE"}});
+  TindraPropertyHolder holder("root/u", false);
+  Lark::Image* image = nullptr;
+  int notified = 0;
+  holder.get_value("image", "",
+                   properties::make_value_updater<Lark::Image*>(&image, [&] { ++notified; }));
+  EXPECT_EQ(image, &resources_.image);
+  // Any non-null value, never dereferenced.
+  Lark::Font* font = reinterpret_cast<Lark::Font*>(&notified);
+  holder.get_value("font", "", properties::make_value_updater<Lark::Font*>(&font));
+  EXPECT_EQ(font, nullptr) << "an unknown id gives null";
+  EXPECT_EQ(notified, 1);
+}
+
+TEST(SkinSettings, PathsAndVariants) {
+  const std::pair<const char*, const char*> manifests[] = {
+      {"xml/resource.xml", "xml/resource_xx.xml"},
+      {"resource", "resource_xx"},
+      {"a.b/resource", "a.b/resource_xx"},
+  };
+  for (const auto& [path, variant] : manifests)
+    EXPECT_EQ(language_manifest_path(path, "xx"), variant);
+  set_data_root("base");
+  EXPECT_EQ(data_root(), "base/");
+  set_data_root("base\\");
+  EXPECT_EQ(data_root(), "base\\");
+  set_data_root("data/");
+}
+
+}  // namespace
+}  // namespace vorna::tindra
