@@ -7,7 +7,8 @@
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
 #include "vorna/tindra/base/PathManager.h"
-#include "vorna/xml/ConfigValue.h"
+#include "vorna/xml/ToolkitConfig.h"
+#include "vorna/xml/XmlConfig.h"
 
 namespace vorna::tindra {
 
@@ -16,20 +17,11 @@ namespace {
 constexpr uint64_t kInactiveBeforeSleepMs = 5000;
 constexpr uint64_t kMaxStepsPerTick = 3;
 
-ConfigValueReadOnly<float> dt_value("app/@dt", 0.032f);
-ConfigValueReadOnly<bool> dt_fixed_value("app/@dt_fixed", true);
-ConfigValueReadOnly<bool> allow_sleep_value("app/@allow_sleep", false);
-ConfigValueReadOnly<bool> use_visual_holders_value("app/@use_visual_property_holders", false);
-ConfigValueReadOnly<int> mouse_hover_time_value("app/@mouse_hover_time", -1);
-ConfigValueReadOnly<bool> save_window_pos_value("app/@save_window_pos", false);
-
 constexpr const char* kConfigExtension = ".cfg.xml";
 
 }  // namespace
 
-void set_default_dt(float seconds) { dt_value.set_default(seconds); }
-
-bool save_window_pos_enabled() { return save_window_pos_value; }
+void set_default_dt(float seconds) { set_update_step_default(seconds); }
 
 ConfigPaths config_paths(const std::string& config_name) {
   ConfigPaths paths;
@@ -90,7 +82,9 @@ void App_Impl_::configure_step(float dt_seconds, bool fixed) {
   fixed_ = fixed;
 }
 
-void App_Impl_::configure_step_from_config() { configure_step(dt_value, dt_fixed_value); }
+void App_Impl_::configure_step_from_config() {
+  configure_step(update_step_seconds(), update_step_fixed());
+}
 
 void App_Impl_::reset_clock() {
   tick_timer_.start();

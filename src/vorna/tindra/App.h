@@ -11,6 +11,7 @@
 
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/base/FrameTimer.h"
+#include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
 
@@ -34,8 +35,6 @@ class TickHost {
 
 // The default of "app/@dt" in seconds (0.032 unless the program sets another before Init).
 void set_default_dt(float seconds);
-// The loaded "app/@save_window_pos".
-bool save_window_pos_enabled();
 
 // Where the configuration files of a configuration name are.
 struct ConfigPaths {
