@@ -90,6 +90,11 @@ TEST(SimpleCellGenerator, TheRecordReplacesTheKindsDrawnWhenTheLevelWasMade) {
   all.read(in.stream);
   EXPECT_EQ(kinds_of(all), (std::vector<int>{6, 1}));
 
+  // A count beyond the bytes left fails before anything is allocated.
+  MemoryIn huge(Bytes().i32(0).i32(1 << 30).i32(1).str(), Stream::kSavedDataMask);
+  EXPECT_THROW(all.read(huge.stream), Failure);
+  EXPECT_EQ(kinds_of(all), (std::vector<int>{6, 1}));
+
   for (int bad : {8, 9, -1}) {
     MemoryIn damaged(Bytes().i32(0).i32(2).i32(1).i32(bad).str(), Stream::kSavedDataMask);
     EXPECT_THROW(all.read(damaged.stream), Failure) << bad;

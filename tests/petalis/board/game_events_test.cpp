@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "petalis/board/BoardManager.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardText.h"
-
-namespace vorna::petalis {
-// Events name the board manager; these tests need only its board.
-class BoardManager {
- public:
-  Board board;
-};
-Board& board_of(BoardManager& manager) { return manager.board; }
-}  // namespace vorna::petalis
+#include "support/petalis/TestLevel.h"
+#include "support/platform/TempDir.h"
 
 namespace {
 
@@ -71,10 +65,29 @@ class Killer : public GameEventsListener {
 
 class GameEvents : public ::testing::Test {
  protected:
-  GameEvents() { manager.board = testing_support::board_from_text("0 1 2\n 3 4 5"); }
+  static LevelDescription three_by_two() {
+    LevelDescription d;
+    d.board.width = 3;
+    d.board.height = 2;
+    d.board.flags.assign(6, kShapeCell);
+    return d;
+  }
+
+  GameEvents() {
+    const Board cells = testing_support::board_from_text("0 1 2\n 3 4 5");
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) level.board().set(x, y, cells.at(x, y));
+    }
+  }
+
+  testing_support::TempDir dir;
+  GameState game{"adventure", dir.file("missing.xml")};
+  LevelDescription description = three_by_two();
+  SimpleCellGenerator generator{description};
+  testing_support::TestLevel level{game, description, generator};
+  BoardManager manager{level};
 
   Log log;
-  BoardManager manager;
   GameEventsListenerList list;
 };
 
@@ -86,7 +99,7 @@ TEST_F(GameEvents, EveryEventReachesEveryListenerFrontToBackWithItsArguments) {
   list.combination(manager, {{2, 1}, {1, 1}});
   list.cell_removed(manager, {2, 0});
   list.cell_dead(manager, {1, 1});
-  CellView view(&manager.board.at(0, 0), nullptr);
+  CellView view(&manager.board().at(0, 0), nullptr);
   list.cell_shot(manager, view, boost::shared_ptr<Cell>(new Cell(6)));
   list.comb(manager, boost::shared_ptr<Comb>(), CombPlace{{{2, 0}, {1, 1}}, {}});
   list.butterfly_arrived(manager, {1, 0});

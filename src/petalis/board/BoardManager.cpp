@@ -1,0 +1,355 @@
+#include "petalis/board/BoardManager.h"
+
+#include <set>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include "petalis/board/CellGenerator.h"
+#include "petalis/board/CellRules.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/board/LocalBonusGenerator.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSkin.h"
+#include "petalis/view/CellView.h"
+#include "petalis/view/Controller.h"
+#include "petalis/view/SubmitEffects.h"
+
+namespace vorna::petalis {
+
+namespace {
+constexpr int kMaxRerolls = 20;
+}  // namespace
+
+Board& board_of(BoardManager& manager) { return manager.board(); }
+
+// ---- gravity ----
+
+void BoardGravity::run() {
+  Board& board = manager_->board();
+  BoardView& view = manager_->view();
+  for (int y = board.height() - 1; y >= 1; --y) {
+    for (int x = board.width() - 1; x >= 0; --x) {
+      if (!view.at(x, y).is_busy() && board.at(x, y).is_empty()) pull_into(x, y);
+    }
+  }
+  for (int x = board.width() - 1; x >= 0; --x) {
+    if (board.height() > 0 && !view.at(x, 0).is_busy() && board.at(x, 0).is_empty())
+      manager_->arrive_cell(x, 0);
+  }
+}
+
+void BoardGravity::pull_into(int x, int y) {
+  const int width = manager_->board().width();
+  while (y > 0) {
+    const CellIndex to(x, y);
+    if (manager_->fall_cell({x, y - 1}, to)) {
+      --y;
+      continue;
+    }
+    // The other upper neighbour: upper right on odd rows, upper left on even ones.
+    const int other = y % 2 == 1 ? x + 1 : x - 1;
+    if (other < 0 || other >= width) return;
+    if (!manager_->fall_cell({other, y - 1}, to)) return;
+    x = other;
+    --y;
+  }
+}
+
+void make_arrival_cell(int x, int y, Board& board, const BoardView& view,
+                       CellGenerator& generator) {
+  board.set(x, y, generator.generate());
+  for (int i = 0; i < kMaxRerolls; ++i) {
+    MatchFinder finder(board);
+    finder.add({x, y});
+    CellSets runs;
+    if (!finder.find(runs, &view)) return;
+    board.set(x, y, generator.generate());
+  }
+}
+
+// ---- the manager ----
+
+BoardManager::BoardManager(Level& level)
+    : level_(&level),
+      view_(std::make_unique<BoardView>(&level.board(), &level.cell_skin())),
+      gravity_(*this),
+      finder_(level.board()) {}
+
+BoardManager::~BoardManager() = default;
+
+Board& BoardManager::board() const { return level_->board(); }
+
+const CellSkin& BoardManager::skin() const { return level_->cell_skin(); }
+
+tindra::Control* BoardManager::parent() const { return control_ ? control_->control() : nullptr; }
+
+bool BoardManager::is_entry(const CellIndex& p) const { return level_->cell_mask().test(p.x, p.y); }
+
+void BoardManager::start(BoardControl* control) {
+  control_ = control;
+  for (int y = 0; y < board().height(); ++y) {
+    for (int x = 0; x < board().width(); ++x) finder_.add({x, y});
+  }
+  gravity_.run();
+}
+
+void BoardManager::update() {
+  submit_combinations();
+  const bool was_settled = settled_;
+  settled_ = falls_ == 0 && removals_ == 0 && arrivals_ == 0 && rotating_ == 0;
+  if (settled_ && !was_settled) level_->game_state().listeners().board_settled(*this);
+}
+
+void BoardManager::rotate_cells(const CellList& cells) {
+  play_game_sound("/board/rotate");
+  level_->stat().inc_turns();
+  chain_ = 0;
+  view_->lock(cells);
+  rotating_ += int(cells.size());
+  level_->controllers().add(boost::make_shared<SwapCellController>(
+      view_.get(), cells, parent(),
+      boost::bind(&BoardManager::rotation_done, this, boost::placeholders::_1)));
+}
+
+void BoardManager::rotation_done(const CellList& cells) {
+  const size_t n = cells.size();
+  rotating_ -= int(n);
+  if (n > 0) {
+    const Cell last = board().at(cells[n - 1]);
+    for (size_t k = n - 1; k >= 1; --k) {
+      const CellIndex& to = cells[k];
+      place_cell(to.x, to.y, Cell(board().at(cells[k - 1])));
+    }
+    place_cell(cells[0].x, cells[0].y, last);
+  }
+  view_->unlock(cells);
+  GameEventsListenerList& listeners = level_->game_state().listeners();
+  for (const CellIndex& p : cells) {
+    listeners.cell_moved(*this, p);
+    finder_.add(p);
+  }
+  listeners.turn_done(*this, cells);
+}
+
+void BoardManager::submit_combinations() {
+  if (finder_.empty()) return;
+  CellSet comb_cells;  // no combs are ordered on this board yet
+  CellSet run_cells;
+  CellSets runs;
+  if (finder_.find(runs, view_.get())) {
+    merge_runs(runs);
+    const CellOperationRules& rules = level_->cell_rules();
+    GameEventsListenerList& listeners = level_->game_state().listeners();
+    for (const CellSet& combination : runs) {
+      bool submits = true;
+      for (const CellIndex& p : combination) {
+        if (!rules.can_submit(*view_, p) || comb_cells.count(p)) {
+          submits = false;
+          break;
+        }
+      }
+      if (!submits) continue;
+      ++chain_;
+      level_->stat().update_max_avalanche(chain_);
+      play_game_sound("/board/chain_submit");
+      listeners.combination(*this, combination);
+      run_cells.insert(combination.begin(), combination.end());
+    }
+    apply_lightning_bolt(comb_cells, runs);
+    apply_bomb(comb_cells, runs);
+    apply_sota(comb_cells, runs);
+  }
+  for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, RemoveCellController::kAtOnce);
+  for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, RemoveCellController::kFade);
+}
+
+void BoardManager::remove_cell(int x, int y, int kind) {
+  const CellIndex p(x, y);
+  if (!level_->cell_rules().can_remove(*view_, p)) return;
+  ++removals_;
+  view_->at(p).lock();
+  if (level_->is_gathered_cell(*this, p)) kind = RemoveCellController::kGathered;
+  level_->controllers().add(boost::make_shared<RemoveCellController>(
+      view_.get(), p, kind, parent(),
+      boost::bind(&BoardManager::removal_done, this, boost::placeholders::_1)));
+  const Cell& cell = board().at(p);
+  if (cell.cover() == kCoverSnowflake) play_game_sound("/board/dead_snowflake");
+  if (cell.cover() == kCoverIce) play_game_sound("/board/dead_ice");
+}
+
+void BoardManager::removal_done(const CellIndex& p) {
+  --removals_;
+  CellView& cell_view = view_->at(p);
+  cell_view.unlock();
+  board().at(p).set_kind(kEmptyCell);
+  cell_view.refresh_image();
+  cell_view.set_alpha(1);
+  level_->game_state().listeners().cell_removed(*this, p);
+  if (is_entry(p)) {
+    arrive_cell(p.x, p.y);
+  } else {
+    gravity_.run();
+  }
+}
+
+bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
+  if (!level_->cell_rules().can_fall(*view_, from, to)) return false;
+  ++falls_;
+  play_game_sound("/board/fall_cell");
+  CellView& source = view_->at(from);
+  source.lock();
+  source.set_falling(true);
+  view_->at(to).lock();
+  level_->controllers().add(boost::make_shared<FallCellController>(
+      view_.get(), from, to, parent(),
+      boost::bind(&BoardManager::fall_done, this, boost::placeholders::_1,
+                  boost::placeholders::_2)));
+  return true;
+}
+
+void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
+  --falls_;
+  CellView& source = view_->at(from);
+  source.unlock();
+  source.set_falling(false);
+  view_->at(to).unlock();
+  const Cell moved = board().at(from);
+  place_cell(from.x, from.y, Cell(board().at(to)));
+  place_cell(to.x, to.y, moved);
+  if (is_entry(from)) arrive_cell(from.x, from.y);
+  gravity_.run();
+  finder_.add(to);
+}
+
+void BoardManager::arrive_cell(int x, int y) {
+  const CellIndex p(x, y);
+  if (!level_->cell_rules().can_arrive(*view_, p)) return;
+  if (arrival_limit_ != 0) {
+    if (--arrival_limit_ <= 0) {
+      arrival_limit_ = -1;
+      return;
+    }
+  }
+  ++arrivals_;
+  play_game_sound("/board/arrive_cell");
+  make_arrival_cell(x, y, board(), *view_, level_->cell_generator());
+  board().at(p).set_text(level_->game_state().local_bonus_generator().pick());
+  CellView& cell_view = view_->at(p);
+  cell_view.refresh_image();
+  cell_view.lock();
+  level_->controllers().add(boost::make_shared<ArriveCellController>(
+      view_.get(), p, parent(),
+      boost::bind(&BoardManager::arrival_done, this, boost::placeholders::_1)));
+}
+
+void BoardManager::arrival_done(const CellIndex& p) {
+  --arrivals_;
+  CellView& cell_view = view_->at(p);
+  cell_view.unlock();
+  cell_view.set_scale(1);
+  gravity_.run();
+  finder_.add(p);
+}
+
+void BoardManager::place_cell(int x, int y, const Cell& cell) {
+  board().set(x, y, cell);
+  CellView& cell_view = view_->at(x, y);
+  cell_view.refresh_image();
+  cell_view.set_position(skin().grid_to_pixel(x, y));
+}
+
+bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
+                                const CellSets& combinations) const {
+  if (board().at(p).flags() & kShapeStartsEmpty) return true;
+  if (comb_cells.count(p)) return true;
+  for (const CellSet& combination : combinations) {
+    if (combination.count(p)) return true;
+  }
+  return false;
+}
+
+void BoardManager::strike(const CellIndex& p, int points) {
+  if (level_->scores_minimum(p)) points = 1;
+  level_->game_state().stat().add_points(points);
+  add_float_points(points, p);
+  level_->stat().add_points(points);
+  level_->on_combination(*this, CellSet{p});
+  remove_cell(p.x, p.y, RemoveCellController::kFade);
+}
+
+void BoardManager::float_text(const std::string& what, const CellIndex& p) {
+  announced_.emplace_back(what, p);
+}
+
+void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
+  std::set<int> struck_rows;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (struck_rows.count(p.y) || board().at(p).text() != "lightning_bolt") continue;
+      float_text("lightning_bolt", p);
+      struck_rows.insert(p.y);
+      for (int x = 0; x < board().width(); ++x) {
+        const CellIndex target(x, p.y);
+        if (!is_protected(target, comb_cells, combinations) &&
+            board().at(target).kind() < kFlowerKindCount)
+          strike(target, 5);
+      }
+    }
+  }
+  if (!struck_rows.empty()) play_game_sound("/board/local_bonus/lightning_bolt");
+}
+
+void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combinations) {
+  bool fired = false;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (board().at(p).text() != "bomb") continue;
+      fired = true;
+      float_text("bomb", p);
+      const CellType kind = board().at(p).kind();
+      for (int y = 0; y < board().height(); ++y) {
+        for (int x = 0; x < board().width(); ++x) {
+          const CellIndex target(x, y);
+          if (!is_protected(target, comb_cells, combinations) && board().at(target).kind() == kind)
+            strike(target, 5);
+        }
+      }
+    }
+  }
+  if (fired) play_game_sound("/board/local_bonus/bomb");
+}
+
+void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combinations) {
+  bool fired = false;
+  CellList neighbours;
+  for (const CellSet& combination : combinations) {
+    for (const CellIndex& p : combination) {
+      if (board().at(p).text() != "sota") continue;
+      fired = true;
+      float_text("sota", p);
+      hex_neighbours(board(), p, neighbours);
+      for (const CellIndex& target : neighbours) {
+        if (!is_protected(target, comb_cells, combinations)) strike(target, 10);
+      }
+    }
+  }
+  if (fired) play_game_sound("/board/local_bonus/sota");
+}
+
+void BoardManager::add_float_points(int points, const CellIndex& position) {
+  const CellView& cell_view = view_->at(position);
+  const math::Dimensions2<int>& cell = skin().get_cell_dimensions();
+  const math::Point2<int> point(
+      skin().get_board_position().x + cell_view.get_x() + cell.width / 2,
+      skin().get_board_position().y + cell_view.get_y() + cell.height / 2);
+  if (!deferred_points_ || deferred_points_->is_done()) {
+    deferred_points_ = boost::make_shared<DefferedAddFloatPoints>(&floated_points_);
+    level_->controllers().add(deferred_points_);
+  }
+  deferred_points_->add(points, point, position);
+}
+
+}  // namespace vorna::petalis

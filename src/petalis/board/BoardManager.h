@@ -1,0 +1,146 @@
+#pragma once
+// The board of a running level in motion. A rotation moves the selected cells; the runs
+// through the changed places are then submitted through the game events and removed, cells
+// fall into the gaps, new cells arrive at the top and the entry places, and the search repeats
+// until nothing moves: then the board is settled.
+//
+// Every animation is a one-shot controller in the level's controller list whose completion
+// continues the cascade; the level updates its controller list and then the board manager,
+// once per frame, so the runs made by a completion are found in the same frame.
+//
+// Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
+// whatever kind was asked), 2 at once.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/board/Cell.h"
+#include "petalis/board/MatchFinder.h"
+#include "petalis/view/SubmitEffects.h"
+#include "vorna/math/Vector2.h"
+
+namespace vorna::petalis {
+
+class BoardControl;
+class BoardManager;
+class BoardView;
+class CellGenerator;
+class CellSkin;
+class Level;
+
+// Lets the cells fall into the empty places and new cells arrive.
+class BoardGravity {
+ public:
+  explicit BoardGravity(BoardManager& manager) : manager_(&manager) {}
+
+  // Every idle empty place from the bottom row up, right to left, pulls a cell from above;
+  // then the idle empty places of row 0, right to left, get new cells.
+  void run();
+  // Fills the empty place from its upper neighbour in the same column, else from the other
+  // upper neighbour, and goes on with the place the cell fell from.
+  void pull_into(int x, int y);
+
+ private:
+  BoardManager* manager_;
+};
+
+// Puts a newly generated plain cell into the place, re-rolled (the whole cell) while a run
+// passes through the place with the view given, at most 20 times.
+void make_arrival_cell(int x, int y, Board& board, const BoardView& view, CellGenerator& generator);
+
+class BoardManager {
+ public:
+  // Builds the views over the level's board and skin.
+  explicit BoardManager(Level& level);
+  ~BoardManager();
+  BoardManager(const BoardManager&) = delete;
+  BoardManager& operator=(const BoardManager&) = delete;
+
+  // Stores the control, makes every place pending and runs gravity once.
+  void start(BoardControl* control);
+  // Submits the runs through the pending places, then fires board_settled when the board has
+  // just turned idle.
+  void update();
+
+  // Starts a rotation of the cells along the list: each cell's content moves one step forward
+  // and the last wraps to the first.
+  void rotate_cells(const CellList& cells);
+  // Starts the removal of one cell; refused silently when the rules refuse it.
+  void remove_cell(int x, int y, int kind);
+  // Starts one fall; false when the rules refuse it.
+  bool fall_cell(const CellIndex& from, const CellIndex& to);
+  // Starts one arrival; refused silently when the rules refuse it or the limit is spent.
+  void arrive_cell(int x, int y);
+  // 0: no limit. Otherwise every arrival attempt counts it down; the attempt that brings it to
+  // 0 and every later one are refused.
+  void set_arrival_limit(int n) { arrival_limit_ = n; }
+  int arrival_limit() const { return arrival_limit_; }
+  // The local bonuses carried by cells of the combinations found in a pass (submitted or not)
+  // strike the board, in this order: a lightning bolt clears the flowers of its row (once per
+  // row), a bomb every flower of its kind, a sota its six neighbours whatever they hold. The
+  // places of the found combinations, the comb cells and the places that start empty are
+  // spared. A struck place scores 5 (the sota: 10; 1 where the level scores the minimum), is
+  // told to the level alone as a one-cell combination, and is removed when the rules let it.
+  void apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations);
+  void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
+  void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
+  // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
+  void float_text(const std::string& what, const CellIndex& position);
+  // The texts floated so far: what they showed and the cell they rose from.
+  const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
+
+  // Floats "+points" at the cell; points for one place within a frame are summed.
+  void add_float_points(int points, const CellIndex& position);
+  // Copies the cell into the place and moves its view there with a fresh image.
+  void place_cell(int x, int y, const Cell& cell);
+
+  Level& level() const { return *level_; }
+  Board& board() const;
+  BoardView& view() const { return *view_; }
+  const CellSkin& skin() const;
+  BoardControl* board_control() const { return control_; }
+  MatchFinder& finder() { return finder_; }
+  BoardGravity& gravity() { return gravity_; }
+
+  int chain_count() const { return chain_; }
+  int falls_in_progress() const { return falls_; }
+  int removals_in_progress() const { return removals_; }
+  int arrivals_in_progress() const { return arrivals_; }
+  int rotations_in_progress() const { return rotating_; }
+  bool is_settled() const { return settled_; }
+  // The "+N" floats shown so far, in the order they started.
+  const std::vector<FloatPoints>& floated_points() const { return floated_points_; }
+
+ private:
+  void rotation_done(const CellList& cells);
+  void removal_done(const CellIndex& position);
+  void fall_done(const CellIndex& from, const CellIndex& to);
+  void arrival_done(const CellIndex& position);
+  void submit_combinations();
+  bool is_entry(const CellIndex& position) const;
+  bool is_protected(const CellIndex& position, const CellSet& comb_cells,
+                    const CellSets& combinations) const;
+  void strike(const CellIndex& position, int points);
+  tindra::Control* parent() const;
+
+  Level* level_;
+  BoardControl* control_ = nullptr;
+  std::unique_ptr<BoardView> view_;
+  BoardGravity gravity_;
+  MatchFinder finder_;
+  boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;
+  std::vector<FloatPoints> floated_points_;
+  std::vector<std::pair<std::string, CellIndex>> announced_;
+  int chain_ = 0;
+  int falls_ = 0;
+  int removals_ = 0;
+  int arrivals_ = 0;
+  int rotating_ = 0;
+  bool settled_ = true;
+  int arrival_limit_ = 0;
+};
+
+}  // namespace vorna::petalis

@@ -1,0 +1,109 @@
+#include "petalis/board/ButterflyManager.h"
+
+#include <boost/make_shared.hpp>
+
+#include "petalis/board/BoardManager.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/view/CellView.h"
+#include "vorna/Random.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/properties/ValueUpdater.h"
+#include "vorna/stream_operators.h"
+
+namespace vorna::petalis {
+
+namespace {
+constexpr int kVersion = 0;
+constexpr int kLandingTries = 20;
+}  // namespace
+
+ButterflyManager::ButterflyManager(GameState& game, int count)
+    : game_(&game),
+      remaining_(count),
+      settings_(boost::make_shared<tindra::TindraPropertyHolder>("root/common/butterlfy", false)) {
+  settings_->get_int("points", points_, properties::make_value_updater(&points_));
+  settings_->get_int("min_turns_to_next", min_turns_to_next_,
+                     properties::make_value_updater(&min_turns_to_next_));
+  settings_->get_int("max_turns_to_next", max_turns_to_next_,
+                     properties::make_value_updater(&max_turns_to_next_));
+  draw_countdown();
+  game_->listeners().add(this);
+}
+
+ButterflyManager::~ButterflyManager() { game_->listeners().remove(this); }
+
+void ButterflyManager::draw_countdown() {
+  if (min_turns_to_next_ > 0 && max_turns_to_next_ > min_turns_to_next_) {
+    countdown_ = min_turns_to_next_ + vorna::rand() % (max_turns_to_next_ - min_turns_to_next_);
+  } else {
+    countdown_ = 0;
+  }
+}
+
+void ButterflyManager::land(BoardManager& board) {
+  if (on_board_ >= remaining_) return;
+  Board& cells = board.board();
+  if (cells.width() <= 0 || cells.height() <= 0) return;
+  for (int i = 0; i < kLandingTries; ++i) {
+    const int x = vorna::rand() % cells.width();
+    const int y = vorna::rand() % cells.height();
+    Cell& cell = cells.at(x, y);
+    if (cell.cover() != kCoverNone || cell.is_empty() || cell.kind() == kGrassCell ||
+        cell.state() != kStateNormal || board.view().at(x, y).is_busy())
+      continue;
+    play_game_sound("/board/butterfly_arrive");
+    ++on_board_;
+    cell.set_cover(kCoverButterfly);
+    game_->listeners().butterfly_arrived(board, {x, y});
+    return;
+  }
+}
+
+void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells) {
+  if (--countdown_ < 1) {
+    draw_countdown();
+    land(board);
+  }
+  for (const CellIndex& p : cells) {
+    if (board.view().at(p).get_cell()->cover() != kCoverButterfly) continue;
+    play_game_sound("/board/butterfly_submit");
+    Level* level = game_->current_level();
+    if (!level) continue;
+    level->stat().add_points(points_);
+    game_->stat().add_points(points_);
+    board.float_text("butterfly", p);
+    level->stat().inc_butterflies();
+  }
+}
+
+void ButterflyManager::on_cell_removed(BoardManager& board, const CellIndex& p) {
+  Cell& cell = board.board().at(p);
+  if (cell.cover() != kCoverButterfly) return;
+  cell.set_cover(kCoverNone);
+  --remaining_;
+  --on_board_;
+}
+
+void ButterflyManager::on_cell_dead(BoardManager& board, const CellIndex& p) {
+  Cell& cell = board.board().at(p);
+  if (cell.cover() != kCoverButterfly) return;
+  cell.set_cover(kCoverNone);
+  --on_board_;
+}
+
+void ButterflyManager::write(io::OStream& out) const {
+  out << kVersion << on_board_ << remaining_ << countdown_;
+}
+
+void ButterflyManager::read(io::IStream& in) {
+  int version = 0, on_board = 0, remaining = 0, countdown = 0;
+  in >> version >> on_board >> remaining >> countdown;
+  if (!in.ok()) return;
+  on_board_ = on_board;
+  remaining_ = remaining;
+  countdown_ = countdown;
+}
+
+}  // namespace vorna::petalis

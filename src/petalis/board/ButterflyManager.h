@@ -1,0 +1,65 @@
+#pragma once
+// Butterflies: every few submitted combinations one lands on a random plain cell (cover 5);
+// a submitted combination holding a butterfly cell pays its points and counts it in the
+// level's statistics. The butterfly's cover stays until the cell's removal ends.
+//
+// Settings, in the language property file at "root/common/butterlfy" (the node's name is
+// spelt so in the stored files): "points" (1000), "min_turns_to_next" (5) and
+// "max_turns_to_next" (10); they follow later changes of the file.
+//
+// Record: int32 version (written 0, ignored), on board, remaining, countdown.
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/board/GameEvents.h"
+#include "vorna/stream.h"
+
+namespace vorna::tindra {
+class TindraPropertyHolder;
+}
+
+namespace vorna::petalis {
+
+class GameState;
+
+class ButterflyManager : public GameEventsListener {
+ public:
+  // Reads the settings, draws the first countdown and registers with the game's listeners.
+  ButterflyManager(GameState& game, int count);
+  ~ButterflyManager() override;
+  ButterflyManager(const ButterflyManager&) = delete;
+  ButterflyManager& operator=(const ButterflyManager&) = delete;
+
+  // Counts the combination down towards the next landing, then pays for its butterflies.
+  void on_combination(BoardManager& board, const CellSet& cells) override;
+  // A removed butterfly cell is collected.
+  void on_cell_removed(BoardManager& board, const CellIndex& position) override;
+  // The butterfly of a dying cell flies off, not collected.
+  void on_cell_dead(BoardManager& board, const CellIndex& position) override;
+
+  int on_board() const { return on_board_; }
+  int remaining() const { return remaining_; }
+  int countdown() const { return countdown_; }
+  int points() const { return points_; }
+
+  void write(io::OStream& out) const;
+  // Leaves the counts as they were when the stream fails.
+  void read(io::IStream& in);
+
+ private:
+  // min + rand() mod (max - min) when 0 < min < max, else 0.
+  void draw_countdown();
+  // Up to 20 random places, two draws each; lands on the first plain, healthy, idle flower
+  // without a cover. Only while fewer butterflies are on the board than remain.
+  void land(BoardManager& board);
+
+  GameState* game_;
+  int on_board_ = 0;
+  int remaining_;
+  int countdown_ = 0;
+  int points_ = 1000;
+  int min_turns_to_next_ = 5;
+  int max_turns_to_next_ = 10;
+  boost::shared_ptr<tindra::TindraPropertyHolder> settings_;
+};
+
+}  // namespace vorna::petalis

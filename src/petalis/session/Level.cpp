@@ -1,0 +1,22 @@
+#include "petalis/session/Level.h"
+
+#include "petalis/board/LevelData.h"
+
+namespace vorna::petalis {
+
+Level::Level(GameState& game, const LevelDescription& description)
+    : game_(&game), description_(&description), mask_(description.board) {
+  board_.resize(description.board.width, description.board.height);
+}
+
+bool Level::scores_minimum(const CellIndex& /*position*/) { return true; }
+
+bool Level::is_gathered_cell(BoardManager& /*board*/, const CellIndex& /*position*/) {
+  return false;
+}
+
+bool Level::bonus_target(const std::string& /*name*/, math::Point2<int>& /*point*/) const {
+  return false;
+}
+
+}  // namespace vorna::petalis

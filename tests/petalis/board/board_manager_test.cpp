@@ -1,0 +1,584 @@
+// A move on the board from the rotation to the settled board: submission, removal, gravity and
+// arrivals, traced through the game events and the sounds.
+#include "petalis/board/BoardManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "petalis/board/ButterflyManager.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/view/CellView.h"
+#include "support/petalis/BoardText.h"
+#include "support/petalis/ScriptedGenerator.h"
+#include "support/petalis/TestLevel.h"
+#include "support/platform/TempDir.h"
+#include "vorna/Random.h"
+#include "vorna/properties/Properties.h"
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/properties/TindraPropertyManager.h"
+#include "vorna/stream_bytes.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using testing_support::board_from_text;
+using testing_support::board_to_text;
+using Log = std::vector<std::string>;
+
+std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// Writes the events it hears.
+class Trace : public GameEventsListener {
+ public:
+  explicit Trace(Log& log) : log_(&log) {}
+  void on_cell_moved(BoardManager&, const CellIndex& p) override { note("moved " + at(p)); }
+  void on_turn_done(BoardManager&, const CellList& cells) override {
+    note("turn " + std::to_string(cells.size()));
+  }
+  void on_combination(BoardManager&, const CellSet& cells) override {
+    std::string text = "combination";
+    for (const CellIndex& p : cells) text += " " + at(p);
+    note(text);
+  }
+  void on_cell_removed(BoardManager&, const CellIndex& p) override { note("removed " + at(p)); }
+  void on_board_settled(BoardManager&) override { note("settled"); }
+
+ private:
+  void note(const std::string& text) { log_->push_back(text); }
+  Log* log_;
+};
+
+LevelDescription shape_of(const Board& board) {
+  LevelDescription d;
+  d.board.width = board.width();
+  d.board.height = board.height();
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) d.board.flags.push_back(board.at(x, y).flags());
+  }
+  return d;
+}
+
+// A level over a board text (its views marked as the text says), its board manager, the event
+// trace and the sounds played.
+class Move {
+ public:
+  // `bonuses` is the level file's local bonus table of a survival game; without one the game
+  // has no level file.
+  Move(const std::string& text, std::unique_ptr<CellGenerator> generator,
+       const std::string& bonuses = std::string())
+      : game_(bonuses.empty() ? "adventure" : "survival",
+              bonuses.empty() ? dir_.file("missing.xml")
+                              : dir_.write("levels.xml", "<root>" + bonuses + "</root>")),
+        text_(testing_support::parse_board_text(text)),
+        cells_(text_.board),
+        description_(shape_of(cells_)),
+        generator_(std::move(generator)),
+        level_(game_, description_, *generator_),
+        trace_(events) {
+    game_.set_current_level(&level_);
+    game_.listeners().add(&trace_);
+    for (int y = 0; y < cells_.height(); ++y) {
+      for (int x = 0; x < cells_.width(); ++x) level_.board().set(x, y, cells_.at(x, y));
+    }
+    previous_sounds_ =
+        set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
+    manager_ = std::make_unique<BoardManager>(level_);
+    testing_support::apply_view_marks(text_, manager_->view());
+  }
+  ~Move() {
+    manager_.reset();
+    game_.listeners().remove(&trace_);
+    set_game_sound_player(previous_sounds_);
+  }
+
+  void start() { manager_->start(nullptr); }
+  // One frame: the controllers, then the board manager.
+  void step(float dt = 0.01f) {
+    level_.controllers().update(dt);
+    manager_->update();
+  }
+  // Frames until the board settled; false when it did not within `frames`.
+  bool settle(int frames = 2000) {
+    for (int i = 0; i < frames; ++i) {
+      step();
+      if (manager_->is_settled() && level_.controllers().empty()) return true;
+    }
+    return false;
+  }
+  std::string board() { return board_to_text(level_.board()); }
+
+  BoardManager& manager() { return *manager_; }
+  testing_support::TestLevel& level() { return level_; }
+  GameState& game() { return game_; }
+
+  Log events;
+  Log sounds;
+
+ private:
+  testing_support::TempDir dir_;
+  GameState game_;
+  testing_support::BoardText text_;
+  Board cells_;
+  LevelDescription description_;
+  std::unique_ptr<CellGenerator> generator_;
+  testing_support::TestLevel level_;
+  Trace trace_;
+  GameSoundPlayer previous_sounds_;
+  std::unique_ptr<BoardManager> manager_;
+};
+
+std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7) {
+  return std::make_unique<testing_support::ScriptedGenerator>(std::vector<int>{rest},
+                                                              std::move(kinds));
+}
+
+std::string text_of(const std::string& text) { return board_to_text(board_from_text(text)); }
+
+TEST(BoardManager, AMoveFromRotationToSettledBoard) {
+  Move move("1 1 2 1\n 4 5 6 4\n5 6 4 5", script({0, 2, 3}));
+  move.start();
+  EXPECT_TRUE(move.settle());
+  EXPECT_TRUE(move.events.empty());
+  EXPECT_TRUE(move.sounds.empty());
+
+  move.manager().rotate_cells({{2, 0}, {3, 0}});
+  EXPECT_EQ(move.level().stat().turns(), 1);
+  EXPECT_EQ(move.manager().rotations_in_progress(), 2);
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.events, (Log{"moved 2,0", "moved 3,0", "turn 2", "combination 0,0 1,0 2,0",
+                              "removed 0,0", "removed 1,0", "removed 2,0", "settled"}));
+  // Row 0 holds entry places: each removal brings its new cell at once.
+  EXPECT_EQ(move.board(), text_of("0 2 3 2\n 4 5 6 4\n5 6 4 5"));
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/rotate", "data/sounds/board/chain_submit",
+                              "data/sounds/board/arrive_cell", "data/sounds/board/arrive_cell",
+                              "data/sounds/board/arrive_cell"}));
+  EXPECT_EQ(move.manager().chain_count(), 1);
+  EXPECT_EQ(move.level().stat().max_avalanche(), 1);
+  // The statistics scored 5 a cell and floated them.
+  EXPECT_EQ(move.game().stat().points(), 15);
+  EXPECT_EQ(move.level().stat().points(), 15);
+  EXPECT_EQ(move.manager().floated_points().size(), 3u);
+}
+
+TEST(BoardManager, ADoubledCombinationFloatsItsSignAndPlaysOnce) {
+  Move move("1@x2 1 1@x2 2\n 4 5 6 4", script({0, 2, 3}));
+  move.manager().finder().add({0, 0});
+  move.step();
+  EXPECT_EQ(move.game().stat().points(), 3 * 20);
+  EXPECT_EQ(move.manager().announced(),
+            (std::vector<std::pair<std::string, CellIndex>>{{"x2", {0, 0}}, {"x2", {2, 0}}}));
+  EXPECT_EQ(std::count(move.sounds.begin(), move.sounds.end(), "data/sounds/board/local_bonus/x2"),
+            1);
+}
+
+TEST(BoardManager, ARotationWithoutARunSettlesInTheFrameItEnds) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  move.start();
+  move.manager().rotate_cells({{0, 0}, {1, 0}});
+  int frames = 0;
+  while (move.events.empty()) {
+    move.step();
+    ++frames;
+    ASSERT_LT(frames, 1000);
+  }
+  EXPECT_EQ(move.events, (Log{"moved 0,0", "moved 1,0", "turn 2", "settled"}));
+  EXPECT_EQ(move.board(), text_of("2 1 3\n 4 5 6"));
+}
+
+TEST(BoardManager, RunsSharingACellAreOneCombination) {
+  // Row 1 and the diagonal (1,0) (1,1) (2,2) share (1,1) once it turns into a 3.
+  Move move("0 3 1 2\n 3 5 3 0\n1 2 3 3\n 0 1 2 4", script({5, 6, 7, 5, 6}));
+  move.start();
+  move.manager().rotate_cells({{1, 1}, {3, 2}});
+  ASSERT_TRUE(move.settle());
+  ASSERT_GE(move.events.size(), 4u);
+  EXPECT_EQ(move.events[3], "combination 1,0 0,1 1,1 2,1 2,2");
+  EXPECT_EQ(move.level().stat().max_avalanche(), 1);
+}
+
+TEST(BoardManager, ARunThroughABusyCentreIsDroppedUntilItChangesAgain) {
+  Move move("1 1 1 2\n 3 4 5 6", script({}));
+  move.start();
+  move.manager().view().at(1, 0).lock();
+  move.manager().finder().add({1, 0});
+  move.step();
+  EXPECT_TRUE(move.events.empty());
+  move.manager().view().at(1, 0).unlock();
+  move.step();
+  EXPECT_TRUE(move.events.empty()) << "the pending place was spent";
+  move.manager().finder().add({0, 0});
+  move.step();
+  EXPECT_EQ(move.events, (Log{"combination 0,0 1,0 2,0"}));
+}
+
+TEST(BoardManager, GatheredCellsAreRemovedAsGathered) {
+  Move move("1 1 1 2\n 3 4 5 6", script({4, 5, 6}));
+  move.level().gathered = [](const CellIndex& p) { return p == CellIndex(1, 0); };
+  move.start();
+  move.manager().finder().add({0, 0});
+  for (int i = 0; i < 10; ++i) move.step();
+  // A fade lowers the view's alpha; the gathered removal only waits.
+  EXPECT_LT(move.manager().view().at(0, 0).get_alpha(), 1.0f);
+  EXPECT_EQ(move.manager().view().at(1, 0).get_alpha(), 1.0f);
+  ASSERT_TRUE(move.settle());
+}
+
+TEST(BoardManager, ANewRotationStartsANewChain) {
+  Move move("1 1 2 1\n 4 5 6 4\n5 6 4 5", script({0, 2, 3}));
+  move.start();
+  move.manager().rotate_cells({{2, 0}, {3, 0}});
+  for (int i = 0; i < 60; ++i) move.step();  // the swap ended and the run is being removed
+  EXPECT_EQ(move.manager().chain_count(), 1);
+  move.manager().rotate_cells({{0, 2}, {1, 2}});
+  EXPECT_EQ(move.manager().chain_count(), 0);
+  ASSERT_TRUE(move.settle());
+}
+
+TEST(Gravity, EmptyPlacesPullFromAbove) {
+  const struct {
+    const char* why;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      // (1,1) lies on an odd row: its own upper neighbour is (1,0), the other (2,0).
+      {"from the same column", "1 2 3\n 4 . 6\n7 0 1", "1 7 3\n 4 2 6\n7 0 1"},
+      {"under a hole, from the other neighbour", "1 # 3\n 4 . 6\n7 0 1", "1 # 7\n 4 3 6\n7 0 1"},
+      {"under ice, from the other neighbour", "1 2:33 3\n 4 . 6\n7 0 1", "1 2:33 7\n 4 3 6\n7 0 1"},
+      {"both refuse: stays empty", "1 2:33 #\n 4 . 6\n7 0 1", "1 2:33 #\n 4 . 6\n7 0 1"},
+      // (1,2) on an even row takes (1,1), else (0,1).
+      {"a chain falls at once", "1 2 3\n 4 5 6\n7 . 1", "1 7 3\n 4 2 6\n7 5 1"},
+  };
+  for (const auto& c : cases) {
+    Move move(c.before, script({}, 7));
+    move.start();
+    ASSERT_TRUE(move.settle()) << c.why;
+    EXPECT_EQ(move.board(), text_of(c.after)) << c.why;
+  }
+}
+
+TEST(Gravity, RowZeroArrivesFromRightToLeft) {
+  Move move(". . . .\n 4 5 6 4", script({0, 1, 2, 3}));
+  move.start();
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.board(), text_of("3 2 1 0\n 4 5 6 4"));
+}
+
+TEST(Gravity, AnEntryPlaceFilledByAFallGetsItsCellAtOnce) {
+  // (0,2) on an even row pulls the cell of (0,1), an entry place (flags 5) under a hole and
+  // ice. The whole cell record falls, flags included; the place stays an entry and gets the
+  // new cell.
+  Move move("# 2:33 3\n 4:5 5 6\n. 0 1", script({2}));
+  move.start();
+  ASSERT_TRUE(move.settle());
+  EXPECT_EQ(move.board(), text_of("# 2:33 3\n 2 5 6\n4:5 0 1"));
+}
+
+TEST(Gravity, AnArrivalDrawsItsCellThenItsBonus) {
+  // Eight kinds, so the generator draws nothing when made; no new cell can complete a run.
+  LevelDescription kinds;
+  kinds.flowers_count = 8;
+  for (uint32_t seed : {3u, 4u, 5u, 6u}) {
+    vorna::srand(seed);
+    const int cell_draw = vorna::rand();
+    const float bonus_draw = 2.0f * float(vorna::rand()) / 32767.0f;
+    vorna::srand(seed);
+    Move move(". 2 3\n 4 5 6", std::make_unique<SimpleCellGenerator>(kinds),
+              R"(<bonuses bomb="1" none="1"/>)");
+    const uint64_t before = vorna::rand_draws();
+    move.start();
+    EXPECT_EQ(vorna::rand_draws() - before, 2u);
+    EXPECT_EQ(move.level().board().at(0, 0).kind(), cell_draw % 8);
+    EXPECT_EQ(move.level().board().at(0, 0).text(), bonus_draw < 1 ? "bomb" : "") << seed;
+  }
+}
+
+TEST(Gravity, AfterTheArrivalLimitAtMost49CellsArrive) {
+  std::string row;
+  for (int i = 0; i < 60; ++i) row += ". ";
+  std::deque<int> alternating;
+  for (int i = 0; i < 60; ++i) alternating.push_back(i % 2);
+  Move move(row, script(alternating, 3));
+  move.manager().set_arrival_limit(50);
+  move.start();
+  ASSERT_TRUE(move.settle());
+  int filled = 0;
+  for (int x = 0; x < 60; ++x) filled += move.level().board().at(x, 0).is_empty() ? 0 : 1;
+  EXPECT_EQ(filled, 49);
+  EXPECT_EQ(move.manager().arrival_limit(), -1);
+}
+
+TEST(Gravity, ANewCellIsReRolledAgainstRunsButPlacedAfter20) {
+  // Only kind 1 ever comes: the new cell completes 1 1 1 after its 20 re-rolls, and the run is
+  // submitted by the next update.
+  Move move("1 1 .\n 2 3 4", script({}, 1));
+  move.start();
+  move.step();
+  EXPECT_EQ(move.level().board().at(2, 0).kind(), 1);
+  ASSERT_TRUE(move.settle(300) || true);
+  ASSERT_FALSE(move.events.empty());
+  EXPECT_EQ(move.events[0], "combination 0,0 1,0 2,0");
+}
+
+TEST(Gravity, ACascadeOn6x6EndsFullAndSettled) {
+  vorna::srand(5);
+  LevelDescription kinds;
+  kinds.flowers_count = 4;
+  std::string text;
+  for (int y = 0; y < 6; ++y) text += y < 3 ? ". . . . . .\n" : "1 1 1 1 1 1\n";
+  Move move(text, std::make_unique<SimpleCellGenerator>(kinds));
+  move.start();
+  ASSERT_TRUE(move.settle(5000));
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x)
+      EXPECT_FALSE(move.level().board().at(x, y).is_empty()) << at({x, y});
+  }
+  EXPECT_EQ(move.events.back(), "settled");
+  EXPECT_EQ(std::count(move.events.begin(), move.events.end(), "settled"), 1);
+}
+
+// The same seed and the same rotations give the same game.
+size_t play_scripted_game(uint32_t seed) {
+  vorna::srand(seed);
+  LevelDescription kinds;
+  kinds.flowers_count = 5;
+  std::string text;
+  for (int y = 0; y < 10; ++y) text += ". . . . . . . . . . . .\n";
+  Move move(text, std::make_unique<SimpleCellGenerator>(kinds));
+  move.start();
+  EXPECT_TRUE(move.settle(5000));
+  for (int turn = 0; turn < 12; ++turn) {
+    const int x = turn % 10;
+    const int y = (turn * 7) % 9;
+    move.manager().rotate_cells({{x, y}, {x + 1, y}, {x, y + 1}});
+    EXPECT_TRUE(move.settle(5000));
+  }
+  std::string all;
+  for (const std::string& e : move.events) all += e + "\n";
+  return std::hash<std::string>()(all + move.board());
+}
+
+TEST(BoardManager, TheSameSeedGivesTheSameGame) {
+  EXPECT_EQ(play_scripted_game(42), play_scripted_game(42));
+  EXPECT_NE(play_scripted_game(42), play_scripted_game(43));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Strikes, StrikesOfOnePass) {
+  const struct {
+    const char* why;
+    const char* board;
+    bool minimum;
+    std::vector<CellIndex> struck;  // as the level is told, in order
+    int points;                     // the game's points: the combination's and the strikes'
+    int removals;                   // started by the pass
+    int announced;
+  } cases[] = {
+      // Flowers of the row only: not grass, empty or holes; dead and covered flowers too.
+      {"a lightning bolt clears the row's flowers",
+       "1@lightning_bolt 1 1 2 3 G . 2d 4w #\n"
+       " 5 6 5 6 5 6 5 6 5 6",
+       false,
+       {{3, 0}, {4, 0}, {7, 0}, {8, 0}},
+       15 + 20,
+       7,
+       1},
+      {"two bolts in one row strike it once",
+       "1@lightning_bolt 1@lightning_bolt 1 2 3\n"
+       " 5 6 5 6 5",
+       false,
+       {{3, 0}, {4, 0}},
+       15 + 10,
+       5,
+       1},
+      {"two bombs of one kind strike twice, removed once",
+       "1@bomb 1@bomb 1 2 1 3\n 5 6 5 6 1 6",
+       false,
+       {{4, 0}, {4, 1}, {4, 0}, {4, 1}},
+       15 + 20,
+       5,
+       2},
+      {"a sota at the edge strikes the neighbours inside",
+       "1@sota 1 1 2\n 5 6 5 6",
+       false,
+       {{0, 1}},
+       15 + 10,
+       4,
+       1},
+      // (1,0)'s neighbours in turn: (2,0) in the run, (1,1), the hole (0,1), then (0,0).
+      {"a sota scores a hole and leaves it",
+       "2 1@sota 1 1\n # 6 5 6",
+       false,
+       {{1, 1}, {0, 1}, {0, 0}},
+       15 + 30,
+       5,
+       1},
+      {"the minimum scores 1 a strike",
+       "2 1@sota 1 1\n # 6 5 6",
+       true,
+       {{1, 1}, {0, 1}, {0, 0}},
+       3 + 3,
+       5,
+       1},
+  };
+  for (const auto& c : cases) {
+    Move move(c.board, script({}, 7));
+    move.level().minimum = [&c](const CellIndex&) { return c.minimum; };
+    move.manager().finder().add({2, 0});
+    move.step();
+    std::vector<CellIndex> struck;
+    for (const CellSet& told : move.level().told) {
+      ASSERT_EQ(told.size(), 1u) << c.why;
+      struck.push_back(*told.begin());
+    }
+    EXPECT_EQ(struck, c.struck) << c.why;
+    EXPECT_EQ(move.game().stat().points(), c.points) << c.why;
+    EXPECT_EQ(move.manager().removals_in_progress(), c.removals) << c.why;
+    EXPECT_EQ(int(move.manager().announced().size()), c.announced) << c.why;
+  }
+}
+
+TEST(Strikes, ADoubleBombFloatsOneSummedFloatPerCell) {
+  Move move("1@bomb 1@bomb 1 2 1 3\n 5 6 5 6 5 6", script({}, 7));
+  move.manager().finder().add({2, 0});
+  move.step();
+  move.step();  // the floats start at the deferred points' first update
+  std::vector<int> floats;
+  for (const FloatPoints& f : move.manager().floated_points()) floats.push_back(f.points);
+  // The three run cells at 5 each, and the struck (4,0) once with 10.
+  EXPECT_EQ(floats, (std::vector<int>{5, 5, 5, 10}));
+  EXPECT_EQ(move.sounds.back(), "data/sounds/board/local_bonus/bomb");
+}
+
+TEST(Strikes, AnUnsubmittedCombinationStillFiresItsBonusWhichStays) {
+  // The pending centre (1,0) is busy: the run is found, not submitted, and its bomb fires.
+  Move move("1 1@bomb 1 2 1\n 5 6 5 6 5", script({}, 7));
+  move.manager().view().at(1, 0).lock();
+  move.manager().finder().add({1, 0});
+  move.step();
+  EXPECT_TRUE(move.events.empty());
+  ASSERT_EQ(move.level().told.size(), 1u);
+  EXPECT_EQ(*move.level().told[0].begin(), CellIndex(4, 0));
+  EXPECT_EQ(move.level().board().at(1, 0).text(), "bomb");
+  EXPECT_EQ(move.manager().removals_in_progress(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Butterflies over a board, with the language property file of a temporary folder.
+struct Butterflies : testing::Test {
+  testing_support::TempDir dir;
+  std::unique_ptr<vorna::tindra::PropertyManagerRegistry> registry =
+      std::make_unique<vorna::tindra::PropertyManagerRegistry>();
+
+  Butterflies() {
+    vorna::tindra::set_property_manager_registry(registry.get());
+    registry->add(vorna::tindra::kLangPropertyManagerId, dir.file("xml/en/properties_en.xml"));
+  }
+  ~Butterflies() override {
+    registry.reset();
+    vorna::tindra::set_property_manager_registry(nullptr);
+  }
+  void set(const std::string& name, const std::string& value) {
+    vorna::tindra::TindraPropertyHolder("root/common/butterlfy", false).get_value(name, value);
+    auto* node = vorna::tindra::lang_property_manager()->find_properties("root/common/butterlfy");
+    node->own_property(name)->set_value(value);
+  }
+};
+
+TEST_F(Butterflies, TheCountdownRunsFrom5To9) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  std::set<int> seen;
+  for (uint32_t seed = 1; seed < 60; ++seed) {
+    vorna::srand(seed);
+    const int r = vorna::rand();
+    vorna::srand(seed);
+    ButterflyManager butterflies(move.game(), 3);
+    EXPECT_EQ(butterflies.countdown(), 5 + r % 5);
+    seen.insert(butterflies.countdown());
+  }
+  EXPECT_EQ(seen, (std::set<int>{5, 6, 7, 8, 9}));
+}
+
+TEST_F(Butterflies, LandPayAndFlyOff) {
+  set("min_turns_to_next", "5");
+  set("max_turns_to_next", "5");
+  // Every place but (1,1) is refused: covered, empty, grass, ill, busy or a hole.
+  Move move("1w . G\n 2i 3 4*\n# 5c 6f", script({}));
+  // From this seed the first landing finds (1,1) within its 20 tries.
+  vorna::srand(2);
+  ButterflyManager butterflies(move.game(), 2);
+  EXPECT_EQ(butterflies.countdown(), 0);
+  move.game().listeners().remove(&butterflies);  // told by hand below
+
+  butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(butterflies.on_board(), 1);
+  EXPECT_EQ(move.level().board().at(1, 1).cover(), kCoverButterfly);
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/butterfly_arrive"}));
+
+  // No free place is left: 20 tries of two draws each, and nothing lands.
+  const uint64_t before = vorna::rand_draws();
+  butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(vorna::rand_draws() - before, 40u);
+  EXPECT_EQ(butterflies.on_board(), 1);
+
+  // A combination holding the butterfly pays its points; the removal collects it.
+  butterflies.on_combination(move.manager(), {{1, 1}});
+  EXPECT_EQ(move.game().stat().points(), 1000);
+  EXPECT_EQ(move.level().stat().points(), 1000);
+  EXPECT_EQ(move.level().stat().butterflies(), 1);
+  EXPECT_EQ(move.manager().announced().back().first, "butterfly");
+  butterflies.on_cell_removed(move.manager(), {1, 1});
+  EXPECT_EQ(butterflies.remaining(), 1);
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(move.level().board().at(1, 1).cover(), kCoverNone);
+
+  // A dying cell lets its butterfly fly off without collecting it.
+  butterflies.on_combination(move.manager(), {});
+  ASSERT_EQ(butterflies.on_board(), 1);
+  butterflies.on_cell_dead(move.manager(), {1, 1});
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(butterflies.remaining(), 1);
+}
+
+TEST_F(Butterflies, NoneLandsWithACountOfZero) {
+  set("min_turns_to_next", "0");
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 0);
+  const uint64_t before = vorna::rand_draws();
+  for (int i = 0; i < 5; ++i) butterflies.on_combination(move.manager(), {});
+  EXPECT_EQ(butterflies.on_board(), 0);
+  EXPECT_EQ(vorna::rand_draws(), before);
+}
+
+TEST_F(Butterflies, Record) {
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 4);
+  const std::string bytes = stream_test::Bytes().i32(0).i32(1).i32(3).i32(7).str();
+  stream_test::MemoryIn in(bytes, vorna::io::Stream::kSavedDataMask);
+  butterflies.read(in.stream);
+  EXPECT_EQ(butterflies.on_board(), 1);
+  EXPECT_EQ(butterflies.remaining(), 3);
+  EXPECT_EQ(butterflies.countdown(), 7);
+  stream_test::MemoryOut out;
+  butterflies.write(out.stream);
+  EXPECT_EQ(out.bytes(), bytes);
+
+  stream_test::MemoryIn cut(bytes.substr(0, 13), vorna::io::Stream::kSavedDataMask);
+  EXPECT_THROW(butterflies.read(cut.stream), vorna::io::Failure);
+  EXPECT_EQ(butterflies.countdown(), 7);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Runs through changed places and their merging into combinations.
+#include "petalis/board/MatchFinder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "petalis/view/CellView.h"
+#include "support/petalis/BoardText.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using testing_support::apply_view_marks;
+using testing_support::BoardText;
+using testing_support::parse_board_text;
+
+CellSet set_of(std::vector<CellIndex> cells) { return CellSet(cells.begin(), cells.end()); }
+
+// The runs found from the pending places, with the views of the text when `with_view`.
+CellSets runs_from(const std::string& text, std::vector<CellIndex> pending, bool with_view) {
+  BoardText parsed = parse_board_text(text);
+  BoardView view(&parsed.board, nullptr);
+  apply_view_marks(parsed, view);
+  MatchFinder finder(parsed.board);
+  for (const CellIndex& p : pending) finder.add(p);
+  CellSets out;
+  finder.find(out, with_view ? &view : nullptr);
+  EXPECT_TRUE(finder.empty());
+  return out;
+}
+
+TEST(MatchFinder, RunsThroughOnePlace) {
+  const struct {
+    const char* why;
+    const char* board;
+    CellIndex pending;
+    bool with_view;
+    CellSets expected;
+  } cases[] = {
+      {"a row of three", "1 1 1 2\n 3 4 5 6", {1, 0}, false, {set_of({{0, 0}, {1, 0}, {2, 0}})}},
+      {"a row of two is no run", "1 1 2 2\n 3 4 5 6", {0, 0}, false, {}},
+      // Down-right from an even row keeps the column, from an odd row moves one right.
+      {"down-right diagonal by row parity",
+       "1 2 3\n 1 4 5\n6 1 7\n 0 1 2",
+       {0, 0},
+       false,
+       {set_of({{0, 0}, {0, 1}, {1, 2}, {1, 3}})}},
+      // Down-left from an even row moves one left, from an odd row keeps the column.
+      {"down-left diagonal by row parity",
+       "3 4 1\n 5 1 6\n0 1 7\n 1 2 3",
+       {2, 0},
+       false,
+       {set_of({{2, 0}, {1, 1}, {1, 2}, {0, 3}})}},
+      {"the centre's kind is not tested: busy",
+       "1 1* 1",
+       {1, 0},
+       true,
+       {set_of({{0, 0}, {1, 0}, {2, 0}})}},
+      {"a busy neighbour ends the run with a view",
+       "1* 1 1 1",
+       {2, 0},
+       true,
+       {set_of({{1, 0}, {2, 0}, {3, 0}})}},
+      {"a busy neighbour counts without a view",
+       "1* 1 1 2",
+       {2, 0},
+       false,
+       {set_of({{0, 0}, {1, 0}, {2, 0}})}},
+      {"a dead centre starts nothing", "1 1d 1", {1, 0}, false, {}},
+      {"a dead neighbour ends the run",
+       "1 1d 1 1 1",
+       {3, 0},
+       false,
+       {set_of({{2, 0}, {3, 0}, {4, 0}})}},
+      {"grass ends every run", "1 G 1 1 2", {2, 0}, false, {}},
+      {"a grass centre gives runs of one", "G G G", {1, 0}, false, {}},
+      {"empty places make a run through an empty centre",
+       ". . . 1",
+       {0, 0},
+       false,
+       {set_of({{0, 0}, {1, 0}, {2, 0}})}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runs_from(c.board, {c.pending}, c.with_view), c.expected) << c.why;
+  }
+}
+
+TEST(MatchFinder, TheSameRunFromThreePlacesIsHeldOnce) {
+  const CellSets runs = runs_from("2 2 2 3", {{0, 0}, {1, 0}, {2, 0}}, false);
+  EXPECT_EQ(runs, CellSets{set_of({{0, 0}, {1, 0}, {2, 0}})});
+}
+
+TEST(MatchFinder, NothingPendingLeavesTheOutputAlone) {
+  Board board = testing_support::board_from_text("1 1 1");
+  MatchFinder finder(board);
+  CellSets out{set_of({{5, 5}})};
+  EXPECT_FALSE(finder.find(out));
+  EXPECT_EQ(out, CellSets{set_of({{5, 5}})});
+  // A search that finds nothing empties both the output and the pending places.
+  finder.add({0, 0});
+  board.at(1, 0).set_kind(2);
+  EXPECT_FALSE(finder.find(out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(finder.empty());
+}
+
+TEST(MatchFinder, RunsAreOrderedByTheirFirstCells) {
+  // Row 2's run and row 0's run, found from places given bottom first.
+  const CellSets runs = runs_from("4 4 4\n 1 2 3\n5 5 5", {{0, 2}, {0, 0}}, false);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs.begin()->begin()->y, 0);
+}
+
+TEST(MergeRuns, JoinsRunsConnectedThroughSharedCells) {
+  const CellSet row = set_of({{0, 0}, {1, 0}, {2, 0}});
+  const CellSet diagonal = set_of({{2, 0}, {2, 1}, {3, 2}});   // an L with the row
+  const CellSet crossing = set_of({{1, -1}, {1, 0}, {1, 1}});  // a cross with the row
+  const CellSet chained = set_of({{3, 2}, {4, 2}, {5, 2}});    // joins the diagonal only
+  const CellSet apart = set_of({{7, 7}, {8, 7}, {9, 7}});
+  auto join = [](std::vector<CellSet> sets) {
+    CellSet all;
+    for (const CellSet& s : sets) all.insert(s.begin(), s.end());
+    return all;
+  };
+  const struct {
+    const char* why;
+    CellSets runs;
+    CellSets expected;
+  } cases[] = {
+      {"an L", {row, diagonal}, {join({row, diagonal})}},
+      {"a cross", {row, crossing}, {join({row, crossing})}},
+      {"a T from three runs", {row, crossing, diagonal}, {join({row, crossing, diagonal})}},
+      {"a chain joined through its middle run",
+       {row, chained, diagonal},
+       {join({row, chained, diagonal})}},
+      {"disjoint runs stay apart", {row, apart}, {row, apart}},
+  };
+  for (const auto& c : cases) {
+    CellSets runs = c.runs;
+    merge_runs(runs);
+    EXPECT_EQ(runs, c.expected) << c.why;
+  }
+}
+
+TEST(MatchFinder, ARowAndADiagonalCrossingInOneCellMergeIntoFive) {
+  // Row 1 holds 3 3 3; the diagonal through (1, 1) runs (1, 0), (1, 1), (2, 2).
+  CellSets runs = runs_from("0 3 1 2\n 3 3 3 0\n1 2 3 4", {{1, 1}}, false);
+  ASSERT_EQ(runs.size(), 2u);
+  merge_runs(runs);
+  EXPECT_EQ(runs, CellSets{set_of({{1, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 2}})});
+}
+
+}  // namespace
