@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <map>
 
-#include "vorna/tindra/base/Stopwatch.h"
+#include "vorna/tindra/base/FrameTimer.h"
 
 namespace vorna {
 
@@ -90,9 +90,9 @@ class Stopwatch {
   float rate() const { return rate_; }
 
  private:
-  tindra::Stopwatch frame_;
-  tindra::Stopwatch period_;
-  tindra::Stopwatch window_;
+  FrameTimer frame_;
+  FrameTimer period_;
+  FrameTimer window_;
   float rate_ = 0;
   uint64_t count_ = 0;
   int64_t minimum_ = 10000000000000;

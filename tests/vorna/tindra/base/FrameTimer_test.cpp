@@ -1,4 +1,4 @@
-#include "vorna/tindra/base/Stopwatch.h"
+#include "vorna/tindra/base/FrameTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@ namespace {
 
 constexpr int64_t kMs = 1'000'000;  // counter ticks per millisecond
 
-class StopwatchTest : public testing::Test {
+class FrameTimerTest : public testing::Test {
  protected:
   platform::FakeClock clock_{1000 * kMs};
   platform::ScopedClock use_{clock_};
 };
 
-TEST_F(StopwatchTest, FrequencyMatchesTheCounter) {
+TEST_F(FrameTimerTest, FrequencyMatchesTheCounter) {
   EXPECT_EQ(vorna::performance_frequency(), 1000u * uint64_t(kMs));
   EXPECT_EQ(vorna::performance_counter(), uint64_t(1000 * kMs));
 }
 
-TEST_F(StopwatchTest, RunsPausesAndResumes) {
-  vorna::tindra::Stopwatch w;
+TEST_F(FrameTimerTest, RunsPausesAndResumes) {
+  vorna::FrameTimer w;
   clock_.advance_ms(30);
   EXPECT_EQ(w.elapsed_ticks(), 30 * kMs);
   EXPECT_EQ(w.elapsed_milliseconds(), 30u);
@@ -36,22 +36,22 @@ TEST_F(StopwatchTest, RunsPausesAndResumes) {
   EXPECT_EQ(w.elapsed_milliseconds(), 35u);
 }
 
-TEST_F(StopwatchTest, StartOffsetAndSetElapsed) {
+TEST_F(FrameTimerTest, StartOffsetAndSetElapsed) {
   struct Case {
     const char* label;
-    void (*act)(vorna::tindra::Stopwatch&);
+    void (*act)(vorna::FrameTimer&);
     int64_t ticks_after_10ms;
   } cases[] = {
-      {"start now", [](vorna::tindra::Stopwatch& w) { w.start(); }, 10 * kMs},
-      {"start 4 ms late", [](vorna::tindra::Stopwatch& w) { w.start(4 * kMs); }, 6 * kMs},
-      {"set elapsed 7 ms", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(7 * kMs); }, 17 * kMs},
-      {"restart", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(0); }, 10 * kMs},
-      {"set elapsed beyond now", [](vorna::tindra::Stopwatch& w) { w.set_elapsed(5000 * kMs); },
+      {"start now", [](vorna::FrameTimer& w) { w.start(); }, 10 * kMs},
+      {"start 4 ms late", [](vorna::FrameTimer& w) { w.start(4 * kMs); }, 6 * kMs},
+      {"set elapsed 7 ms", [](vorna::FrameTimer& w) { w.set_elapsed(7 * kMs); }, 17 * kMs},
+      {"restart", [](vorna::FrameTimer& w) { w.set_elapsed(0); }, 10 * kMs},
+      {"set elapsed beyond now", [](vorna::FrameTimer& w) { w.set_elapsed(5000 * kMs); },
        1013 * kMs},  // the start is 0: elapsed is the whole counter
   };
   for (const Case& c : cases) {
     clock_.set_ns(1000 * kMs);
-    vorna::tindra::Stopwatch w;
+    vorna::FrameTimer w;
     clock_.advance_ms(3);
     c.act(w);
     clock_.advance_ms(10);
@@ -59,8 +59,8 @@ TEST_F(StopwatchTest, StartOffsetAndSetElapsed) {
   }
 }
 
-TEST_F(StopwatchTest, SetElapsedWhilePausedShowsTheStoredValue) {
-  vorna::tindra::Stopwatch w;
+TEST_F(FrameTimerTest, SetElapsedWhilePausedShowsTheStoredValue) {
+  vorna::FrameTimer w;
   w.pause();
   w.set_elapsed(42 * kMs);
   EXPECT_TRUE(w.paused());
@@ -71,8 +71,8 @@ TEST_F(StopwatchTest, SetElapsedWhilePausedShowsTheStoredValue) {
   EXPECT_EQ(w.elapsed_milliseconds(), 43u);
 }
 
-TEST_F(StopwatchTest, MillisecondsDoNotOverflowOnLongRuns) {
-  vorna::tindra::Stopwatch w;
+TEST_F(FrameTimerTest, MillisecondsDoNotOverflowOnLongRuns) {
+  vorna::FrameTimer w;
   clock_.advance_ms(uint64_t(300) * 24 * 3600 * 1000);  // 300 days
   EXPECT_EQ(w.elapsed_milliseconds(), uint64_t(300) * 24 * 3600 * 1000);
 }

@@ -3,12 +3,12 @@
 // ticks. A plain value: copy it freely.
 #include <cstdint>
 
-namespace vorna::tindra {
+namespace vorna {
 
-class Stopwatch {
+class FrameTimer {
  public:
   // Starts at once with an elapsed time of 0.
-  Stopwatch() { start(); }
+  FrameTimer() { start(); }
 
   // Starts with an offset: the start becomes now + offset ticks (so a positive offset delays
   // the start), not paused.
@@ -33,4 +33,4 @@ class Stopwatch {
   bool paused_ = false;
 };
 
-}  // namespace vorna::tindra
+}  // namespace vorna
