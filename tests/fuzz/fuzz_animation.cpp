@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/stream.h"
 #include "vorna/tindra/a3d/Animation.h"
@@ -50,12 +51,7 @@ void read(const std::string& bytes, int mask) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As in the game, the log stays closed: failures of damaged input write nothing.
-  static const bool silenced = [] {
-    vorna::log_close_all_levels();
-    return true;
-  }();
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   read(bytes, 0);
   read(bytes, vorna::io::Stream::kSavedDataMask);

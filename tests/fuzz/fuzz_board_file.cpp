@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzLog.h"
 #include "petalis/board/Cell.h"
 #include "vorna/Log.h"
 
@@ -35,11 +36,7 @@ bool same(const Cell& a, const Cell& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool silenced = [] {
-    vorna::log_close_all_levels();
-    return true;
-  }();
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   // The file's bytes as the tutorial screen's stream sees them, without the disk.
   std::stringbuf buffer(std::string(reinterpret_cast<const char*>(data), size), std::ios::in);
   vorna::io::IStream in(&buffer);

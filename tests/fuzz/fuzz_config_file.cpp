@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/xml/FileSafety.h"
 #include "vorna/xml/XmlConfig.h"
@@ -50,9 +51,7 @@ std::string Dump(const XmlConfig& config) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As in the game, the log stays closed: damaged input writes no log lines.
-  static const bool silenced = (vorna::log_close_all_levels(), true);
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   static fuzz_support::FuzzFiles files("config");
   if (!files.write(".in.xml", data, size)) return 0;
   const std::string& in_path = files.path(".in.xml");

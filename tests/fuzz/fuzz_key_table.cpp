@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/xml/XmlConfig.h"
 
 #include "FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool silenced = (vorna::log_close_all_levels(), true);
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   static fuzz_support::FuzzFiles files("keys");
   if (!files.write(".xml", data, size)) return 0;
 

@@ -12,6 +12,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "../vorna/stream_classes_fixture.h"
+#include "FuzzLog.h"
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
 #include "vorna/Log.h"
@@ -61,9 +62,7 @@ std::string archive_bytes(const uint8_t* data, size_t size, const std::string& n
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As in the game, the log stays closed: failures of damaged input write nothing.
-  static const bool silenced = (vorna::log_close_all_levels(), true);
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   static fuzz_support::FuzzFiles files("objects");
   if (!files.write(".dat", data, size)) return 0;
   const std::string archive = archive_bytes(data, size, "saved.dat");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../vorna/stream_classes_fixture.h"
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/stream.h"
 #include "vorna/stream_ptr.h"
@@ -27,12 +28,7 @@ size_t walk(const stream_test::Node* node, std::set<const void*>& seen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As in the game, the log stays closed: failures of damaged input write nothing.
-  static const bool silenced = [] {
-    vorna::log_close_all_levels();
-    return true;
-  }();
-  (void)silenced;
+  fuzz_support::keep_log_closed();
 
   std::stringbuf buffer(std::string(reinterpret_cast<const char*>(data), size), std::ios::in);
   vorna::io::IStream in(&buffer);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyManager.h"
@@ -33,8 +34,7 @@ std::string Dump(const BinaryManager& manager) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool silenced = (vorna::log_close_all_levels(), true);
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   static fuzz_support::FuzzFiles files("binprops");
   if (!files.write(".in.dat", data, size)) return 0;
   const std::string& in_path = files.path(".in.dat");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzLog.h"
 #include "vorna/Log.h"
 #include "vorna/properties/PropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
@@ -10,9 +11,7 @@
 #include "FuzzFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As in the game, the log stays closed: damaged input writes no log lines.
-  static const bool silenced = (vorna::log_close_all_levels(), true);
-  (void)silenced;
+  fuzz_support::keep_log_closed();
   static fuzz_support::FuzzFiles files("props");
   if (!files.write(".in.xml", data, size)) return 0;
   const std::string& in_path = files.path(".in.xml");
