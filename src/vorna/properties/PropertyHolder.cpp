@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "vorna/properties/PropertyAccessObserver.h"
 #include "vorna/properties/PropertyText.h"
 
 namespace vorna::properties {
@@ -47,23 +48,27 @@ std::string PropertyHolder::get_value(const std::string& name, const std::string
   const Property* p = resolve(name, default_value, updaters);
   std::string value = p->value();
   if (updater) updater->update(value);
+  if (read_kind_ && node_) report_property_access(node_->name(), name, read_kind_);
   return value;
 }
 
 int PropertyHolder::get_int(const std::string& name, int default_value, const UpdaterPtr& updater) {
   if (!node_) return default_value;
+  const ReadKind kind(*this, "integer");
   return leading_int(get_value(name, int_text(default_value), updater));
 }
 
 float PropertyHolder::get_float(const std::string& name, float default_value,
                                 const UpdaterPtr& updater) {
   if (!node_) return default_value;
+  const ReadKind kind(*this, "float");
   return leading_float(get_value(name, float_text(default_value), updater));
 }
 
 bool PropertyHolder::get_bool(const std::string& name, bool default_value,
                               const UpdaterPtr& updater) {
   if (!node_) return default_value;
+  const ReadKind kind(*this, "bool");
   return text_is_true(get_value(name, bool_text(default_value), updater));
 }
 

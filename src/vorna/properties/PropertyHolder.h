@@ -51,7 +51,8 @@ class PropertyHolder {
   // The value of the named property, found in the node or its bases, or created with the
   // default (linked to the parent's property when the parent's node has one). A given updater
   // is registered and called at once with the value; each read registers it anew. An unbound
-  // holder answers the default and registers nothing.
+  // holder answers the default and registers nothing. Every read of a bound holder is told to
+  // the property-access observer (kind "string", or the typed read's own kind).
   virtual std::string get_value(const std::string& name, const std::string& default_value,
                                 const UpdaterPtr& updater = UpdaterPtr());
   // Typed reads through get_value: the default is written as text (int decimal, float with six
@@ -73,6 +74,24 @@ class PropertyHolder {
 
   uint64_t creation_number() const { return creation_; }
 
+ protected:
+  // For the length of a typed read, the kind that get_value reports to the property-access
+  // observer (vorna/properties/PropertyAccessObserver.h); null reports nothing.
+  class ReadKind {
+   public:
+    ReadKind(PropertyHolder& holder, const char* kind)
+        : holder_(holder), previous_(holder.read_kind_) {
+      holder.read_kind_ = kind;
+    }
+    ~ReadKind() { holder_.read_kind_ = previous_; }
+    ReadKind(const ReadKind&) = delete;
+    ReadKind& operator=(const ReadKind&) = delete;
+
+   private:
+    PropertyHolder& holder_;
+    const char* previous_;
+  };
+
  private:
   friend class PropertyManager;
 
@@ -91,6 +110,7 @@ class PropertyHolder {
   // Linked properties to whose link entries this holder added updaters.
   std::vector<boost::weak_ptr<Property>> linked_;
   uint64_t creation_;
+  const char* read_kind_ = "string";
 };
 
 }  // namespace vorna::properties

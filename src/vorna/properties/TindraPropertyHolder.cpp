@@ -97,6 +97,7 @@ math::Point2<int> TindraPropertyHolder::get_position(const std::string& name,
                                                      const math::Point2<int>& default_value,
                                                      const properties::UpdaterPtr& updater) {
   if (!properties()) return default_value;
+  const ReadKind kind(*this, "position");
   return text_to_point(
       get_value(name, int_pair_to_text(default_value.x, default_value.y), updater));
 }
@@ -105,6 +106,7 @@ math::Dimensions2<int> TindraPropertyHolder::get_dimensions(
     const std::string& name, const math::Dimensions2<int>& default_value,
     const properties::UpdaterPtr& updater) {
   if (!properties()) return default_value;
+  const ReadKind kind(*this, nullptr);
   return text_to_dimensions(
       get_value(name, int_pair_to_text(default_value.width, default_value.height), updater));
 }
@@ -113,6 +115,7 @@ math::Vector2<int> TindraPropertyHolder::get_offset(const std::string& name,
                                                     const math::Vector2<int>& default_value,
                                                     const properties::UpdaterPtr& updater) {
   if (!properties()) return default_value;
+  const ReadKind kind(*this, nullptr);
   return text_to_vector(
       get_value(name, int_pair_to_text(default_value.x, default_value.y), updater));
 }
@@ -121,6 +124,7 @@ Lark::Color TindraPropertyHolder::get_color(const std::string& name,
                                             const Lark::Color& default_value,
                                             const properties::UpdaterPtr& updater) {
   if (!properties()) return default_value;
+  const ReadKind kind(*this, "color");
   return text_to_color(get_value(name, color_to_text(default_value), updater));
 }
 

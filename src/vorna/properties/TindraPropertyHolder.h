@@ -37,7 +37,8 @@ class TindraPropertyHolder : public properties::PropertyHolder {
   // Typed reads of the pair and colour text forms (below): the default is written in its text
   // form, then read through get_value. A pair text with fewer than two numbers reads (0, 0), a
   // colour text with fewer than three opaque black; further numbers are ignored and colour
-  // components are taken whole. An unbound holder answers the default.
+  // components are taken whole. An unbound holder answers the default. The property-access
+  // observer hears of position and colour reads; size and offset reads are not told.
   math::Point2<int> get_position(const std::string& name, const math::Point2<int>& default_value,
                                  const properties::UpdaterPtr& updater = properties::UpdaterPtr());
   math::Dimensions2<int> get_dimensions(

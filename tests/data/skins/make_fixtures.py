@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the binary fixtures of the skin tests into this folder: three small PNG images, the
-frame data of the button strip, the silent placeholder sound, a short tone and the play list.
+frame data of the button strip, a bitmap font of two digits with its descriptor, the silent
+placeholder sound, a short tone and the play list.
 Run it again after changing it; the output is the same on every run."""
 import math
 import os
@@ -61,6 +62,27 @@ write("images/shade.png", png(4, 4, lambda x, y: (0, 0, 0, 128)))
 write("images/button_anim.dat",
       frame_data([(0, 0, 16, 8, 0, 0), (18, 1, 30, 7, 2, 1), (32, 0, 48, 8, 0, 0)], (16, 8),
                  escaped=True))
+# A bitmap font: '0' a hollow box in columns 0-3, '1' a bar in columns 5-6, white on clear.
+def digit_pixel(x, y):
+    box = x < 4 and (x in (0, 3) or y in (0, 7))
+    bar = x in (5, 6)
+    return (255, 255, 255, 255) if box or bar else (0, 0, 0, 0)
+
+
+write("fonts/digits.png", png(8, 8, digit_pixel))
+write("fonts/digits.txt", b"""# the digits of the skin tests
+SetDefaultPointSize 10;
+Define glyphs "digits.png";
+Define rects ((0, 0, 4, 8) (4, 0, 4, 8));
+CreateLayer Main;
+LayerSetImage Main glyphs;
+LayerSetImageMap Main ('0' '1') rects;
+LayerSetCharWidths Main ('0' '1') (5 4);
+LayerSetAscent Main 7;
+LayerSetPointSize Main 10;
+""")
+# A descriptor that stops in the middle of a list.
+write("fonts/broken.txt", b"SetDefaultPointSize 10;\nDefine rects ((0, 0, 4, 8);\n")
 write("placeholder.wav", wave([0, 0]))
 write("sounds/click.wav",
       wave([int(8000 * math.sin(2 * math.pi * 440 * i / 22050)) for i in range(441)]))

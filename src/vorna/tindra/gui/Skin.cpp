@@ -4,9 +4,17 @@
 #include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
+#include <boost/make_shared.hpp>
+
+#include "lark/LarkAppBase.h"
+#include "lark/data/PakInterface.h"
 #include "lark/data/XMLParser.h"
+#include "lark/fonts/ImageFont.h"
 #include "lark/graphics/Image.h"
+#include "platform/File.h"
 #include "vorna/Exception.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
@@ -15,6 +23,8 @@
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/properties/ValueUpdater.h"
+#include "vorna/tindra/a3d/AnimationRender.h"
+#include "vorna/tindra/a3d/LoadAnimation.h"
 #include "vorna/tindra/base/PathManager.h"
 #include "vorna/tindra/gui/AnimationData.h"
 #include "vorna/xml/ToolkitConfig.h"
@@ -54,6 +64,27 @@ std::recursive_mutex& frame_data_cache_lock() {
 std::recursive_mutex& group_loading_lock() {
   static std::recursive_mutex m;
   return m;
+}
+std::recursive_mutex& animation_cache_lock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+// The animation loader's mode that reports nothing about missing textures.
+constexpr int kSilentAnimationLoad = 2;
+
+// In the archive when the process has one (which also looks at the disk), else on the disk.
+bool resource_file_exists(const std::string& path) {
+  if (path.empty()) return false;
+  if (PakInterfaceBase* pak = FindPakInterface()) return pak->Exists(path);
+  return platform::path_exists(path);
+}
+
+// The frame-data file of an image path, or null when it is missing or damaged.
+boost::shared_ptr<AnimationData> frame_data_file(const std::string& image_path) {
+  auto file = boost::shared_ptr<AnimationOptimizedData>(new AnimationOptimizedData);
+  if (!file->load(animation_data_path(image_path))) return nullptr;
+  return file;
 }
 
 std::string narrow(const std::wstring& text) {
@@ -135,10 +166,41 @@ bool split_key(const std::string& key_path, std::string& node, std::string& name
   return true;
 }
 
+// The path's segments, compared one by one, give the nodes below a path in depth-first order
+// ("a/b" and all below it before "a/b-c").
+std::vector<std::string_view> path_segments(std::string_view path) {
+  std::vector<std::string_view> out;
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    out.push_back(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) return out;
+    start = slash + 1;
+  }
+}
+
+// The property a value read finds: the holder's node's own (or its bases'), else the first of
+// its child nodes, depth first, that holds it.
 const properties::Property* property_in(const TindraPropertyHolder& holder,
                                         const std::string& name) {
   const properties::Properties* node = holder.properties();
-  return node ? node->find_property(name) : nullptr;
+  if (!node) return nullptr;
+  if (const properties::Property* own = node->find_property(name)) return own;
+  const properties::PropertyManager* manager = holder.manager();
+  if (!manager) return nullptr;
+  const std::string prefix = node->name() + "/";
+  const properties::Property* found = nullptr;
+  std::vector<std::string_view> found_at;
+  const auto& nodes = manager->nodes();
+  for (auto it = nodes.lower_bound(prefix); it != nodes.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    const properties::Property* p = it->second->own_property(name);
+    if (!p) continue;
+    std::vector<std::string_view> at = path_segments(it->first);
+    if (found && !(at < found_at)) continue;
+    found = p;
+    found_at = std::move(at);
+  }
+  return found;
 }
 
 template <class Text>
@@ -366,7 +428,11 @@ Lark::Font* Skin::get_font(const std::string& path) {
 std::string Skin::get_path(const std::string& path) { return get_path(path, Substitutions()); }
 
 std::string Skin::get_path(const std::string& path, const Substitutions& substitutions) {
-  return settings().data_root + substitute(get_string(path, "path"), substitutions);
+  return settings().data_root + path_value(path, substitutions);
+}
+
+std::string Skin::path_value(const std::string& path, const Substitutions& substitutions) {
+  return substitute(get_string(path, "path"), substitutions);
 }
 
 bool Skin::value_exist(const std::string& path, const std::string& name) {
@@ -546,14 +612,54 @@ boost::shared_ptr<AnimationData> Skin::get_animation_data(Lark::Image* image, bo
   if (path.empty()) return boost::shared_ptr<AnimationData>(new AnimationRegularData(image));
   const auto it = animation_data_cache_.find(path);
   if (it != animation_data_cache_.end()) return it->second;
-  boost::shared_ptr<AnimationData> data;
-  auto file = boost::shared_ptr<AnimationOptimizedData>(new AnimationOptimizedData);
-  if (file->load(animation_data_path(path)))
-    data = file;
-  else
-    data.reset(new AnimationRegularData(image));
+  boost::shared_ptr<AnimationData> data = frame_data_file(path);
+  if (!data) data.reset(new AnimationRegularData(image));
   if (!do_not_cache) animation_data_cache_[path] = data;
   return data;
+}
+
+boost::shared_ptr<AnimationData> Skin::get_animation_data(const std::string& path,
+                                                          bool do_not_cache) {
+  std::lock_guard<std::recursive_mutex> lock(frame_data_cache_lock());
+  const auto it = animation_data_cache_.find(path);
+  if (it != animation_data_cache_.end()) return it->second;
+  if (boost::shared_ptr<AnimationData> data = frame_data_file(path)) {
+    if (!do_not_cache) animation_data_cache_[path] = data;
+    return data;
+  }
+  const boost::shared_ptr<Lark::Image> image = get_image(path, true);
+  return get_animation_data(image.get(), do_not_cache);
+}
+
+boost::shared_ptr<AnimationData> Skin::make_animation_data(const std::string& path,
+                                                           std::pair<int, int> size,
+                                                           std::pair<int, int> grid) const {
+  if (boost::shared_ptr<AnimationData> data = frame_data_file(path)) return data;
+  return boost::shared_ptr<AnimationData>(new AnimationRegularData(size, grid));
+}
+
+boost::shared_ptr<a3d::AnimationRender> Skin::get_a3d_animation_render(const std::string& path) {
+  return get_a3d_animation_render(path, Substitutions());
+}
+
+boost::shared_ptr<a3d::AnimationRender> Skin::get_a3d_animation_render(
+    const std::string& path, const Substitutions& substitutions) {
+  auto render = boost::make_shared<a3d::AnimationRender>();
+  const std::string value = path_value(path, substitutions);
+  if (!value.empty()) render->set_animation(a3d::load_animation(settings().data_root + value));
+  return render;
+}
+
+boost::shared_ptr<a3d::Animation> Skin::get_a3d_animation(const std::string& path,
+                                                          bool do_not_cache) {
+  std::lock_guard<std::recursive_mutex> lock(animation_cache_lock());
+  const auto it = animation_cache_.find(path);
+  if (it != animation_cache_.end()) return it->second;
+  boost::shared_ptr<a3d::Animation> animation =
+      a3d::load_animation(PathManager::resource_local_path(path), kSilentAnimationLoad);
+  if (!animation) animation = a3d::load_animation(path, kSilentAnimationLoad);
+  if (!do_not_cache) animation_cache_[path] = animation;
+  return animation;
 }
 
 void Skin::clear_image_cache() {
@@ -561,7 +667,24 @@ void Skin::clear_image_cache() {
   image_cache_.clear();
 }
 
+void Skin::clear_animation_cache() {
+  std::lock_guard<std::recursive_mutex> lock(animation_cache_lock());
+  animation_cache_.clear();
+}
+
 // ---- instances and settings ----
+
+boost::shared_ptr<Lark::ImageFont> load_image_font(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::string file = PathManager::resource_local_path(path);
+  if (!resource_file_exists(file)) file = path;
+  if (!resource_file_exists(file)) return nullptr;
+  auto font = boost::make_shared<Lark::ImageFont>(Lark::gAppBase, file);
+  if (font->mFontData->mInitialized) return font;
+  channel::error().line() << "Image font not loaded: " << file << ": "
+                          << narrow(font->mFontData->mError) << std::endl;
+  return nullptr;
+}
 
 Skin* skin() { return settings().skin.get(); }
 Skin* properties_skin() { return settings().properties_skin.get(); }

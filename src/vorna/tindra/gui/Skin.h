@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <boost/shared_ptr.hpp>
 
@@ -31,7 +32,13 @@
 namespace Lark {
 class Image;
 class Font;
+class ImageFont;
 }  // namespace Lark
+
+namespace vorna::tindra::a3d {
+class Animation;
+class AnimationRender;
+}  // namespace vorna::tindra::a3d
 
 namespace vorna::tindra {
 
@@ -128,7 +135,28 @@ class Skin {
   // Frame data of the image: its "_anim.dat" file, else its grid; cached by the image's path.
   boost::shared_ptr<AnimationData> get_animation_data(Lark::Image* image,
                                                       bool do_not_cache = false);
+  // Frame data by image path: a cached entry, else the path's "_anim.dat" file (cached unless
+  // told not to), else the grid of the image loaded (uncached) from the path; null when
+  // neither the frame-data file nor the image exists.
+  boost::shared_ptr<AnimationData> get_animation_data(const std::string& path,
+                                                      bool do_not_cache = false);
+  // Frame data for an image path of a known size and grid: the path's "_anim.dat" file when
+  // it reads, else the regular frames of the grid. Nothing is cached.
+  boost::shared_ptr<AnimationData> make_animation_data(const std::string& path,
+                                                       std::pair<int, int> size,
+                                                       std::pair<int, int> grid) const;
+  // A new render of the animation at the data root + the attribute "path" (substituted); an
+  // empty value gives a render without an animation. Every call loads the file again, and a
+  // missing texture is shown in a message box.
+  boost::shared_ptr<a3d::AnimationRender> get_a3d_animation_render(const std::string& path);
+  boost::shared_ptr<a3d::AnimationRender> get_a3d_animation_render(
+      const std::string& path, const Substitutions& substitutions);
+  // The animation of a file, loaded silently (the resource-local path first, then the path
+  // itself) and cached per path, a failed load as null, unless told not to.
+  boost::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path,
+                                                      bool do_not_cache = false);
   void clear_image_cache();
+  void clear_animation_cache();
 
   bool common() const { return common_; }
   const std::string& language() const { return language_; }
@@ -141,6 +169,8 @@ class Skin {
  private:
   std::string skin_value_(const std::string& path, const std::string& name,
                           const std::string& default_value) const;
+  // The attribute "path" with the substitutions applied (the property keeps its placeholders).
+  std::string path_value(const std::string& path, const Substitutions& substitutions);
   float float_variator_(const std::string& path, const std::string& name, bool has_default,
                         float default_value);
   bool text_lookup_(const std::string& key_path, std::wstring& out) const;
@@ -155,6 +185,7 @@ class Skin {
   SkinResources* resources_;
   std::map<std::string, boost::shared_ptr<Lark::Image>> image_cache_;
   std::map<std::string, boost::shared_ptr<AnimationData>> animation_data_cache_;
+  std::map<std::string, boost::shared_ptr<a3d::Animation>> animation_cache_;
 };
 
 // The two skins.
@@ -190,6 +221,12 @@ void set_screen_dimensions(int width, int height);
 math::Dimensions2<int> screen_dimensions();
 void set_resources_on_demand(bool on_demand);
 bool resources_on_demand();
+
+// The image font of a descriptor file: the resource-local form of the path when that file
+// exists (the archive, then the disk), else the path itself when it exists, made with the
+// application's image loader. Empty for an empty path, a file that exists in neither form, or
+// a descriptor that does not load whole (logged with the font's error).
+boost::shared_ptr<Lark::ImageFont> load_image_font(const std::string& path);
 
 // The language variant of a manifest path: "_" + language before the extension of the file
 // name ("xml/resource.xml" gives "xml/resource_xx.xml"), appended when it has none.

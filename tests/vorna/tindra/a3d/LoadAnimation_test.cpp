@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/weak_ptr.hpp>
+
 #include "fake_loader_fixture.h"
 #include "fake_sounds_fixture.h"
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/MemoryImage.h"
 #include "platform/MessageBox.h"
 #include "scene_fixture.h"
+#include "support/lark/PngImage.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream.h"
@@ -169,6 +174,31 @@ TEST_F(LoadTest, PathWithoutFolderUsesNoSeparator) {
   EXPECT_EQ(loader.asked, std::vector<std::string>{"skin"});
   ASSERT_EQ(a->sounds.size(), 1u);
   EXPECT_EQ(sounds.loaded, std::vector<std::string>{"door"});
+}
+
+// Textures the application loaded for an animation that is still held at exit are released
+// after the application has gone, without reaching back into it (the sanitizer sees any touch
+// of the freed application).
+TEST_F(LoadTest, CachedTexturesAreReleasedAfterTheApplicationIsGone) {
+  const uint32_t pixels[4] = {0xFF112233, 0xFF112233, 0xFF445566, 0xFF445566};
+  ASSERT_TRUE(testing_support::WritePng(folder + "/skin.png", 2, 2, pixels));
+  auto app = std::make_unique<Lark::LarkAppBase>();
+  auto animation = a3d::load_animation(folder + "/fx.a3d", 0);
+  ASSERT_TRUE(animation);
+  const boost::weak_ptr<Lark::Image> texture = animation->objects[0]->material.map1().image();
+  ASSERT_FALSE(texture.expired());
+  EXPECT_EQ(a3d::TextureCache::uses("skin.png", folder + "/"), 1);
+  auto* image = dynamic_cast<Lark::MemoryImage*>(texture.lock().get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->mApp, app.get()) << "loaded by the application";
+
+  app.reset();
+  EXPECT_EQ(image->mApp, nullptr) << "detached from the application";
+  EXPECT_EQ(image->GetBits()[2], 0xFF445566u) << "its pixels stay its own";
+
+  animation.reset();
+  EXPECT_TRUE(texture.expired());
+  EXPECT_EQ(a3d::TextureCache::uses("skin.png", folder + "/"), -1);
 }
 
 }  // namespace

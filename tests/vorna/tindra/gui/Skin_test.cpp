@@ -6,12 +6,18 @@
 #include <set>
 #include <stdexcept>
 
+#include "lark/LarkAppBase.h"
+#include "lark/fonts/ImageFont.h"
 #include "lark/graphics/MemoryImage.h"
+#include "platform/MessageBox.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "support/vorna/properties/StandardManagers.h"
+#include "vorna/properties/PropertyAccessObserver.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
+#include "vorna/stream.h"
+#include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/gui/AnimationData.h"
 #include "vorna/xml/ConfigValue.h"
 
@@ -122,8 +128,10 @@ TEST_F(SkinTest, PairsAndColoursFromTheSkinFile) {
               int_pair_to_text(c.position.x, c.position.y));
     EXPECT_EQ(skin()->get_position(c.path), c.position);
   }
-  EXPECT_EQ(skin()->get_offset("root/main_menu"), math::Vector2<int>(0, 0))
+  EXPECT_EQ(skin()->get_offset("root/main_menu/quit"), math::Vector2<int>(0, 0))
       << "three numbers in the skin file";
+  EXPECT_EQ(skin()->get_offset("root/main_menu"), math::Vector2<int>(4, 5))
+      << "a child node's value in the property tree comes before the node's skin-file value";
   StandardManagers::put(false, "root/stored", {{"offset", "1; 2; 3"}, {"color", "300; 0; 0"}});
   EXPECT_EQ(skin()->get_offset("root/stored"), math::Vector2<int>(1, 2))
       << "three numbers in the property tree";
@@ -295,6 +303,173 @@ TEST_F(SkinTest, ImageAndFontUpdatersLookUpTheMainSkin) {
   holder.get_value("font", "", properties::make_value_updater<Lark::Font*>(&font));
   EXPECT_EQ(font, nullptr) << "an unknown id gives null";
   EXPECT_EQ(notified, 1);
+}
+
+TEST_F(SkinTest, AValueOfAChildNodeIsFoundAndNothingIsStored) {
+  // Depth first: everything below "a" comes before "a-b"; "root/menu2" is no child.
+  StandardManagers::put(false, "root/menu2", {{"position", "9; 9"}});
+  StandardManagers::put(false, "root/menu/a-b", {{"position", "1; 1"}});
+  StandardManagers::put(false, "root/menu/a/x", {{"position", "2; 2"}, {"scale", "0.5"}});
+  StandardManagers::put(false, "root/menu/a/x/deeper", {{"position", "3; 3"}});
+  EXPECT_EQ(skin()->get_position("root/menu"), math::Point2<int>(2, 2));
+  EXPECT_FLOAT_EQ(skin()->get_float("root/menu", "scale"), 0.5f);
+  EXPECT_EQ(StandardManagers::value(false, "root/menu", "position"), "(none)");
+  EXPECT_EQ(StandardManagers::value(false, "root/menu", "scale"), "(none)");
+  // The node's own property wins over its children's.
+  StandardManagers::put(false, "root/menu", {{"position", "5; 6"}});
+  EXPECT_EQ(skin()->get_position("root/menu"), math::Point2<int>(5, 6));
+}
+
+// Records every read that the holders report.
+struct RecordingObserver : properties::PropertyAccessObserver {
+  RecordingObserver() { properties::set_property_access_observer(this); }
+  ~RecordingObserver() override { properties::set_property_access_observer(nullptr); }
+  void on_access(const std::string& path, const std::string& name,
+                 const properties::PropertyViewPtr& view) override {
+    PropertyAccessObserver::on_access(path, name, view);
+    seen.push_back(path + " " + name + " " + view->type);
+  }
+  Calls seen;
+};
+
+TEST_F(SkinTest, OnlyPositionAndColourStoresOfPairsAreReported) {
+  RecordingObserver observer;
+  skin()->get_position("root/main_menu");
+  skin()->get_dimensions("root/main_menu");
+  skin()->get_offset("root/main_menu");
+  skin()->get_color("root/main_menu");
+  skin()->get_float("root/main_menu/quit", "scale");
+  EXPECT_EQ(observer.seen, (Calls{"root/main_menu position position", "root/main_menu color color",
+                                  "root/main_menu/quit scale float"}));
+  // Values found in the tree are read without the holder's typed reads.
+  observer.seen.clear();
+  skin()->get_position("root/main_menu");
+  skin()->get_color("root/main_menu");
+  EXPECT_TRUE(observer.seen.empty());
+  EXPECT_EQ(observer.lookup("root/main_menu", "color")->type, "color");
+}
+
+// Changes the working folder for the life of the object.
+struct InFolder {
+  explicit InFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+  ~InFolder() { std::filesystem::current_path(previous); }
+  std::filesystem::path previous = std::filesystem::current_path();
+};
+
+TEST_F(SkinTest, ImageFontsPreferTheirLanguageFolderAndRefuseBrokenDescriptors) {
+  Lark::LarkAppBase app;
+  InFolder in(dir_.path());
+  // The language's copy draws the zero wider.
+  std::string local = testing_support::TempDir::read(root() + "/fonts/digits.txt");
+  local.replace(local.find("(5 4)"), 5, "(7 4)");
+  dir_.write("data/xx/fonts/digits.txt", local);
+  std::filesystem::copy_file(root() + "/fonts/digits.png", root() + "/xx/fonts/digits.png");
+  struct Case {
+    std::string path;
+    int zero_width;  // 0: no font
+    bool logged;
+  };
+  const Case cases[] = {
+      {"", 0, false},
+      {"data/fonts/none.txt", 0, false},
+      {"data/fonts/digits.txt", 7, false},
+      {root() + "/fonts/digits.txt", 5, false},
+      {"data/fonts/broken.txt", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing_support::LogCapture log;
+    const boost::shared_ptr<Lark::ImageFont> font = load_image_font(c.path);
+    EXPECT_EQ(!log.text().empty(), c.logged) << log.text();
+    if (c.zero_width == 0) {
+      EXPECT_FALSE(font);
+      continue;
+    }
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GlyphWidth(L'0'), c.zero_width);
+    EXPECT_EQ(font->GlyphWidth(L'1'), 4);
+  }
+}
+
+// An animation file of one quad textured with `texture`, written into the folder.
+void write_animation(const std::string& path, const std::string& texture) {
+  a3d::Animation animation;
+  auto object = boost::make_shared<a3d::Object>();
+  object->mesh.set_vertices({{0, 0, 0, 0, 0, 0}, {8, 0, 0, 1, 0, 0}, {0, 8, 0, 0, 1, 0}});
+  object->mesh.set_indices({0, 1, 2});
+  object->render_mode = a3d::Object::kDrawMesh;
+  object->material.map1().set_name(texture);
+  animation.add_object(object);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  io::OFStream out(path.c_str(), 18, io::Stream::kSavedDataMask);
+  animation.write(out);
+}
+
+TEST_F(SkinTest, AnimationsAreCachedByPathAndRendersLoadAnewEachTime) {
+  platform::headless_message_box().clear();
+  const std::string file = root() + "/anims/fx.a3d";
+  const std::string missing = root() + "/anims/later.a3d";
+  write_animation(file, "absent.png");
+
+  const std::string shown = root() + "/anims/shown.a3d";
+  write_animation(shown, "unseen.png");
+
+  const auto uncached = skin()->get_a3d_animation(file, true);
+  ASSERT_TRUE(uncached);
+  const auto animation = skin()->get_a3d_animation(file);
+  EXPECT_NE(animation, uncached) << "the first was not cached";
+  EXPECT_EQ(skin()->get_a3d_animation(file), animation);
+  EXPECT_EQ(skin()->get_a3d_animation(file, true), animation) << "a cached one is returned";
+  EXPECT_TRUE(platform::headless_message_box().requests().empty())
+      << "the cached animations load silently";
+  // A failure is cached too, until the cache is cleared.
+  EXPECT_FALSE(skin()->get_a3d_animation(missing));
+  write_animation(missing, "absent.png");
+  EXPECT_FALSE(skin()->get_a3d_animation(missing));
+  skin()->clear_animation_cache();
+  EXPECT_TRUE(skin()->get_a3d_animation(missing));
+  EXPECT_NE(skin()->get_a3d_animation(file), animation);
+
+  StandardManagers::put(false, "root/effect", {{"path", "anims/%name%.a3d"}});
+  const auto first = skin()->get_a3d_animation_render("root/effect", {{"%name%", "shown"}});
+  const auto second = skin()->get_a3d_animation_render("root/effect", {{"%name%", "shown"}});
+  ASSERT_TRUE(first->has_animation());
+  ASSERT_TRUE(second->has_animation());
+  EXPECT_NE(first->animation, second->animation) << "every render loads the file again";
+  EXPECT_EQ(platform::headless_message_box().requests().size(), 2u)
+      << "a render's missing texture is shown";
+  EXPECT_FALSE(skin()->get_a3d_animation_render("root/no_effect")->has_animation());
+  EXPECT_FALSE(
+      skin()->get_a3d_animation_render("root/effect", {{"%name%", "gone"}})->has_animation());
+  platform::headless_message_box().clear();
+}
+
+TEST_F(SkinTest, FrameDataByPathAndFromAGrid) {
+  const std::string strip = root() + "/images/button.png";
+  const std::string panel = root() + "/images/panel.png";
+  const auto from_file = skin()->get_animation_data(strip);
+  ASSERT_TRUE(from_file);
+  EXPECT_EQ(from_file->frame_count(), 3) << "button_anim.dat";
+  EXPECT_EQ(skin()->get_animation_data(strip), from_file);
+  EXPECT_NE(skin()->get_animation_data(root() + "/images/button.png", true), nullptr);
+
+  const auto grid = skin()->get_animation_data(panel, true);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->frame_count(), 4) << "the loaded image's grid";
+  EXPECT_NE(skin()->get_animation_data(panel, true), grid) << "nothing was cached";
+  const auto cached = skin()->get_animation_data(panel);
+  EXPECT_EQ(skin()->get_animation_data(panel), cached);
+  const size_t asked = resources_.calls.size();
+  skin()->get_image(panel);
+  EXPECT_GT(resources_.calls.size(), asked) << "the image itself was not cached";
+  EXPECT_FALSE(skin()->get_animation_data(root() + "/images/none.png"));
+
+  // The maker: the file when there is one, else the given grid.
+  EXPECT_EQ(skin()->make_animation_data(strip, {100, 30}, {3, 1})->frame_count(), 3);
+  const auto made = skin()->make_animation_data(panel, {100, 30}, {3, 1});
+  EXPECT_EQ(made->frame_count(), 3);
+  EXPECT_EQ(made->frame_size(), std::make_pair(33, 30));
+  EXPECT_EQ(made->frame(2), (AnimationFrame{0, 0, 66, 0, 99, 30}));
 }
 
 TEST(SkinSettings, PathsAndVariants) {
