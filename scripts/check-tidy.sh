@@ -20,8 +20,6 @@ naming_pending=(
   src/lark/resources/ImageLib.cpp        # a file-local cache's get()
   src/platform/SettingsStore.cpp   # file-local helpers are CamelCase (platform: lower_case)
   src/platform/GpuDevice.          # CamelCase methods and camelCase members (platform: lower_case)
-  src/vorna/tindra/gui/Skin.       # private helpers end in '_'; the resources seam is CamelCase
-  src/vorna/tindra/gui/RectanglePropertyHolder.h  # a private helper ends in '_'
   src/vorna/tindra/SoundRegistry.h # the host's volume setters keep the framework's names
 )
 

@@ -66,7 +66,7 @@ math::Dimensions2<int> RectanglePropertyHolder::get_dimensions() {
   return p ? text_to_dimensions(p->value()) : math::Dimensions2<int>{};
 }
 
-void RectanglePropertyHolder::set_pair_(const char* name, int first, int second) {
+void RectanglePropertyHolder::set_pair(const char* name, int first, int second) {
   properties::Properties* node = properties();
   if (!node) return;
   properties::Property* p = node->find_property(name);
@@ -77,11 +77,11 @@ void RectanglePropertyHolder::set_pair_(const char* name, int first, int second)
 }
 
 void RectanglePropertyHolder::set_position(const math::Point2<int>& position) {
-  set_pair_("position", position.x, position.y);
+  set_pair("position", position.x, position.y);
 }
 
 void RectanglePropertyHolder::set_dimensions(const math::Dimensions2<int>& dimensions) {
-  set_pair_("dimensions", dimensions.width, dimensions.height);
+  set_pair("dimensions", dimensions.width, dimensions.height);
 }
 
 }  // namespace vorna::tindra

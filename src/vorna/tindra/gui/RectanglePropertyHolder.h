@@ -62,7 +62,7 @@ class RectanglePropertyHolder : public RectanglePropertyHolderBase {
   using RectanglePropertyHolderBase::get_position;
 
  private:
-  void set_pair_(const char* name, int first, int second);
+  void set_pair(const char* name, int first, int second);
 };
 
 }  // namespace vorna::tindra

@@ -276,8 +276,8 @@ void Skin::load(const std::string& skin_path, const std::string& text_path) {
   }
 }
 
-std::string Skin::skin_value_(const std::string& path, const std::string& name,
-                              const std::string& default_value) const {
+std::string Skin::skin_value(const std::string& path, const std::string& name,
+                             const std::string& default_value) const {
   const auto it = skin_map_.find(path + "/@" + name);
   return it == skin_map_.end() ? default_value : narrow(it->second);
 }
@@ -330,7 +330,7 @@ std::string Skin::get_string(const std::string& path, const std::string& name,
                              const std::string& default_value) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, name)) return p->value();
-  std::string value = skin_value_(path, name, default_value);
+  std::string value = skin_value(path, name, default_value);
   holder.get_value(name, value);
   return value;
 }
@@ -345,7 +345,7 @@ bool Skin::get_bool(const std::string& path, const std::string& name, bool defau
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, name))
     return lower_ascii(p->value()) == "true";
-  std::string value = skin_value_(path, name, std::string());
+  std::string value = skin_value(path, name, std::string());
   if (value.empty()) value = default_value ? "true" : "false";
   holder.get_value(name, value);
   return lower_ascii(value) == "true";
@@ -360,7 +360,7 @@ float Skin::float_variator_(const std::string& path, const std::string& name, bo
     if (!strict_float(p->value(), result)) report_cast_error(path, name);
     return result;
   }
-  if (!strict_float(skin_value_(path, name, std::string()), result)) {
+  if (!strict_float(skin_value(path, name, std::string()), result)) {
     if (!has_default) report_cast_error(path, name);
     result = default_value;
   }
@@ -388,7 +388,7 @@ math::Point2<int> Skin::get_position(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, "position"))
     return text_to_point(p->value());
-  const auto [x, y] = skin_pair(skin_value_(path, "position", std::string()));
+  const auto [x, y] = skin_pair(skin_value(path, "position", std::string()));
   holder.get_position("position", {x, y});
   return {x, y};
 }
@@ -397,7 +397,7 @@ math::Dimensions2<int> Skin::get_dimensions(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, "dimensions"))
     return text_to_dimensions(p->value());
-  const auto [w, h] = skin_pair(skin_value_(path, "dimensions", std::string()));
+  const auto [w, h] = skin_pair(skin_value(path, "dimensions", std::string()));
   holder.get_dimensions("dimensions", {w, h});
   return {w, h};
 }
@@ -406,7 +406,7 @@ math::Vector2<int> Skin::get_offset(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, "offset"))
     return text_to_vector(p->value());
-  const auto [x, y] = skin_pair(skin_value_(path, "offset", std::string()));
+  const auto [x, y] = skin_pair(skin_value(path, "offset", std::string()));
   holder.get_offset("offset", {x, y});
   return {x, y};
 }
@@ -415,7 +415,7 @@ Lark::Color Skin::get_color(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
   if (const properties::Property* p = property_in(holder, "color"))
     return text_to_color(p->value());
-  const Lark::Color color = skin_color(skin_value_(path, "color", std::string()));
+  const Lark::Color color = skin_color(skin_value(path, "color", std::string()));
   holder.get_color("color", color);
   return color;
 }
@@ -461,7 +461,7 @@ bool Skin::value_exist(const std::string& key_path) {
 
 // -- texts --
 
-bool Skin::text_lookup_(const std::string& key_path, std::wstring& out) const {
+bool Skin::text_lookup(const std::string& key_path, std::wstring& out) const {
   std::string node_path;
   std::string name;
   if (!split_key(key_path, node_path, name)) {
@@ -473,7 +473,7 @@ bool Skin::text_lookup_(const std::string& key_path, std::wstring& out) const {
   return texts_.get_attribute(node_path, name, out);
 }
 
-void Skin::import_second_text_(const std::string& key_path) {
+void Skin::import_second_text(const std::string& key_path) {
   if (!second_texts_) return;
   std::string node_path;
   std::string name;
@@ -496,12 +496,12 @@ std::wstring Skin::get_text(const std::string& key_path) {
 }
 
 std::wstring Skin::get_text(const std::string& key_path, const WideSubstitutions& substitutions) {
-  import_second_text_(key_path);
+  import_second_text(key_path);
   std::wstring text;
-  if (text_lookup_(key_path, text)) return substitute(std::move(text), substitutions);
+  if (text_lookup(key_path, text)) return substitute(std::move(text), substitutions);
   if (create_path_in_language_xml()) {
     set_text(key_path, std::wstring());
-    if (text_lookup_(key_path, text)) return text;
+    if (text_lookup(key_path, text)) return text;
   }
   return widen(key_path);
 }

@@ -45,19 +45,28 @@ namespace vorna::tindra {
 class AnimationData;
 
 // What the skin needs of the resource manager and the image loader.
+// Its operations keep the names of the resource manager's and the application's operations
+// they stand for.
 class SkinResources {
  public:
   virtual ~SkinResources() = default;
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual bool ReadManifest(const std::string& path) = 0;
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual bool LoadGroup(const std::string& group) = 0;
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual void UnloadGroup(const std::string& group) = 0;
   // The first error recorded since the last reset.
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual std::string ErrorText() const = 0;
   // The image or font under the id: loaded on demand when `load`, else only when loaded
   // already; null when there is none.
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual Lark::Image* GetImage(const std::string& id, bool load) = 0;
+  // NOLINTNEXTLINE(readability-identifier-naming): the resource manager's name
   virtual Lark::Font* GetFont(const std::string& id, bool load) = 0;
   // An image file by path (image link first, then the image files); null when none loads.
+  // NOLINTNEXTLINE(readability-identifier-naming): the application's image loading
   virtual boost::shared_ptr<Lark::Image> LoadImageFile(const std::string& path) = 0;
 };
 
@@ -167,14 +176,15 @@ class Skin {
   void load(const std::string& skin_path, const std::string& text_path);
 
  private:
-  std::string skin_value_(const std::string& path, const std::string& name,
-                          const std::string& default_value) const;
+  std::string skin_value(const std::string& path, const std::string& name,
+                         const std::string& default_value) const;
   // The attribute "path" with the substitutions applied (the property keeps its placeholders).
   std::string path_value(const std::string& path, const Substitutions& substitutions);
+  // NOLINTNEXTLINE(readability-identifier-naming): the skin's own name for its float reads
   float float_variator_(const std::string& path, const std::string& name, bool has_default,
                         float default_value);
-  bool text_lookup_(const std::string& key_path, std::wstring& out) const;
-  void import_second_text_(const std::string& key_path);
+  bool text_lookup(const std::string& key_path, std::wstring& out) const;
+  void import_second_text(const std::string& key_path);
 
   bool common_;
   std::string text_path_;
