@@ -387,11 +387,15 @@ void Control::set_hit_mask(Lark::Image* image) {
     impl_->hit_mask.reset();
     return;
   }
+  impl_->hit_mask = copy_to_memory_image(image);
+}
+
+std::unique_ptr<Lark::MemoryImage> copy_to_memory_image(Lark::Image* image) {
   auto copy = std::make_unique<Lark::MemoryImage>();
   copy->Create(image->GetWidth(), image->GetHeight());
   Lark::Graphics g(copy.get());
   g.DrawImage(image, 0, 0);
-  impl_->hit_mask = std::move(copy);
+  return copy;
 }
 
 void Control::set_tooltip(const boost::shared_ptr<Tooltip>& tooltip) { impl_->tooltip = tooltip; }

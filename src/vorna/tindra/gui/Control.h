@@ -211,6 +211,10 @@ class Control : public VitalityInformer {
   std::unique_ptr<Control_Impl_> impl_;
 };
 
+// A private copy of an image: a memory image of its size with the image drawn at (0, 0). Hit
+// shapes are kept this way.
+std::unique_ptr<Lark::MemoryImage> copy_to_memory_image(Lark::Image* image);
+
 // Places the control at the skin's "position" at the path, moved left by its width for the
 // skin's "align" value "right" or by half of it for "center".
 void load_aligned_position(Control& control, const std::string& path);
