@@ -27,6 +27,7 @@
 #include "vorna/tindra/a3d/LoadAnimation.h"
 #include "vorna/tindra/base/PathManager.h"
 #include "vorna/tindra/gui/AnimationData.h"
+#include "vorna/tindra/gui/ParticleSystem.h"
 #include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
@@ -431,8 +432,9 @@ std::string Skin::get_path(const std::string& path, const Substitutions& substit
   return settings().data_root + path_value(path, substitutions);
 }
 
-std::string Skin::path_value(const std::string& path, const Substitutions& substitutions) {
-  return substitute(get_string(path, "path"), substitutions);
+std::string Skin::path_value(const std::string& path, const Substitutions& substitutions,
+                             const char* name) {
+  return substitute(get_string(path, name), substitutions);
 }
 
 bool Skin::value_exist(const std::string& path, const std::string& name) {
@@ -660,6 +662,16 @@ boost::shared_ptr<a3d::Animation> Skin::get_a3d_animation(const std::string& pat
   if (!animation) animation = a3d::load_animation(path, kSilentAnimationLoad);
   if (!do_not_cache) animation_cache_[path] = animation;
   return animation;
+}
+
+bool Skin::get_particle_info(const std::string& path, ParticleSystemInfo& info) {
+  return get_particle_info(path, Substitutions(), info);
+}
+
+bool Skin::get_particle_info(const std::string& path, const Substitutions& substitutions,
+                             ParticleSystemInfo& info) {
+  const std::string value = path_value(path, substitutions, "psi");
+  return !value.empty() && load_particle_info(info, settings().data_root + value);
 }
 
 void Skin::clear_image_cache() {

@@ -43,6 +43,7 @@ class AnimationRender;
 namespace vorna::tindra {
 
 class AnimationData;
+struct ParticleSystemInfo;
 
 // What the skin needs of the resource manager and the image loader.
 // Its operations keep the names of the resource manager's and the application's operations
@@ -164,6 +165,12 @@ class Skin {
   // itself) and cached per path, a failed load as null, unless told not to.
   boost::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path,
                                                       bool do_not_cache = false);
+  // Particle settings from the file at the data root + the attribute "psi" (substituted; the
+  // property keeps its placeholders). False, with `info` untouched, for an empty value; else
+  // as load_particle_info (a missing or damaged file is logged and answers false).
+  bool get_particle_info(const std::string& path, ParticleSystemInfo& info);
+  bool get_particle_info(const std::string& path, const Substitutions& substitutions,
+                         ParticleSystemInfo& info);
   void clear_image_cache();
   void clear_animation_cache();
 
@@ -178,8 +185,9 @@ class Skin {
  private:
   std::string skin_value(const std::string& path, const std::string& name,
                          const std::string& default_value) const;
-  // The attribute "path" with the substitutions applied (the property keeps its placeholders).
-  std::string path_value(const std::string& path, const Substitutions& substitutions);
+  // The attribute with the substitutions applied (the property keeps its placeholders).
+  std::string path_value(const std::string& path, const Substitutions& substitutions,
+                         const char* name = "path");
   // NOLINTNEXTLINE(readability-identifier-naming): the skin's own name for its float reads
   float float_variator_(const std::string& path, const std::string& name, bool has_default,
                         float default_value);

@@ -19,6 +19,8 @@
 #include "vorna/stream.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/gui/AnimationData.h"
+#include "vorna/tindra/gui/ParticleSystem.h"
+#include "vorna/tindra/gui/particle_fixture.h"
 #include "vorna/xml/ConfigValue.h"
 
 namespace vorna::tindra {
@@ -470,6 +472,27 @@ TEST_F(SkinTest, FrameDataByPathAndFromAGrid) {
   EXPECT_EQ(made->frame_count(), 3);
   EXPECT_EQ(made->frame_size(), std::make_pair(33, 30));
   EXPECT_EQ(made->frame(2), (AnimationFrame{0, 0, 66, 0, 99, 30}));
+}
+
+TEST_F(SkinTest, ParticleSettingsFromTheFileNamedByPsi) {
+  dir_.write("data/particles/sparkle.psi", testing::psi_bytes(testing::sparkle_info()));
+  dir_.write("data/particles/short.psi", "too short");
+  StandardManagers::put(false, "root/fx", {{"psi", "particles/%name%.psi"}});
+  ParticleSystemInfo info;
+  ASSERT_TRUE(skin()->get_particle_info("root/fx", {{"%name%", "sparkle"}}, info));
+  EXPECT_EQ(info.emission, 40);
+  EXPECT_FLOAT_EQ(info.speed_max, 1.2f);
+  EXPECT_FLOAT_EQ(info.color_start.green, 0.9f);
+  EXPECT_EQ(StandardManagers::value(false, "root/fx", "psi"), "particles/%name%.psi");
+
+  testing_support::LogCapture log;
+  info.emission = 7;
+  EXPECT_FALSE(skin()->get_particle_info("root/none", info)) << "no \"psi\" value";
+  EXPECT_EQ(info.emission, 7);
+  EXPECT_TRUE(log.text().empty()) << "nothing is looked for";
+  EXPECT_FALSE(skin()->get_particle_info("root/fx", {{"%name%", "short"}}, info));
+  EXPECT_NE(log.text().find("particles/short.psi"), std::string::npos);
+  EXPECT_FALSE(skin()->get_particle_info("root/fx", {{"%name%", "gone"}}, info));
 }
 
 TEST(SkinSettings, PathsAndVariants) {
