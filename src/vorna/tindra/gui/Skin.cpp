@@ -657,9 +657,9 @@ boost::shared_ptr<a3d::Animation> Skin::get_a3d_animation(const std::string& pat
   std::lock_guard<std::recursive_mutex> lock(animation_cache_lock());
   const auto it = animation_cache_.find(path);
   if (it != animation_cache_.end()) return it->second;
-  boost::shared_ptr<a3d::Animation> animation =
-      a3d::load_animation(PathManager::resource_local_path(path), kSilentAnimationLoad);
-  if (!animation) animation = a3d::load_animation(path, kSilentAnimationLoad);
+  const std::string local = PathManager::resource_local_path(path);
+  boost::shared_ptr<a3d::Animation> animation = a3d::load_animation(local, kSilentAnimationLoad);
+  if (!animation && local != path) animation = a3d::load_animation(path, kSilentAnimationLoad);
   if (!do_not_cache) animation_cache_[path] = animation;
   return animation;
 }
