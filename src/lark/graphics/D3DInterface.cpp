@@ -193,6 +193,15 @@ bool BatchRenderer<Vertex>::Reserve(unsigned n) {
 }
 
 template <typename Vertex>
+void BatchRenderer<Vertex>::DrawAndRelock() {
+  mVertexBuffer->Unlock();
+  const bool written = mVertices != nullptr && mVertexCount != 0;
+  mVertices = nullptr;
+  if (written) DrawBatch();
+  LockNext();
+}
+
+template <typename Vertex>
 void BatchRenderer<Vertex>::DrawBatch() {
   if (mVertexCount == 0 || mOwner == nullptr || mOwner->GetDevice() == nullptr) return;
   uint32_t count;
