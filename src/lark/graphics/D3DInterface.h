@@ -26,6 +26,7 @@ namespace Lark {
 class Graphics;
 class MemoryImage;
 class D3DInterface;
+class RTImage;
 
 // The vertex type's name is the drawing interface's own.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
@@ -210,6 +211,9 @@ class D3DInterface {
   bool PrepareImageTexture(MemoryImage* image);
   void ReleaseImageTexture(MemoryImage* image);
 
+  // Render targets release their textures when the device objects are released.
+  void RegisterRenderTarget(RTImage* image);
+  void UnregisterRenderTarget(RTImage* image);
   void RegisterResource(Resource* resource);
   void UnregisterResource(Resource* resource);
   VertexBuffer* GetVertexBuffer(uint32_t vertexFormat, unsigned stride, unsigned count,
@@ -236,6 +240,7 @@ class D3DInterface {
   std::set<MemoryImage*> mImageSet;
   std::list<Matrix3> mTransformStack;
   std::list<Resource*> mResources;
+  std::set<RTImage*> mRenderTargets;
   std::list<std::shared_ptr<VertexBuffer>> mVertexBufferPool;
 
   // What the application tells the display: its window is minimised (draws are skipped) and
