@@ -11,7 +11,6 @@
 #include "lark/MersenneTwister.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
-#include "lark/graphics/Display3D.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
@@ -425,9 +424,8 @@ void LarkAppBase::UnregisterMemoryImage(MemoryImage* image) {
   ReleaseImageTexture(image);
 }
 
-void LarkAppBase::ReleaseImageTexture(MemoryImage* image) {
-  // Textures exist only on the 3-D display path; an image that goes away drops its own there.
-  if (mD3DInterface != nullptr) mD3DInterface->ReleaseImageTexture(image);
+void LarkAppBase::ReleaseImageTexture(MemoryImage*) {
+  // Textures exist only on the 3-D display path, which releases them through its display.
 }
 
 void LarkAppBase::ReleaseImageLink(MemoryImage* image) { gImageLinkCache.ReleaseLink(image); }

@@ -486,6 +486,7 @@ bool D3DInterface::PrepareImageTexture(MemoryImage* image) {
   if (own != nullptr && IsPowerOfTwo(image->GetWidth()) && IsPowerOfTwo(image->GetHeight())) {
     if (image->mTextureData == nullptr) {
       auto* data = new TextureData();
+      data->mOwner = this;
       own->AddRef();
       data->mPieces.push_back(TexturePiece{own, image->GetWidth(), image->GetHeight()});
       data->mImageWidth = data->mPieceWidth = image->GetWidth();
@@ -500,6 +501,7 @@ bool D3DInterface::PrepareImageTexture(MemoryImage* image) {
   bool made = false;
   if (image->mTextureData == nullptr) {
     image->mTextureData = new TextureData();
+    image->mTextureData->mOwner = this;
     made = true;
     std::unique_lock<std::recursive_mutex> lock;
     if (gAppBase != nullptr) lock = std::unique_lock(gAppBase->GetDisplayLock());

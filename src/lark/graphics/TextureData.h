@@ -108,6 +108,7 @@ class TextureData {
   // The format CreateTextures picks for the image.
   static int ChooseFormat(MemoryImage* image);
 
+  D3DInterface* mOwner = nullptr;  // the display that keeps the image in its set
   std::vector<TexturePiece> mPieces;
   int mImageWidth = 0, mImageHeight = 0;
   int mColumns = 0, mRows = 0;

@@ -180,3 +180,26 @@ TEST_F(RenderTargetTest, FloatBlitsGoThroughTheClipOnlyWhenCut) {
 
 }  // namespace
 }  // namespace Lark
+
+namespace Lark {
+namespace {
+
+TEST_F(RenderTargetTest, ImagesGoneWithTexturesLeaveTheDisplaysSet) {
+  {
+    MemoryImage image;
+    std::vector<uint32_t> bits(16, 0xFF336699u);
+    image.SetBits(bits.data(), 4, 4);
+    Graphics screen;
+    display->Blt(&image, 0, 0, Rect(0, 0, 4, 4), white, 0, &screen, false);
+    ASSERT_EQ(display->mImageSet.count(&image), 1u);
+  }
+  EXPECT_TRUE(display->mImageSet.empty());
+  // A reset after it touches nothing of the image.
+  display->GetDevice()->LoseDevice();
+  display->GetDevice()->AllowReset();
+  EXPECT_TRUE(display->Flush());
+  EXPECT_EQ(display->GetDevice()->TestCooperativeLevel(), gpu::kOk);
+}
+
+}  // namespace
+}  // namespace Lark
