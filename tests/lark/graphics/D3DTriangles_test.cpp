@@ -302,3 +302,59 @@ TEST_F(D3DTrianglesTest, ScenesAgreeWithTheSoftwarePath) {
 
 }  // namespace
 }  // namespace Lark
+
+namespace Lark {
+namespace {
+
+// Exponential fog by the vertex depth (1 / rhw) and the second texture's alpha as a mask, each
+// against the values its formula gives.
+TEST_F(D3DTrianglesTest, FogAndAlphaMaskFollowTheirFormulas) {
+  MemoryImage* white = Pattern(4, 4);
+  std::vector<uint32_t> opaque(16, 0xFFFFFFFFu);
+  white->SetBits(opaque.data(), 4, 4);
+  struct Case {
+    const char* what;
+    float rhw;
+    float density;
+    int maskAlpha;  // -1: no mask
+    uint32_t want;  // colour over black
+  };
+  const Case cases[] = {
+      {"fog at depth 1, half", 1.0f, 0.693147f, -1, 0xFFFF8080u},
+      {"fog at depth 2, a quarter left", 0.5f, 0.693147f, -1, 0xFFFF4040u},
+      {"mask at half", 1.0f, 0.0f, 128, 0xFF808080u},
+      {"mask transparent", 1.0f, 0.0f, 0, 0xFF000000u},
+  };
+  for (const Case& c : cases) {
+    display->GetDevice()->Clear(0xFF000000);
+    Graphics context;
+    MemoryImage* mask = nullptr;
+    if (c.maskAlpha >= 0) {
+      mask = Pattern(2, 2);
+      std::vector<uint32_t> alpha(4, static_cast<uint32_t>(c.maskAlpha) << 24 | 0x00FFFFFFu);
+      mask->SetBits(alpha.data(), 2, 2);
+      context.SetSecondTexture(mask);
+    } else {
+      context.mFogEnabled = true;
+      context.mFogColor = Color(255, 0, 0, 255);
+      context.mFogDensity = c.density;
+    }
+    std::vector<TexturedVertex> v;
+    Quad(v, 0, 0, 8, 8, 0, 0, 1, 1);
+    for (TexturedVertex& vertex : v) {
+      vertex.rhw = c.rhw;
+      vertex.u2 = vertex.u, vertex.v2 = vertex.v;
+    }
+    display->DrawTrianglesTex(v.data(), 2, Color(255, 255, 255, 255), 0, white, &context, 0, 0,
+                              false, nullptr, nullptr);
+    const uint32_t got = At(Frame(), 4, 4);
+    for (int shift = 0; shift < 24; shift += 8) {  // the back buffer's alpha means nothing
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF),
+                  static_cast<int>((c.want >> shift) & 0xFF), 2)
+          << c.what << std::hex << " got " << got;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Lark
