@@ -1,12 +1,16 @@
 // Drawing an animation: moving it to a new time and rendering it every frame, for a scene of
 // 2,000 triangles (20 objects of 100 triangles with power-of-two textures) that covers half of
-// an 800 by 600 screen. Into a destination that draws nothing (the player's own work alone)
-// and in software into an 800 by 600 memory image. The counter "draws" is the triangle draws
-// per frame the batching gives.
+// an 800 by 600 screen. Into a destination that draws nothing (the player's own work alone),
+// in software into an 800 by 600 memory image, and on the 3-D display (headless OpenGL) by
+// render paths 0 and 1, each frame presented. The counter "draws" is the triangle draws per
+// frame the batching gives; on OpenGL it is the device's draw calls per frame.
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
 
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DImage.h"
+#include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
@@ -105,5 +109,40 @@ void BM_DrawInSoftware(benchmark::State& state) {
   draw_frames(state, destination);
 }
 BENCHMARK(BM_DrawInSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawOnOpenGL(benchmark::State& state) {
+  if (!platform::gpu::Direct3D::HeadlessAvailable()) {
+    state.SkipWithError("no headless OpenGL");
+    return;
+  }
+  Lark::LarkAppBase app;
+  app.mDisplayIs3D = true;  // path 1 draws through the device only on the 3-D display
+  Lark::D3DInterface display;
+  display.mWaitForVSync = false;
+  if (!display.Init(nullptr, 800, 600, true)) {
+    state.SkipWithError("no device");
+    return;
+  }
+  // The screen: an image whose draws go to the device's back buffer.
+  Lark::D3DImage screen(nullptr, &display);
+  screen.mWidth = 800;
+  screen.mHeight = 600;
+  a3d::Animation a = scene();
+  a.render_path = static_cast<unsigned char>(state.range(0));
+  Lark::Graphics g(&screen);
+  const Lark::Color white(255, 255, 255, 255);
+  vorna::math::Matrix4 m;
+  float t = 0;
+  const uint64_t draws = display.GetDevice()->DrawCalls();
+  for (auto _ : state) {
+    t += 0.001f;
+    a.set_time(t);
+    a.render(g, m, t, white);
+    display.Flush();
+  }
+  state.counters["draws"] = static_cast<double>(display.GetDevice()->DrawCalls() - draws) /
+                            static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DrawOnOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

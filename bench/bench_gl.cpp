@@ -1,6 +1,8 @@
 // The 3-D path on the headless device: the row copiers that fill textures (2048 x 2048 images, the
 // 32-bit copier against memcpy of the same bytes), a whole frame of an 800 x 600 background and
-// 200 soft 64 x 64 sprites drawn and presented (time and draw calls), and render-target read-back.
+// 200 soft 64 x 64 sprites drawn and presented (time and draw calls), textured triangles on one-
+// and many-piece textures (time and draw calls), render-target read-back, and decoding a
+// 640 x 480 Theora video with and without its texture upload (frames per second).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,7 +12,10 @@
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/TextureData.h"
+#include "lark/graphics/VideoImage.h"
 #include "platform/GpuDevice.h"
+#include "support/lark/TheoraFile.h"
+#include "support/platform/TempDir.h"
 #include "vorna/Random.h"
 
 namespace {
@@ -90,6 +95,97 @@ void BM_WholeFrame(benchmark::State& state) {
   display.ReleaseImageTexture(sprite.get());
 }
 BENCHMARK(BM_WholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Small triangles scattered over an 800 x 600 screen, each showing a random part of the texture.
+void BM_TexturedTriangles(benchmark::State& state) {
+  if (!gpu::Direct3D::HeadlessAvailable()) {
+    state.SkipWithError("no headless OpenGL");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  const bool manyPieces = state.range(1) != 0;
+  Lark::D3DInterface display;
+  display.mWaitForVSync = false;
+  if (!display.Init(nullptr, 800, 600, true)) {
+    state.SkipWithError("no device");
+    return;
+  }
+  auto texture = manyPieces ? NoiseImage(1000, 700, 0xFF000000) : NoiseImage(256, 256, 0xFF000000);
+  vorna::srand(7);
+  auto unit = [] { return static_cast<float>(vorna::rand()) / 32767.0f; };
+  std::vector<Lark::TexturedVertex> vertices;
+  for (int i = 0; i < count; ++i) {
+    const float x = unit() * 780, y = unit() * 580, u = unit() * 0.9f, v = unit() * 0.9f;
+    vertices.push_back({x, y, 0, 1, u, v, 0, 0, 0});
+    vertices.push_back({x + 20, y, 0, 1, u + 0.08f, v, 0, 0, 0});
+    vertices.push_back({x, y + 20, 0, 1, u, v + 0.08f, 0, 0, 0});
+  }
+  const Lark::Color white(255, 255, 255, 255);
+  const uint64_t draws = display.GetDevice()->DrawCalls();
+  for (auto _ : state) {
+    display.DrawTrianglesTex(vertices.data(), count, white, 0, texture.get(), nullptr, 0, 0, true,
+                             nullptr, nullptr);
+    display.Flush();
+  }
+  state.counters["draws_per_frame"] =
+      static_cast<double>(display.GetDevice()->DrawCalls() - draws) /
+      static_cast<double>(state.iterations());
+  state.counters["pieces"] = static_cast<double>(texture->mTextureData->mPieces.size());
+  state.SetItemsProcessed(state.iterations() * count);
+  display.ReleaseImageTexture(texture.get());
+}
+BENCHMARK(BM_TexturedTriangles)
+    ->Args({5000, 0})
+    ->Args({20000, 0})
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Frames of a 640 x 480 video with motion decoded and converted one after another; with the
+// argument 1 each frame is also uploaded into the image's textures.
+void BM_VideoFrames(benchmark::State& state) {
+  const bool upload = state.range(0) != 0;
+  testing_support::TheoraSpec spec;
+  spec.width = 640, spec.height = 480;
+  spec.frames.assign(50, testing_support::SolidFrame{});
+  spec.gradientFrom = 0;
+  testing_support::TempDir dir;
+  const std::string path = dir.write("bench.ogv", testing_support::TheoraFile(spec));
+  std::unique_ptr<Lark::D3DInterface> display;
+  if (upload) {
+    if (!gpu::Direct3D::HeadlessAvailable()) {
+      state.SkipWithError("no headless OpenGL");
+      return;
+    }
+    display = std::make_unique<Lark::D3DInterface>();
+    if (!display->Init(nullptr, 64, 64, true)) {
+      state.SkipWithError("no device");
+      return;
+    }
+  }
+  Lark::TheoraVideoImage video;
+  if (!video.Open(path)) {
+    state.SkipWithError("the video did not open");
+    return;
+  }
+  video.mPurgeAfterUpload = false;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame == 50) {
+      state.PauseTiming();
+      video.SetTime(0);  // rewinds
+      frame = 0;
+      state.ResumeTiming();
+    }
+    video.SetTime((static_cast<float>(frame) + 0.5f) / 25.0f);
+    ++frame;
+    if (display) display->PrepareImageTexture(&video);
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (display) display->ReleaseImageTexture(&video);
+}
+BENCHMARK(BM_VideoFrames)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RenderTargetReadBack(benchmark::State& state) {
   if (!gpu::Direct3D::HeadlessAvailable()) {

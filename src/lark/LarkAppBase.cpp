@@ -11,6 +11,7 @@
 #include "lark/MersenneTwister.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
+#include "lark/graphics/Display3D.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
@@ -109,6 +110,8 @@ LarkAppBase::~LarkAppBase() {
   }
   delete mDDInterface;
   mDDInterface = nullptr;
+  if (mD3DInterface == mOwnedDisplay3D.get()) mD3DInterface = nullptr;
+  mOwnedDisplay3D.reset();
   delete mMusicInterface;
   mMusicInterface = nullptr;
   // A manager handed in from outside stays its owner's.

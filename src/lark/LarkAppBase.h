@@ -312,6 +312,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::unique_ptr<platform::dd::WindowFrame> mWindowFrame;
   DDInterface* mDDInterface = nullptr;
   Display3D* mD3DInterface = nullptr;
+  // The 3-D display the application made itself when none was handed in (see CreateMainWindow).
+  std::unique_ptr<Display3D> mOwnedDisplay3D;
   int mFullScreenBits = 32;
   bool mIs3D = true;                // the "Is3D" setting
   bool mSoftVSyncWait = false;      // never changed

@@ -263,7 +263,17 @@ bool LarkAppBase::DrawDirtyStuff() {
 void LarkAppBase::Redraw(int) {
   vorna::ProfileScope scope("LarkAppBase::Redraw");
   if (mDrawing || mShutdown || mIdleBlanked || mDDInterface == nullptr) return;
-  if (mDDInterface->Redraw()) ++mScreenUpdates;
+  const bool was3D = mDDInterface->mIs3D;
+  if (mDDInterface->Redraw()) {
+    ++mScreenUpdates;
+    return;
+  }
+  // A failure on the 3-D path made the display leave 3-D mode, and it has no 2-D surfaces: set
+  // it up again in 2-D, as when 3-D cannot start, instead of showing a frozen screen.
+  if (was3D && !mDDInterface->mIs3D) {
+    mDDInterface->mIs3D = true;  // the mode change below switches from 3-D
+    ChangeDisplayMode(mIsWindowed, false, false);
+  }
 }
 
 void LarkAppBase::CheckIdleBlanking(uint32_t) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DDisplay.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
@@ -73,6 +74,7 @@ void LarkAppBase::CreateMainWindow() {
   options.title = title;
   options.width = mWidth;
   options.height = mHeight;
+  options.opengl = mIs3D;
   if (mPlayingBack || mIsWindowed) {
     const WindowRect area = work_area();
     options.x = 64;
@@ -110,6 +112,11 @@ void LarkAppBase::CreateMainWindow() {
   AttachWindow(mMainWindow.get());
   lock.unlock();
   if (mDDInterface == nullptr) {
+    // The 3-D path draws through a display of its own, made once for the whole run.
+    if (mD3DInterface == nullptr) {
+      mOwnedDisplay3D = std::make_unique<D3DDisplay>();
+      mD3DInterface = mOwnedDisplay3D.get();
+    }
     mDDInterface = NewDisplay();
     mDDInterface->mCursorWidth = mCursorAreaWidth;
     mDDInterface->mCursorHeight = mCursorAreaHeight;
@@ -170,6 +177,11 @@ int LarkAppBase::InitDisplay() {
     return DDInterface::RESULT_FAIL;
   }
   UpdateWindowFrame();
+  // In a window system the 3-D display presents into the main window; without one (the dummy
+  // driver) it draws headless.
+  if (auto* d3d = dynamic_cast<D3DDisplay*>(mD3DInterface)) {
+    d3d->SetWindow(platform::has_real_video() ? mMainWindow->sdl_window() : nullptr);
+  }
   const int result = mDDInterface->Init(mWindowFrame.get(), mIsPhysWindowed);
   mRefreshRate = mDDInterface->mRefreshRate;
   if (result != 0) return result;

@@ -50,6 +50,8 @@ layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec2 aUV2;
 uniform vec4 uViewport;
+uniform int uTransformed;
+uniform mat4 uWorldViewProjection;
 uniform mat4 uTexMatrix0;
 uniform mat4 uTexMatrix1;
 uniform int uTexTransform0;
@@ -59,9 +61,17 @@ out vec2 vUV;
 out vec2 vUV2;
 out float vDepth;
 void main() {
-  float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-  vec2 p = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
-  gl_Position = vec4(p * w, aPos.z * w, w);
+  float w;
+  if (uTransformed != 0) {
+    // Clip space with y up and z from 0 to 1, the viewport's edge on the first pixel centres.
+    vec4 c = uWorldViewProjection * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / uViewport.z, c.w / uViewport.w - c.y, 2.0 * c.z - c.w, c.w);
+    w = c.w;
+  } else {
+    w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;
+    gl_Position = vec4(p * w, aPos.z * w, w);
+  }
   vColor = aDiffuse;
   vUV = uTexTransform0 != 0 ? (uTexMatrix0 * vec4(aUV, 1.0, 1.0)).xy : aUV;
   vUV2 = uTexTransform1 != 0 ? (uTexMatrix1 * vec4(aUV2, 1.0, 1.0)).xy : aUV2;
@@ -180,7 +190,8 @@ struct Device::Impl {
   GLuint program = 0, vao = 0, scratch = 0, samplers[2] = {0, 0};
   GLuint backFramebuffer = 0, backColor = 0;
   uint32_t backWidth = 0, backHeight = 0;
-  GLint uViewport = -1, uTexMatrix[2] = {-1, -1}, uTexTransform[2] = {-1, -1};
+  GLint uViewport = -1, uTransformed = -1, uWorldViewProjection = -1, uTexMatrix[2] = {-1, -1},
+        uTexTransform[2] = {-1, -1};
   GLint uHasTex0 = -1, uHasTex1 = -1, uColorOp = -1, uAlphaOp = -1, uAlphaMask = -1;
   GLint uAlphaTest = -1, uAlphaRef = -1, uFog = -1, uFogColor = -1, uFogDensity = -1;
   std::unordered_set<Texture*> textures;
@@ -301,6 +312,8 @@ Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
   glUseProgram(impl.program);
   auto uniform = [&](const char* name) { return glGetUniformLocation(impl.program, name); };
   impl.uViewport = uniform("uViewport");
+  impl.uTransformed = uniform("uTransformed");
+  impl.uWorldViewProjection = uniform("uWorldViewProjection");
   impl.uTexMatrix[0] = uniform("uTexMatrix0");
   impl.uTexMatrix[1] = uniform("uTexMatrix1");
   impl.uTexTransform[0] = uniform("uTexTransform0");
@@ -462,6 +475,18 @@ Result Device::SetTextureTransform(int stage, const float* matrix) {
   return kOk;
 }
 
+Result Device::SetTransform(int state, const float* matrix) {
+  if (matrix == nullptr) return kInvalidCall;
+  switch (state) {
+    case kTsWorld: std::memcpy(mWorld, matrix, sizeof(mWorld)); return kOk;
+    case kTsView: std::memcpy(mView, matrix, sizeof(mView)); return kOk;
+    case kTsProjection: std::memcpy(mProjection, matrix, sizeof(mProjection)); return kOk;
+    case kTsTexture0: return SetTextureTransform(0, matrix);
+    case kTsTexture1: return SetTextureTransform(1, matrix);
+    default: return kInvalidCall;
+  }
+}
+
 Result Device::SetViewport(const Viewport& viewport) {
   if (viewport.width == 0 || viewport.height == 0) return kInvalidCall;
   mViewport = viewport;
@@ -474,13 +499,28 @@ Result Device::SetTexture(int stage, Texture* texture) {
   return kOk;
 }
 
-Result Device::SetFVF(uint32_t format) { return format == kVertexFormatTL ? kOk : kInvalidCall; }
+Result Device::SetFVF(uint32_t format) {
+  if (format != kVertexFormatTL && format != kVertexFormat3D) return kInvalidCall;
+  mFVF = format;
+  return kOk;
+}
 
 Result Device::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
   if (stream != 0 || (buffer != nullptr && stride != sizeof(TLVertex))) return kInvalidCall;
   mStream = buffer;
   mStreamOffset = offset;
   mStreamStride = stride;
+  return kOk;
+}
+
+Result Device::GetStreamSource(int stream, VertexBuffer** buffer, uint32_t* offset,
+                               uint32_t* stride) const {
+  if (stream != 0 || buffer == nullptr || offset == nullptr || stride == nullptr) {
+    return kInvalidCall;
+  }
+  *buffer = mStream;
+  *offset = mStreamOffset;
+  *stride = mStreamStride;
   return kOk;
 }
 
@@ -526,6 +566,24 @@ void Device::ApplyState() {
   glUseProgram(impl.program);
   glUniform4f(impl.uViewport, static_cast<float>(mViewport.x), static_cast<float>(mViewport.y),
               static_cast<float>(mViewport.width), static_cast<float>(mViewport.height));
+  const bool transformed = mFVF == kVertexFormat3D;
+  glUniform1i(impl.uTransformed, transformed ? 1 : 0);
+  if (transformed) {
+    // Row vectors: v x world x view x projection.
+    float wv[16], wvp[16];
+    auto multiply = [](const float* a, const float* b, float* out) {
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          float sum = 0;
+          for (int k = 0; k < 4; ++k) sum += a[r * 4 + k] * b[k * 4 + c];
+          out[r * 4 + c] = sum;
+        }
+      }
+    };
+    multiply(mWorld, mView, wv);
+    multiply(wv, mProjection, wvp);
+    glUniformMatrix4fv(impl.uWorldViewProjection, 1, GL_FALSE, wvp);
+  }
 
   // Blending: colour and, when asked, a separate alpha equation.
   if (mRenderStates[kRsAlphaBlendEnable] != 0) {
@@ -602,9 +660,13 @@ Result Device::Draw(int type, uint32_t primitiveCount, const uint8_t* data, bool
                     uint32_t startVertex) {
   uint32_t vertices = VertexCount(type, primitiveCount);
   if (vertices == 0 || primitiveCount > (1u << 24)) return kInvalidCall;
+  // Vertex buffers hold pre-transformed vertices only.
+  const bool transformed = mFVF == kVertexFormat3D;
+  if (fromStream && transformed) return kInvalidCall;
   if (FailHook(Call::kDraw)) return kFail;
   if (!MakeCurrent()) return kFail;
   Impl& impl = *mImpl;
+  const size_t vertexBytes = transformed ? sizeof(Vertex3D) : sizeof(TLVertex);
   uintptr_t base = 0;
   if (fromStream) {
     if (mStream == nullptr || mStream->mLocked) return kInvalidCall;
@@ -614,17 +676,25 @@ Result Device::Draw(int type, uint32_t primitiveCount, const uint8_t* data, bool
     base = mStreamOffset + startVertex * sizeof(TLVertex);
   } else {
     glBindBuffer(GL_ARRAY_BUFFER, impl.scratch);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * sizeof(TLVertex)), data,
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * vertexBytes), data,
                  GL_STREAM_DRAW);
   }
   ApplyState();
-  constexpr GLsizei stride = sizeof(TLVertex);
+  const auto stride = static_cast<GLsizei>(vertexBytes);
   auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, x)));
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        at(offsetof(TLVertex, diffuse)));
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u)));
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u2)));
+  if (transformed) {
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex3D, x)));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          at(offsetof(Vertex3D, diffuse)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex3D, u)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex3D, u2)));
+  } else {
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, x)));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          at(offsetof(TLVertex, diffuse)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u2)));
+  }
   glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(vertices));
   ++mDrawCalls;
   return kOk;
@@ -636,7 +706,8 @@ Result Device::DrawPrimitive(int type, uint32_t startVertex, uint32_t primitiveC
 
 Result Device::DrawPrimitiveUP(int type, uint32_t primitiveCount, const void* vertices,
                                uint32_t stride) {
-  if (vertices == nullptr || stride != sizeof(TLVertex)) return kInvalidCall;
+  const uint32_t expected = mFVF == kVertexFormat3D ? sizeof(Vertex3D) : sizeof(TLVertex);
+  if (vertices == nullptr || stride != expected) return kInvalidCall;
   return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), false, 0);
 }
 

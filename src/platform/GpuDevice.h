@@ -134,7 +134,9 @@ enum : uint32_t {
   kFilterLinear = 2,
   kAddressWrap = 1,
   kAddressClamp = 3,
+  kTextureTransformDisable = 0,
   kTextureTransformCount2 = 2,
+  kTextureTransformCount3 = 3,
 };
 
 enum PrimitiveType : int {
@@ -169,6 +171,27 @@ struct TLVertex {
   float u2, v2;
 };
 static_assert(sizeof(TLVertex) == 40);
+
+// The vertex of 3-D draws: a position the world, view and projection transforms place, two
+// colours and two coordinate pairs.
+constexpr uint32_t kVertexFormat3D = 0x2C2;
+struct Vertex3D {
+  float x, y, z;
+  uint32_t diffuse;
+  uint32_t specular;
+  float u, v;
+  float u2, v2;
+};
+static_assert(sizeof(Vertex3D) == 36);
+
+// The transforms SetTransform takes.
+enum TransformState : int {
+  kTsView = 2,
+  kTsProjection = 3,
+  kTsTexture0 = 16,
+  kTsTexture1 = 17,
+  kTsWorld = 256,
+};
 
 struct Caps {
   uint32_t maxTextureWidth = 8192;
@@ -296,12 +319,19 @@ class Device {
   // The texture transform of a stage, 16 floats row-major applied to the row (u, v, 1, 1); null
   // sets the identity.
   Result SetTextureTransform(int stage, const float* matrix);
+  // A world, view, projection or texture transform (16 floats row-major acting on row vectors);
+  // the texture transforms are those of SetTextureTransform.
+  Result SetTransform(int state, const float* matrix);
   Result SetViewport(const Viewport& viewport);
   Viewport GetViewport() const { return mViewport; }
   Result SetTexture(int stage, Texture* texture);
   Texture* GetTexture(int stage) const { return mTextures[stage & 1]; }
+  // kVertexFormatTL or kVertexFormat3D; the vertices drawn from memory take its stride.
   Result SetFVF(uint32_t format);
+  uint32_t GetFVF() const { return mFVF; }
   Result SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+  Result GetStreamSource(int stream, VertexBuffer** buffer, uint32_t* offset,
+                         uint32_t* stride) const;
   Result BeginScene();
   Result EndScene();
   // Clears the whole target (or the viewport) to an ARGB colour.
@@ -357,6 +387,10 @@ class Device {
   uint32_t mStageStates[2][33] = {};
   uint32_t mSamplerStates[2][14] = {};
   float mTextureTransform[2][16] = {};
+  float mWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float mView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t mFVF = kVertexFormatTL;
   Texture* mTextures[2] = {nullptr, nullptr};
   Texture* mTarget = nullptr;
   VertexBuffer* mStream = nullptr;

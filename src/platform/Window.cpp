@@ -384,6 +384,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     }
     uint32_t flags = SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.opengl && has_real_video()) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* sdl =
         SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
                          std::max(1, options.height), flags);

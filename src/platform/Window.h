@@ -40,6 +40,7 @@ struct WindowOptions {
   int height = 0;
   bool invisible = false;   // no SDL window
   bool fullscreen = false;  // covers the screen, shown at once
+  bool opengl = false;      // OpenGL can draw into it (where a window system shows it)
 };
 
 // Starts SDL's video and events once per process (a later call answers the first result). The

@@ -1,4 +1,4 @@
-// Writes the seed files of the image, link and manifest fuzz targets from files made here:
+// Writes the seed files of the image, video, link and manifest fuzz targets from files made here:
 //   make_image_seeds <tests/fuzz/corpus folder>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/lark/ImageFiles.h"
+#include "support/lark/TheoraFile.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 0x01030507u) | 0x40000000;
 
   Put(corpus / "image_tga" / "rgba", TgaFile(12, 9, pixels.data()));
+
+  TheoraSpec video;
+  video.width = 16, video.height = 8;
+  video.frames = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+  Put(corpus / "video" / "three_frames", TheoraFile(video));
+  video.picX = 2, video.picY = 4, video.fps = 10;
+  Put(corpus / "video" / "picture_offset", TheoraFile(video));
 
   GifSpec gif;
   gif.width = 12;

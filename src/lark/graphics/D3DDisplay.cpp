@@ -79,9 +79,19 @@ void D3DDisplay::BltTransformed(Image* source, float x, float y, const Matrix3& 
   }
 }
 
-void D3DDisplay::DrawTriangles(Image*, const TexturedVertex*, int, const Rect&, const Color&, int,
-                               float, float, bool, const float*, const float*, bool, Graphics*) {
-  // Textured triangles are not drawn on the hardware path yet.
+void D3DDisplay::DrawTriangles(Image* texture, const TexturedVertex* vertices, int triangleCount,
+                               const Rect&, const Color& color, int drawMode, float offsetX,
+                               float offsetY, bool filter, const float* transform,
+                               const float* secondTransform, bool threeD, Graphics* g) {
+  auto* image = dynamic_cast<MemoryImage*>(texture);
+  if (image == nullptr || vertices == nullptr || triangleCount <= 0) return;
+  if (threeD) {
+    mD3D.DrawTrianglesTex3D(vertices, triangleCount, color, drawMode, image, g, offsetX, offsetY,
+                            filter, transform, secondTransform);
+  } else {
+    mD3D.DrawTrianglesTex(vertices, triangleCount, color, drawMode, image, g, offsetX, offsetY,
+                          filter, transform, secondTransform);
+  }
 }
 
 }  // namespace Lark

@@ -30,27 +30,18 @@ float Component(const _D3DTLVERTEX& v, int which) {
   }
 }
 
-// While the pieces of a premultiplied image are drawn the source factor is one.
-class PremultipliedBlend {
- public:
-  PremultipliedBlend(gpu::Device* device, bool premultiplied)
-      : mDevice(premultiplied ? device : nullptr) {
-    if (mDevice == nullptr) return;
-    mSaved = mDevice->GetRenderState(gpu::kRsSrcBlend);
-    mDevice->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
-  }
-  ~PremultipliedBlend() {
-    if (mDevice != nullptr) mDevice->SetRenderState(gpu::kRsSrcBlend, mSaved);
-  }
-  PremultipliedBlend(const PremultipliedBlend&) = delete;
-  PremultipliedBlend& operator=(const PremultipliedBlend&) = delete;
-
- private:
-  gpu::Device* mDevice;
-  uint32_t mSaved = 0;
-};
-
 }  // namespace
+
+PremultipliedBlend::PremultipliedBlend(gpu::Device* device, bool premultiplied)
+    : mDevice(premultiplied ? device : nullptr) {
+  if (mDevice == nullptr) return;
+  mSaved = mDevice->GetRenderState(gpu::kRsSrcBlend);
+  mDevice->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+}
+
+PremultipliedBlend::~PremultipliedBlend() {
+  if (mDevice != nullptr) mDevice->SetRenderState(gpu::kRsSrcBlend, mSaved);
+}
 
 _D3DTLVERTEX LerpVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, float t) {
   _D3DTLVERTEX r = a;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
@@ -193,6 +194,15 @@ bool BatchRenderer<Vertex>::Reserve(unsigned n) {
 }
 
 template <typename Vertex>
+void BatchRenderer<Vertex>::DrawAndRelock() {
+  mVertexBuffer->Unlock();
+  const bool written = mVertices != nullptr && mVertexCount != 0;
+  mVertices = nullptr;
+  if (written) DrawBatch();
+  LockNext();
+}
+
+template <typename Vertex>
 void BatchRenderer<Vertex>::DrawBatch() {
   if (mVertexCount == 0 || mOwner == nullptr || mOwner->GetDevice() == nullptr) return;
   uint32_t count;
@@ -233,9 +243,11 @@ D3DInterface::D3DInterface() : mD3D(std::make_unique<gpu::Direct3D>()) {
 D3DInterface::~D3DInterface() {
   ReleaseDeviceObjects();
   mD3DDevice.reset();
-  // Resources that outlive the display no longer reach it.
+  // Resources and render targets that outlive the display no longer reach it.
   for (Resource* resource : mResources) resource->mOwner = nullptr;
   mResources.clear();
+  for (RTImage* target : mRenderTargets) target->mD3DInterface = nullptr;
+  mRenderTargets.clear();
   mD3D.reset();
 }
 
@@ -451,6 +463,9 @@ void D3DInterface::ReleaseDeviceObjects() {
   }
   for (Resource* resource : mResources) resource->ReleaseDeviceObject();
   mVertexBufferPool.clear();
+  // cleanup leaves the set alone: the destructor unregisters.
+  const std::set<RTImage*> targets = mRenderTargets;
+  for (RTImage* target : targets) target->cleanup();
 }
 
 void D3DInterface::ReleaseDevice() {
@@ -460,11 +475,33 @@ void D3DInterface::ReleaseDevice() {
   mSceneCount = 0;
 }
 
+namespace {
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+}  // namespace
+
 bool D3DInterface::PrepareImageTexture(MemoryImage* image) {
   if (image == nullptr || !mD3DDevice) return false;
+  // A render target of power-of-two size is drawn from its own texture.
+  auto* own = static_cast<gpu::Texture*>(image->GetRenderTexture());
+  if (own != nullptr && IsPowerOfTwo(image->GetWidth()) && IsPowerOfTwo(image->GetHeight())) {
+    if (image->mTextureData == nullptr) {
+      auto* data = new TextureData();
+      data->mOwner = this;
+      own->AddRef();
+      data->mPieces.push_back(TexturePiece{own, image->GetWidth(), image->GetHeight()});
+      data->mImageWidth = data->mPieceWidth = image->GetWidth();
+      data->mImageHeight = data->mPieceHeight = image->GetHeight();
+      data->mFormat = kTextureARGB8888;
+      data->mColumns = data->mRows = 1;
+      data->mMaxU = data->mMaxV = 1.0f;
+      image->mTextureData = data;
+    }
+    return true;
+  }
   bool made = false;
   if (image->mTextureData == nullptr) {
     image->mTextureData = new TextureData();
+    image->mTextureData->mOwner = this;
     made = true;
     std::unique_lock<std::recursive_mutex> lock;
     if (gAppBase != nullptr) lock = std::unique_lock(gAppBase->GetDisplayLock());
@@ -489,6 +526,10 @@ void D3DInterface::ReleaseImageTexture(MemoryImage* image) {
   if (gAppBase != nullptr) lock = std::unique_lock(gAppBase->GetDisplayLock());
   mImageSet.erase(image);
 }
+
+void D3DInterface::RegisterRenderTarget(RTImage* image) { mRenderTargets.insert(image); }
+
+void D3DInterface::UnregisterRenderTarget(RTImage* image) { mRenderTargets.erase(image); }
 
 void D3DInterface::RegisterResource(Resource* resource) { mResources.push_back(resource); }
 

@@ -18,6 +18,7 @@
 #include "lark/Matrix3.h"
 #include "lark/Point.h"
 #include "lark/Rect.h"
+#include "lark/graphics/TexturedVertex.h"
 #include "platform/GpuDevice.h"
 
 namespace Lark {
@@ -25,6 +26,7 @@ namespace Lark {
 class Graphics;
 class MemoryImage;
 class D3DInterface;
+class RTImage;
 
 // The vertex type's name is the drawing interface's own.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
@@ -117,6 +119,8 @@ class BatchRenderer {
   // Makes room for n more vertices; true when it had to draw and lock a new range. Afterwards
   // mVertices is null when no range could be locked: the caller then draws nothing.
   bool Reserve(unsigned n);
+  // Draws what was written and locks the next range.
+  void DrawAndRelock();
   void DrawBatch();
   void End();
 
@@ -130,6 +134,20 @@ class BatchRenderer {
   VertexBuffer* mVertexBuffer = nullptr;
   std::shared_ptr<VertexBuffer> mHeld;  // keeps the buffer while a reset empties the pool
   Vertex* mVertices = nullptr;
+};
+
+// While the pieces of a premultiplied image are drawn the source factor is one; the previous
+// factor comes back at the end of the scope.
+class PremultipliedBlend {
+ public:
+  PremultipliedBlend(platform::gpu::Device* device, bool premultiplied);
+  ~PremultipliedBlend();
+  PremultipliedBlend(const PremultipliedBlend&) = delete;
+  PremultipliedBlend& operator=(const PremultipliedBlend&) = delete;
+
+ private:
+  platform::gpu::Device* mDevice;
+  uint32_t mSaved = 0;
 };
 
 class D3DInterface {
@@ -176,6 +194,16 @@ class D3DInterface {
   void BltRotated(MemoryImage* image, float x, float y, const Rect& clip, const Color& color,
                   int drawMode, double angle, float centerX, float centerY, const Rect& src,
                   Graphics* g);
+  // Textured triangles in screen space (moved by x, y) and in 3-D space through the context's
+  // world, view, projection and texture matrices. `transform` and `second` are the offset and
+  // scale (u, v, u scale, v scale) of the texture and of the context's second texture within
+  // their root images.
+  void DrawTrianglesTex(const TexturedVertex* vertices, int triangleCount, const Color& color,
+                        int drawMode, MemoryImage* texture, Graphics* g, float x, float y,
+                        bool linear, const float* transform, const float* second);
+  void DrawTrianglesTex3D(const TexturedVertex* vertices, int triangleCount, const Color& color,
+                          int drawMode, MemoryImage* texture, Graphics* g, float x, float y,
+                          bool linear, const float* transform, const float* second);
   // The polygon clipped to the rectangle and drawn as a fan.
   static void ClipAndDrawFan(platform::gpu::Device* device, const VertexList& polygon,
                              const Rect& clip);
@@ -183,6 +211,9 @@ class D3DInterface {
   bool PrepareImageTexture(MemoryImage* image);
   void ReleaseImageTexture(MemoryImage* image);
 
+  // Render targets release their textures when the device objects are released.
+  void RegisterRenderTarget(RTImage* image);
+  void UnregisterRenderTarget(RTImage* image);
   void RegisterResource(Resource* resource);
   void UnregisterResource(Resource* resource);
   VertexBuffer* GetVertexBuffer(uint32_t vertexFormat, unsigned stride, unsigned count,
@@ -209,6 +240,7 @@ class D3DInterface {
   std::set<MemoryImage*> mImageSet;
   std::list<Matrix3> mTransformStack;
   std::list<Resource*> mResources;
+  std::set<RTImage*> mRenderTargets;
   std::list<std::shared_ptr<VertexBuffer>> mVertexBufferPool;
 
   // What the application tells the display: its window is minimised (draws are skipped) and

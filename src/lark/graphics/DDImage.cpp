@@ -645,9 +645,8 @@ void SubImageTransform(Image* texture, float out[4]) {
   out[2] = float(texture->mSubRect.mWidth) / pw;
   out[3] = float(texture->mSubRect.mHeight) / ph;
 }
+}  // namespace
 
-// The textures of a triangle draw: the transforms of both sub-images, the context's second
-// texture replaced by its parent, and the root of the first, which is marked drawn.
 Image* TriangleTextures(Image* texture, Graphics* context, float transform[4], float second[4]) {
   SubImageTransform(texture, transform);
   SubImageTransform(context != nullptr ? context->mSecondTexture : nullptr, second);
@@ -658,7 +657,6 @@ Image* TriangleTextures(Image* texture, Graphics* context, float transform[4], f
   if (root != nullptr) root->mDrawn = true;
   return root;
 }
-}  // namespace
 
 void DDImage::BltTexturedTriangles(Image* texture, const TexturedVertex* vertices,
                                    int triangleCount, const Rect& clip, const Color& color,

@@ -21,6 +21,12 @@ class Graphics;
 class Image;
 class MemoryImage;
 
+// The textures of a triangle draw on the 3-D path: `transform` and `second` receive where the
+// texture and the context's second texture lie in their parents (offset u, v, scale u, v; 0, 0,
+// 1, 1 for a root image), the context's second texture is replaced by its parent, and the root
+// of the texture comes back marked drawn.
+Image* TriangleTextures(Image* texture, Graphics* context, float transform[4], float second[4]);
+
 class Display3D {
  public:
   virtual ~Display3D() = default;

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/NativeDisplay.h"
 #include "lark/graphics/PurgeCompressor.h"
+#include "lark/graphics/TextureData.h"
 #include "vorna/Profiler.h"
 
 namespace Lark {
@@ -97,6 +99,15 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage() {
   if (mApp != nullptr) mApp->UnregisterMemoryImage(this);
+  // Textures on the 3-D path go with the image, and the display forgets it.
+  if (mTextureData != nullptr) {
+    if (mTextureData->mOwner != nullptr) {
+      mTextureData->mOwner->ReleaseImageTexture(this);
+    } else {
+      delete mTextureData;
+      mTextureData = nullptr;
+    }
+  }
   FreeBits();
 }
 

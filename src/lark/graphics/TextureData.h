@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lark/graphics/TexturedVertex.h"
+
 namespace platform::gpu {
 class Device;
 class Texture;
@@ -12,6 +14,8 @@ class Texture;
 namespace Lark {
 
 class Color;
+class D3DInterface;
+class Graphics;
 class Matrix3;
 class MemoryImage;
 class Rect;
@@ -92,9 +96,19 @@ class TextureData {
   // origin instead of its corner. Quads leaving the clip rectangle are clipped.
   void BltPiecesTransformed(platform::gpu::Device* device, const Matrix3& matrix, const Rect& src,
                             const Color& color, const Rect* clip, float x, float y, bool centred);
+  // Textured triangles of this image (see D3DInterface::DrawTrianglesTex): one batch of ranges
+  // for a single piece; over several pieces each triangle is cut along the piece borders and
+  // each piece's share drawn with one call. `color` is packed ARGB.
+  void DrawTriangles(D3DInterface* owner, platform::gpu::Device* device,
+                     const TexturedVertex* vertices, int count, uint32_t color, Graphics* g,
+                     float x, float y, const float* transform, const float* second);
+  void DrawTriangles3D(platform::gpu::Device* device, const TexturedVertex* vertices, int count,
+                       uint32_t color, Graphics* g, float x, float y, const float* transform,
+                       const float* second);
   // The format CreateTextures picks for the image.
   static int ChooseFormat(MemoryImage* image);
 
+  D3DInterface* mOwner = nullptr;  // the display that keeps the image in its set
   std::vector<TexturePiece> mPieces;
   int mImageWidth = 0, mImageHeight = 0;
   int mColumns = 0, mRows = 0;

@@ -7,6 +7,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/TextureData.h"
+#include "lark/graphics/d3d_fixture.h"
 
 namespace gpu = platform::gpu;
 
@@ -57,59 +58,7 @@ TEST(PolygonClipper, LerpTruncatesChannelsAndKeepsSpecular) {
   EXPECT_FLOAT_EQ(m.v, 1);
 }
 
-class D3DDrawTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
-    saved = GetTextureLimits();
-    gD3DLastError.clear();
-    display = std::make_unique<D3DInterface>();
-    ASSERT_TRUE(display->Init(nullptr, 320, 208, true));
-    display->GetDevice()->Clear(0xFF000000);
-  }
-  void TearDown() override {
-    for (auto& image : images) display->ReleaseImageTexture(image.get());
-    display.reset();
-    gpu::Direct3D::ClearHooks();
-    GetTextureLimits() = saved;
-  }
-  gpu::PresentedFrame Frame() {
-    gpu::PresentedFrame frame;
-    display->GetDevice()->ReadBackBuffer(&frame);
-    return frame;
-  }
-  // The pixels of the frame that differ from black.
-  static int Lit(const gpu::PresentedFrame& f) {
-    int n = 0;
-    for (uint32_t p : f.pixels) n += p != 0xFF000000u ? 1 : 0;
-    return n;
-  }
-  static uint32_t At(const gpu::PresentedFrame& f, int x, int y) {
-    return f.pixels[static_cast<size_t>(y * f.width + x)];
-  }
-  // An opaque image whose every pixel is distinct; the fixture keeps it.
-  MemoryImage* Pattern(int w, int h) {
-    images.push_back(std::make_unique<MemoryImage>());
-    MemoryImage* image = images.back().get();
-    std::vector<uint32_t> bits(static_cast<size_t>(w * h));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        bits[static_cast<size_t>(y * w + x)] =
-            0xFF000000u | static_cast<uint32_t>(x << 16) | static_cast<uint32_t>(y << 8) | 0x40;
-      }
-    }
-    image->SetBits(bits.data(), w, h);
-    image->mPurgeAfterUpload = false;
-    return image;
-  }
-  uint64_t Draws() { return display->GetDevice()->DrawCalls(); }
-
-  std::unique_ptr<D3DInterface> display;
-  std::vector<std::unique_ptr<MemoryImage>> images;
-  Graphics g;  // the default context: vertex colour times texture
-  TextureLimits saved;
-  const Color white = Color(255, 255, 255, 255);
-};
+using D3DDrawTest = D3DFixture;
 
 TEST_F(D3DDrawTest, OnePixelFillCoversExactlyOnePixel) {
   display->FillRect(Rect(5, 7, 1, 1), Color(0, 255, 0, 255), 0, &g);
@@ -259,24 +208,7 @@ TEST_F(D3DDrawTest, FillsAndBlitsAgreeWithTheSoftwarePath) {
   }
   soft.Blt(sprite, 80, 5, Rect(0, 0, 16, 16), white, 0);
   display->Blt(sprite, 80, 5, Rect(0, 0, 16, 16), white, 0, &g, false);
-  gpu::PresentedFrame f = Frame();
-  const uint32_t* want = soft.GetBits();
-  int beyond = 0;
-  for (size_t i = 0; i < f.pixels.size(); ++i) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int a = static_cast<int>((f.pixels[i] >> shift) & 0xFF);
-      const int b = static_cast<int>((want[i] >> shift) & 0xFF);
-      if (std::abs(a - b) > kTolerance) {
-        if (beyond < 6) {
-          ADD_FAILURE() << "pixel " << i % 320 << "," << i / 320 << std::hex << " here "
-                        << f.pixels[i] << " software " << want[i];
-        }
-        ++beyond;
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(beyond, 0);
+  EXPECT_EQ(PixelsBeyond(Frame().pixels, soft.GetBits(), 320, kTolerance), 0);
 }
 
 }  // namespace

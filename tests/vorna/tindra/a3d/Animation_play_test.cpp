@@ -10,6 +10,7 @@
 #include "fake_sounds_fixture.h"
 #include "lark/data/PakInterface.h"
 #include "lark/data/PakWriter.h"
+#include "picture_loader_fixture.h"
 #include "platform/MessageBox.h"
 #include "scene_fixture.h"
 #include "support/lark/PngImage.h"
@@ -21,32 +22,7 @@ namespace {
 
 using testing_support::TempDir;
 namespace a3d = vorna::tindra::a3d;
-
-// Textures drawn by the test: "checker" an 8 by 8 board of two colours, "dot" a disc, anything
-// else plain white.
-class PictureLoader : public a3d::AnimationLoaderBase {
- public:
-  boost::shared_ptr<Lark::Image> load_texture(const std::string& path) override {
-    asked.push_back(path);
-    const std::string name = path.substr(path.rfind('/') + 1);
-    if (name == "checker") {
-      auto image = anim_test::texture(8, 8);
-      uint32_t* bits = image->GetBits();
-      for (int i = 0; i < 64; ++i) bits[i] = ((i % 8) + (i / 8)) % 2 ? 0xFF2060C0u : 0xFFF0E0A0u;
-      return image;
-    }
-    if (name == "dot") {
-      auto image = anim_test::texture(16, 16, 0);
-      uint32_t* bits = image->GetBits();
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-          if ((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) < 56) bits[y * 16 + x] = 0xFFFF4040u;
-      return image;
-    }
-    return anim_test::texture(4, 4);
-  }
-  std::vector<std::string> asked;
-};
+using anim_test::PictureLoader;
 
 const std::string kData = std::string(VORNA_TEST_DATA_DIR) + "/a3d/";
 
