@@ -25,7 +25,7 @@
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/stream_bytes_fixture.h"
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellSelector.h"
 #include "petalis/view/BoardControl.h"

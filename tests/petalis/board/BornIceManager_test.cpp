@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/view/CellView.h"
 #include "vorna/Random.h"

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"

@@ -5,7 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameHolder.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_move_fixture.h"
+#include "support/petalis/BoardMove.h"
 #include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
