@@ -9,12 +9,17 @@ namespace vorna::petalis {
 Level::Level(GameState& game, const LevelDescription& description)
     : game_(&game),
       description_(&description),
-      mask_(description.board),
-      combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)) {
+      mask_(description.board) {
   board_.resize(description.board.width, description.board.height);
+  // The level hears the game's events first among its objects; its combs manager next.
+  game.listeners().add(this);
+  combs_ = std::make_unique<CombsManager>(game.listeners(), description.combs);
 }
 
-Level::~Level() = default;
+Level::~Level() {
+  combs_.reset();
+  game_->listeners().remove(this);
+}
 
 void Level::start_whirl(const math::Point2<int>& /*point*/) {}
 

@@ -25,7 +25,8 @@ struct LevelDescription;
 
 class Level : public GameEventsListener {
  public:
-  // Neither is owned; both outlive the level. The board takes the description's size.
+  // Neither is owned; both outlive the level. The board takes the description's size. The
+  // level registers with the game's listeners for its whole life.
   Level(GameState& game, const LevelDescription& description);
   ~Level() override;
 

@@ -328,9 +328,9 @@ TEST(Strikes, StrikesOfOnePass) {
     move.manager().finder().add({2, 0});
     move.step();
     std::vector<CellIndex> struck;
+    // The level also hears the submitted runs as a listener; a struck cell comes alone.
     for (const CellSet& told : move.level().told) {
-      ASSERT_EQ(told.size(), 1u) << c.why;
-      struck.push_back(*told.begin());
+      if (told.size() == 1) struck.push_back(*told.begin());
     }
     EXPECT_EQ(struck, c.struck) << c.why;
     EXPECT_EQ(move.game().stat().points(), c.points) << c.why;

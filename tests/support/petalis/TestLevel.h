@@ -29,7 +29,8 @@ class TestLevel : public vorna::petalis::Level {
                         const vorna::petalis::CellIndex& position) override {
     return gathered ? gathered(position) : false;
   }
-  // The level alone hears the cells struck by local bonuses.
+  // Every combination the level hears: those of the game's events, and, told to the level
+  // alone, each cell struck by a local bonus.
   void on_combination(vorna::petalis::BoardManager&,
                       const vorna::petalis::CellSet& cells) override {
     told.push_back(cells);
