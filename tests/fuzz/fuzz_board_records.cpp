@@ -16,12 +16,12 @@
 #include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/BornIceManager.h"
-#include "petalis/board/CombsManager.h"
-#include "petalis/session/GameHolder.h"
-#include "petalis/session/GameState.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
+#include "petalis/board/CombsManager.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/session/GameHolder.h"
+#include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
@@ -47,10 +47,7 @@ class QuietLevel : public Level {
 
 struct Records {
   Records()
-      : game("adventure", "missing.xml"),
-        level(game, description()),
-        born(level),
-        registry() {}
+      : game("adventure", "missing.xml"), level(game, description()), born(level), registry() {}
   static const LevelDescription& description() {
     static const LevelDescription d = [] {
       LevelDescription made;

@@ -8,8 +8,8 @@
 
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
-#include "petalis/board/CombsManager.h"
 #include "petalis/board/CellRules.h"
+#include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LocalBonusGenerator.h"
 #include "petalis/session/GameState.h"

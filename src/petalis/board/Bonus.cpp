@@ -39,8 +39,7 @@ void Bonus::load(io::IStream& in) {
 
 bool Bonus::apply_to(BoardManager& board, const CellList& cells) {
   for (const CellIndex& p : cells) {
-    if (!board.board().contains(p) || board.board().at(p).is_hole() ||
-        board.view().at(p).is_busy())
+    if (!board.board().contains(p) || board.board().at(p).is_hole() || board.view().at(p).is_busy())
       return false;
   }
   play_game_sound("/bonuses/" + name_);
@@ -48,16 +47,16 @@ bool Bonus::apply_to(BoardManager& board, const CellList& cells) {
   return true;
 }
 
-#define PETALIS_BONUS_RECORD(Class)                                  \
-  void Class::save(io::OStream& out) const {                         \
-    out << kVersion;                                                 \
-    Bonus::save(out);                                                \
-  }                                                                  \
-  void Class::load(io::IStream& in) {                                \
-    int version = 0;                                                 \
-    in >> version;                                                   \
-    Bonus::load(in);                                                 \
-  }                                                                  \
+#define PETALIS_BONUS_RECORD(Class)          \
+  void Class::save(io::OStream& out) const { \
+    out << kVersion;                         \
+    Bonus::save(out);                        \
+  }                                          \
+  void Class::load(io::IStream& in) {        \
+    int version = 0;                         \
+    in >> version;                           \
+    Bonus::load(in);                         \
+  }                                          \
   boost::shared_ptr<Bonus> Class::clone() const { return boost::make_shared<Class>(*this); }
 
 PETALIS_BONUS_RECORD(CutBonus)
@@ -133,7 +132,8 @@ int Bonuses::needed(const std::string& name) const {
   if (it == stock_.end()) return 1;
   const auto setting = needed_.find(name);
   const int64_t base = setting == needed_.end() ? 0 : setting->second;
-  const int64_t penalty = std::max<int64_t>(0, int64_t(it->second.count) + 1 - count_without_penalty_);
+  const int64_t penalty =
+      std::max<int64_t>(0, int64_t(it->second.count) + 1 - count_without_penalty_);
   return int(std::clamp<int64_t>(base + penalty, 1, INT32_MAX));
 }
 

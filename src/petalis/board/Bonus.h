@@ -133,8 +133,8 @@ class HealIllBuzzCompleteHandler : public BuzzCompleteHandler {
 
 // One bonus of the stock.
 struct BonusCharge {
-  int count = 0;        // whole charges
-  float fraction = 0;   // the share of the next charge, in [0, 1)
+  int count = 0;       // whole charges
+  float fraction = 0;  // the share of the next charge, in [0, 1)
   boost::shared_ptr<Bonus> bonus;
 };
 

@@ -93,8 +93,7 @@ void BornIceManager::on_cell_removed(BoardManager& /*board*/, const CellIndex& p
 void BornIceManager::write(io::OStream& out) const {
   out << kVersion << int(sources_.size());
   for (const Source& source : sources_) {
-    out << kVersion << source.position.x << source.position.y << source.countdown
-        << source.grown;
+    out << kVersion << source.position.x << source.position.y << source.countdown << source.grown;
   }
 }
 

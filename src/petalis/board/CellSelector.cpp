@@ -1,7 +1,7 @@
 #include "petalis/board/CellSelector.h"
 
-#include <boost/make_shared.hpp>
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cmath>
 #include <limits>
 
@@ -32,9 +32,7 @@ CellList ring_cells(const CellIndex& centre) {
 }
 
 CellSelector::CellSelector(BoardManager& manager)
-    : manager_(&manager),
-      skin_(&manager.skin()),
-      buzz_(boost::make_shared<BuzzToSelController>()) {
+    : manager_(&manager), skin_(&manager.skin()), buzz_(boost::make_shared<BuzzToSelController>()) {
   manager.level().controllers().add(buzz_);
   const int width = manager.board().width();
   const int height = manager.board().height();
@@ -199,7 +197,8 @@ void CellSelector::update_images() {
     // A cleared or invalid ring is -1: only a place of the board has a view to read.
     if (current_ < 0 || current_ >= board.width() * board.height()) return;
     const int type = CellSkin::kSelectionRing;
-    const CellView& centre = manager_->view().at(current_ % board.width(), current_ / board.width());
+    const CellView& centre =
+        manager_->view().at(current_ % board.width(), current_ / board.width());
     const math::Dimensions2<int>& cell = skin_->get_cell_dimensions();
     const math::Vector2<int> offset = skin_->get_selection_offset(type);
     selection_image_ = skin_->get_selection_image(type);

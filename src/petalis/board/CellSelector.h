@@ -35,10 +35,10 @@ class CellSkin;
 class Level;
 
 struct SelectionTriangle {
-  int type = 0;  // 0 up (one cell on top), 1 down (two cells on top)
-  CellIndex a;   // the top cell (up) or the top-left cell (down)
-  CellIndex b;   // the lower-left cell (up) or the top-right cell (down)
-  CellIndex c;   // the lower-right cell (up) or the lower cell (down)
+  int type = 0;              // 0 up (one cell on top), 1 down (two cells on top)
+  CellIndex a;               // the top cell (up) or the top-left cell (down)
+  CellIndex b;               // the lower-left cell (up) or the top-right cell (down)
+  CellIndex c;               // the lower-right cell (up) or the lower cell (down)
   math::Point2<int> anchor;  // on screen; the pointer is measured from it
 };
 

@@ -53,10 +53,10 @@ struct PatternCell {
 };
 
 struct Pattern {
-  int rows;         // rows the pattern spans
-  int odd_first;    // anchor columns on odd rows: odd_first .. width - 1 - odd_last
+  int rows;       // rows the pattern spans
+  int odd_first;  // anchor columns on odd rows: odd_first .. width - 1 - odd_last
   int odd_last;
-  int even_first;   // and on even rows
+  int even_first;  // and on even rows
   int even_last;
   std::vector<PatternCell> odd;
   std::vector<PatternCell> even;
@@ -179,8 +179,9 @@ float comb_preview_scale() {
   if (!value.known) {
     tindra::Skin* skin = tindra::skin();
     if (!skin) {
-      throw GameError("Attempt to read incorrect value of parameter 'scale' on a path "
-                      "'root/combs'");
+      throw GameError(
+          "Attempt to read incorrect value of parameter 'scale' on a path "
+          "'root/combs'");
     }
     value.scale = skin->get_float("root/combs", "scale");
     value.known = true;

@@ -20,10 +20,10 @@
 namespace vorna::petalis {
 
 namespace {
-constexpr int kReach = 60;             // pixels around the whirl
+constexpr int kReach = 60;  // pixels around the whirl
 constexpr int kStarsPerUpdate = 10;
-constexpr float kStarSpeed = 400;      // pixels per second
-constexpr float kAcceleration = 100;   // pixels per second, every second
+constexpr float kStarSpeed = 400;     // pixels per second
+constexpr float kAcceleration = 100;  // pixels per second, every second
 constexpr float kTwoPi = 6.28318530718f;
 const math::Point2<int> kScreenMiddle(400, 300);
 const math::Point2<int> kScreenEnd(800, 600);
@@ -59,8 +59,7 @@ Whirl::Whirl(Level& level) : Whirl(level, whirl_art_from_skin()) {}
 Whirl::Whirl(Level& level, const WhirlArt& art)
     : level_(&level),
       art_(art),
-      star_path_(moved_to(art.star_path ? PositionsPath(*art.star_path) : PositionsPath(),
-                          {0, 0})),
+      star_path_(moved_to(art.star_path ? PositionsPath(*art.star_path) : PositionsPath(), {0, 0})),
       walk_path_(moved_to(art.walk_path ? PositionsPath(*art.walk_path) : PositionsPath(),
                           kScreenMiddle)) {}
 
@@ -148,7 +147,8 @@ void Whirl::draw(Lark::Graphics& g) const {
   const math::Dimensions2<int> frame = star_frame();
   const int frames = std::max(1, art_.star->mNumCols) * std::max(1, art_.star->mNumRows);
   for (const WhirlStar& star : stars_) {
-    const float share = art_.star_time > 0 ? std::fmod(star.time, art_.star_time) / art_.star_time : 0;
+    const float share =
+        art_.star_time > 0 ? std::fmod(star.time, art_.star_time) / art_.star_time : 0;
     const int index = std::clamp(int(share * float(frames)), 0, frames - 1);
     const int column = index % std::max(1, art_.star->mNumCols);
     const int row = index / std::max(1, art_.star->mNumCols);

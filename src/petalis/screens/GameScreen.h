@@ -15,7 +15,9 @@ class GameScreen {
   void show_warning_balloon(const std::string& text);
   bool is_warning_balloon_shown() const { return !balloons_.empty(); }
   // The text shown; empty when none is.
-  std::string shown_warning() const { return balloons_.empty() ? std::string() : balloons_.front(); }
+  std::string shown_warning() const {
+    return balloons_.empty() ? std::string() : balloons_.front();
+  }
   // Closes the shown balloon; the next queued text, if any, shows.
   void close_warning_balloon();
 

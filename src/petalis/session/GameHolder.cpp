@@ -22,8 +22,8 @@ Factory<HealAllBonus> heal_all_bonus_factory;
 Factory<WhirlBonus> whirl_bonus_factory;
 
 const char* const kStoredClassNames[] = {
-    GameHolder::kTypeName,   SmallComb::kTypeName,       QuadroComb::kTypeName,
-    PentaComb::kTypeName,    LargeComb::kTypeName,       CutBonus::kTypeName,
+    GameHolder::kTypeName,      SmallComb::kTypeName,    QuadroComb::kTypeName,
+    PentaComb::kTypeName,       LargeComb::kTypeName,    CutBonus::kTypeName,
     HealAllIllBonus::kTypeName, HealAllBonus::kTypeName, WhirlBonus::kTypeName};
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "petalis/session/GameState.h"
 
-#include "petalis/GamePaths.h"
 #include <boost/make_shared.hpp>
+#include "petalis/GamePaths.h"
 
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameHolder.h"

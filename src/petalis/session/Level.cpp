@@ -7,9 +7,7 @@
 namespace vorna::petalis {
 
 Level::Level(GameState& game, const LevelDescription& description)
-    : game_(&game),
-      description_(&description),
-      mask_(description.board) {
+    : game_(&game), description_(&description), mask_(description.board) {
   board_.resize(description.board.width, description.board.height);
   // The level hears the game's events first among its objects; its combs manager next.
   game.listeners().add(this);

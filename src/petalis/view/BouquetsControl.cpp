@@ -22,7 +22,8 @@ bool BouquetsControl::Buyer::order(const CombKindTable& table, const std::vector
       std::advance(it, size_t(vorna::rand()) % comb_set.size());
       name = it->first;
     }
-    const boost::shared_ptr<Comb> comb = name.empty() ? table.pick(kinds) : table.create(name, kinds);
+    const boost::shared_ptr<Comb> comb =
+        name.empty() ? table.pick(kinds) : table.create(name, kinds);
     if (!comb || manager.contains_equal(*comb)) continue;
     comb->find_places(view, places);
     if (!places.empty()) continue;

@@ -59,8 +59,7 @@ BuzzAllController::BuzzAllController(BoardManager& board,
 
 void BuzzAllController::update(float dt) {
   time_ += dt;
-  while (ended_rows_ < rows_.size() &&
-         time_ >= float(ended_rows_) * kBuzzRowDelay + kBuzzTime) {
+  while (ended_rows_ < rows_.size() && time_ >= float(ended_rows_) * kBuzzRowDelay + kBuzzTime) {
     CellList row;
     row.swap(rows_[ended_rows_]);
     ++ended_rows_;

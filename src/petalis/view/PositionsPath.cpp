@@ -17,8 +17,8 @@ PositionsPath::PositionsPath(Lark::Image& image) {
   for (int y = 0; y < image.GetHeight(); ++y) {
     for (int x = 0; x < image.GetWidth(); ++x) {
       const Lark::Color c = image.get_pixel(x, y);
-      const uint32_t value = uint32_t(c.mRed & 0xFF) << 16 | uint32_t(c.mGreen & 0xFF) << 8 |
-                             uint32_t(c.mBlue & 0xFF);
+      const uint32_t value =
+          uint32_t(c.mRed & 0xFF) << 16 | uint32_t(c.mGreen & 0xFF) << 8 | uint32_t(c.mBlue & 0xFF);
       if (value != 0) pixels.push_back({value, {x, y}});
     }
   }
@@ -38,7 +38,8 @@ void PositionsPath::rotate(float angle, const math::Point2<int>& centre) {
   for (math::Point2<int>& p : positions_) {
     const double dx = p.x - centre.x;
     const double dy = p.y - centre.y;
-    p = {centre.x + int(std::lround(dx * c - dy * s)), centre.y + int(std::lround(dx * s + dy * c))};
+    p = {centre.x + int(std::lround(dx * c - dy * s)),
+         centre.y + int(std::lround(dx * s + dy * c))};
   }
 }
 
@@ -55,8 +56,10 @@ void PositionsPathController::start(bool reverse) {
   position_ = {float(p.x), float(p.y)};
   next_ = reverse ? first : 1;
   if (reverse) {
-    if (first == 0) finished_ = true;
-    else next_ = first - 1;
+    if (first == 0)
+      finished_ = true;
+    else
+      next_ = first - 1;
   } else if (path_.size() == 1) {
     finished_ = true;
   }

@@ -15,6 +15,7 @@
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "support/petalis/BoardText.h"
 #include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
@@ -25,7 +26,6 @@
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/stream_bytes_fixture.h"
-#include "support/petalis/BoardMove.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/petalis/BoardMove.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
@@ -51,17 +51,18 @@ TEST(BornIceManager, GrowthAfterFiveThenSixThenSevenTurns) {
     int grown;
     int countdown;
   };
-  for (const Step& s : {Step{4, 0, 1}, Step{1, 1, 6}, Step{5, 1, 1}, Step{1, 2, 7}, Step{7, 3, 8}}) {
+  for (const Step& s :
+       {Step{4, 0, 1}, Step{1, 1, 6}, Step{5, 1, 1}, Step{1, 2, 7}, Step{7, 3, 8}}) {
     ice.turns(s.turns);
     ASSERT_FALSE(ice.born.sources().empty());
     EXPECT_EQ(ice.born.sources()[0].grown, s.grown);
     EXPECT_EQ(ice.born.sources()[0].countdown, s.countdown);
   }
-  EXPECT_EQ(std::count(ice.move.sounds.begin(), ice.move.sounds.end(),
-                       "data/sounds/board/born_snowflake") +
-                std::count(ice.move.sounds.begin(), ice.move.sounds.end(),
-                           "data/sounds/board/born_ice"),
-            3);
+  EXPECT_EQ(
+      std::count(ice.move.sounds.begin(), ice.move.sounds.end(),
+                 "data/sounds/board/born_snowflake") +
+          std::count(ice.move.sounds.begin(), ice.move.sounds.end(), "data/sounds/board/born_ice"),
+      3);
 }
 
 TEST(BornIceManager, AGrowthIsIceOnlyBelowTheProbability) {
@@ -120,8 +121,16 @@ TEST(BornIceManager, TheRecordReadsBackByteForByte) {
   const std::string expected = Bytes()
                                    .i32(0)
                                    .i32(2)
-                                   .i32(0).i32(0).i32(0).i32(6).i32(1)
-                                   .i32(0).i32(1).i32(1).i32(6).i32(1)
+                                   .i32(0)
+                                   .i32(0)
+                                   .i32(0)
+                                   .i32(6)
+                                   .i32(1)
+                                   .i32(0)
+                                   .i32(1)
+                                   .i32(1)
+                                   .i32(6)
+                                   .i32(1)
                                    .str();
   stream_test::MemoryOut out;
   ice.born.write(out.stream);

@@ -6,11 +6,11 @@
 
 #include <limits>
 
-#include "support/petalis/BoardMove.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ using vorna::math::Point2;
 // (x * 44 + 20 on odd rows, y * 30).
 struct Selection {
   explicit Selection(const std::string& text, bool rings = false)
-      : move(text, script({}), std::string(),
-             [rings](LevelDescription& d) { d.large_selection = rings; },
-             [this](testing_support::TestLevel& level) { dress(level.skin()); }) {
+      : move(
+            text, script({}), std::string(),
+            [rings](LevelDescription& d) { d.large_selection = rings; },
+            [this](testing_support::TestLevel& level) { dress(level.skin()); }) {
     control = std::make_unique<BoardControl>(move.manager());
     move.resident = 1;
     move.manager().start(control.get());
@@ -60,8 +61,8 @@ TEST(CellSelector, TrianglesInListOrderWithTheirAnchors) {
     Point2<int> anchor;
   };
   const std::vector<Row> expected{
-      {1, {0, 0}, {1, 0}, {0, 1}, {138, 89}}, {1, {1, 0}, {2, 0}, {1, 1}, {182, 89}},
-      {0, {1, 0}, {0, 1}, {1, 1}, {158, 80}}, {0, {2, 0}, {1, 1}, {2, 1}, {202, 80}},
+      {1, {0, 0}, {1, 0}, {0, 1}, {138, 89}},  {1, {1, 0}, {2, 0}, {1, 1}, {182, 89}},
+      {0, {1, 0}, {0, 1}, {1, 1}, {158, 80}},  {0, {2, 0}, {1, 1}, {2, 1}, {202, 80}},
       {1, {0, 1}, {1, 1}, {1, 2}, {158, 119}}, {1, {1, 1}, {2, 1}, {2, 2}, {202, 119}},
       {0, {0, 1}, {0, 2}, {1, 2}, {138, 110}}, {0, {1, 1}, {1, 2}, {2, 2}, {182, 110}}};
   const std::vector<SelectionTriangle>& triangles = s.selector().triangles();
@@ -85,8 +86,10 @@ TEST(CellSelector, ThePointerPicksTheNearestAnchorAndTiesGoToTheFirst) {
       for (size_t i = 0; i < triangles.size(); ++i) {
         const double dx = x - triangles[i].anchor.x, dy = y - triangles[i].anchor.y;
         const int d = int(std::sqrt(dx * dx + dy * dy));
-        if (d < best) best = d, first = int(i), at_best = 1;
-        else if (d == best) ++at_best;
+        if (d < best)
+          best = d, first = int(i), at_best = 1;
+        else if (d == best)
+          ++at_best;
       }
       ties += at_best > 1;
       s.selector().hover({x, y});
@@ -223,7 +226,8 @@ TEST(CellSelector, TriangleCandidatesLeaveHolesOut) {
   Selection s("1 2 #\n 4 5 6");
   std::vector<CellList> candidates;
   s.selector().build_candidates(candidates);
-  EXPECT_EQ(candidates, (std::vector<CellList>{{{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {0, 1}}}));
+  EXPECT_EQ(candidates,
+            (std::vector<CellList>{{{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {1, 1}, {0, 1}}}));
 }
 
 TEST(CellSelector, CellsCentreIsTheMiddleOfTheirBox) {

@@ -64,7 +64,14 @@ TEST(CombRecords, EveryClassWithTheHolderWrittenOnce) {
           .append(first_object(10, LargeComb::kTypeName, 0, comb_body({6, 7, 0})))
           .i32(0)
           .i32(4)
-          .head(4).head(5).head(6).head(7).head(8).head(9).head(10).head(11)
+          .head(4)
+          .head(5)
+          .head(6)
+          .head(7)
+          .head(8)
+          .head(9)
+          .head(10)
+          .head(11)
           .i32(5)
           .str();
   stream_test::MemoryOut out;
@@ -118,13 +125,14 @@ TEST(CombRecords, DamagedRecordsFailTheStream) {
   };
   const Bytes holder = first_object(2, GameHolder::kTypeName, 0, Bytes().i32(0));
   const Case cases[] = {
-      {Bytes().header().append(holder).append(first_object(4, SmallComb::kTypeName, 0, comb_body({9}))),
+      {Bytes().header().append(holder).append(
+           first_object(4, SmallComb::kTypeName, 0, comb_body({9}))),
        "the empty kind"},
       {Bytes().header().append(holder).append(
            first_object(4, QuadroComb::kTypeName, 0, comb_body({1, -1}))),
        "a negative kind"},
-      {Bytes().header().append(holder).append(first_object(4, "class vorna::petalis::HugeComb", 0,
-                                                           comb_body({1}))),
+      {Bytes().header().append(holder).append(
+           first_object(4, "class vorna::petalis::HugeComb", 0, comb_body({1}))),
        "an unknown class"},
   };
   // Game files are read with the saved-data mask: a skipped unknown class raises too.

@@ -5,12 +5,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "support/petalis/BoardMove.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameHolder.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
 
 namespace {
@@ -51,7 +51,8 @@ TEST(Comb, SmallPlacesByRowParity) {
 }
 
 TEST(Comb, QuadroPentaAndLargePlaces) {
-  EXPECT_EQ(places_of(QuadroComb(1, 2, nullptr), "3 1 3\n 2 2 3\n3 1 3"), (Places{"1,0 0,1 1,1 1,2"}));
+  EXPECT_EQ(places_of(QuadroComb(1, 2, nullptr), "3 1 3\n 2 2 3\n3 1 3"),
+            (Places{"1,0 0,1 1,1 1,2"}));
   EXPECT_EQ(places_of(QuadroComb(1, 2, nullptr), "1 3 3\n 2 2 3\n1 3 3"), Places{})
       << "an even row's first cell is never a top";
   EXPECT_EQ(places_of(QuadroComb(1, 2, nullptr), "3 1 3\n 2 2 3\n3 3 1\n 3 3 3"), Places{})
@@ -77,8 +78,7 @@ TEST(Comb, QuadroPentaAndLargePlaces) {
 }
 
 TEST(Comb, OverlappingPlacesComeInScanOrder) {
-  EXPECT_EQ(places_of(SmallComb(4, nullptr), "4 4\n 4 4"),
-            (Places{"1,0 0,1 1,1", "0,0 1,0 0,1"}))
+  EXPECT_EQ(places_of(SmallComb(4, nullptr), "4 4\n 4 4"), (Places{"1,0 0,1 1,1", "0,0 1,0 0,1"}))
       << "two triangles sharing two cells";
 }
 
@@ -119,7 +119,8 @@ TEST(Comb, PreviewsAreTheBoardPictureScaled) {
   flower.Create(40, 36);
   CellSkin& skin = move.level().skin();
   skin.set_cell_geometry({40, 36}, {4, -6});
-  for (CellType kind = 0; kind < kFlowerKindCount; ++kind) skin.set_image(kind, kStateNormal, &flower);
+  for (CellType kind = 0; kind < kFlowerKindCount; ++kind)
+    skin.set_image(kind, kStateNormal, &flower);
   set_comb_preview_scale(0.5f);
   const boost::shared_ptr<GameHolder>& holder = move.game().holder();
   struct Case {
@@ -221,8 +222,7 @@ TEST(CombsManager, AddRemoveAndTheRemainingCount) {
   manager.add(a);
   EXPECT_EQ(manager.combs(), (std::vector<boost::shared_ptr<Comb>>{b, a}));
   manager.add(b);
-  EXPECT_EQ(manager.combs(), (std::vector<boost::shared_ptr<Comb>>{b, a}))
-      << "full: nothing moves";
+  EXPECT_EQ(manager.combs(), (std::vector<boost::shared_ptr<Comb>>{b, a})) << "full: nothing moves";
 }
 
 TEST(CombsManager, TheBoardManagerSubmitsCombsBeforeRuns) {

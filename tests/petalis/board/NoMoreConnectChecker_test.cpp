@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/petalis/BoardMove.h"
 #include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/view/BoardControl.h"
+#include "support/petalis/BoardMove.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ bool runs_after(const Board& board, const CellList& cells, int steps) {
   Board copy = board;
   for (int s = 0; s < steps; ++s) {
     const Cell last = copy.at(cells.back());
-    for (size_t k = cells.size() - 1; k >= 1; --k) copy.set(cells[k].x, cells[k].y, copy.at(cells[k - 1]));
+    for (size_t k = cells.size() - 1; k >= 1; --k)
+      copy.set(cells[k].x, cells[k].y, copy.at(cells[k - 1]));
     copy.set(cells[0].x, cells[0].y, last);
   }
   MatchFinder finder(copy);
@@ -95,9 +96,8 @@ TEST(NoMoreConnectChecker, CandidatesAreCollectedOnceAndSpareTheBoard) {
   check.settle_event();
   ASSERT_TRUE(check.move.manager().move_checker().collected());
   EXPECT_EQ(check.move.manager().move_checker().candidates(),
-            (std::vector<CellList>{{{0, 0}, {1, 0}, {0, 1}},
-                                   {{1, 0}, {2, 0}, {1, 1}},
-                                   {{1, 0}, {1, 1}, {0, 1}}}))
+            (std::vector<CellList>{
+                {{0, 0}, {1, 0}, {0, 1}}, {{1, 0}, {2, 0}, {1, 1}}, {{1, 0}, {1, 1}, {0, 1}}}))
       << "the up triangle (2,0) (1,1) (2,1) holds the hole";
   check.control->get_selector()->set_ring_mode(true);
   check.settle_event();

@@ -26,8 +26,8 @@ struct Storm {
           level.skin() = CellSkin("", "", {0, 0}, {0, 0});
           level.skin().set_cell_geometry({40, 36}, {4, -6});
         }) {
-    draw_path(star_path, 8, 2, 1, 8);    // (0,1) .. (7,1): moved to start at (0, 0)
-    draw_path(walk_path, 4, 1, 0, 3);    // (0,0) .. (2,0): moved to start at (400, 300)
+    draw_path(star_path, 8, 2, 1, 8);  // (0,1) .. (7,1): moved to start at (0, 0)
+    draw_path(walk_path, 4, 1, 0, 3);  // (0,0) .. (2,0): moved to start at (400, 300)
     star.Create(20, 10);
     star.mNumCols = 2;
     WhirlArt art{&star_path, &walk_path, &star, star_time, false};
@@ -127,7 +127,8 @@ TEST(Whirl, WithoutASkinItsArtIsMissing) {
 
 TEST(PositionsPathController, WalksAtItsSpeedBothWays) {
   PositionsPath path;
-  for (const Point2<int>& p : {Point2<int>(0, 0), Point2<int>(10, 0), Point2<int>(10, 10)}) path.add(p);
+  for (const Point2<int>& p : {Point2<int>(0, 0), Point2<int>(10, 0), Point2<int>(10, 10)})
+    path.add(p);
   PositionsPathController forward(path);
   forward.set_speed(0);
   forward.start();

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/petalis/BoardMove.h"
 #include "petalis/board/CombsManager.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
 
 namespace {
@@ -65,8 +65,8 @@ TEST(BouquetsBuyer, ACombAlreadyOnTheBoardIsNeverOrdered) {
   Shop shop("1 1 2 3\n 1 5 6 7\n0 1 2 3");
   shop.kinds = {1};
   shop.described = false;
-  shop.table = CombKindTable(nullptr, shop.dir.write("small.xml",
-                                                     "<root><comb_prob small=\"1\"/></root>"));
+  shop.table =
+      CombKindTable(nullptr, shop.dir.write("small.xml", "<root><comb_prob small=\"1\"/></root>"));
   Buyer buyer;
   EXPECT_FALSE(shop.order(buyer));
   EXPECT_TRUE(shop.move.level().combs().empty());

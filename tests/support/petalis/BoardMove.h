@@ -24,7 +24,9 @@ using testing_support::board_from_text;
 using testing_support::board_to_text;
 using Log = std::vector<std::string>;
 
-inline std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+inline std::string at(const CellIndex& p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 
 // Writes the events it hears.
 class Trace : public GameEventsListener {
@@ -146,6 +148,5 @@ inline std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7
   return std::make_unique<testing_support::ScriptedGenerator>(std::vector<int>{rest},
                                                               std::move(kinds));
 }
-
 
 }  // namespace board_test
