@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "petalis/board/Cell.h"
 #include "petalis/board/CombPlace.h"
@@ -93,6 +94,14 @@ class BoardManager {
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
   // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
   void float_text(const std::string& what, const CellIndex& position);
+  // The effects of submissions (floats, animations, particles, bonus icons in flight) run in
+  // the level's controller list; true while one of them still plays.
+  bool submit_effects_running();
+  // Adds an effect to the level's controller list and follows it.
+  void add_effect(const boost::shared_ptr<Controller>& effect);
+  // The cell's centre on screen: its view's position plus half its image's size plus the
+  // board's position.
+  math::Point2<int> cell_centre(const CellIndex& position) const;
   // The texts floated so far: what they showed and the cell they rose from.
   const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
 
@@ -142,6 +151,7 @@ class BoardManager {
   std::vector<FloatPoints> floated_points_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
   NoMoreConnectChecker move_checker_;
+  std::vector<boost::weak_ptr<Controller>> effects_;
   std::vector<CombPlace> comb_places_;
   int chain_ = 0;
   int falls_ = 0;

@@ -132,8 +132,10 @@ void Whirl::remove_flowers_near(const math::Point2<int>& point) {
     for (int x = 0; x < board.width(); ++x) {
       if (board.at(x, y).kind() >= kFlowerKindCount) continue;
       const math::Point2<int> p = skin.grid_to_pixel(x, y);
-      const double dx = double(point.x) - (p.x + origin.x + cell.width / 2);
-      const double dy = double(point.y) - (p.y + origin.y + cell.height / 2);
+      const int centre_x = p.x + origin.x + cell.width / 2;
+      const int centre_y = p.y + origin.y + cell.height / 2;
+      const double dx = double(point.x) - double(centre_x);
+      const double dy = double(point.y) - double(centre_y);
       if (int(std::sqrt(dx * dx + dy * dy)) >= kReach) continue;
       if (!rules.can_remove(board_->view(), {x, y})) continue;
       listeners.combination(*board_, CellSet{{x, y}});
