@@ -366,6 +366,15 @@ void BoardManager::add_effect(const boost::shared_ptr<Controller>& effect) {
   level_->controllers().add(effect);
 }
 
+std::vector<boost::shared_ptr<Controller>> BoardManager::running_effects() const {
+  std::vector<boost::shared_ptr<Controller>> running;
+  for (const boost::weak_ptr<Controller>& effect : effects_) {
+    boost::shared_ptr<Controller> held = effect.lock();
+    if (held && !held->is_done()) running.push_back(std::move(held));
+  }
+  return running;
+}
+
 bool BoardManager::submit_effects_running() {
   return std::any_of(effects_.begin(), effects_.end(), [](const boost::weak_ptr<Controller>& e) {
     const boost::shared_ptr<Controller> held = e.lock();

@@ -97,6 +97,8 @@ class BoardManager {
   // The effects of submissions (floats, animations, particles, bonus icons in flight) run in
   // the level's controller list; true while one of them still plays.
   bool submit_effects_running();
+  // The effects still playing, in the order they started.
+  std::vector<boost::shared_ptr<Controller>> running_effects() const;
   // Adds an effect to the level's controller list and follows it.
   void add_effect(const boost::shared_ptr<Controller>& effect);
   // The cell's centre on screen: its view's position plus half its image's size plus the

@@ -473,3 +473,29 @@ TEST_F(Butterflies, Record) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Strikes, EffectsPlayUntilTheirControllersEnd) {
+  // The bomb of kind 1 strikes (4,0) with an explosion there; the sota explodes once at its
+  // own cell and strikes (0,1).
+  Move move("1@bomb 1 1 2 1 3\n 5 6@sota 6 6 5 4", script({}, 7));
+  move.manager().finder().add({2, 0});
+  move.manager().finder().add({2, 1});
+  EXPECT_FALSE(move.manager().submit_effects_running());
+  move.step();
+  std::vector<std::string> emitters;
+  for (const auto& effect : move.manager().running_effects()) {
+    if (const auto* particles = dynamic_cast<const DrawParticlesController2*>(effect.get()))
+      emitters.push_back(particles->emitter());
+  }
+  EXPECT_EQ(emitters, (std::vector<std::string>{"data/particles/bomb_bonus.psi",
+                                                "data/particles/sota_bonus.psi"}));
+  EXPECT_TRUE(move.manager().submit_effects_running());
+  // Half a second later the explosions are over.
+  for (int i = 0; i < 55; ++i) move.step();
+  for (const auto& effect : move.manager().running_effects())
+    EXPECT_EQ(dynamic_cast<const DrawParticlesController2*>(effect.get()), nullptr);
+}
+
+}  // namespace
