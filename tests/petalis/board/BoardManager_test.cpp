@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
@@ -452,6 +453,18 @@ TEST_F(Butterflies, NoneLandsWithACountOfZero) {
   for (int i = 0; i < 5; ++i) butterflies.on_combination(move.manager(), {});
   EXPECT_EQ(butterflies.on_board(), 0);
   EXPECT_EQ(vorna::rand_draws(), before);
+}
+
+TEST_F(Butterflies, WithoutItsFontThePointsPictureIsABlankPixel) {
+  set("font", "root/missing/font");
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 1);
+  const boost::shared_ptr<Lark::MemoryImage>& image = butterflies.points_image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 1);
+  EXPECT_EQ(image->GetHeight(), 1);
+  EXPECT_EQ(image->GetBits()[0], 0u);
+  EXPECT_EQ(butterflies.points_image(), image) << "made once";
 }
 
 TEST_F(Butterflies, Record) {
