@@ -33,6 +33,14 @@ namespace {
 std::atomic<long long> live_bytes{0};
 }  // namespace
 
+namespace {
+void release(void* p) noexcept {
+  if (p)
+    live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+}  // namespace
+
 // Counts the bytes the program holds.
 void* operator new(std::size_t size) {
   void* p = std::malloc(size ? size : 1);
@@ -40,12 +48,8 @@ void* operator new(std::size_t size) {
   live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
-void operator delete(void* p) noexcept {
-  if (p)
-    live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
