@@ -6,7 +6,11 @@
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
+#include "lark/Rect.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
@@ -326,7 +330,44 @@ void BoardManager::strike(const CellIndex& p, int points) {
   remove_cell(p.x, p.y, RemoveCellController::kFade);
 }
 
+namespace {
+struct FloatString {
+  const char* bonus;
+  const char* text;
+  const char* font;
+  Lark::Color colour;
+};
+const FloatString kFloatStrings[] = {
+    {"lightning_bolt", "root/bonus_float_string/@lightning_bolt",
+     "root/lightning_bolt_float_string/font", Lark::Color(255, 130, 0)},
+    {"bomb", "root/bonus_float_string/@bomb", "root/bomb_float_string/font",
+     Lark::Color(255, 0, 0)},
+    {"sota", "root/bonus_float_string/@sota", "root/sota_float_string/font",
+     Lark::Color(255, 200, 0)},
+};
+}  // namespace
+
+boost::shared_ptr<Lark::MemoryImage> BoardManager::float_string_image(const std::string& bonus) {
+  tindra::Skin* skin = tindra::skin();
+  for (const FloatString& entry : kFloatStrings) {
+    if (bonus != entry.bonus) continue;
+    boost::shared_ptr<Lark::MemoryImage>& image = float_strings_[bonus];
+    if (image || !skin) return image;
+    // A missing font raises the skin's error.
+    Lark::Font* font = skin->font(entry.font);
+    const std::wstring text = skin->get_text(entry.text);
+    image = boost::make_shared<Lark::MemoryImage>();
+    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
+    image->Clear();
+    Lark::Graphics g(image.get());
+    font->DrawString(&g, 0, font->Ascent(), text, entry.colour, Lark::Rect());
+    return image;
+  }
+  return nullptr;
+}
+
 void BoardManager::float_text(const std::string& what, const CellIndex& p) {
+  float_string_image(what);
   announced_.emplace_back(what, p);
 }
 

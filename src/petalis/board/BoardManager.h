@@ -10,6 +10,7 @@
 //
 // Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
 // whatever kind was asked), 2 at once.
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,10 @@
 #include "petalis/board/NoMoreConnectChecker.h"
 #include "petalis/view/SubmitEffects.h"
 #include "vorna/math/Vector2.h"
+
+namespace Lark {
+class MemoryImage;
+}
 
 namespace vorna::petalis {
 
@@ -93,7 +98,12 @@ class BoardManager {
   void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
   // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
+  // Nothing is drawn yet: the float is kept in announced().
   void float_text(const std::string& what, const CellIndex& position);
+  // The floating text of a local bonus ("lightning_bolt", "bomb", "sota"): the skin's text in
+  // the bonus's font and colour, made on first use and kept for the level. None for another
+  // name, or while no skin is installed; a missing font raises the skin's error.
+  boost::shared_ptr<Lark::MemoryImage> float_string_image(const std::string& bonus);
   // The effects of submissions (floats, animations, particles, bonus icons in flight) run in
   // the level's controller list; true while one of them still plays.
   bool submit_effects_running();
@@ -153,6 +163,7 @@ class BoardManager {
   std::vector<FloatPoints> floated_points_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
   NoMoreConnectChecker move_checker_;
+  std::map<std::string, boost::shared_ptr<Lark::MemoryImage>> float_strings_;
   std::vector<boost::weak_ptr<Controller>> effects_;
   std::vector<CombPlace> comb_places_;
   int chain_ = 0;
