@@ -264,6 +264,48 @@ TEST(BonusRecords, TheStockAndTheRegistryReadBackByteForByte) {
   EXPECT_EQ(again.bytes(), expected);
 }
 
+TEST(BonusRecords, AStockSharingOneBonusObjectKeepsItsSharing) {
+  // Two entries naming one stored object: the second is a reference to the first.
+  const std::string heal_name = HealAllIllBonus::kTypeName;
+  const Bytes body = Bytes().i32(0).i32(0).text("heal_all_ill");
+  const std::string bytes = Bytes()
+                                .header()
+                                .i32(0)
+                                .i32(2)
+                                .text("heal_all")
+                                .i32(0)
+                                .i32(1)
+                                .raw(f32(0))
+                                .head(2)
+                                .new_factory(heal_name)
+                                .i32(int64_t(body.size()))
+                                .append(body)
+                                .head(3)
+                                .new_factory("long")
+                                .i32(4)
+                                .i32(0)
+                                .text("heal_all_ill")
+                                .i32(0)
+                                .i32(3)
+                                .raw(f32(0.5f))
+                                .head(2)
+                                .head(3)
+                                .i32(0)
+                                .str();
+  stream_test::MemoryIn in(bytes, vorna::io::Stream::kSavedDataMask);
+  in.stream.read_header();
+  Bonuses stock;
+  stock.read(in.stream);
+  ASSERT_TRUE(in.stream.ok());
+  EXPECT_EQ(stock.stock().at("heal_all").bonus, stock.stock().at("heal_all_ill").bonus);
+  EXPECT_EQ(stock.stock().at("heal_all_ill").bonus->name(), "heal_all_ill");
+  EXPECT_TRUE(stock.stock().at("heal_all").bonus->is_whole_board());
+  stream_test::MemoryOut out;
+  out.stream.write_header();
+  stock.write(out.stream);
+  EXPECT_EQ(out.bytes(), bytes);
+}
+
 TEST(BonusRecords, AStockWithoutItsBonusOrWithAnotherClassFails) {
   struct Case {
     Bytes bytes;
@@ -273,6 +315,24 @@ TEST(BonusRecords, AStockWithoutItsBonusOrWithAnotherClassFails) {
       {Bytes().header().i32(0).i32(1).text("cut").i32(0).i32(1).i32(0).head(0).head(0).i32(0),
        "no bonus"},
       {Bytes().header().i32(0).i32(-3), "a negative count"},
+      {Bytes()
+           .header()
+           .i32(0)
+           .i32(1)
+           .text("cut")
+           .i32(0)
+           .i32(1)
+           .i32(0)
+           .head(2)
+           .new_factory("class vorna::petalis::GameHolder")
+           .i32(4)
+           .i32(0)
+           .head(3)
+           .new_factory("long")
+           .i32(4)
+           .i32(0)
+           .i32(0),
+       "a holder where a bonus belongs"},
       {Bytes().header().i32(0).i32(1000), "a count beyond the bytes"},
   };
   for (const Case& c : cases) {
