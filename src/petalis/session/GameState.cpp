@@ -1,7 +1,10 @@
 #include "petalis/session/GameState.h"
 
+#include <boost/make_shared.hpp>
 #include "petalis/GamePaths.h"
+
 #include "petalis/board/LevelData.h"
+#include "petalis/session/GameHolder.h"
 #include "petalis/session/Level.h"
 
 namespace vorna::petalis {
@@ -11,6 +14,7 @@ GameState::GameState(const std::string& name) : GameState(name, levels_xml_path(
 GameState::GameState(const std::string& name, const std::string& level_file)
     : name_(name),
       stat_(std::make_unique<GameStat>(*this)),
+      holder_(boost::make_shared<GameHolder>(this)),
       local_bonuses_(std::make_unique<LocalBonusGenerator>(*this, level_file)) {}
 
 GameState::~GameState() = default;

@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/board/LocalBonusGenerator.h"
@@ -13,6 +16,7 @@
 
 namespace vorna::petalis {
 
+class GameHolder;
 class Level;
 
 class GameState {
@@ -27,6 +31,10 @@ class GameState {
   GameEventsListenerList& listeners() { return listeners_; }
   GameStat& stat() { return *stat_; }
   BonusRegistry& bonus_registry() { return registry_; }
+  // The player's stock of bonuses.
+  Bonuses& bonuses() { return bonuses_; }
+  // The game's holder, pointing back at this game state.
+  const boost::shared_ptr<GameHolder>& holder() const { return holder_; }
   LocalBonusGenerator& local_bonus_generator() { return *local_bonuses_; }
 
   // The running level (not owned); none between levels.
@@ -45,7 +53,9 @@ class GameState {
   std::string name_;
   GameEventsListenerList listeners_;
   std::unique_ptr<GameStat> stat_;
+  boost::shared_ptr<GameHolder> holder_;
   BonusRegistry registry_;
+  Bonuses bonuses_;
   std::unique_ptr<LocalBonusGenerator> local_bonuses_;
   std::set<std::string> enabled_local_bonuses_;
   Level* level_ = nullptr;

@@ -4,6 +4,7 @@
 // This is the part of the level that the board manager and the game's statistics rely on so
 // far: the game, the description, the board with its entry places, the controller list, the
 // statistics, and the level kind's cell skin, generator and rules.
+#include <memory>
 #include <string>
 
 #include "petalis/board/BoardShape.h"
@@ -18,13 +19,16 @@ class BoardManager;
 class CellGenerator;
 class CellOperationRules;
 class CellSkin;
+class CombsManager;
 class GameState;
 struct LevelDescription;
 
 class Level : public GameEventsListener {
  public:
-  // Neither is owned; both outlive the level. The board takes the description's size.
+  // Neither is owned; both outlive the level. The board takes the description's size. The
+  // level registers with the game's listeners for its whole life.
   Level(GameState& game, const LevelDescription& description);
+  ~Level() override;
 
   // Whether the removed cell at the position scores 1 point only; every cell does here.
   virtual bool scores_minimum(const CellIndex& position);
@@ -36,7 +40,11 @@ class Level : public GameEventsListener {
   virtual const CellOperationRules& cell_rules() const = 0;
 
   // The screen point of a bonus's button; false while the level shows no bonus bar.
-  bool bonus_target(const std::string& name, math::Point2<int>& point) const;
+  virtual bool bonus_target(const std::string& name, math::Point2<int>& point) const;
+  // Starts the whirl at a screen point (the whirl bonus); nothing here.
+  virtual void start_whirl(const math::Point2<int>& point);
+  // A dead cell was healed: the level counts one dead cell less; nothing here.
+  virtual void dead_cell_healed();
 
   GameState& game_state() const { return *game_; }
   const LevelDescription& description() const { return *description_; }
@@ -44,6 +52,8 @@ class Level : public GameEventsListener {
   const CellMask& cell_mask() const { return mask_; }
   ControllerList& controllers() { return controllers_; }
   LevelStat& stat() { return stat_; }
+  // The combs on order; the level wants the description's number of combs.
+  CombsManager& combs() { return *combs_; }
 
  private:
   GameState* game_;
@@ -52,6 +62,7 @@ class Level : public GameEventsListener {
   CellMask mask_;
   ControllerList controllers_;
   LevelStat stat_;
+  std::unique_ptr<CombsManager> combs_;
 };
 
 }  // namespace vorna::petalis
