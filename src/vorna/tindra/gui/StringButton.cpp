@@ -325,8 +325,8 @@ void StringButton::on_deactivated() {
 
 bool StringButton::hit_test(const math::Point2<int>& point) {
   Impl& s = *impl_;
-  if (s.current == nullptr && s.back_image != nullptr) return Control::hit_test(point);
-  if (!Control::hit_test(point)) return false;
+  if (s.current == nullptr && s.back_image != nullptr) return BasicButton::hit_test(point);
+  if (!BasicButton::hit_test(point)) return false;
   const math::Point2<int> corner = absolute_position();
   const math::Dimensions2<int> size = dimensions();
   const int x = point.x - corner.x;
