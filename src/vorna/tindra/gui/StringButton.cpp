@@ -4,7 +4,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "lark/LarkAppBase.h"
 #include "lark/Matrix3.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
@@ -13,6 +12,7 @@
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/WindowSize.h"
 
 namespace vorna::tindra {
 
@@ -25,12 +25,6 @@ const Lark::Color kOpaqueWhite(255, 255, 255, 255);
 template <class T, class F>
 properties::UpdaterPtr updater(F f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(f);
-}
-
-// The width the label may take when it sizes the button: the application window's.
-int window_width() {
-  if (Lark::gAppBase != nullptr && Lark::gAppBase->mWidth > 0) return Lark::gAppBase->mWidth;
-  return screen_dimensions().width > 0 ? screen_dimensions().width : 800;
 }
 
 }  // namespace
@@ -227,7 +221,7 @@ void StringButton::rebuild() {
   TextSpot& label = s.label;
   label.set_font(s.font);
   if (s.auto_resize) {
-    label.set_dimensions({window_width(), dimensions().height});
+    label.set_dimensions({application_width(), dimensions().height});
     label.fit_to_text();
   } else {
     label.fit_to_text();
