@@ -7,8 +7,10 @@
 #include <boost/make_shared.hpp>
 
 #include "support/vorna/properties/StandardManagers.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/Input.h"
+#include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/StaticText.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/skin_fixture.h"
@@ -246,6 +248,34 @@ TEST_F(TextTooltipTest, Picture) {
   tip->draw_at(&canvas.g, 2, 2);
   flipped->draw_at(&canvas.g, 60, 24);
   EXPECT_TRUE(canvas.matches("spots/text_tooltip.png"));
+}
+
+// The screen system shows the text tooltip of the control under a resting cursor above the
+// cursor, and the widget manager draws it over the screen.
+TEST_F(TextTooltipTest, ShownOnHoverInAHeadlessRun) {
+  testing_support::ScreenFixture f;
+  f.manager.mWidth = f.app.mWidth = 160;
+  f.manager.mHeight = f.app.mHeight = 80;
+  Control root;
+  root.set_dimensions({160, 80});
+  Control target(&root, "", kLangPropertyManagerId);
+  target.set_position({60, 50});
+  target.set_dimensions({40, 20});
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
+  target.set_tooltip(tip);
+  f.manager.AddWidget(root.widget());
+  f.send(testing_support::kMouseHover, 0, testing_support::at(70, 55));
+  ASSERT_EQ(f.system.shown_tooltip(), tip);
+  Lark::MemoryImage screen;
+  std::vector<uint32_t> grey(160 * 80, testing::kCanvas);
+  screen.SetBits(grey.data(), 160, 80);
+  f.manager.mScreenImage = &screen;
+  f.manager.InvalidateAll();
+  f.manager.DrawScreen();
+  EXPECT_TRUE(
+      testing_support::MatchesGoldenPng("spots/tooltip_hover.png", 160, 80, screen.GetBits()));
+  f.manager.mScreenImage = nullptr;
+  f.manager.ClearPopup();
 }
 
 }  // namespace
