@@ -28,9 +28,14 @@ PositionsPath::PositionsPath(Lark::Image* image, const Comparator& comparator) {
   load(image, comparator);
 }
 
-void PositionsPath::load(Lark::Image* image) { load(image, &PositionsPath::by_value); }
+void PositionsPath::load(Lark::Image* image) { extract(image, &PositionsPath::by_value); }
 
 void PositionsPath::load(Lark::Image* image, const Comparator& comparator) {
+  extract(image, comparator);
+}
+
+template <class Compare>
+void PositionsPath::extract(Lark::Image* image, const Compare& comparator) {
   if (image == nullptr) return;
   width_ = image->GetWidth();
   height_ = image->GetHeight();

@@ -59,6 +59,10 @@ class PositionsPath {
   int height() const { return height_; }
 
  private:
+  // The default order sorts without the function object's indirection.
+  template <class Compare>
+  void extract(Lark::Image* image, const Compare& comparator);
+
   std::vector<math::Point2<int>> positions_;
   int width_ = 0;
   int height_ = 0;
