@@ -9,6 +9,7 @@
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
 #include "lark/MersenneTwister.h"
+#include "lark/fonts/Font.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/MemoryImage.h"
@@ -107,6 +108,7 @@ LarkAppBase::~LarkAppBase() {
     delete entry.second.mImage;
     entry.second.mImage = nullptr;
   }
+  ReleaseOverlays();
   delete mDDInterface;
   mDDInterface = nullptr;
   delete mMusicInterface;

@@ -44,6 +44,7 @@ class BaseCursorDrawer;
 class DDInterface;
 class Dialog;
 class Display3D;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -468,6 +469,43 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mWireframe = false;
   // "InProgress" was 0 at start: the previous run ended cleanly.
   bool mLastShutdownWasGraceful = true;
+
+  // --- Developer keys and diagnostics (LarkAppDebugKeys.cpp) ---
+  // Saves the screen as the next numbered PNG in the data folder's "_screenshots".
+  void TakeScreenshot();
+  // Writes every memory image with a thumbnail and an HTML table of their memory into the data
+  // folder's "_dump", made anew.
+  void DumpImageList();
+  void ShowVideoStats();
+  // The overlay images, redrawn before the frame is drawn (DrawDirtyStuff's first step).
+  void DrawInfoOverlay();
+  void DrawMouseOverlay(int x, int y);
+  void DrawDemoTimeOverlay();
+  void UpdateOverlays();
+  // Draws the overlay images into the screen image just before it is presented.
+  void PlaceOverlays();
+  void ResetDrawStats();
+  int GetMemoryUsageMB();
+  int GetPeakMemoryUsageMB();
+  // Drops the overlay images and their font while the display still exists.
+  void ReleaseOverlays();
+  // The per-frame drawing statistics (the drawing code adds to them) and their maxima, which are
+  // cleared every 100 frames.
+  enum { DRAWSTAT_TRIANGLES = 0, DRAWSTAT_PIXELS, DRAWSTAT_TEXELS, DRAWSTAT_CALLS, NUM_DRAWSTATS };
+  int mDrawStats[NUM_DRAWSTATS] = {};
+  int mDrawStatsMax[NUM_DRAWSTATS] = {};
+  int mDrawStatsCountdown = 100;
+  std::unique_ptr<MemoryImage> mOverlayImage;
+  std::unique_ptr<MemoryImage> mDemoTimeImage;
+  std::unique_ptr<Font> mOverlayFont;
+  uint64_t mFpsTimerStart = 0;
+  int mFpsFrames = 0;
+  int mFps = 0;
+  bool mOverlayRefreshNow = true;
+  uint32_t mDemoTimeShownAt = 0;
+  bool mDemoTimeShown = false;
+  // How long the image dump waits between its attempts to make its folder.
+  int mDumpRetryMs = 100;
 
   // --- Demo recording and playback (LarkAppDemo.cpp) ---
   void RecordTimingDelta();
