@@ -454,6 +454,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
                          int rootKey = 0);
   bool ReadRegistryBool(const std::string& valueName, bool* out);
   bool ReadRegistryInt(const std::string& valueName, int* out);
+  // A text setting read and written straight in the store: neither recorded nor replayed, for
+  // the playback tools, which must leave the demo stream alone. Empty when missing, not text or
+  // longer than the capacity.
+  std::string ReadUnrecordedSetting(const std::string& valueName, int capacity);
+  bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
   virtual void ApplySwitch(const std::string& name, const std::string& value);
@@ -527,9 +532,24 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool DemoAllowsUpdate();
   // Playing back, the loading counts as done only from the update where the recording saw it.
   bool DemoAllowsLoadingDone() const;
-  // A character typed during playback: the playback keys.
-  void ProcessDemoKey(int character);
+  // A character typed during playback: the playback keys. True when it was one.
+  bool ProcessDemoKey(int character);
+  // Playing back, the pending record is due at the current update.
+  bool IsDemoRecordDue() const;
   void ToggleDemoSound();
+  // Playing back with the jump target ahead, or fast-forwarding to the end: runs updates back to
+  // back with the sound muted and draws once a second. True when the loop step is done.
+  bool FastForwardDemo(float fraction);
+  // The playback tools' two dialogs (LarkAppDemoDialogs.cpp). While one is open the playback
+  // stands still and the live input goes to it.
+  void ShowJumpToTimeDialog();
+  void ShowMarkerListDialog();
+  bool IsDemoDialogOpen();
+  // The jump-to-time entry: "h:m:s" fields (each read like atoi); the target lies that many
+  // seconds plus one before the end.
+  void JumpToTime(const std::string& text);
+  // "name (hh:mm:ss)" lines of the markers still ahead, with their updates.
+  std::vector<std::pair<std::wstring, int>> MarkerLines();
   // Reads a recorded length of bytes; a length above the capacity or the bytes left refuses the
   // playback (false, nothing read).
   bool TakeRecordedBytes(int length, int capacity, std::vector<uint8_t>* out, const char* what);
@@ -557,6 +577,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   double mDemoMusicVolume = 0.0;
   double mDemoSfxVolume = 0.0;
   bool mDemoMute = false;
+  uint32_t mFastForwardDrawTick = 0;
 
  private:
   void LoaderThreadMain();

@@ -1,7 +1,6 @@
 // The process's memory figures.
 #include <gtest/gtest.h>
 
-
 #include "platform/Process.h"
 
 namespace {
