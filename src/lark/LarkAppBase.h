@@ -523,6 +523,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void ReplayString(std::string& text);
   bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noReplay = false);
   void RecordDisplaySettings();
+  // A transfer's changed result (its id, state and text; no text for state 2), for the HTTP
+  // transfer: recorded while recording; while playing back the recorded result replaces the
+  // live one, and false means there is none to take (stopped or damaged playback).
+  void RecordTransferResult(int transferId, int state, const std::string& text);
+  bool ReplayTransferResult(int* transferId, int* state, std::string* text);
   // Records a window message before it is handled.
   void RecordDemoMessage(const platform::Message& message);
   // Applies every record due at the current update.

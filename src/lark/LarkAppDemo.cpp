@@ -291,6 +291,31 @@ void LarkAppBase::RecordDisplaySettings() {
   mDemoBuffer.WriteByte(uint8_t(mRefreshRate));
 }
 
+void LarkAppBase::RecordTransferResult(int transferId, int state, const std::string& text) {
+  if (!mRecording) return;
+  RecordDemoHeader(false, 17);
+  mDemoBuffer.WriteLong(transferId);
+  mDemoBuffer.WriteByte(uint8_t(state));
+  mDemoBuffer.WriteString(state == 2 ? std::string() : text);
+}
+
+bool LarkAppBase::ReplayTransferResult(int* transferId, int* state, std::string* text) {
+  if (!IsReplaying()) return false;
+  ReadDemoRecordHeader();
+  mDemoNeedsCommand = true;
+  const int id = mDemoBuffer.ReadLong();
+  const int recordedState = mDemoBuffer.ReadByte();
+  const int low = mDemoBuffer.ReadByte();
+  const int length = low | mDemoBuffer.ReadByte() << 8;
+  std::vector<uint8_t> bytes;
+  if (!TakeRecordedBytes(length, Buffer::kMaxStringBytes, &bytes, "a transfer result"))
+    return false;
+  *transferId = id;
+  *state = recordedState;
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 void LarkAppBase::RecordDemoMessage(const platform::Message& message) {
   if (!mRecording || mShutdown) return;
   const uint32_t code = message.message;
