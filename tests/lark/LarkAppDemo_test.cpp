@@ -26,6 +26,8 @@ class DemoFixture : public AppFixture {
     platform::set_config_folder(mConfig.path().string());
     mApp.mRegKey = "Kestrova17\\Petalis2";
     mApp.mProductVersion = "1.0.7";
+    // A recording left by a test goes to the temp folder, never the current one.
+    mApp.mDemoFileName = mData.file("fixture.dmo");
   }
   ~DemoFixture() override { platform::set_config_folder(""); }
 
