@@ -543,8 +543,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool IsDemoRecordDue() const;
   void ToggleDemoSound();
   // Playing back with the jump target ahead, or fast-forwarding to the end: runs updates back to
-  // back with the sound muted and draws once a second. True when the loop step is done.
-  bool FastForwardDemo(float fraction);
+  // back with the sound muted and draws once a second; while a playback dialog is open, draws it
+  // and waits a frame. True when the loop step is done.
+  bool FastForwardDemo(float fraction, bool allowSleep);
   // The playback tools' two dialogs (LarkAppDemoDialogs.cpp). While one is open the playback
   // stands still and the live input goes to it.
   void ShowJumpToTimeDialog();

@@ -481,7 +481,13 @@ bool LarkAppBase::DemoAllowsLoadingDone() const {
   return !mPlayingBack || mPlaybackStopped || mDemoLoadingComplete;
 }
 
-bool LarkAppBase::FastForwardDemo(float fraction) {
+bool LarkAppBase::FastForwardDemo(float fraction, bool allowSleep) {
+  if (mPlayingBack && IsDemoDialogOpen()) {
+    // The playback stands still under its dialog: the loop draws the dialog and waits a frame.
+    DrawDirtyStuff();
+    if (allowSleep) platform::clock_sleep_ms(uint32_t(std::max(mFrameTime, 1)));
+    return true;
+  }
   const auto wanted = [this] {
     // Fast-forward to the end ends with the stream: nothing more is due after it.
     if (mFastForwardToEnd && mDemoBuffer.AtEnd()) mFastForwardToEnd = false;

@@ -101,7 +101,7 @@ bool LarkAppBase::Process(bool allowSleep) {
     step = mFrameTime / mUpdateMultiplier;
   }
   mCurrentFrameTime = mFrameTime;
-  if (FastForwardDemo(fraction)) return true;
+  if (FastForwardDemo(fraction, allowSleep)) return true;
 
   if (!mPaused && mUpdateMultiplier > 0) {
     const uint32_t now = platform::millisecond_time();

@@ -113,10 +113,19 @@ TEST_F(DemoTools, TheJumpDialogTakesTheTypedTimeAndLeavesTheDemoAlone) {
   Type(app, "0:1");
   EXPECT_EQ(field->mText, L"0:1");
   EXPECT_EQ(app.mDemoJumpTarget, 0);
-  // The playback waits while the dialog is open.
+  // The playback waits while the dialog is open, even with a jump target ahead; the loop goes on
+  // drawing the dialog.
   const int before = app.mUpdateCount;
   EXPECT_FALSE(app.DoUpdateFrames());
+  app.mDemoJumpTarget = 300;
+  const int draws = app.mDrawCalls;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(app.Process(false));
+    mClock.advance_ms(20);
+  }
   EXPECT_EQ(app.mUpdateCount, before);
+  EXPECT_EQ(app.mDrawCalls, draws + 3);
+  app.mDemoJumpTarget = 0;
 
   app.WindowProc(app.mMainWindow.get(), WM_KEYDOWN, VK_RETURN, 1);
   app.ReplayDeferredMessages(false);
