@@ -40,10 +40,10 @@ void Buffer::WriteLong(int value) {
 }
 
 void Buffer::WriteString(const std::string& text) {
-  const auto length = static_cast<uint16_t>(text.size());
+  const auto length = static_cast<uint16_t>(std::min<size_t>(text.size(), kMaxStringBytes));
   WriteByte(uint8_t(length));
   WriteByte(uint8_t(length >> 8));
-  WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+  WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), int(length));
 }
 
 void Buffer::WriteBytes(const uint8_t* data, int count) {

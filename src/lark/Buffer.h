@@ -26,7 +26,9 @@ class Buffer {
   void WriteBoolean(bool value);
   // Four bytes, least significant first.
   void WriteLong(int value);
-  // The length as two bytes (its low 16 bits, low byte first), then the characters.
+  // The length as two bytes (low byte first), then the characters. The reader takes the length
+  // as signed, so a text is cut to its first kMaxStringBytes bytes: what is written reads back.
+  static constexpr int kMaxStringBytes = 32767;
   void WriteString(const std::string& text);
   void WriteBytes(const uint8_t* data, int count);
 

@@ -9,6 +9,7 @@
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
 #include "lark/MersenneTwister.h"
+#include "lark/fonts/Font.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Display3D.h"
@@ -108,6 +109,7 @@ LarkAppBase::~LarkAppBase() {
     delete entry.second.mImage;
     entry.second.mImage = nullptr;
   }
+  ReleaseOverlays();
   delete mDDInterface;
   mDDInterface = nullptr;
   if (mD3DInterface == mOwnedDisplay3D.get()) mD3DInterface = nullptr;

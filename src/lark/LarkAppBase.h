@@ -44,6 +44,7 @@ class BaseCursorDrawer;
 class DDInterface;
 class Dialog;
 class Display3D;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -455,6 +456,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
                          int rootKey = 0);
   bool ReadRegistryBool(const std::string& valueName, bool* out);
   bool ReadRegistryInt(const std::string& valueName, int* out);
+  // A text setting read and written straight in the store: neither recorded nor replayed, for
+  // the playback tools, which must leave the demo stream alone. Empty when missing, not text or
+  // longer than the capacity.
+  std::string ReadUnrecordedSetting(const std::string& valueName, int capacity);
+  bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
   virtual void ApplySwitch(const std::string& name, const std::string& value);
@@ -471,6 +477,43 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // "InProgress" was 0 at start: the previous run ended cleanly.
   bool mLastShutdownWasGraceful = true;
 
+  // --- Developer keys and diagnostics (LarkAppDebugKeys.cpp) ---
+  // Saves the screen as the next numbered PNG in the data folder's "_screenshots".
+  void TakeScreenshot();
+  // Writes every memory image with a thumbnail and an HTML table of their memory into the data
+  // folder's "_dump", made anew.
+  void DumpImageList();
+  void ShowVideoStats();
+  // The overlay images, redrawn before the frame is drawn (DrawDirtyStuff's first step).
+  void DrawInfoOverlay();
+  void DrawMouseOverlay(int x, int y);
+  void DrawDemoTimeOverlay();
+  void UpdateOverlays();
+  // Draws the overlay images into the screen image just before it is presented.
+  void PlaceOverlays();
+  void ResetDrawStats();
+  int GetMemoryUsageMB();
+  int GetPeakMemoryUsageMB();
+  // Drops the overlay images and their font while the display still exists.
+  void ReleaseOverlays();
+  // The per-frame drawing statistics (the drawing code adds to them) and their maxima, which are
+  // cleared every 100 frames.
+  enum { DRAWSTAT_TRIANGLES = 0, DRAWSTAT_PIXELS, DRAWSTAT_TEXELS, DRAWSTAT_CALLS, NUM_DRAWSTATS };
+  int mDrawStats[NUM_DRAWSTATS] = {};
+  int mDrawStatsMax[NUM_DRAWSTATS] = {};
+  int mDrawStatsCountdown = 100;
+  std::unique_ptr<MemoryImage> mOverlayImage;
+  std::unique_ptr<MemoryImage> mDemoTimeImage;
+  std::unique_ptr<Font> mOverlayFont;
+  uint64_t mFpsTimerStart = 0;
+  int mFpsFrames = 0;
+  int mFps = 0;
+  bool mOverlayRefreshNow = true;
+  uint32_t mDemoTimeShownAt = 0;
+  bool mDemoTimeShown = false;
+  // How long the image dump waits between its attempts to make its folder.
+  int mDumpRetryMs = 100;
+
   // --- Demo recording and playback (LarkAppDemo.cpp) ---
   void RecordTimingDelta();
   bool ReadDemoRecordHeader(bool ignored = false);
@@ -482,6 +525,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void ReplayString(std::string& text);
   bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noReplay = false);
   void RecordDisplaySettings();
+  // A transfer's changed result (its id, state and text; no text for state 2), for the HTTP
+  // transfer: recorded while recording; while playing back the recorded result replaces the
+  // live one, and false means there is none to take (stopped or damaged playback).
+  void RecordTransferResult(int transferId, int state, const std::string& text);
+  bool ReplayTransferResult(int* transferId, int* state, std::string* text);
   // Records a window message before it is handled.
   void RecordDemoMessage(const platform::Message& message);
   // Applies every record due at the current update.
@@ -491,9 +539,25 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool DemoAllowsUpdate();
   // Playing back, the loading counts as done only from the update where the recording saw it.
   bool DemoAllowsLoadingDone() const;
-  // A character typed during playback: the playback keys.
-  void ProcessDemoKey(int character);
+  // A character typed during playback: the playback keys. True when it was one.
+  bool ProcessDemoKey(int character);
+  // Playing back, the pending record is due at the current update.
+  bool IsDemoRecordDue() const;
   void ToggleDemoSound();
+  // Playing back with the jump target ahead, or fast-forwarding to the end: runs updates back to
+  // back with the sound muted and draws once a second; while a playback dialog is open, draws it
+  // and waits a frame. True when the loop step is done.
+  bool FastForwardDemo(float fraction, bool allowSleep);
+  // The playback tools' two dialogs (LarkAppDemoDialogs.cpp). While one is open the playback
+  // stands still and the live input goes to it.
+  void ShowJumpToTimeDialog();
+  void ShowMarkerListDialog();
+  bool IsDemoDialogOpen();
+  // The jump-to-time entry: "h:m:s" fields (each read like atoi); the target lies that many
+  // seconds plus one before the end.
+  void JumpToTime(const std::string& text);
+  // "name (hh:mm:ss)" lines of the markers still ahead, with their updates.
+  std::vector<std::pair<std::wstring, int>> MarkerLines();
   // Reads a recorded length of bytes; a length above the capacity or the bytes left refuses the
   // playback (false, nothing read).
   bool TakeRecordedBytes(int length, int capacity, std::vector<uint8_t>* out, const char* what);
@@ -521,6 +585,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   double mDemoMusicVolume = 0.0;
   double mDemoSfxVolume = 0.0;
   bool mDemoMute = false;
+  uint32_t mFastForwardDrawTick = 0;
 
  private:
   void LoaderThreadMain();

@@ -7,6 +7,7 @@
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
 #include "lark/MersenneTwister.h"
+#include "lark/sound/SoundManager.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
@@ -290,6 +291,31 @@ void LarkAppBase::RecordDisplaySettings() {
   mDemoBuffer.WriteByte(uint8_t(mRefreshRate));
 }
 
+void LarkAppBase::RecordTransferResult(int transferId, int state, const std::string& text) {
+  if (!mRecording) return;
+  RecordDemoHeader(false, 17);
+  mDemoBuffer.WriteLong(transferId);
+  mDemoBuffer.WriteByte(uint8_t(state));
+  mDemoBuffer.WriteString(state == 2 ? std::string() : text);
+}
+
+bool LarkAppBase::ReplayTransferResult(int* transferId, int* state, std::string* text) {
+  if (!IsReplaying()) return false;
+  ReadDemoRecordHeader();
+  mDemoNeedsCommand = true;
+  const int id = mDemoBuffer.ReadLong();
+  const int recordedState = mDemoBuffer.ReadByte();
+  const int low = mDemoBuffer.ReadByte();
+  const int length = low | mDemoBuffer.ReadByte() << 8;
+  std::vector<uint8_t> bytes;
+  if (!TakeRecordedBytes(length, Buffer::kMaxStringBytes, &bytes, "a transfer result"))
+    return false;
+  *transferId = id;
+  *state = recordedState;
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 void LarkAppBase::RecordDemoMessage(const platform::Message& message) {
   if (!mRecording || mShutdown) return;
   const uint32_t code = message.message;
@@ -442,7 +468,11 @@ void LarkAppBase::StepDemoPlayback() {
 
 bool LarkAppBase::DemoAllowsUpdate() {
   if (!mPlayingBack || mPlaybackStopped) return true;
+  // The playback waits while its dialog is open.
+  if (IsDemoDialogOpen()) return false;
   StepDemoPlayback();
+  // A record still due (one that an operation of this update's caller reads) holds the update.
+  if (!mShutdown && IsDemoRecordDue()) return false;
   // The loading ended at this update in the recorded run: wait for it here too.
   return !(mDemoLoadingComplete && !mLoaderDone && mLoaderStarted);
 }
@@ -451,7 +481,74 @@ bool LarkAppBase::DemoAllowsLoadingDone() const {
   return !mPlayingBack || mPlaybackStopped || mDemoLoadingComplete;
 }
 
-void LarkAppBase::ProcessDemoKey(int character) {
+bool LarkAppBase::FastForwardDemo(float fraction, bool allowSleep) {
+  if (mPlayingBack && IsDemoDialogOpen()) {
+    // The playback stands still under its dialog: the loop draws the dialog and waits a frame.
+    DrawDirtyStuff();
+    if (allowSleep) platform::clock_sleep_ms(uint32_t(std::max(mFrameTime, 1)));
+    return true;
+  }
+  const auto wanted = [this] {
+    // Fast-forward to the end ends with the stream: nothing more is due after it.
+    if (mFastForwardToEnd && mDemoBuffer.AtEnd()) mFastForwardToEnd = false;
+    return mPlayingBack && !mShutdown && !mPlaybackStopped &&
+           (mUpdateCount < mDemoJumpTarget || mFastForwardToEnd);
+  };
+  if (wanted()) {
+    if (!mDemoMute && !mStepping) {
+      mDemoMute = true;
+      Mute(true);
+    }
+    while (wanted()) {
+      const uint32_t now = platform::millisecond_time();
+      mUpdateFTimeAcc = 0.0;
+      mLastTime = now;
+      const int before = mUpdateCount;
+      if (DoUpdateFrames()) {
+        mUpdateFractionAcc += fraction - 1.0;
+        ProcessSafeDeleteList();
+        while (mUpdateFractionAcc >= 1.0) {
+          StepDemoPlayback();
+          if (!DoUpdateFrames()) break;
+          ProcessSafeDeleteList();
+          mUpdateFractionAcc -= 1.0;
+        }
+        RunFractionalUpdate(fraction);
+        ProcessSafeDeleteList();
+      }
+      if (mUpdateCount == before) {
+        // The stream cannot go on (its next record waits for an operation that is not coming):
+        // this is as far as the fast-forward goes.
+        if (IsDemoRecordDue()) {
+          mFastForwardToEnd = false;
+          mDemoJumpTarget = std::min(mDemoJumpTarget, mUpdateCount);
+        }
+        return true;
+      }
+      if (now - mFastForwardDrawTick >= 1000 || mStepping) {
+        mStepping = false;
+        mFastForwardDrawTick = now;
+        DrawDirtyStuff();
+        return true;
+      }
+    }
+  }
+  if (mDemoMute) {
+    mDemoMute = false;
+    if (mSoundManager != nullptr) mSoundManager->StopAllSounds();
+    Unmute(true);
+  }
+  return false;
+}
+
+bool LarkAppBase::IsDemoRecordDue() const {
+  return mPlayingBack && !mPlaybackStopped && !mDemoNeedsCommand &&
+         mLastDemoUpdateCnt == mUpdateCount;
+}
+
+bool LarkAppBase::ProcessDemoKey(int character) {
+  // While a playback dialog is open the keys are its text.
+  if (IsDemoDialogOpen()) return false;
   const int frame = std::max(mFrameTime, 1);
   const auto beforeEnd = [&](int ms) { mDemoJumpTarget = mDemoLength - ms / frame; };
   switch (character) {
@@ -465,6 +562,10 @@ void LarkAppBase::ProcessDemoKey(int character) {
     case '7': beforeEnd(30000); break;
     case '8': beforeEnd(10000); break;
     case '9': beforeEnd(5000); break;
+    case 'J':
+    case 'j': ShowJumpToTimeDialog(); break;
+    case 'L':
+    case 'l': ShowMarkerListDialog(); break;
     case 'M':
     case 'm': mFastForwardToEnd = true; break;
     case 'N':
@@ -480,8 +581,9 @@ void LarkAppBase::ProcessDemoKey(int character) {
       break;
     case 'S':
     case 's': ToggleDemoSound(); break;
-    default: break;
+    default: return false;
   }
+  return true;
 }
 
 void LarkAppBase::ToggleDemoSound() {

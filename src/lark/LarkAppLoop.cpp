@@ -101,6 +101,7 @@ bool LarkAppBase::Process(bool allowSleep) {
     step = mFrameTime / mUpdateMultiplier;
   }
   mCurrentFrameTime = mFrameTime;
+  if (FastForwardDemo(fraction, allowSleep)) return true;
 
   if (!mPaused && mUpdateMultiplier > 0) {
     const uint32_t now = platform::millisecond_time();
@@ -223,6 +224,7 @@ void LarkAppBase::RunFractionalUpdate(float fraction) {
 
 bool LarkAppBase::DrawDirtyStuff() {
   vorna::ProfileScope scope("LarkAppBase::DrawDirtyStuff");
+  UpdateOverlays();
   const uint32_t now = platform::millisecond_time();
   if (now - mLastIdleCheck > 1000) {
     mLastIdleCheck = now;
@@ -230,6 +232,7 @@ bool LarkAppBase::DrawDirtyStuff() {
   }
   if (!mIdleBlanked) {
     mDrawing = true;
+    ResetDrawStats();
     const bool drew = mWidgetManager->DrawScreen();
     mDrawing = false;
     const bool due = drew || now - mLastPresent > 1000 || mCursorChanged;
@@ -237,6 +240,7 @@ bool LarkAppBase::DrawDirtyStuff() {
       ++mPresentCount;
       mLastDrawWasEmpty = false;
       mDrawTime += int(platform::millisecond_time() - now);
+      PlaceOverlays();
       mLastPresent = platform::millisecond_time();
       Redraw(0);
       AccumulateFrameTime();

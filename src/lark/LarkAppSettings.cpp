@@ -83,6 +83,28 @@ bool LarkAppBase::WriteRegistryValue(const std::string& valueName, int type, con
   return written;
 }
 
+std::string LarkAppBase::ReadUnrecordedSetting(const std::string& valueName, int capacity) {
+  if (mRegKey.empty()) return std::string();
+  const SettingAddress address = AddressOf(mRegKey, valueName);
+  const std::optional<platform::SettingValue> value =
+      platform::read_setting(address.key, address.section, address.name);
+  if (!value || value->type != kTypeText || value->bytes.size() > size_t(std::max(capacity, 0)))
+    return std::string();
+  std::string text = value->bytes;
+  // A stored terminator is not part of the text.
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+bool LarkAppBase::WriteUnrecordedSetting(const std::string& valueName, const std::string& text) {
+  if (mRegKey.empty()) return false;
+  const SettingAddress address = AddressOf(mRegKey, valueName);
+  platform::SettingValue value;
+  value.type = kTypeText;
+  value.bytes = text;
+  return platform::write_setting(address.key, address.section, address.name, value);
+}
+
 bool LarkAppBase::WriteRegistryString(const std::string& valueName, const std::string& text) {
   return WriteRegistryValue(valueName, kTypeText, reinterpret_cast<const uint8_t*>(text.data()),
                             int(text.size()));

@@ -338,6 +338,8 @@ intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uin
     if (keyDown && OnKeyDownHook(int(wparam), mCtrlDown, mAltDown)) return 0;
   }
   if (mPlayingBack && message == WM_KEYDOWN) OnDebugKey(int(wparam));
+  // A playback key is used up here; the playback ignores live characters anyway.
+  if (mPlayingBack && message == WM_CHAR && ProcessDemoKey(int(wparam))) return 0;
   bool queue = true;
   if (!mDeferredMessages.empty()) {
     const Message& last = mDeferredMessages.back();
@@ -365,10 +367,11 @@ bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
     if (mRecording && (message.message != WM_CLOSE || IsAppWindow(message.window)) &&
         (message.message != WM_ACTIVATEAPP || isMain))
       RecordDemoMessage(message);
-    if (mPlayingBack && message.message == WM_CHAR) ProcessDemoKey(int(message.wparam));
     if (message.message == WM_CLOSE && IsAppWindow(message.window)) {
+      // A window closed during playback: the readers stop answering from the demo.
+      if (mPlayingBack) mPlaybackStopped = true;
       Shutdown();
-    } else if (!mPlayingBack) {
+    } else if (!mPlayingBack || IsDemoDialogOpen()) {
       switch (message.message) {
         case WM_MOVE:
           if (isMain) UpdateWindowFrame();

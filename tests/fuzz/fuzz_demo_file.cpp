@@ -45,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 11: app.ReadRegistryValue("V", &type, value, &length); break;
         case 12: app.WriteRegistryValue("V", 4, value, 4); break;
         case 15: app.ReadBufferFromFile("unused", block); break;
+        case 17: {
+          int id = 0;
+          int state = 0;
+          std::string text;
+          app.ReplayTransferResult(&id, &state, &text);
+          if (text.size() > size) __builtin_trap();
+          break;
+        }
         default: app.ReplayDataBlock(block); break;
       }
       if (length < 0 || length > int(sizeof(value))) __builtin_trap();

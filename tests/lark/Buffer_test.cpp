@@ -39,6 +39,15 @@ TEST(BufferBits, StringsAreLengthPrefixed) {
   const uint8_t data[] = {0x00, 0x80, 'x'};
   negative.SetData(data, 3);
   EXPECT_EQ(negative.ReadString(), "");
+  // A text longer than a signed 16-bit length can say is cut, so the bytes after it still read
+  // as written.
+  for (const size_t size : {size_t(32767), size_t(32768), size_t(70000)}) {
+    Buffer big;
+    big.WriteString(std::string(size, 'q'));
+    big.WriteLong(77);
+    EXPECT_EQ(big.ReadString(), std::string(std::min<size_t>(size, 32767), 'q')) << size;
+    EXPECT_EQ(big.ReadLong(), 77) << size;
+  }
 }
 
 TEST(BufferBits, SignExtension) {

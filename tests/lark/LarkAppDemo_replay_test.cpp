@@ -1,7 +1,7 @@
 // The replay harness: an application runs headless from a script of window messages fed at given
 // updates while it records; a second application plays the recording back with no live input.
-// Both keep a log of what their scene saw, update by update; a replay must give the same log, and
-// a changed seed or event must not.
+// Both keep a log of what their scene saw, update by update, with hashes of the frames drawn at
+// given updates; a replay must give the same log and frames, and a changed seed or event must not.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +10,8 @@
 
 #include "app_fixture.h"
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/SettingsStore.h"
@@ -21,17 +23,36 @@ namespace {
 
 using namespace platform;
 
-// A full-screen widget with the focus that logs every input it receives.
+// A full-screen widget with the focus that logs every input it receives and draws what it saw:
+// a background of the last key's colour and a mark where the mouse last was.
 class LogWidget : public Widget {
  public:
   explicit LogWidget(std::ostringstream* log) : mLog(log) { mWantsFocus = true; }
   void CharInput(wchar_t c) override { *mLog << " char " << int(c); }
-  void KeyDown(int key) override { *mLog << " down " << key; }
+  void KeyDown(int key) override {
+    *mLog << " down " << key;
+    mShade = key * 2;
+  }
   void KeyUp(int key) override { *mLog << " up " << key; }
-  void MouseMove(int x, int y) override { *mLog << " move " << x << ',' << y; }
+  void MouseMove(int x, int y) override {
+    *mLog << " move " << x << ',' << y;
+    mMouseX = x;
+    mMouseY = y;
+  }
   void MouseDown(int x, int y, int button, int) override {
     *mLog << " press " << x << ',' << y << ',' << button;
+    mPressed = !mPressed;
   }
+  void Draw(Graphics* g) override {
+    g->SetColor(Color(mShade & 0xFF, 40, 90));
+    g->FillRect(0, 0, mWidth, mHeight);
+    g->SetColor(mPressed ? Color(255, 255, 0) : Color(0, 255, 255));
+    g->FillRect(mMouseX - 3, mMouseY - 3, 7, 7);
+  }
+  int mShade = 0;
+  int mMouseX = 0;
+  int mMouseY = 0;
+  bool mPressed = false;
   void MouseUp(int x, int y, int button, int) override {
     *mLog << " release " << x << ',' << y << ',' << button;
   }
@@ -71,6 +92,9 @@ class SceneApp : public lark_test::TestApp {
   LogWidget mWidget;
 };
 
+// The updates whose frames are compared.
+constexpr int kFrameUpdates[] = {1, 2, 3, 5, 12, 21, 23, 29};
+
 struct ScriptEvent {
   int update;
   uint32_t message;
@@ -86,8 +110,22 @@ class ReplayHarness : public lark_test::AppFixture {
   }
   ~ReplayHarness() override { platform::set_config_folder(""); }
 
+  // A hash of the frame the widgets draw into a memory image (so the cursor cannot change it).
+  static uint64_t FrameHash(SceneApp& app) {
+    MemoryImage canvas(&app);
+    canvas.Create(app.mWidth, app.mHeight);
+    canvas.Clear();
+    Graphics g(&canvas);
+    app.mWidgetManager->DrawInto(&g);
+    const uint32_t* bits = canvas.GetBits();
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
+    return hash;
+  }
+
   // Runs the application for a number of updates, feeding the script's messages before the
-  // update after their number; answers the scene's log.
+  // update after their number; answers the scene's log, with the frame's hash at every update
+  // of kFrameUpdates.
   std::string Run(const std::string& commandLine, const std::vector<ScriptEvent>& script,
                   int updates, uint32_t seed = 0) {
     SceneApp app(mDataFile);
@@ -109,6 +147,9 @@ class ReplayHarness : public lark_test::AppFixture {
       }
       app.ReplayDeferredMessages(false);
       app.DoUpdateFrames();
+      for (int frame : kFrameUpdates)
+        if (frame == app.mUpdateCount)
+          app.mLog << " frame " << std::hex << FrameHash(app) << std::dec;
     }
     app.mWidgetManager->RemoveWidget(&app.mWidget);
     return app.mLog.str();
@@ -135,6 +176,14 @@ const std::vector<ScriptEvent> kScript = {
     {24, WM_SIZE, 0, make_lparam(640, 480)},
 };
 
+// The frame hashes of a log alone.
+std::string Frames(const std::string& log) {
+  std::string frames;
+  for (size_t at = log.find(" frame "); at != std::string::npos; at = log.find(" frame ", at + 1))
+    frames += log.substr(at, log.find_first_of(" \n", at + 7) - at);
+  return frames;
+}
+
 TEST_F(ReplayHarness, AReplayReproducesTheRecordedRun) {
   const std::string recorded = Run("-record", kScript, 30, 77);
   // The scene saw its input.
@@ -142,6 +191,11 @@ TEST_F(ReplayHarness, AReplayReproducesTheRecordedRun) {
   EXPECT_NE(recorded.find("char 107"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("setting written at 3"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("file scene data"), std::string::npos) << recorded;
+  // The window was minimised at update 23 and restored at 24.
+  EXPECT_NE(recorded.find("\n24:AM"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("\n25:Am"), std::string::npos) << recorded;
+  // The frames changed with the input.
+  EXPECT_NE(recorded.find(" frame "), std::string::npos) << recorded;
 
   // The world changes before the replay: its reads must come from the recording.
   mData.write("scene.txt", "changed");
@@ -157,6 +211,7 @@ TEST_F(ReplayHarness, AReplayReproducesTheRecordedRun) {
                    : platform::headless_message_box().requests().back().text);
   }
   EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(Frames(replayed), Frames(recorded));
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
@@ -165,7 +220,10 @@ TEST_F(ReplayHarness, AChangedSeedOrEventGivesAnotherRun) {
   EXPECT_NE(Run("", kScript, 12, 78), recorded);
   std::vector<ScriptEvent> changed = kScript;
   changed[2].lparam = make_lparam(31, 25);
-  EXPECT_NE(Run("", changed, 12, 77), recorded);
+  const std::string other = Run("", changed, 12, 77);
+  EXPECT_NE(other, recorded);
+  // The click one pixel to the right shows in the frames.
+  EXPECT_NE(Frames(other), Frames(recorded));
   EXPECT_EQ(Run("", kScript, 12, 77), recorded);
 }
 

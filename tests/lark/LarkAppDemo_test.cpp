@@ -26,6 +26,8 @@ class DemoFixture : public AppFixture {
     platform::set_config_folder(mConfig.path().string());
     mApp.mRegKey = "Kestrova17\\Petalis2";
     mApp.mProductVersion = "1.0.7";
+    // A recording left by a test goes to the temp folder, never the current one.
+    mApp.mDemoFileName = mData.file("fixture.dmo");
   }
   ~DemoFixture() override { platform::set_config_folder(""); }
 
@@ -300,6 +302,61 @@ TEST_F(DemoFixture, ARecordedLengthBeyondTheBufferEndsThePlayback) {
   other.ReplayDataBlock(block);
   EXPECT_EQ(block.GetDataLen(), 0);
   EXPECT_TRUE(other.mPlaybackStopped);
+}
+
+TEST_F(DemoFixture, TransferResultsReplayInTheirOrder) {
+  struct Case {
+    int id;
+    int state;
+    std::string text;
+    std::string replayed;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, "partial", "partial"},
+      {1, 2, "not kept", ""},  // the finished state carries no text
+      {-7, 255, std::string(40000, 'z'), std::string(32767, 'z')},
+  };
+  mApp.mRecording = true;
+  mApp.mDemoFileName = mData.file("transfers.dmo");
+  for (const Case& c : cases) mApp.RecordTransferResult(c.id, c.state, c.text);
+  mApp.mUpdateCount = 5;
+  mApp.WriteDemoFile();
+
+  TestApp player;
+  player.mProductVersion = mApp.mProductVersion;
+  player.mPlayingBack = true;
+  player.mDemoFileName = mApp.mDemoFileName;
+  std::string error;
+  ASSERT_TRUE(player.LoadDemoFile(&error)) << error;
+  for (const Case& c : cases) {
+    int id = 0;
+    int state = 0;
+    std::string text = "live";
+    ASSERT_TRUE(player.ReplayTransferResult(&id, &state, &text));
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(state, c.state);
+    EXPECT_EQ(text, c.replayed);
+  }
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+
+  // A result whose text the stream's end cuts ends the playback.
+  TestApp cut;
+  cut.mPlayingBack = true;
+  Buffer& b = cut.mDemoBuffer;
+  b.WriteBits(0, 4);
+  b.WriteBits(0, 1);
+  b.WriteBits(17, 5);
+  b.WriteLong(3);
+  b.WriteByte(1);
+  b.WriteByte(50);
+  b.WriteByte(0);
+  b.WriteByte('t');
+  int id = 0;
+  int state = 0;
+  std::string text = "live";
+  EXPECT_FALSE(cut.ReplayTransferResult(&id, &state, &text));
+  EXPECT_EQ(text, "live");
+  EXPECT_TRUE(cut.mPlaybackStopped);
 }
 
 TEST_F(DemoFixture, PlaybackKeys) {
