@@ -1,5 +1,7 @@
 #include "vorna/tindra/gui/BasicButton.h"
 
+#include <typeinfo>
+
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
 #include "vorna/properties/PropertyNames.h"
@@ -12,6 +14,30 @@ namespace {
 
 constexpr int kArrowCursor = Lark::CURSOR_POINTER;
 constexpr int kHandCursor = Lark::CURSOR_HAND;
+
+enum class CursorKind { none, move, press, release, other };
+
+// What a button makes of an event. Every button of every screen asks this of the same event in
+// turn, so the answer for the last event type is kept (controls live on the main thread).
+CursorKind cursor_kind(const events::Event& e) {
+  static const std::type_info* last_type = nullptr;
+  static CursorKind last_kind = CursorKind::none;
+  const std::type_info& type = typeid(e);
+  if (&type == last_type) return last_kind;
+  CursorKind kind = CursorKind::none;
+  if (dynamic_cast<const PositionEvent*>(&e) != nullptr) {
+    kind = CursorKind::move;
+  } else if (dynamic_cast<const SelectPressEvent*>(&e) != nullptr) {
+    kind = CursorKind::press;
+  } else if (dynamic_cast<const SelectReleaseEvent*>(&e) != nullptr) {
+    kind = CursorKind::release;
+  } else if (dynamic_cast<const CursorEvent*>(&e) != nullptr) {
+    kind = CursorKind::other;
+  }
+  last_type = &type;
+  last_kind = kind;
+  return kind;
+}
 
 }  // namespace
 
@@ -70,13 +96,17 @@ boost::shared_ptr<Tooltip> BasicButton::tooltip() {
 }
 
 events::AcceptResult BasicButton::on_filter_event(const events::Event& e) {
-  return events::AcceptResult().set(dynamic_cast<const CursorEvent*>(&e) != nullptr);
+  return events::AcceptResult().set(cursor_kind(e) != CursorKind::none);
 }
 
 events::HandleResult BasicButton::on_process_event(const events::Event& e) {
   events::HandleResult handled;
-  if (const auto* move = dynamic_cast<const PositionEvent*>(&e)) {
-    const bool over = hit_test(move->position());
+  const CursorKind kind = cursor_kind(e);
+  if (kind == CursorKind::none || kind == CursorKind::other) return handled;
+  // Every kind left is a cursor event.
+  const math::Point2<int> cursor = static_cast<const CursorEvent&>(e).position();
+  if (kind == CursorKind::move) {
+    const bool over = hit_test(cursor);
     const bool free = e.processed_by() == nullptr;
     if (over && free) {
       if (!impl_->active) {
@@ -101,8 +131,8 @@ events::HandleResult BasicButton::on_process_event(const events::Event& e) {
     }
     return handled;
   }
-  if (const auto* press = dynamic_cast<const SelectPressEvent*>(&e)) {
-    if (e.processed_by() != nullptr || !hit_test(press->position())) return handled;
+  if (kind == CursorKind::press) {
+    if (e.processed_by() != nullptr || !hit_test(cursor)) return handled;
     if (!impl_->selected) {
       impl_->selected = true;
       on_selected();
@@ -112,19 +142,17 @@ events::HandleResult BasicButton::on_process_event(const events::Event& e) {
     }
     return handled.set(true);
   }
-  if (const auto* release = dynamic_cast<const SelectReleaseEvent*>(&e)) {
-    if (!impl_->selected) return handled;
-    on_deselected();
-    if (hit_test(release->position()) && impl_->click) {
-      // The click may destroy the button (closing its screen); then nothing more is touched.
-      VitalityObserver alive(*this);
-      impl_->click();
-      if (!alive.is_alive()) return handled.set(true);
-    }
-    impl_->selected = false;
-    return handled.set(true);
+  // A select release.
+  if (!impl_->selected) return handled;
+  on_deselected();
+  if (hit_test(cursor) && impl_->click) {
+    // The click may destroy the button (closing its screen); then nothing more is touched.
+    VitalityObserver alive(*this);
+    impl_->click();
+    if (!alive.is_alive()) return handled.set(true);
   }
-  return handled;
+  impl_->selected = false;
+  return handled.set(true);
 }
 
 void BasicButton::on_visibility_changed() {

@@ -72,7 +72,7 @@ using EventProcessor = boost::function<events::HandleResult(const events::Event&
 
 // The state of a control, and its widget in the framework's tree. The toolkit names each
 // private state record after its class, ending in "_Impl_".
-class Control_Impl_ : public Lark::Widget {  // NOLINT(readability-identifier-naming)
+class Control_Impl_ final : public Lark::Widget {  // NOLINT(readability-identifier-naming)
  public:
   explicit Control_Impl_(Control* owner);
   Control_Impl_(Control* owner, Control* parent, const std::string& name,

@@ -14,6 +14,8 @@ PropertySpotHolder::PropertySpotHolder(BasicSpot* spot, Control* owner, const st
     : PropertySpotHolder(spot, owner, path, position_only,
                          std::string(common ? kCommonPropertyManagerId : kLangPropertyManagerId)) {}
 
+// The layout editor's form takes the path by value.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 PropertySpotHolder::PropertySpotHolder(BasicSpot* spot, Control* owner, std::string path,
                                        bool position_only, const std::string& manager_id)
     : RectanglePropertyHolder(Unfilled{}, path, manager_id), spot_(spot), owner_(owner) {

@@ -282,3 +282,32 @@ TEST(StringPushButton, RendersOneImagePerStateAndTakesTheLabelsSize) {
 
 }  // namespace
 }  // namespace vorna::tindra
+
+namespace vorna::tindra {
+namespace {
+
+TEST(StringPushButton, TheFourStatesMatchTheirPicture) {
+  testing_support::FixedWidthFont font;
+  Control root;
+  StringPushButton button(&root);
+  button.set_sound_function([](const std::string&) {});
+  button.set_color(Lark::Color(255, 64, 64, 255));
+  button.set_active_color(Lark::Color(64, 255, 64, 255));
+  button.set_disabled_color(Lark::Color(128, 128, 128, 255));
+  button.set_select_scale(0.5f);
+  button.set_label(L"Go !");
+  button.set_font(&font);
+  const int w = button.dimensions().width;  // 24 by 10
+  testing::Canvas canvas(4 * (w + 4), 14);
+  button.draw_at(&canvas.g, 2, 2);
+  button.on_activated();
+  button.draw_at(&canvas.g, w + 6, 2);
+  button.set_selected(true);
+  button.draw_at(&canvas.g, 2 * w + 10, 2);
+  button.disable();
+  button.draw_at(&canvas.g, 3 * w + 14, 2);
+  EXPECT_TRUE(canvas.matches("controls/string_push_button.png"));
+}
+
+}  // namespace
+}  // namespace vorna::tindra

@@ -40,3 +40,22 @@ TEST(ScreenEffectControl, TakesAndHandlesEveryEvent) {
 
 }  // namespace
 }  // namespace vorna::tindra
+
+namespace vorna::tindra {
+namespace {
+
+TEST(StaticFillRect, AShadeLargerThanItsControlMatchesItsPicture) {
+  testing::Canvas canvas(32, 24);
+  Control parent;
+  parent.set_dimensions({8, 8});
+  StaticFillRect fill(&parent);
+  fill.set_position({4, 4});
+  fill.set_rect(Lark::Rect(-2, -2, 20, 10));
+  fill.set_dimensions({4, 4});
+  fill.set_color(Lark::Color(255, 255, 0, 128));
+  parent.draw_at(&canvas.g, 6, 6);
+  EXPECT_TRUE(canvas.matches("controls/fill_rect.png"));
+}
+
+}  // namespace
+}  // namespace vorna::tindra

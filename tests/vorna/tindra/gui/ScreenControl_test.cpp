@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "support/vorna/tindra/SkinSupport.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
+#include "vorna/tindra/gui/ControlPropertyHolder.h"
 
 namespace vorna::tindra {
 namespace {
@@ -107,6 +110,90 @@ TEST(ScreenControlHooks, OnlyTheTopScreenHearsUnhandledInput) {
   f.send(testing_support::kKeyDown, 13, 0);
   f.press(10, 10);
   EXPECT_EQ(log, (testing_support::Log{"top:enter", "top:select_press"}));
+}
+
+}  // namespace
+}  // namespace vorna::tindra
+
+namespace vorna::tindra {
+namespace {
+
+TEST_F(BackgroundTest, AnImageOfAnotherSizeIsStretchedOverTheControl) {
+  skins.resources.add_image("root/s/background", 30, 20, 0xFFFF0000u);
+  BasicScreen screen(f.system, "root/s");  // no "dimensions": 50 by 50
+  f.system.push_screen(&screen);
+  f.system.calculate();
+  Lark::MemoryImage target;
+  target.Create(60, 60);
+  Lark::Graphics g(&target);
+  f.manager.DrawInto(&g);
+  const uint32_t inside = target.GetBits()[45 * 60 + 45];  // red, give or take the filtering
+  EXPECT_GE((inside >> 16) & 0xFF, 0xF0u);
+  EXPECT_LE(inside & 0xFFFF, 0x0Fu);
+  EXPECT_EQ(target.GetBits()[55 * 60 + 55], 0u);
+}
+
+// A screen whose root control logs its draws through the screen's draw hook.
+class DrawScreen : public BasicScreen {
+ public:
+  DrawScreen(ScreenSystem& system, int* draws) : BasicScreen(system, ""), draws_(draws) {
+    control()->set_dimensions({100, 100});
+  }
+  void draw(Lark::Graphics*) override { ++*draws_; }
+
+ private:
+  int* draws_;
+};
+
+TEST(ScreenControlDrawer, ACoveredScreenWithADrawerLeavesItsDrawingToIt) {
+  testing_support::ScreenFixture f;
+  int made = 0;
+  set_inactive_drawer_maker([&made](BasicScreen*) {
+    ++made;
+    return boost::shared_ptr<Control>(new Control);
+  });
+  int draws = 0;
+  DrawScreen screen(f.system, &draws);
+  DrawScreen dialog(f.system, &draws);
+  f.system.push_screen(&screen);
+  f.system.calculate();
+  f.manager.UpdateOnce();
+  f.manager.UpdateOnce();
+  EXPECT_EQ(made, 1) << "made once, on the first update";
+  Lark::MemoryImage target;
+  target.Create(100, 100);
+  Lark::Graphics g(&target);
+  f.manager.DrawInto(&g);
+  EXPECT_EQ(draws, 1);
+
+  f.system.push_modal_screen(&dialog);
+  f.system.calculate();
+  f.manager.UpdateOnce();
+  draws = 0;
+  f.manager.DrawInto(&g);
+  EXPECT_EQ(draws, 1) << "only the dialog draws; the covered screen leaves it to its drawer";
+  set_inactive_drawer_maker({});
+}
+
+TEST(ScreenControlEditing, OnlyControlsOfTheTopScreenAreEditable) {
+  testing_support::ScreenFixture f;
+  testing_support::StandardManagers managers;
+  BasicScreen below(f.system, "");
+  BasicScreen top(f.system, "");
+  Control on_below(below.control(), "", kLangPropertyManagerId);
+  Control on_top(top.control(), "", kLangPropertyManagerId);
+  PropertyControlHolder below_holder(&on_below, "root/below/c", false);
+  PropertyControlHolder top_holder(&on_top, "root/top/c", false);
+  f.system.push_screen(&below);
+  f.system.calculate();
+  EXPECT_TRUE(on_below.is_on_top_screen());
+  EXPECT_TRUE(below_holder.is_editable());
+  f.system.push_modal_screen(&top);
+  f.system.calculate();
+  EXPECT_FALSE(below_holder.is_editable());
+  EXPECT_TRUE(top_holder.is_editable());
+  on_top.hide();
+  EXPECT_FALSE(top_holder.is_editable()) << "hidden";
 }
 
 }  // namespace
