@@ -28,7 +28,9 @@ PositionsPath::PositionsPath(Lark::Image* image, const Comparator& comparator) {
   load(image, comparator);
 }
 
-void PositionsPath::load(Lark::Image* image) { extract(image, &PositionsPath::by_value); }
+void PositionsPath::load(Lark::Image* image) {
+  extract(image, [](const PixelPoint& a, const PixelPoint& b) { return by_value(a, b); });
+}
 
 void PositionsPath::load(Lark::Image* image, const Comparator& comparator) {
   extract(image, comparator);
