@@ -28,7 +28,9 @@ PositionsPath::PositionsPath(Lark::Image* image, const Comparator& comparator) {
   load(image, comparator);
 }
 
-void PositionsPath::load(Lark::Image* image) { extract(image, &PositionsPath::by_value); }
+void PositionsPath::load(Lark::Image* image) {
+  extract(image, [](const PixelPoint& a, const PixelPoint& b) { return by_value(a, b); });
+}
 
 void PositionsPath::load(Lark::Image* image, const Comparator& comparator) {
   extract(image, comparator);
@@ -50,6 +52,7 @@ void PositionsPath::extract(Lark::Image* image, const Compare& comparator) {
   }
   const uint32_t* bits = width_ > 0 && height_ > 0 ? pixels->GetBits() : nullptr;
   std::vector<PixelPoint> points;
+  if (bits != nullptr) points.reserve(size_t(width_) * size_t(height_));
   bool values_differ = false;
   for (int y = 0; bits != nullptr && y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {

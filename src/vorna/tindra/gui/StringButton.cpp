@@ -4,15 +4,18 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/LarkAppBase.h"
 #include "lark/Matrix3.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "platform/Text.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/WindowSize.h"
+#include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
 
@@ -48,6 +51,8 @@ struct StringButton::Impl {
   std::string align_text;
   float angle = 0;
   boost::shared_ptr<TindraPropertyHolder> style;
+  std::string label_key;
+  std::unique_ptr<StringButtonPropEventListener> editor;
 };
 
 void ResourceFontLoader::load_normal_font(const std::string& text) {
@@ -68,7 +73,10 @@ StringButton::StringButton(Control* parent, const std::string& name, const std::
   bind_properties(name, style, loader);
 }
 
-StringButton::~StringButton() = default;
+StringButton::~StringButton() {
+  // An edit in progress leaves the text without its caret.
+  if (impl_->editor && impl_->editor->is_editing()) impl_->editor->on_end_edit();
+}
 
 void StringButton::bind_properties(const std::string& name, const std::string& style,
                                    const boost::shared_ptr<StringButtonFontLoader>& loader) {
@@ -119,6 +127,165 @@ void StringButton::bind_properties(const std::string& name, const std::string& s
     s.label.set_text(main->get_text(name + "/@label"));
     s.valid = false;
     rebuild();
+  }
+  if (text_editing_enabled() && get_visual_holders_manager() != nullptr) enable_label_editing();
+}
+
+void StringButton::set_label_key(const std::string& key) {
+  if (impl_->editor && impl_->editor->is_editing()) impl_->editor->on_end_edit();
+  impl_->label_key = key;
+  update_label_from_key();
+}
+
+const std::string& StringButton::label_key() const { return impl_->label_key; }
+
+void StringButton::update_label_from_key() {
+  if (impl_->label_key.empty() || skin() == nullptr) return;
+  set_label(skin()->get_text(impl_->label_key));
+}
+
+StringButtonPropEventListener* StringButton::label_editor() const { return impl_->editor.get(); }
+
+StringButtonPropEventListener& StringButton::enable_label_editing() {
+  if (!impl_->editor) impl_->editor = std::make_unique<StringButtonPropEventListener>(this);
+  return *impl_->editor;
+}
+
+// ---- The in-place editor
+
+namespace {
+constexpr wchar_t kCaret = L'_';
+constexpr int kBackspace = 8;
+constexpr int kReturn = 13;
+constexpr int kEnd = 35;
+constexpr int kHome = 36;
+constexpr int kLeft = 37;
+constexpr int kRight = 39;
+constexpr int kDelete = 46;
+}  // namespace
+
+void StringButtonPropEventListener::write() {
+  std::wstring shown = text_;
+  if (editing_) shown.insert(size_t(caret_), 1, kCaret);
+  if (skin() != nullptr) skin()->set_text(button_->label_key(), shown);
+  button_->update_label_from_key();
+}
+
+void StringButtonPropEventListener::record() {
+  undo_.push_back(text_);
+  redo_.clear();
+}
+
+void StringButtonPropEventListener::insert(const std::wstring& piece) {
+  text_.insert(size_t(caret_), piece);
+  caret_ += int(piece.size());
+}
+
+int StringButtonPropEventListener::step_back() const {
+  if (caret_ >= 2 && text_.compare(size_t(caret_) - 2, 2, L"\\n") == 0) return 2;
+  return caret_ >= 1 ? 1 : 0;
+}
+
+int StringButtonPropEventListener::step_forward() const {
+  const int left = int(text_.size()) - caret_;
+  if (left >= 2 && text_.compare(size_t(caret_), 2, L"\\n") == 0) return 2;
+  return left >= 1 ? 1 : 0;
+}
+
+void StringButtonPropEventListener::on_begin_edit() {
+  if (caret_ == -1 && !button_->label_key().empty()) {
+    text_ = skin() != nullptr ? skin()->get_text(button_->label_key()) : std::wstring();
+    caret_ = int(text_.size());
+  }
+  if (caret_ >= 0 && !editing_) {
+    caret_ = std::min(caret_, int(text_.size()));
+    editing_ = true;
+    write();
+  }
+}
+
+void StringButtonPropEventListener::on_end_edit() {
+  if (caret_ < 0) return;
+  editing_ = false;
+  write();
+}
+
+void StringButtonPropEventListener::on_char(wchar_t c, bool control_down) {
+  if (caret_ < 0 || c == wchar_t(kBackspace) || control_down) return;
+  record();
+  insert(std::wstring(1, c));
+  write();
+}
+
+void StringButtonPropEventListener::on_key(int key, bool control_down, bool shift_down) {
+  if (control_down && (key == 'V' || key == 'v')) {
+    if (caret_ < 0 || Lark::gAppBase == nullptr) return;
+    const std::wstring pasted = platform::utf8_to_wide(Lark::gAppBase->GetClipboardText());
+    if (pasted.empty()) return;
+    record();
+    insert(pasted);
+    write();
+    return;
+  }
+  if (control_down && shift_down && key == 'Z') {
+    if (redo_.empty()) return;
+    undo_.push_back(text_);
+    text_ = redo_.back();
+    redo_.pop_back();
+    caret_ = std::clamp(caret_, 0, int(text_.size()));
+    editing_ = true;
+    write();
+    return;
+  }
+  if (caret_ < 0 || shift_down) return;
+  if (control_down && key == 'Z') {
+    if (undo_.empty()) return;
+    redo_.push_back(text_);
+    text_ = undo_.back();
+    undo_.pop_back();
+    caret_ = std::clamp(caret_, 0, int(text_.size()));
+    editing_ = true;
+    write();
+    return;
+  }
+  switch (key) {
+    case kBackspace:
+      if (const int n = step_back(); n > 0) {
+        record();
+        caret_ -= n;
+        text_.erase(size_t(caret_), size_t(n));
+        write();
+      }
+      break;
+    case kReturn:
+      record();
+      insert(L"\n");
+      write();
+      break;
+    case kDelete:
+      if (const int n = step_forward(); n > 0) {
+        record();
+        text_.erase(size_t(caret_), size_t(n));
+        write();
+      }
+      break;
+    case kEnd:
+      caret_ = int(text_.size());
+      write();
+      break;
+    case kHome:
+      caret_ = 0;
+      write();
+      break;
+    case kLeft:
+      caret_ -= step_back();
+      write();
+      break;
+    case kRight:
+      caret_ += step_forward();
+      write();
+      break;
+    default: break;
   }
 }
 

@@ -13,6 +13,7 @@
 // it into its "dimensions" property.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -47,6 +48,43 @@ class ResourceFontLoader : public StringButtonFontLoader {
 
  private:
   StringButton* button_;
+};
+
+// Edits a string button's label text in place for the layout editor, which reports the begin and
+// end of an edit, typed characters and key presses with the state of Control and Shift. The text
+// is the language text at the button's label key; while editing, a caret "_" is shown inside it.
+// Every change writes the text back to the language texts and refreshes the label. The escape
+// "\n" (backslash, n) counts as one character for Backspace, Delete, Left and Right.
+class StringButtonPropEventListener {
+ public:
+  explicit StringButtonPropEventListener(StringButton* button) : button_(button) {}
+
+  void on_begin_edit();
+  void on_end_edit();
+  void on_char(wchar_t c, bool control_down);
+  // Virtual-key codes: Backspace 8, Return 13, End 35, Home 36, Left 37, Right 39, Delete 46,
+  // 'V' (paste) and 'Z' (undo; with Shift, redo) with Control.
+  void on_key(int key, bool control_down, bool shift_down);
+
+  int caret() const { return caret_; }
+  bool is_editing() const { return editing_; }
+  // The text without the caret.
+  const std::wstring& text() const { return text_; }
+
+ private:
+  void record();
+  void insert(const std::wstring& piece);
+  // The length of the character before (after) the caret: 2 for the escape "\n".
+  int step_back() const;
+  int step_forward() const;
+  void write();
+
+  StringButton* button_;
+  std::wstring text_;
+  int caret_ = -1;
+  bool editing_ = false;
+  std::vector<std::wstring> undo_;
+  std::vector<std::wstring> redo_;
 };
 
 class StringButton : public BasicButton, public RectanglePropertyHolder {
@@ -102,6 +140,16 @@ class StringButton : public BasicButton, public RectanglePropertyHolder {
   void set_angle(float radians);
   // Renders the images again now.
   void refresh();
+  // The key of the label in the language texts, for the in-place editor; setting it ends an
+  // edit in progress and takes the label from the key.
+  void set_label_key(const std::string& key);
+  const std::string& label_key() const;
+  // The label becomes the language text at the label key (nothing without a key).
+  void update_label_from_key();
+  // The in-place editor: made at construction when the configuration allows text editing and a
+  // layout editor is published, or on demand; null otherwise.
+  StringButtonPropEventListener* label_editor() const;
+  StringButtonPropEventListener& enable_label_editing();
 
   // The label image drawn now; one per state: 0 normal, 1 active, 2 selected, 3 disabled.
   Lark::Image* current_image() const;

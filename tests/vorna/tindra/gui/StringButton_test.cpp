@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "support/lark/widgets/WidgetTestSupport.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
@@ -142,6 +143,84 @@ TEST_F(StringButtonTest, PictureOfTheFourStates) {
   for (int state = 0; state < 4; ++state)
     canvas.g.DrawImage(button.image_of_state(state), 2 + 30 * state, 2);
   EXPECT_TRUE(canvas.matches("spots/string_button.png"));
+}
+
+// The in-place editor of the label, driven as the layout editor drives it.
+class LabelEditing : public StringButtonTest {
+ protected:
+  LabelEditing() {
+    vorna::tindra::skin()->set_text(kKey, L"ab\\ncd");
+    button.set_label_key(kKey);
+    editor = &button.enable_label_editing();
+  }
+  static std::wstring stored() { return vorna::tindra::skin()->get_text(kKey); }
+
+  static constexpr const char* kKey = "root/menu/edit/@label";
+  StringButton button{&parent, "root/menu/edit", "root/styles/plain"};
+  StringButtonPropEventListener* editor = nullptr;
+  Lark::testing::RecordingApp app;
+};
+
+TEST_F(LabelEditing, CaretEscapesAndEditingKeys) {
+  EXPECT_EQ(button.label(), L"ab\ncd") << "the label shows the text with its escape replaced";
+  editor->on_begin_edit();
+  EXPECT_EQ(stored(), L"ab\\ncd_") << "the caret at the end";
+  struct Step {
+    int key;  // 0: type `c`
+    wchar_t c;
+    const wchar_t* text;
+  } steps[] = {
+      {37, 0, L"ab\\nc_d"},                        // Left
+      {37, 0, L"ab\\n_cd"}, {37, 0, L"ab_\\ncd"},  // over the escape as one character
+      {39, 0, L"ab\\n_cd"},                        // Right, the same
+      {8, 0, L"ab_cd"},                            // Backspace takes the escape whole
+      {0, L'X', L"abX_cd"}, {46, 0, L"abX_d"},     // Delete
+      {36, 0, L"_abXd"},                           // Home
+      {8, 0, L"_abXd"},                            // nothing before the start
+      {35, 0, L"abXd_"},                           // End
+      {46, 0, L"abXd_"},                           // nothing after the end
+      {13, 0, L"abXd\n_"},                         // Return: a newline character
+  };
+  for (const Step& step : steps) {
+    if (step.key == 0)
+      editor->on_char(step.c, false);
+    else
+      editor->on_key(step.key, false, false);
+    EXPECT_EQ(stored(), step.text) << step.key;
+  }
+  editor->on_char(L'Y', true);  // with Control: not typed
+  editor->on_char(wchar_t(8), false);
+  EXPECT_EQ(stored(), L"abXd\n_");
+  editor->on_end_edit();
+  EXPECT_EQ(stored(), L"abXd\n");
+  EXPECT_FALSE(editor->is_editing());
+}
+
+TEST_F(LabelEditing, UndoRedoAndPaste) {
+  editor->on_begin_edit();
+  editor->on_char(L'1', false);
+  editor->on_char(L'2', false);
+  app.mClipboard = "xy";
+  editor->on_key('V', true, false);
+  EXPECT_EQ(stored(), L"ab\\ncd12xy_");
+  editor->on_key('Z', true, false);
+  EXPECT_EQ(stored(), L"ab\\ncd12_") << "undo of the paste; the caret kept inside the text";
+  editor->on_key('Z', true, false);
+  EXPECT_EQ(stored(), L"ab\\ncd1_");
+  editor->on_key('Z', true, true);
+  EXPECT_EQ(stored(), L"ab\\ncd1_2") << "redo; the caret stays where it was";
+  editor->on_key('Z', false, true);  // Shift without Control: nothing
+  EXPECT_EQ(stored(), L"ab\\ncd1_2");
+}
+
+TEST_F(LabelEditing, DestroyingTheButtonWhileEditingRemovesTheCaret) {
+  auto other = std::make_unique<StringButton>(&parent, "root/menu/other", "root/styles/plain");
+  vorna::tindra::skin()->set_text("root/menu/other/@label", L"go");
+  other->set_label_key("root/menu/other/@label");
+  other->enable_label_editing().on_begin_edit();
+  EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go_");
+  other.reset();
+  EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go");
 }
 
 }  // namespace
