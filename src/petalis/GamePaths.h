@@ -6,6 +6,8 @@ namespace vorna::petalis {
 
 // The level file, "xml" + "/levels.xml" in the data folder (the archive, then the disk).
 const std::string& levels_xml_path();
+// Makes levels_xml_path answer another level file (tests and tools); empty restores the game's.
+void set_levels_xml_path(const std::string& file);
 
 // The players' folder: the program's application-data folder + "profiles" (no trailing
 // separator), or the folder set with set_profiles_dir.

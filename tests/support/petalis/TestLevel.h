@@ -19,7 +19,11 @@ class TestLevel : public vorna::petalis::Level {
  public:
   TestLevel(vorna::petalis::GameState& game, const vorna::petalis::LevelDescription& description,
             vorna::petalis::CellGenerator& generator)
-      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {}
+      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {
+    // The board's tests tell the level and the butterflies by hand.
+    game.listeners().remove(this);
+    game.listeners().remove(&butterflies());
+  }
 
   bool scores_minimum(const vorna::petalis::CellIndex& position) override {
     return minimum ? minimum(position) : false;
@@ -33,9 +37,14 @@ class TestLevel : public vorna::petalis::Level {
                       const vorna::petalis::CellSet& cells) override {
     told.push_back(cells);
   }
+  void init_board() override {}
+  bool is_goal_reached() override { return false; }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
   vorna::petalis::CellGenerator& cell_generator() override { return *generator_; }
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
+
+  void create_mode_controls(vorna::petalis::GameControl&) override {}
+  void release_mode_controls() override {}
 
   std::function<bool(const vorna::petalis::CellIndex&)> minimum;
   std::function<bool(const vorna::petalis::CellIndex&)> gathered;
