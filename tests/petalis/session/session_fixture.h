@@ -36,6 +36,7 @@ inline std::string level_file_text() {
     <odd><l mode="puzzle"/></odd>
     <ill><l turns_to_ill="1" dec_turns="0"/><l turns_to_ill="5" dec_turns="3"/></ill>
     <none_wanted><l count="0"/></none_wanted>
+    <denied><l deny_local_bonus="bomb"/></denied>
   </adventure>
   <survival board="b6" flowers_count="5" mode="survival" dead_limit="3">
     <survival><l/></survival>
