@@ -27,9 +27,7 @@ class GameSessionTest : public session_test::SessionTest {
     ann_ = session_.users().create_user("Ann");
     session_.set_user(ann_);
   }
-  std::string game_file(const char* name) const {
-    return GameFileSlot::path(ann_->folder(), name);
-  }
+  std::string game_file(const char* name) const { return GameFileSlot::path(ann_->folder(), name); }
   // The user's entries in the mode's table: (points, current).
   std::vector<std::pair<int, bool>> entries_of(const std::string& mode) {
     std::vector<std::pair<int, bool>> out;

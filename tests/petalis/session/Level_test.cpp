@@ -135,7 +135,8 @@ TEST_F(LevelTest, LeavingSlidesOutThenWaitsForTheEffect) {
 TEST_F(LevelTest, FinishRunsTheCompletionOnce) {
   Level& level = start("prehistory", 0);
   int done = 0;
-  level.finish(parent_, [&done] { ++done; }, true);
+  level.finish(
+      parent_, [&done] { ++done; }, true);
   EXPECT_FALSE(level.dead_limit_control());
   EXPECT_FALSE(level.game_stat_control());
   level.update(0.01f);
