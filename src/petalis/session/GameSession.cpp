@@ -14,11 +14,20 @@ namespace {
 const char* const kAdventure = "adventure";
 const char* const kSurvival = "survival";
 
+GameSession*& running_session() {
+  static GameSession* session = nullptr;
+  return session;
+}
+
 }  // namespace
+
+GameSession* GameSession::current() { return running_session(); }
+
+void GameSession::set_current(GameSession* session) { running_session() = session; }
 
 struct GameSession::Impl {
   screens::ScreenSystem* screens = nullptr;
-  UsersManager users;
+  std::unique_ptr<UsersManager> users;
   std::unique_ptr<GameFileSlot> slot;
   std::unique_ptr<GlobalMapScreen> map;
   std::unique_ptr<NewOrContinueGameScreen> prompt;
@@ -33,6 +42,7 @@ GameSession::GameSession(screens::ScreenSystem* screens) : impl_(std::make_uniqu
 }
 
 GameSession::~GameSession() {
+  if (running_session() == this) running_session() = nullptr;
   save();
   impl_->last_result.reset();
   impl_->user.reset();
@@ -48,7 +58,10 @@ void GameSession::set_user(const boost::shared_ptr<User>& user) {
 }
 
 const boost::shared_ptr<User>& GameSession::current_user() const { return impl_->user; }
-UsersManager& GameSession::users() { return impl_->users; }
+UsersManager& GameSession::users() {
+  if (!impl_->users) impl_->users = std::make_unique<UsersManager>();
+  return *impl_->users;
+}
 screens::ScreenSystem* GameSession::screen_system() const { return impl_->screens; }
 GameFileSlot* GameSession::slot() const { return impl_->slot.get(); }
 
@@ -117,7 +130,7 @@ void GameSession::start_game(bool survival, bool continue_game) {
 
 void GameSession::save() {
   if (!impl_->user) return;
-  impl_->users.save_user(*impl_->user);
+  users().save_user(*impl_->user);
   GameState* game = game_state();
   if (impl_->map && game) game->set_map_position(impl_->map->get_map_position());
   impl_->slot->save();

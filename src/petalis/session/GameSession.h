@@ -37,8 +37,8 @@ class GameSession {
   };
 
   // The screens go to the screen system (none: they are made but not shown); the users are
-  // read from the profiles folder.
-  explicit GameSession(screens::ScreenSystem* screens);
+  // read from the profiles folder when first asked for.
+  explicit GameSession(screens::ScreenSystem* screens = nullptr);
   // Saves, then lets everything go.
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -86,6 +86,10 @@ class GameSession {
   bool return_to_menu() const;
   void set_game_screen(GameScreen* screen);
   GameScreen* game_screen() const;
+
+  // The running session (none before one is made, or in tests that make none).
+  static GameSession* current();
+  static void set_current(GameSession* session);
 
   // A game's score from its statistics.
   static int score_of(const GameState& game);

@@ -1,11 +1,15 @@
 #include "petalis/session/GameState.h"
 
+#include <boost/make_shared.hpp>
+
 #include "petalis/GamePaths.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/session/GameHolder.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "vorna/stream_operators.h"
+#include "vorna/stream_ptr.h"
 
 namespace vorna::petalis {
 namespace {
@@ -22,6 +26,7 @@ GameState::GameState(const std::string& root, const std::string& name, GameSessi
       level_file_(level_file),
       session_(session),
       stat_(std::make_unique<GameStat>(*this)),
+      holder_(boost::make_shared<GameHolder>(this)),
       local_bonuses_(std::make_unique<LocalBonusGenerator>(*this, level_file)) {}
 
 GameState::GameState(const std::string& root, const std::string& name, GameSession* session)
@@ -88,9 +93,16 @@ void GameState::complete_location(const std::string& name) {
   for (const std::string& n : location.disable) close_location(n);
   for (const std::string& n : location.enable) open_location(n);
   pending_.insert(pending_.end(), location.on_all_complete.begin(), location.on_all_complete.end());
-  for (const std::string& n : location.enable_bonuses) registry_.enable(n);
+  for (const std::string& n : location.enable_bonuses) {
+    registry_.enable(n);
+    if (const boost::shared_ptr<Bonus> bonus = registry_.prototype(n))
+      bonuses_.add_count(*bonus, 0);
+  }
   if (!location.enable_bonuses.empty()) new_bonus_ = true;
   if (location.money_prize != 0) stat_->set_gold(stat_->gold() + location.money_prize);
+  for (const std::string& n : location.bonus_prize)
+    if (const boost::shared_ptr<Bonus> bonus = registry_.prototype(n))
+      bonuses_.add_count(*bonus, 1);
   if (!location.enable_mode.empty() && session_) session_->enable_mode(location.enable_mode);
   for (const std::string& n : location.enable_local_bonus) enable_local_bonus(n);
   if (session_) session_->save();
@@ -112,16 +124,30 @@ bool GameState::is_bonus_enabled(const std::string& name) const {
 }
 
 void GameState::write(io::OStream& out) const {
-  out << kVersion << root_ << name_ << path_ << open_;
+  out << kVersion << holder_ << root_ << name_ << path_ << open_;
   stat_->write(out);
+  bonuses_.write(out);
+  registry_.write(out);
   out << progress_ << map_position_ << new_bonus_ << enabled_local_bonuses_ << pending_;
   write_level_ref(out);
 }
 
 void GameState::read(io::IStream& in) {
   int version = 0;
-  in >> version >> root_ >> name_ >> path_ >> open_;
+  boost::shared_ptr<GameHolder> holder;
+  in >> version >> holder;
+  if (!in.ok()) return;
+  if (!holder) {
+    fail_record(in, "Game: no holder.");
+    return;
+  }
+  // The combs read later refer to this holder; it points at this game from now on.
+  holder->set_state(this);
+  holder_ = holder;
+  in >> root_ >> name_ >> path_ >> open_;
   stat_->read(in);
+  bonuses_.read(in);
+  registry_.read(in);
   in >> progress_ >> map_position_ >> new_bonus_ >> enabled_local_bonuses_ >> pending_;
   read_level_ref(in);
 }

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/board/LocalBonusGenerator.h"
@@ -24,6 +27,7 @@
 
 namespace vorna::petalis {
 
+class GameHolder;
 class GameSession;
 class Level;
 class LevelData;
@@ -51,6 +55,10 @@ class GameState {
   GameStat& stat() { return *stat_; }
   const GameStat& stat() const { return *stat_; }
   BonusRegistry& bonus_registry() { return registry_; }
+  // The player's stock of bonuses.
+  Bonuses& bonuses() { return bonuses_; }
+  // The game's holder, pointing back at this game state.
+  const boost::shared_ptr<GameHolder>& holder() const { return holder_; }
   LocalBonusGenerator& local_bonus_generator() { return *local_bonuses_; }
   // The level data of this game, read from the level file on first use.
   LevelData& level_data();
@@ -116,7 +124,9 @@ class GameState {
   GameSession* session_ = nullptr;
   GameEventsListenerList listeners_;
   std::unique_ptr<GameStat> stat_;
+  boost::shared_ptr<GameHolder> holder_;
   BonusRegistry registry_;
+  Bonuses bonuses_;
   std::unique_ptr<LocalBonusGenerator> local_bonuses_;
   std::unique_ptr<LevelData> level_data_;
   std::unique_ptr<Level> own_level_;

@@ -4,6 +4,7 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
@@ -47,18 +48,25 @@ Level::Level(GameState& game, const LevelDescription& description)
       dec_turns_(description.dec_turns),
       dead_limit_(description.dead_limit),
       comb_set_(description.comb_set),
-      butterflies_(game, description.butterfly) {
+      butterflies_(game, description.butterfly),
+      combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)),
+      born_ice_(std::make_unique<BornIceManager>(*this)) {
   board_.resize(description.board.width, description.board.height);
   game.listeners().add(this);
+  game.listeners().add(born_ice_.get());
 }
 
 Level::~Level() {
   // The board manager's listeners and views go before the level's board.
   board_manager_.reset();
+  game_->listeners().remove(born_ice_.get());
   game_->listeners().remove(this);
 }
 
-void Level::init() { init_board(); }
+void Level::init() {
+  init_board();
+  born_ice_->init_sources();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Game events
@@ -97,6 +105,17 @@ void Level::on_butterfly_arrived(BoardManager& /*board*/, const CellIndex& posit
   butterfly_arrived_ = true;
   butterfly_cell_ = position;
 }
+
+void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb,
+                    const CombPlace& place) {
+  // The comb leaves the active combs whether or not a buyer's flight shows it, so that a comb
+  // delivered while the controls were away is not found on the board again.
+  last_comb_cells_ = place.cells;
+  last_comb_ = comb;
+  combs_->remove(comb);
+}
+
+void Level::start_whirl(const math::Point2<int>& /*point*/) {}
 
 void Level::dead_cell_healed() {
   --dead_count_;
@@ -337,9 +356,12 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
 void Level::write_base(io::OStream& out) const {
   out << kVersion;
   board_.write(out);
+  combs_->write(out);
   stat_.write(out);
   butterflies_.write(out);
-  out << dead_count_ << turns_to_ill_ << illness_events_ << comb_set_;
+  out << dead_count_ << turns_to_ill_ << illness_events_;
+  born_ice_->write(out);
+  out << comb_set_;
   // No buyers are kept without the buyers' control.
   out << false;
 }
@@ -348,9 +370,12 @@ void Level::read_base(io::IStream& in) {
   int version = 0;
   in >> version;
   board_.read(in);
+  combs_->read(in);
   stat_.read(in);
   butterflies_.read(in);
-  in >> dead_count_ >> turns_to_ill_ >> illness_events_ >> comb_set_;
+  in >> dead_count_ >> turns_to_ill_ >> illness_events_;
+  born_ice_->read(in);
+  in >> comb_set_;
   bool buyers = false;
   in >> buyers;
   if (in.ok() && buyers) fail_record(in, "Level: buyers are stored, but this level keeps none.");

@@ -5,16 +5,17 @@
 // death and the kind's own reactions.
 //
 // Record (each kind writes an int32 version 0 of its own before it and its own fields after
-// it): int32 version (written 0, ignored); the board; the level statistics; the butterflies;
-// int32 dead count; int32 turns to ill; int32 illness events; the comb set (int32 count, then
-// string name and int32 count per entry in name order); bool buyers follow (false here: no
-// buyers are kept).
+// it): int32 version (written 0, ignored); the board; the combs manager; the level statistics;
+// the butterflies; int32 dead count; int32 turns to ill; int32 illness events; the born ice;
+// the comb set (int32 count, then string name and int32 count per entry in name order); bool
+// buyers follow (false here: no buyers are kept).
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "petalis/board/BoardShape.h"
+#include "petalis/board/BornIceManager.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/session/GameStat.h"
@@ -29,6 +30,8 @@ class BoardManager;
 class CellGenerator;
 class CellOperationRules;
 class CellSkin;
+class Comb;
+class CombsManager;
 class DeadLimitControl;
 class FlyFlowersEffectLayer;
 class GameControl;
@@ -69,6 +72,9 @@ class Level : public GameEventsListener {
   // A dead cell leaving the board heals one dead.
   void on_cell_removed(BoardManager& board, const CellIndex& position) override;
   void on_butterfly_arrived(BoardManager& board, const CellIndex& position) override;
+  // A submitted comb leaves the active combs; its cells are kept for the comb tutorial.
+  void on_comb(BoardManager& board, const boost::shared_ptr<Comb>& comb,
+               const CombPlace& place) override;
 
   // -- the kind's operations
   // Whether the removed cell at the position scores 1 point only; every cell does here.
@@ -98,9 +104,11 @@ class Level : public GameEventsListener {
   bool controls_created() const { return controls_created_; }
 
   // One dead cell less: the count and the dead-limit control follow.
-  void dead_cell_healed();
+  virtual void dead_cell_healed();
   // The screen point of a bonus's button; false while the level shows no bonus bar.
-  bool bonus_target(const std::string& name, math::Point2<int>& point) const;
+  virtual bool bonus_target(const std::string& name, math::Point2<int>& point) const;
+  // Starts the whirl at a screen point (the whirl bonus).
+  virtual void start_whirl(const math::Point2<int>& point);
   void disable_slide_in() { slide_in_enabled_ = false; }
   void disable_slide_out() { slide_out_enabled_ = false; }
 
@@ -120,6 +128,10 @@ class Level : public GameEventsListener {
   int index() const { return index_; }
   std::map<std::string, int>& comb_set() { return comb_set_; }
   ButterflyManager& butterflies() { return butterflies_; }
+  // The combs on order; the level wants the description's number of combs.
+  CombsManager& combs() { return *combs_; }
+  BornIceManager& born_ice() { return *born_ice_; }
+  const CellList& last_comb_cells() const { return last_comb_cells_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
   bool has_no_bouquets() const { return true; }
   int dead_limit() const { return dead_limit_; }
@@ -178,6 +190,7 @@ class Level : public GameEventsListener {
   std::function<void()> completion_;
   std::function<void()> leave_callback_;
   ButterflyManager butterflies_;
+  std::unique_ptr<CombsManager> combs_;
   std::unique_ptr<BoardManager> board_manager_;
   std::unique_ptr<LevelCompleteEffectControl> complete_effect_;
   std::unique_ptr<BackBoardControl> back_board_;
@@ -192,8 +205,11 @@ class Level : public GameEventsListener {
   bool butterfly_arrived_ = false;
   bool cell_died_ = false;
   bool bouquets_order_tried_ = false;
+  CellList last_comb_cells_;
+  boost::shared_ptr<Comb> last_comb_;
   CellIndex ill_cell_{-1, -1};
   CellIndex butterfly_cell_{-1, -1};
+  std::unique_ptr<BornIceManager> born_ice_;
   bool controls_created_ = false;
   bool slide_in_enabled_ = true;
   bool slide_out_enabled_ = true;

@@ -69,6 +69,16 @@ TEST_F(SlotTest, GameWithoutLevelGoldenBytes) {
   const Bytes golden = Bytes()
                            .header()
                            .i32(0)
+                           // the holder, the first shared object: its record (int32 0), then
+                           // its pointer's count block
+                           .head(2)
+                           .new_factory("class vorna::petalis::GameHolder")
+                           .i32(4)
+                           .i32(0)
+                           .head(3)
+                           .new_factory("long")
+                           .i32(4)
+                           .i32(0)
                            .text("root")
                            .text("adventure")
                            .text("root/adventure")
@@ -85,6 +95,13 @@ TEST_F(SlotTest, GameWithoutLevelGoldenBytes) {
                            .i32(0)
                            .i32(0)
                            .i32(0)
+                           .i32(0)
+                           .i32(0)
+                           // the bonus stock: version, no charges, no progress
+                           .i32(0)
+                           .i32(0)
+                           .i32(0)
+                           // the bonus registry: version, nothing enabled
                            .i32(0)
                            .i32(0)
                            .i32(1)
