@@ -5,6 +5,11 @@
 
 #include <filesystem>
 
+#include <boost/make_shared.hpp>
+
+#include "petalis/board/Comb.h"
+#include "petalis/board/CombsManager.h"
+#include "petalis/session/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "session_fixture.h"
@@ -54,6 +59,26 @@ TEST_F(SlotTest, SavedGameReadsBackAndWritesTheSameBytes) {
             testing_support::board_to_text(slot_.state()->current_level()->board()));
   ASSERT_TRUE(other.save());
   EXPECT_EQ(TempDir::read(file()), bytes);
+}
+
+TEST_F(SlotTest, CombsReferToTheHolderOfTheirGame) {
+  GameState& game = *played().state();
+  game.current_level()->combs().add(boost::make_shared<SmallComb>(2, game.holder()));
+  ASSERT_EQ(game.current_level()->combs().combs().size(), 1u);
+  ASSERT_TRUE(slot_.save());
+  const std::string bytes = TempDir::read(file());
+  const std::string holder = "class vorna::petalis::GameHolder";
+  const size_t first = bytes.find(holder);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(bytes.find(holder, first + 1), std::string::npos);
+  EXPECT_LT(first, bytes.find("class vorna::petalis::SmallComb"));
+  GameFileSlot other(folder(), nullptr);
+  ASSERT_TRUE(other.load("adventure"));
+  GameState& loaded = *other.state();
+  const auto& combs = loaded.current_level()->combs().combs();
+  ASSERT_EQ(combs.size(), 1u);
+  EXPECT_EQ(combs[0]->holder(), loaded.holder());
+  EXPECT_EQ(combs[0]->holder()->state(), &loaded);
 }
 
 TEST_F(SlotTest, GameWithoutLevelGoldenBytes) {

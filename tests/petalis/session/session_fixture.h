@@ -29,7 +29,7 @@ inline std::string level_file_text() {
     <prehistory enable="forest" money_prize="30" enable_bonuses="cut" bonus_prize="cut"
                 enable_local_bonus="bomb" on_all_complete="sea;sky" disable="nowhere">
       <l1/>
-      <l2 count="5"/>
+      <l2 count="5" combs="2"/>
     </prehistory>
     <forest disable="all" enable="a;b" enable_mode="survival"/>
     <fairy_wood><l1/></fairy_wood>
