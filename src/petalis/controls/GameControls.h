@@ -20,6 +20,7 @@ class Image;
 namespace vorna::petalis {
 
 class Board;
+class BoardManager;
 class CellSkin;
 class GameStat;
 
@@ -57,16 +58,15 @@ class GameControl {
   std::vector<GameControl*> children_;
 };
 
-// The board widget as the level places it: a board control with a place on screen.
+// The board widget as the level places it: a board control with a place on screen. Its
+// selection takes the level's "large_selection" flag.
 class LevelBoardControl : public BoardControl, public GameControl {
  public:
-  explicit LevelBoardControl(bool large_selection) : large_selection_(large_selection) {}
-  bool large_selection() const { return large_selection_; }
+  explicit LevelBoardControl(BoardManager& manager) : BoardControl(manager) {}
   void update(float dt) { updated_seconds_ += dt; }
   float updated_seconds() const { return updated_seconds_; }
 
  private:
-  bool large_selection_;
   float updated_seconds_ = 0;
 };
 

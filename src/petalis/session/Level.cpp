@@ -188,7 +188,7 @@ void Level::create_controls(GameControl& parent) {
   parent.add_child(complete_effect_.get());
   board_manager_ = std::make_unique<BoardManager>(*this);
   back_board_ = create_back_board();
-  board_control_ = std::make_unique<LevelBoardControl>(description_->large_selection);
+  board_control_ = std::make_unique<LevelBoardControl>(*board_manager_);
   board_control_->set_position(cell_skin().get_board_position());
   board_control_->set_size(cell_skin().get_board_dimensions());
   if (back_board_) {
