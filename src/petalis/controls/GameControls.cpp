@@ -191,3 +191,35 @@ void GatherEffectController::update(float dt) {
 }
 
 }  // namespace vorna::petalis
+
+namespace vorna::petalis {
+
+void FlyCombController::fly(const math::Dimensions2<int>& image_size,
+                            const math::Point2<int>& start, const math::Point2<int>& target,
+                            const math::Dimensions2<int>& end_size, Done done) {
+  flights_.push_back({start, target, image_size, end_size, std::move(done)});
+}
+
+void FlyCombController::deliver_all() {
+  std::vector<Flight> flights;
+  flights.swap(flights_);
+  for (Flight& f : flights)
+    if (f.done) f.done();
+}
+
+void FlyCombController::update(float dt) {
+  std::vector<Done> arrived;
+  for (auto it = flights_.begin(); it != flights_.end();) {
+    it->elapsed += dt;
+    if (it->elapsed >= kFlightTime) {
+      arrived.push_back(std::move(it->done));
+      it = flights_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Done& done : arrived)
+    if (done) done();
+}
+
+}  // namespace vorna::petalis

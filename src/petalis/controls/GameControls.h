@@ -292,3 +292,49 @@ class FlyFlowersEffectLayer : public GameControl {
 };
 
 }  // namespace vorna::petalis
+
+namespace vorna::petalis {
+
+// Flights of comb pictures to the buyers on the effect layer. A flight ends after kFlightTime
+// seconds with its completion; deliver_all runs every pending completion at once.
+class FlyCombController : public Controller {
+ public:
+  static constexpr float kFlightTime = 1.0f;
+  using Done = boost::function<void()>;
+  struct Flight {
+    math::Point2<int> start;
+    math::Point2<int> target;
+    math::Dimensions2<int> image_size;
+    math::Dimensions2<int> end_size;
+    Done done;
+    float elapsed = 0;
+  };
+  void fly(const math::Dimensions2<int>& image_size, const math::Point2<int>& start,
+           const math::Point2<int>& target, const math::Dimensions2<int>& end_size, Done done);
+  void deliver_all();
+  void update(float dt) override;
+  const std::vector<Flight>& flights() const { return flights_; }
+
+ private:
+  std::vector<Flight> flights_;
+};
+
+// Gold coins flying from a paying buyer: the amounts and the points they start from.
+class GetGoldEffectController : public Controller {
+ public:
+  void add(const math::Point2<int>& from, int gold) { coins_.push_back({from, gold}); }
+  void set_layer(FlyFlowersEffectLayer* layer) { layer_ = layer; }
+  FlyFlowersEffectLayer* layer() const { return layer_; }
+  void update(float /*dt*/) override {}
+  struct Coins {
+    math::Point2<int> from;
+    int gold;
+  };
+  const std::vector<Coins>& coins() const { return coins_; }
+
+ private:
+  FlyFlowersEffectLayer* layer_ = nullptr;
+  std::vector<Coins> coins_;
+};
+
+}  // namespace vorna::petalis

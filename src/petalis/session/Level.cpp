@@ -4,6 +4,7 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
@@ -17,6 +18,7 @@
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/stream_operators.h"
+#include "vorna/stream_ptr.h"
 
 namespace vorna::petalis {
 namespace {
@@ -24,6 +26,9 @@ namespace {
 constexpr int kVersion = 0;
 constexpr int kSlideInStep = 100;
 constexpr int kSlideOutStep = 50;
+constexpr int kBouquetsSlide = 10;
+// The fewest bytes of one buyer's state: version, empty reference, strings, numbers.
+constexpr int kBuyerStateMin = 4 + 12 + 4 + 4 + 4 + 4 + 4;
 
 }  // namespace
 
@@ -110,6 +115,27 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
                     const CombPlace& place) {
   // The comb leaves the active combs whether or not a buyer's flight shows it, so that a comb
   // delivered while the controls were away is not found on the board again.
+  if (fly_comb_ && bouquets_control_ && board_manager_) {
+    math::Point2<int> top_left{10000, 10000};
+    for (const CellIndex& p : place.cells) {
+      const math::Point2<int> at = board_manager_->view().at(p).get_position();
+      top_left = {std::min(top_left.x, at.x), std::min(top_left.y, at.y)};
+    }
+    const float scale = comb_preview_scale();
+    const math::Dimensions2<int> image{int(float(comb->width()) / scale + 0.5f),
+                                       int(float(comb->height()) / scale + 0.5f)};
+    const math::Point2<int> origin = cell_skin().get_board_position();
+    const math::Point2<int> start{top_left.x + origin.x, top_left.y + origin.y};
+    const math::Dimensions2<int> end{int(float(image.width) * 0.4f + 0.5f),
+                                     int(float(image.height) * 0.4f + 0.5f)};
+    const math::Point2<int> buyer = bouquets_control_->buyer_point(*comb);
+    const math::Point2<int> target{buyer.x - end.width / 2, buyer.y - end.height / 2};
+    BouquetsControl* control = bouquets_control_.get();
+    fly_comb_->fly(image, start, target, end, [this, control, comb] {
+      // The control may have gone (and come back) while the picture flew.
+      if (bouquets_control_.get() == control) control->take_comb(comb);
+    });
+  }
   last_comb_cells_ = place.cells;
   last_comb_ = comb;
   combs_->remove(comb);
@@ -145,6 +171,24 @@ void Level::create_dead_limit_control(GameControl& parent) {
   parent.add_child(dead_limit_control_.get());
 }
 
+void Level::create_bouquets_control(GameControl& parent) {
+  combs_->rebuild_previews();
+  if (!combs_->can_add() && saved_buyers_.empty()) return;
+  gold_effect_ = boost::make_shared<GetGoldEffectController>();
+  bouquets_control_ = std::make_unique<BouquetsControl>("root/bouquets", *this, gold_effect_);
+  parent.add_child(bouquets_control_.get());
+}
+
+void Level::release_bouquets_control() {
+  if (!bouquets_control_) return;
+  // The combs still flying reach their buyers first; the buyers then stay with the level, so
+  // that a game saved after its screen closed keeps them.
+  if (fly_comb_) fly_comb_->deliver_all();
+  saved_buyers_.clear();
+  bouquets_control_->buyer_states(saved_buyers_);
+  bouquets_control_.reset();
+}
+
 void Level::create_game_stat_control(GameControl& parent) {
   game_stat_control_ = std::make_unique<GameStatControl>("root/game_stat", game_->stat());
   parent.add_child(game_stat_control_.get());
@@ -169,7 +213,15 @@ bool Level::update_complete_effect(float /*dt*/) { return false; }
 
 void Level::on_board_moved(const math::Point2<int>& /*position*/) {}
 
-void Level::create_visualizers(FlyFlowersEffectLayer& /*layer*/) {}
+void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
+  if (!bouquets_control_) return;
+  fly_comb_ = boost::make_shared<FlyCombController>();
+  controllers_.add(fly_comb_);
+  layer.add_visualizer(fly_comb_);
+  gold_effect_->set_layer(&layer);
+  controllers_.add(gold_effect_);
+  layer.add_visualizer(gold_effect_);
+}
 
 bool Level::bonus_target(const std::string& name, math::Point2<int>& point) const {
   if (!select_bonus_control_) return false;
@@ -198,6 +250,7 @@ void Level::create_controls(GameControl& parent) {
   parent.add_child(board_control_.get());
   board_control_->set_visible(false);
   move_board(kScreenWidth - board_control_->position().x);
+  create_bouquets_control(parent);
   create_game_stat_control(parent);
   create_select_bonus_control(parent);
   board_manager_->start(board_control_.get());
@@ -229,6 +282,17 @@ void Level::update(float dt) {
   controllers_.update(dt);
   if (board_manager_) board_manager_->update();
   if (board_control_) board_control_->update(dt);
+  if (bouquets_control_) {
+    if (bouquets_slide_ > 0) {
+      const math::Point2<int> p = bouquets_control_->position();
+      bouquets_control_->set_position({p.x + bouquets_slide_, p.y});
+    }
+    bouquets_control_->update(dt);
+    if (bouquets_control_->is_finished() || bouquets_control_->position().x >= kScreenWidth) {
+      bouquets_slide_ = 0;
+      release_bouquets_control();
+    }
+  }
   if (complete_effect_ && complete_effect_->is_active()) complete_effect_->update(dt);
   update_mode(dt);
   if (sliding_in_ && board_control_) {
@@ -237,12 +301,16 @@ void Level::update(float dt) {
       sliding_in_ = false;
       board_control_->set_position(cell_skin().get_board_position());
       if (back_board_) back_board_->set_position({0, 0});
+      if (bouquets_control_ && !saved_buyers_.empty()) {
+        bouquets_control_->restore_buyers(saved_buyers_);
+        saved_buyers_.clear();
+      }
       if (board_manager_) game_->listeners().board_arrived(*board_manager_);
     }
     on_board_moved(board_control_->position());
   }
   if (select_bonus_control_) {
-    if (is_goal_reached()) select_bonus_control_->disable();
+    if (is_goal_reached() && !bouquets_control_) select_bonus_control_->disable();
     select_bonus_control_->update(dt);
     if (select_bonus_control_->is_finished()) release_select_bonus_control();
   }
@@ -263,6 +331,10 @@ void Level::update(float dt) {
 }
 
 void Level::finish(GameControl& parent, std::function<void()> callback, bool failed) {
+  if (bouquets_control_) {
+    bouquets_slide_ = kBouquetsSlide;
+    bouquets_control_->stop();
+  }
   if (failed)
     release_select_bonus_control();
   else if (select_bonus_control_)
@@ -274,6 +346,10 @@ void Level::finish(GameControl& parent, std::function<void()> callback, bool fai
 }
 
 void Level::leave(std::function<void()> callback) {
+  if (bouquets_control_) {
+    bouquets_slide_ = kBouquetsSlide;
+    bouquets_control_->stop();
+  }
   leave_callback_ = std::move(callback);
   if (complete_effect_) complete_effect_->start();
   if (!slide_out_enabled_) slid_out_ = true;
@@ -285,6 +361,7 @@ void Level::release_controls() {
   release_mode_controls();
   release_select_bonus_control();
   release_game_stat_control();
+  release_bouquets_control();
   release_dead_limit_control();
   complete_effect_.reset();
   back_board_.reset();
@@ -294,6 +371,51 @@ void Level::release_controls() {
 
 // ---------------------------------------------------------------------------------------------
 // Tutorials
+
+std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
+                                                       const BouquetsControl::BuyerView& buyer,
+                                                       const char* text, const char* id) {
+  Veil veil;
+  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
+  const math::Point2<int> at = buyer.control->absolute_position();
+  cut_out_image(veil, at, nullptr);
+  cut_out_image(veil, buyer.position, buyer.image);
+  const math::Dimensions2<int> size = buyer.control->size();
+  const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
+  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
+                                                true);
+}
+
+std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session) {
+  if (!board_manager_) return nullptr;
+  Veil veil;
+  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
+  // Without the comb's buyer (served meanwhile, or the control gone) the cells show alone.
+  BouquetsControl::BuyerView buyer;
+  if (bouquets_control_ && last_comb_ && bouquets_control_->buyer_of_comb(*last_comb_, buyer)) {
+    cut_out_image(veil, buyer.control->absolute_position(), nullptr);
+    cut_out_image(veil, buyer.position, buyer.image);
+  }
+  int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
+  for (const CellIndex& p : last_comb_cells_) {
+    cut_out_cell(veil, *board_manager_, cell_skin(), {p.x, p.y});
+    const CellView& view = board_manager_->view().at(p);
+    const math::Point2<int> at = view.get_position();
+    const Lark::Image* image = view.get_image();
+    left = std::min(left, at.x);
+    top = std::min(top, at.y);
+    right = std::max(right, at.x + (image ? image->GetWidth() : 0));
+    bottom = std::max(bottom, at.y + (image ? image->GetHeight() : 0));
+  }
+  const math::Point2<int> origin = cell_skin().get_board_position();
+  math::Point2<int> point{left + (right - left) / 2 + origin.x, top + origin.y};
+  const bool flip_left = point.x < kScreenWidth / 2;
+  const bool flip_up = point.y < kScreenHeight / 2;
+  if (flip_up) point.y += bottom - top;
+  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil),
+                                                "root/tutorial/@bouquets_first_comb", point,
+                                                "bouquets_first_comb", flip_left, flip_up);
+}
 
 std::unique_ptr<screens::Screen> Level::cell_tutorial(GameSession& session, const CellIndex& cell,
                                                       const char* text, const char* id) {
@@ -323,6 +445,33 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     bouquets_order_tried_ = true;
     if (!shown("bouquets_buers_order") && location_ == "polyana_06" && index_ == 0)
       return std::make_unique<TutorialScreen>("bouquets");
+  }
+  if (!buyers_comb_done_) {
+    BouquetsControl::BuyerView buyer;
+    if (!bouquets_control_ || shown("bouquets_buers_comb")) {
+      buyers_comb_done_ = true;
+    } else if (bouquets_control_->buyer_with_comb(buyer)) {
+      buyers_comb_done_ = true;
+      return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_comb",
+                            "bouquets_buers_comb");
+    }
+  }
+  if (!buyers_gold_done_) {
+    BouquetsControl::BuyerView buyer;
+    if (!bouquets_control_ || shown("bouquets_gold")) {
+      buyers_gold_done_ = true;
+    } else if (bouquets_control_->buyer_paying_gold(buyer)) {
+      buyers_gold_done_ = true;
+      return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_gold", "bouquets_gold");
+    }
+  }
+  if (!last_comb_cells_.empty()) {
+    if (shown("bouquets_first_comb")) {
+      last_comb_cells_.clear();
+      last_comb_.reset();
+    } else if (auto screen = first_comb_tutorial(session)) {
+      return screen;
+    }
   }
   if (cell_fell_ill_) {
     cell_fell_ill_ = false;
@@ -362,8 +511,21 @@ void Level::write_base(io::OStream& out) const {
   out << dead_count_ << turns_to_ill_ << illness_events_;
   born_ice_->write(out);
   out << comb_set_;
-  // No buyers are kept without the buyers' control.
-  out << false;
+  std::vector<BouquetsControl::BuyerState> buyers;
+  bool follow = false;
+  if (bouquets_control_) {
+    follow = bouquets_control_->has_busy_buyer() || combs_->can_add();
+    // The combs flying to their buyers are delivered before the buyers are taken.
+    if (follow && fly_comb_) fly_comb_->deliver_all();
+    if (follow) bouquets_control_->buyer_states(buyers);
+  } else {
+    buyers = saved_buyers_;
+    follow = !buyers.empty();
+  }
+  out << follow;
+  if (!follow) return;
+  out << int(buyers.size());
+  for (const BouquetsControl::BuyerState& b : buyers) b.write(out);
 }
 
 void Level::read_base(io::IStream& in) {
@@ -376,9 +538,25 @@ void Level::read_base(io::IStream& in) {
   in >> dead_count_ >> turns_to_ill_ >> illness_events_;
   born_ice_->read(in);
   in >> comb_set_;
+  saved_buyers_.clear();
   bool buyers = false;
   in >> buyers;
-  if (in.ok() && buyers) fail_record(in, "Level: buyers are stored, but this level keeps none.");
+  if (!in.ok() || !buyers) return;
+  int count = 0;
+  in >> count;
+  if (in.ok() && count == -2) in >> count;
+  if (!in.ok()) return;
+  if (count < 0) {
+    fail_record(in, "Level: " + std::to_string(count) + " buyers.");
+    return;
+  }
+  if (!in.check_count(count, kBuyerStateMin)) return;
+  std::vector<BouquetsControl::BuyerState> states;
+  for (int i = 0; i < count; ++i) {
+    states.emplace_back().read(in);
+    if (!in.ok()) return;
+  }
+  saved_buyers_ = std::move(states);
 }
 
 void Level::write(io::OStream& out) const { write_base(out); }

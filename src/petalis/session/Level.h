@@ -8,7 +8,11 @@
 // it): int32 version (written 0, ignored); the board; the combs manager; the level statistics;
 // the butterflies; int32 dead count; int32 turns to ill; int32 illness events; the born ice;
 // the comb set (int32 count, then string name and int32 count per entry in name order); bool
-// buyers follow (false here: no buyers are kept).
+// buyers follow; when true, int32 count (-2: the count follows) and the buyers' states.
+//
+// Buyers follow when the buyers' control exists and a buyer is busy or the combs manager can
+// take a comb; without the control (its screen was closed) the buyers it left are written, so
+// that a game saved from the menu keeps its orders.
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +21,7 @@
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/BornIceManager.h"
 #include "petalis/board/ButterflyManager.h"
+#include "petalis/controls/BouquetsControl.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/view/Controller.h"
@@ -133,7 +138,11 @@ class Level : public GameEventsListener {
   BornIceManager& born_ice() { return *born_ice_; }
   const CellList& last_comb_cells() const { return last_comb_cells_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
-  bool has_no_bouquets() const { return true; }
+  bool has_no_bouquets() const { return !bouquets_control_; }
+  BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
+  FlyCombController* fly_comb_controller() const { return fly_comb_.get(); }
+  GetGoldEffectController* gold_effect() const { return gold_effect_.get(); }
+  const std::vector<BouquetsControl::BuyerState>& saved_buyers() const { return saved_buyers_; }
   int dead_limit() const { return dead_limit_; }
   int dead_count() const { return dead_count_; }
   int turns_to_ill() const { return turns_to_ill_; }
@@ -151,6 +160,8 @@ class Level : public GameEventsListener {
   virtual std::unique_ptr<BackBoardControl> create_back_board();
   virtual void update_mode(float dt);
   virtual void create_dead_limit_control(GameControl& parent);
+  virtual void create_bouquets_control(GameControl& parent);
+  virtual void release_bouquets_control();
   virtual void create_game_stat_control(GameControl& parent);
   virtual void create_select_bonus_control(GameControl& parent);
   virtual void release_dead_limit_control();
@@ -166,6 +177,12 @@ class Level : public GameEventsListener {
   void write_base(io::OStream& out) const;
   void read_base(io::IStream& in);
 
+  // A tutorial over a veil with the buyer's control and image cut out, the text under it.
+  std::unique_ptr<screens::Screen> buyer_tutorial(GameSession& session,
+                                                  const BouquetsControl::BuyerView& buyer,
+                                                  const char* text, const char* id);
+  // The comb just delivered, with its buyer when there still is one.
+  std::unique_ptr<screens::Screen> first_comb_tutorial(GameSession& session);
   // A tutorial over a veil with one board cell cut out and the text at its centre.
   std::unique_ptr<screens::Screen> cell_tutorial(GameSession& session, const CellIndex& cell,
                                                  const char* text, const char* id);
@@ -198,6 +215,13 @@ class Level : public GameEventsListener {
   std::unique_ptr<GameStatControl> game_stat_control_;
   std::unique_ptr<DeadLimitControl> dead_limit_control_;
   std::unique_ptr<SelectBonusControl> select_bonus_control_;
+  std::unique_ptr<BouquetsControl> bouquets_control_;
+  std::vector<BouquetsControl::BuyerState> saved_buyers_;
+  boost::shared_ptr<FlyCombController> fly_comb_;
+  boost::shared_ptr<GetGoldEffectController> gold_effect_;
+  int bouquets_slide_ = 0;
+  bool buyers_comb_done_ = false;
+  bool buyers_gold_done_ = false;
   bool sliding_in_ = false;
   bool slid_out_ = false;
   bool first_screen_tried_ = false;
