@@ -24,6 +24,9 @@ inline std::string level_file_text() {
     <b6 width="6" height="5" cells=")" +
          cells + R"(" position="150,100" dimensions="300,250"/>
   </boards>
+  <comb_sets><two small="2"/></comb_sets>
+  <comb_prob small="1"/>
+  <comb_price small="10" quadro="20" penta="30" large="40"/>
   <adventure board="b6" flowers_count="4" mode="gather_flowers" count="3" turns_to_ill="5"
              dead_limit="3">
     <prehistory enable="forest" money_prize="30" enable_bonuses="cut" bonus_prize="cut"
@@ -37,6 +40,7 @@ inline std::string level_file_text() {
     <ill><l turns_to_ill="1" dec_turns="0"/><l turns_to_ill="5" dec_turns="3"/></ill>
     <none_wanted><l count="0"/></none_wanted>
     <denied><l deny_local_bonus="bomb"/></denied>
+    <market><l combs="2"/><l comb_set="two"/></market>
   </adventure>
   <survival board="b6" flowers_count="5" mode="survival" dead_limit="3">
     <survival><l/></survival>
