@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "petalis/board/BoardManager.h"
-#include "petalis/board/CellGenerator.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellGenerator.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "../session/session_fixture.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
-#include "../session/session_fixture.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {
@@ -95,8 +95,8 @@ TEST_F(BuyersTest, StoppingFinishesAfterTheBuyersLeft) {
 }
 
 TEST_F(BuyersTest, BuyerStateRecord) {
-  BouquetsControl::BuyerState state{nullptr, "small", Phase::waiting, "root/bouquets/buyer_2", 7,
-                                    0.5f};
+  BouquetsControl::BuyerState state{nullptr, "small", Phase::waiting, "root/bouquets/buyer_2",
+                                    7,       0.5f};
   const std::string bytes =
       player_file_bytes([&state](vorna::io::OStream& out) { state.write(out); });
   const std::string golden = stream_test::Bytes()
@@ -115,7 +115,8 @@ TEST_F(BuyersTest, BuyerStateRecord) {
   const struct {
     const char* why;
     int phase;
-  } damage[] = {{"a phase past paying", 4}, {"a negative phase", -1}, {"ordered without a comb", 2}};
+  } damage[] = {
+      {"a phase past paying", 4}, {"a negative phase", -1}, {"ordered without a comb", 2}};
   for (const auto& d : damage) {
     SCOPED_TRACE(d.why);
     std::string bad = golden;
