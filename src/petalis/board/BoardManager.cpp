@@ -6,6 +6,11 @@
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
+#include "lark/Rect.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
@@ -19,6 +24,7 @@
 #include "petalis/view/CellView.h"
 #include "petalis/view/Controller.h"
 #include "petalis/view/SubmitEffects.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 
@@ -219,7 +225,7 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   const math::Point2<int> origin = skin().get_board_position();
   // The stock and the prototype belong to the game, which outlives every flight.
   Bonuses* stock = &game.bonuses();
-  level_->controllers().add(boost::make_shared<FlyGatherBonusController2>(
+  add_effect(boost::make_shared<FlyGatherBonusController2>(
       name, math::Point2<int>(origin.x + cell_view.get_x(), origin.y + cell_view.get_y()), target,
       [stock, prototype] { stock->add_charge(*prototype); }));
 }
@@ -324,8 +330,97 @@ void BoardManager::strike(const CellIndex& p, int points) {
   remove_cell(p.x, p.y, RemoveCellController::kFade);
 }
 
+namespace {
+struct FloatString {
+  const char* bonus;
+  const char* text;
+  const char* font;
+  Lark::Color colour;
+};
+const FloatString kFloatStrings[] = {
+    {"lightning_bolt", "root/bonus_float_string/@lightning_bolt",
+     "root/lightning_bolt_float_string/font", Lark::Color(255, 130, 0)},
+    {"bomb", "root/bonus_float_string/@bomb", "root/bomb_float_string/font",
+     Lark::Color(255, 0, 0)},
+    {"sota", "root/bonus_float_string/@sota", "root/sota_float_string/font",
+     Lark::Color(255, 200, 0)},
+};
+}  // namespace
+
+boost::shared_ptr<Lark::MemoryImage> BoardManager::float_string_image(const std::string& bonus) {
+  tindra::Skin* skin = tindra::skin();
+  for (const FloatString& entry : kFloatStrings) {
+    if (bonus != entry.bonus) continue;
+    boost::shared_ptr<Lark::MemoryImage>& image = float_strings_[bonus];
+    if (image || !skin) return image;
+    // A missing font raises the skin's error.
+    Lark::Font* font = skin->font(entry.font);
+    const std::wstring text = skin->get_text(entry.text);
+    image = boost::make_shared<Lark::MemoryImage>();
+    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
+    image->Clear();
+    Lark::Graphics g(image.get());
+    font->DrawString(&g, 0, font->Ascent(), text, entry.colour, Lark::Rect());
+    return image;
+  }
+  return nullptr;
+}
+
 void BoardManager::float_text(const std::string& what, const CellIndex& p) {
+  float_string_image(what);
   announced_.emplace_back(what, p);
+}
+
+namespace {
+const char* const kLightningEffect = "root/bonuses/lightning_bolt_effect";
+const char* const kExplosionImage = "particles/bomb_bonus_explosion";
+
+// The frame size and play time of the lightning bolt's animation; none without a skin.
+void lightning_art(math::Dimensions2<int>& frame, float& play_time) {
+  frame = {0, 0};
+  play_time = 1;
+  tindra::Skin* skin = tindra::skin();
+  if (!skin) return;
+  const Lark::Image* image = skin->image(kLightningEffect);
+  frame = {image->GetWidth() / std::max(1, image->mNumCols),
+           image->GetHeight() / std::max(1, image->mNumRows)};
+  play_time = skin->get_float(kLightningEffect, "play_time", 1.0f);
+}
+}  // namespace
+
+math::Point2<int> BoardManager::cell_centre(const CellIndex& p) const {
+  const CellView& cell_view = view_->at(p);
+  const Lark::Image* image = cell_view.get_image();
+  const math::Point2<int> origin = skin().get_board_position();
+  return {origin.x + cell_view.get_x() + (image ? image->GetWidth() / 2 : 0),
+          origin.y + cell_view.get_y() + (image ? image->GetHeight() / 2 : 0)};
+}
+
+void BoardManager::add_effect(const boost::shared_ptr<Controller>& effect) {
+  effects_.erase(std::remove_if(effects_.begin(), effects_.end(),
+                                [](const boost::weak_ptr<Controller>& e) {
+                                  const boost::shared_ptr<Controller> held = e.lock();
+                                  return !held || held->is_done();
+                                }),
+                 effects_.end());
+  effects_.push_back(effect);
+  level_->controllers().add(effect);
+}
+
+std::vector<boost::shared_ptr<Controller>> BoardManager::running_effects() const {
+  std::vector<boost::shared_ptr<Controller>> running;
+  for (const boost::weak_ptr<Controller>& effect : effects_) {
+    boost::shared_ptr<Controller> held = effect.lock();
+    if (held && !held->is_done()) running.push_back(std::move(held));
+  }
+  return running;
+}
+
+bool BoardManager::submit_effects_running() {
+  return std::any_of(effects_.begin(), effects_.end(), [](const boost::weak_ptr<Controller>& e) {
+    const boost::shared_ptr<Controller> held = e.lock();
+    return held && !held->is_done();
+  });
 }
 
 void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
@@ -335,6 +430,18 @@ void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSet
       if (struck_rows.count(p.y) || board().at(p).text() != "lightning_bolt") continue;
       float_text("lightning_bolt", p);
       struck_rows.insert(p.y);
+      // The flash centred on the cell, kept within the board's width.
+      math::Dimensions2<int> frame;
+      float play_time = 1;
+      lightning_art(frame, play_time);
+      const math::Point2<int> centre = cell_centre(p);
+      const int left = skin().get_board_position().x;
+      const int right = left + skin().get_board_dimensions().width;
+      int flash_x = centre.x - frame.width / 2;
+      if (flash_x < left) flash_x = left;
+      if (flash_x + frame.width > right) flash_x = right - frame.width;
+      add_effect(boost::make_shared<DrawAnimationController2>(
+          kLightningEffect, math::Point2<int>(flash_x, centre.y - frame.height / 2), play_time));
       for (int x = 0; x < board().width(); ++x) {
         const CellIndex target(x, p.y);
         if (!is_protected(target, comb_cells, combinations) &&
@@ -357,8 +464,11 @@ void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combina
       for (int y = 0; y < board().height(); ++y) {
         for (int x = 0; x < board().width(); ++x) {
           const CellIndex target(x, y);
-          if (!is_protected(target, comb_cells, combinations) && board().at(target).kind() == kind)
-            strike(target, 5);
+          if (is_protected(target, comb_cells, combinations) || board().at(target).kind() != kind)
+            continue;
+          add_effect(boost::make_shared<DrawParticlesController2>(
+              kExplosionImage, "data/particles/bomb_bonus.psi", cell_centre(target)));
+          strike(target, 5);
         }
       }
     }
@@ -374,6 +484,8 @@ void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combina
       if (board().at(p).text() != "sota") continue;
       fired = true;
       float_text("sota", p);
+      add_effect(boost::make_shared<DrawParticlesController2>(
+          kExplosionImage, "data/particles/sota_bonus.psi", cell_centre(p)));
       hex_neighbours(board(), p, neighbours);
       for (const CellIndex& target : neighbours) {
         if (!is_protected(target, comb_cells, combinations)) strike(target, 10);
@@ -391,7 +503,7 @@ void BoardManager::add_float_points(int points, const CellIndex& position) {
       skin().get_board_position().y + cell_view.get_y() + cell.height / 2);
   if (!deferred_points_ || deferred_points_->is_done()) {
     deferred_points_ = boost::make_shared<DefferedAddFloatPoints>(&floated_points_);
-    level_->controllers().add(deferred_points_);
+    add_effect(deferred_points_);
   }
   deferred_points_->add(points, point, position);
 }

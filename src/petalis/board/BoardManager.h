@@ -10,12 +10,14 @@
 //
 // Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
 // whatever kind was asked), 2 at once.
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "petalis/board/Cell.h"
 #include "petalis/board/CombPlace.h"
@@ -23,6 +25,10 @@
 #include "petalis/board/NoMoreConnectChecker.h"
 #include "petalis/view/SubmitEffects.h"
 #include "vorna/math/Vector2.h"
+
+namespace Lark {
+class MemoryImage;
+}
 
 namespace vorna::petalis {
 
@@ -92,7 +98,22 @@ class BoardManager {
   void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
   // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
+  // Nothing is drawn yet: the float is kept in announced().
   void float_text(const std::string& what, const CellIndex& position);
+  // The floating text of a local bonus ("lightning_bolt", "bomb", "sota"): the skin's text in
+  // the bonus's font and colour, made on first use and kept for the level. None for another
+  // name, or while no skin is installed; a missing font raises the skin's error.
+  boost::shared_ptr<Lark::MemoryImage> float_string_image(const std::string& bonus);
+  // The effects of submissions (floats, animations, particles, bonus icons in flight) run in
+  // the level's controller list; true while one of them still plays.
+  bool submit_effects_running();
+  // The effects still playing, in the order they started.
+  std::vector<boost::shared_ptr<Controller>> running_effects() const;
+  // Adds an effect to the level's controller list and follows it.
+  void add_effect(const boost::shared_ptr<Controller>& effect);
+  // The cell's centre on screen: its view's position plus half its image's size plus the
+  // board's position.
+  math::Point2<int> cell_centre(const CellIndex& position) const;
   // The texts floated so far: what they showed and the cell they rose from.
   const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
 
@@ -142,6 +163,8 @@ class BoardManager {
   std::vector<FloatPoints> floated_points_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
   NoMoreConnectChecker move_checker_;
+  std::map<std::string, boost::shared_ptr<Lark::MemoryImage>> float_strings_;
+  std::vector<boost::weak_ptr<Controller>> effects_;
   std::vector<CombPlace> comb_places_;
   int chain_ = 0;
   int falls_ = 0;

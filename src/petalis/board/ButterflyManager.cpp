@@ -2,6 +2,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/Rect.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/session/GameState.h"
@@ -11,6 +15,7 @@
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/stream_operators.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 
@@ -61,6 +66,28 @@ void ButterflyManager::land(BoardManager& board) {
   }
 }
 
+const boost::shared_ptr<Lark::MemoryImage>& ButterflyManager::points_image() {
+  if (points_image_) return points_image_;
+  auto image = boost::make_shared<Lark::MemoryImage>();
+  tindra::Skin* skin = tindra::skin();
+  const std::string font_key = settings_->get_value("font", std::string());
+  Lark::Font* font = skin && !font_key.empty() ? skin->find_font(font_key) : nullptr;
+  if (!font) {
+    image->Create(1, 1);
+    image->Clear();
+  } else {
+    const std::wstring text = skin->get_text("root/bonus_float_string/@butterfly",
+                                             {{L"%points%", std::to_wstring(points_)}});
+    const Lark::Color colour = settings_->get_color("color", Lark::Color(255, 255, 255));
+    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
+    image->Clear();
+    Lark::Graphics g(image.get());
+    font->DrawString(&g, 0, font->Ascent(), text, colour, Lark::Rect());
+  }
+  points_image_ = image;
+  return points_image_;
+}
+
 void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells) {
   if (--countdown_ < 1) {
     draw_countdown();
@@ -73,6 +100,7 @@ void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells)
     if (!level) continue;
     level->stat().add_points(points_);
     game_->stat().add_points(points_);
+    points_image();
     board.float_text("butterfly", p);
     level->stat().inc_butterflies();
   }

@@ -13,6 +13,10 @@
 #include "petalis/board/GameEvents.h"
 #include "vorna/stream.h"
 
+namespace Lark {
+class MemoryImage;
+}
+
 namespace vorna::tindra {
 class TindraPropertyHolder;
 }
@@ -40,6 +44,10 @@ class ButterflyManager : public GameEventsListener {
   int remaining() const { return remaining_; }
   int countdown() const { return countdown_; }
   int points() const { return points_; }
+  // The floating "+points" picture of a collected butterfly, made on first use: the skin text
+  // "root/bonus_float_string/@butterfly" in the font named by the setting "font" and the
+  // colour "color". Without that font (or without a skin) it is a blank 1 x 1 image.
+  const boost::shared_ptr<Lark::MemoryImage>& points_image();
 
   void write(io::OStream& out) const;
   // Leaves the counts as they were when the stream fails.
@@ -60,6 +68,7 @@ class ButterflyManager : public GameEventsListener {
   int min_turns_to_next_ = 5;
   int max_turns_to_next_ = 10;
   boost::shared_ptr<tindra::TindraPropertyHolder> settings_;
+  boost::shared_ptr<Lark::MemoryImage> points_image_;
 };
 
 }  // namespace vorna::petalis

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vorna/tindra/SoundRegistry.h"
+
 namespace vorna::petalis {
 
 namespace {
@@ -16,7 +18,12 @@ GameSoundPlayer set_game_sound_player(GameSoundPlayer next) {
 }
 
 void play_game_sound(const std::string& id) {
-  if (player()) player()(std::string("data/sounds") + id);
+  const std::string name = std::string("data/sounds") + id;
+  if (player()) {
+    player()(name);
+  } else {
+    vorna::tindra::play_sound(name, false, true);
+  }
 }
 
 }  // namespace vorna::petalis

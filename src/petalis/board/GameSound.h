@@ -2,8 +2,8 @@
 // The sounds of the board, the levels and the bonuses: played once and forced, by id, under
 // "data/sounds" (an id such as "/board/rotate"). A sound that cannot be loaded is skipped.
 //
-// The sounds go to the installed player; until one is installed they are dropped. Tests
-// install a recording player.
+// The sounds go to the toolkit's sound registry (played once, not looping, forced), unless
+// another player is installed: tests install a recording one.
 #include <string>
 
 #include <boost/function.hpp>
@@ -13,7 +13,8 @@ namespace vorna::petalis {
 // Receives the full sound name ("data/sounds" + id).
 using GameSoundPlayer = boost::function<void(const std::string&)>;
 
-// Installs the player (an empty function drops the sounds) and answers the one it replaced.
+// Installs the player (an empty function goes back to the sound registry) and answers the one
+// it replaced.
 GameSoundPlayer set_game_sound_player(GameSoundPlayer player);
 
 // Plays "data/sounds" + id.

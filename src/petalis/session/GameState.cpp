@@ -1,6 +1,7 @@
 #include "petalis/session/GameState.h"
 
 #include <boost/make_shared.hpp>
+#include "petalis/GamePaths.h"
 
 #include "petalis/GamePaths.h"
 #include "petalis/board/Cell.h"

@@ -24,6 +24,16 @@ namespace {
 constexpr float kFlightSpeed = 800;  // pixels per second
 }  // namespace
 
+void DrawAnimationController2::update(float dt) {
+  time_ += dt;
+  if (time_ >= play_time_) finish();
+}
+
+void DrawParticlesController2::update(float dt) {
+  time_ += dt;
+  if (time_ >= kParticleTime) finish();
+}
+
 FlyGatherBonusController2::FlyGatherBonusController2(std::string bonus,
                                                      const math::Point2<int>& from,
                                                      const math::Point2<int>& to, Done done)

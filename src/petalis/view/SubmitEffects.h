@@ -35,6 +35,44 @@ class DefferedAddFloatPoints : public Controller {
   std::map<CellIndex, FloatPoints> pending_;
 };
 
+// An animation spot played once at a point (the lightning bolt's flash), drawn until its play
+// time ends. Nothing is drawn yet: the spot's key, place and time are kept.
+class DrawAnimationController2 : public Controller {
+ public:
+  DrawAnimationController2(std::string key, const math::Point2<int>& position, float play_time)
+      : key_(std::move(key)), position_(position), play_time_(play_time) {}
+  void update(float dt) override;
+
+  const std::string& key() const { return key_; }
+  const math::Point2<int>& position() const { return position_; }
+
+ private:
+  std::string key_;
+  math::Point2<int> position_;
+  float play_time_;
+  float time_ = 0;
+};
+
+// A particle emitter run at a point until it ends (the bomb and sota explosions). Nothing is
+// drawn yet: an emitter lasts kParticleTime.
+class DrawParticlesController2 : public Controller {
+ public:
+  static constexpr float kParticleTime = 0.5f;
+  DrawParticlesController2(std::string image, std::string emitter, const math::Point2<int>& point)
+      : image_(std::move(image)), emitter_(std::move(emitter)), point_(point) {}
+  void update(float dt) override;
+
+  const std::string& image() const { return image_; }
+  const std::string& emitter() const { return emitter_; }
+  const math::Point2<int>& point() const { return point_; }
+
+ private:
+  std::string image_;
+  std::string emitter_;
+  math::Point2<int> point_;
+  float time_ = 0;
+};
+
 // The icon of a removed cell's player bonus flying to the bonus's button: it travels at 800
 // pixels per second (at least one update) and calls the completion on arrival.
 class FlyGatherBonusController2 : public Controller {

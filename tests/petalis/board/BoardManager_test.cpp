@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "board_move_fixture.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "support/petalis/BoardText.h"
 #include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
@@ -330,9 +331,9 @@ TEST(Strikes, StrikesOfOnePass) {
     move.manager().finder().add({2, 0});
     move.step();
     std::vector<CellIndex> struck;
+    // The level also hears the submitted runs as a listener; a struck cell comes alone.
     for (const CellSet& told : move.level().told) {
-      ASSERT_EQ(told.size(), 1u) << c.why;
-      struck.push_back(*told.begin());
+      if (told.size() == 1) struck.push_back(*told.begin());
     }
     EXPECT_EQ(struck, c.struck) << c.why;
     EXPECT_EQ(move.game().stat().points(), c.points) << c.why;
@@ -456,6 +457,18 @@ TEST_F(Butterflies, NoneLandsWithACountOfZero) {
   EXPECT_EQ(vorna::rand_draws(), before);
 }
 
+TEST_F(Butterflies, WithoutItsFontThePointsPictureIsABlankPixel) {
+  set("font", "root/missing/font");
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 1);
+  const boost::shared_ptr<Lark::MemoryImage>& image = butterflies.points_image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetWidth(), 1);
+  EXPECT_EQ(image->GetHeight(), 1);
+  EXPECT_EQ(image->GetBits()[0], 0u);
+  EXPECT_EQ(butterflies.points_image(), image) << "made once";
+}
+
 TEST_F(Butterflies, Record) {
   Move move("1 2 3\n 4 5 6", script({}));
   ButterflyManager butterflies(move.game(), 4);
@@ -472,6 +485,32 @@ TEST_F(Butterflies, Record) {
   stream_test::MemoryIn cut(bytes.substr(0, 13), vorna::io::Stream::kSavedDataMask);
   EXPECT_THROW(butterflies.read(cut.stream), vorna::io::Failure);
   EXPECT_EQ(butterflies.countdown(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Strikes, EffectsPlayUntilTheirControllersEnd) {
+  // The bomb of kind 1 strikes (4,0) with an explosion there; the sota explodes once at its
+  // own cell and strikes (0,1).
+  Move move("1@bomb 1 1 2 1 3\n 5 6@sota 6 6 5 4", script({}, 7));
+  move.manager().finder().add({2, 0});
+  move.manager().finder().add({2, 1});
+  EXPECT_FALSE(move.manager().submit_effects_running());
+  move.step();
+  std::vector<std::string> emitters;
+  for (const auto& effect : move.manager().running_effects()) {
+    if (const auto* particles = dynamic_cast<const DrawParticlesController2*>(effect.get()))
+      emitters.push_back(particles->emitter());
+  }
+  EXPECT_EQ(emitters, (std::vector<std::string>{"data/particles/bomb_bonus.psi",
+                                                "data/particles/sota_bonus.psi"}));
+  EXPECT_TRUE(move.manager().submit_effects_running());
+  // Half a second later the explosions are over.
+  for (int i = 0; i < 55; ++i) move.step();
+  for (const auto& effect : move.manager().running_effects())
+    EXPECT_EQ(dynamic_cast<const DrawParticlesController2*>(effect.get()), nullptr);
 }
 
 }  // namespace

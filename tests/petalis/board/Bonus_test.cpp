@@ -8,11 +8,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "board_move_fixture.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellSelector.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
 

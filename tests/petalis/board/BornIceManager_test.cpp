@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "board_move_fixture.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"

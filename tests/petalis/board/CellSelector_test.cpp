@@ -6,11 +6,11 @@
 
 #include <limits>
 
-#include "board_move_fixture.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 
 namespace {
 

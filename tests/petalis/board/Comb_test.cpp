@@ -5,12 +5,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "board_move_fixture.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameHolder.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
+#include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
 
 namespace {

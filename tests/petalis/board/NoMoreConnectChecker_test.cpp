@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "board_move_fixture.h"
 #include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/view/BoardControl.h"
+#include "support/petalis/BoardMove.h"
 
 namespace {
 

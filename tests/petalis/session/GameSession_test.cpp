@@ -13,7 +13,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/UsersManager.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 #include "vorna/screens/ScreenSystem.h"
 
 namespace {

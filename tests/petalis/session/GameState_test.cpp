@@ -12,7 +12,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/UsersManager.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

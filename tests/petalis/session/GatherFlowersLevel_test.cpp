@@ -7,7 +7,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/PlayerFile.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

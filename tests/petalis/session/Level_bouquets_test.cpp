@@ -6,7 +6,6 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
-#include "petalis/controls/BouquetsControl.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
@@ -15,8 +14,9 @@
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellView.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "petalis/session/GatherFlowersLevel.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 
 namespace {
 

@@ -21,11 +21,14 @@ class TestLevel : public vorna::petalis::Level {
   TestLevel(vorna::petalis::GameState& game, const vorna::petalis::LevelDescription& description,
             vorna::petalis::CellGenerator& generator)
       : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {
-    // The board's tests tell the level, the butterflies and the born ice by hand.
-    game.listeners().remove(this);
+    // The board's tests tell the butterflies and the born ice by hand.
     game.listeners().remove(&butterflies());
     game.listeners().remove(&born_ice());
   }
+
+  // No illness and no dead count on the board's test boards.
+  void on_cell_moved(vorna::petalis::BoardManager&, const vorna::petalis::CellIndex&) override {}
+  void on_cell_removed(vorna::petalis::BoardManager&, const vorna::petalis::CellIndex&) override {}
 
   bool scores_minimum(const vorna::petalis::CellIndex& position) override {
     return minimum ? minimum(position) : false;
@@ -34,7 +37,8 @@ class TestLevel : public vorna::petalis::Level {
                         const vorna::petalis::CellIndex& position) override {
     return gathered ? gathered(position) : false;
   }
-  // The level alone hears the cells struck by local bonuses.
+  // Every combination the level hears: those of the game's events, and, told to the level
+  // alone, each cell struck by a local bonus.
   void on_combination(vorna::petalis::BoardManager&,
                       const vorna::petalis::CellSet& cells) override {
     told.push_back(cells);

@@ -9,27 +9,63 @@
 //
 // Buyer-state record (inside the level's record): int32 0; the ordered comb as a shared
 // object (empty when none); string wished comb name; int32 phase; string image key; int32
-// gold; float timer. A phase outside 0-3, or an object that is not a comb, fails the stream.
+// gold; float timer. A phase outside 0-3, or a phase that disagrees with the comb (a buyer
+// holds a comb exactly while it has ordered or pays), fails the stream.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/Cell.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"
 #include "vorna/stream.h"
 
+namespace Lark {
+class Image;
+}
+
 namespace vorna::petalis {
 
+class BoardView;
+class Comb;
 class Level;
 
 class BouquetsControl : public GameControl {
  public:
+  class Buyer {
+   public:
+    // Orders a comb: up to 20 attempts. Each draws a name from the level's comb set (when
+    // both it and the description's set are non-empty) and creates that kind, or else picks
+    // a kind by weight. An attempt fails on no comb, on a comb equal to an active one, or on
+    // a comb whose pattern already lies on the board. The accepted comb lowers its name's
+    // count (erased below 1), builds its preview and joins the manager. True when a comb was
+    // ordered.
+    bool order(const CombKindTable& table, const std::vector<CellType>& kinds,
+               std::map<std::string, int>& comb_set, bool described_set, CombsManager& manager,
+               const BoardView& view);
+
+    const boost::shared_ptr<Comb>& comb() const { return comb_; }
+    // The comb set's name of the ordered comb; empty when it was picked by weight.
+    const std::string& wished() const { return wished_; }
+    // The order of a stored buyer; clear forgets the order.
+    void restore(const boost::shared_ptr<Comb>& comb, const std::string& wished) {
+      comb_ = comb;
+      wished_ = wished;
+    }
+    void clear() { restore(nullptr, std::string()); }
+
+   private:
+    boost::shared_ptr<Comb> comb_;
+    std::string wished_;
+  };
+
   static constexpr int kBuyers = 3;
   static constexpr int kBuyerStep = 100;
   static constexpr float kPayTime = 1.0f;
   static constexpr float kLeaveTime = 1.0f;
-  static constexpr int kOrderAttempts = 20;
 
   enum Phase : int { away = 0, waiting = 1, ordered = 2, paying = 3 };
 
@@ -74,21 +110,25 @@ class BouquetsControl : public GameControl {
   bool buyer_with_comb(BuyerView& out) const;
   bool buyer_of_comb(const Comb& comb, BuyerView& out) const;
   bool buyer_paying_gold(BuyerView& out) const;
-  const BuyerState& buyer(int i) const { return buyers_[size_t(i)].state; }
+  BuyerState buyer(int i) const;
 
  private:
-  struct Buyer {
-    BuyerState state;
+  struct Seat {
+    Buyer buyer;
+    int phase = away;
+    std::string image;
+    int gold = 0;
+    float timer = 0;
     std::unique_ptr<GameControl> control;
   };
-  boost::shared_ptr<Comb> order();
-  BuyerView view_of(const Buyer& buyer) const;
+  void send_away(Seat& seat);
+  BuyerView view_of(const Seat& seat) const;
 
   Level* level_;
   boost::shared_ptr<GetGoldEffectController> gold_;
   CombKindTable table_;
   std::vector<CellType> kinds_;
-  std::vector<Buyer> buyers_;
+  std::vector<Seat> seats_;
   bool stopping_ = false;
   float stop_timer_ = 0;
 };

@@ -1,14 +1,14 @@
 // The buyers: when they come, what they order, how they pay, and their stored state.
-#include "petalis/controls/BouquetsControl.h"
+#include "petalis/view/BouquetsControl.h"
 
 #include <gtest/gtest.h>
 
-#include "../session/session_fixture.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
+#include "support/petalis/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {
