@@ -55,7 +55,9 @@ Level::Level(GameState& game, const LevelDescription& description)
       comb_set_(description.comb_set),
       butterflies_(game, description.butterfly),
       combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)),
-      born_ice_(std::make_unique<BornIceManager>(*this)) {
+      born_ice_(std::make_unique<BornIceManager>(*this)),
+      // The whirl's pictures are the screen's: the level keeps its route and its stars.
+      whirl_(std::make_unique<Whirl>(*this, WhirlArt{})) {
   board_.resize(description.board.width, description.board.height);
   game.listeners().add(this);
   game.listeners().add(born_ice_.get());
@@ -141,7 +143,7 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
   combs_->remove(comb);
 }
 
-void Level::start_whirl(const math::Point2<int>& /*point*/) {}
+void Level::start_whirl(const math::Point2<int>& point) { whirl_->start(point); }
 
 void Level::dead_cell_healed() {
   --dead_count_;
@@ -214,6 +216,8 @@ bool Level::update_complete_effect(float /*dt*/) { return false; }
 void Level::on_board_moved(const math::Point2<int>& /*position*/) {}
 
 void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
+  whirl_visualizer_ = boost::make_shared<WhirlVisualizer>(*whirl_);
+  layer.add_visualizer(whirl_visualizer_);
   if (!bouquets_control_) return;
   fly_comb_ = boost::make_shared<FlyCombController>();
   controllers_.add(fly_comb_);
@@ -253,6 +257,7 @@ void Level::create_controls(GameControl& parent) {
   create_bouquets_control(parent);
   create_game_stat_control(parent);
   create_select_bonus_control(parent);
+  whirl_->attach(board_manager_.get());
   board_manager_->start(board_control_.get());
   create_mode_controls(parent);
 }
@@ -281,6 +286,7 @@ void Level::update(float dt) {
   }
   controllers_.update(dt);
   if (board_manager_) board_manager_->update();
+  whirl_->update(dt);
   if (board_control_) board_control_->update(dt);
   if (bouquets_control_) {
     if (bouquets_slide_ > 0) {
@@ -366,6 +372,7 @@ void Level::release_controls() {
   complete_effect_.reset();
   back_board_.reset();
   board_control_.reset();
+  whirl_->attach(nullptr);
   board_manager_.reset();
 }
 
@@ -511,6 +518,7 @@ void Level::write_base(io::OStream& out) const {
   out << dead_count_ << turns_to_ill_ << illness_events_;
   born_ice_->write(out);
   out << comb_set_;
+  whirl_->write(out);
   std::vector<BouquetsControl::BuyerState> buyers;
   bool follow = false;
   if (bouquets_control_) {
@@ -538,6 +546,7 @@ void Level::read_base(io::IStream& in) {
   in >> dead_count_ >> turns_to_ill_ >> illness_events_;
   born_ice_->read(in);
   in >> comb_set_;
+  whirl_->read(in);
   saved_buyers_.clear();
   bool buyers = false;
   in >> buyers;

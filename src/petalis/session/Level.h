@@ -7,8 +7,8 @@
 // Record (each kind writes an int32 version 0 of its own before it and its own fields after
 // it): int32 version (written 0, ignored); the board; the combs manager; the level statistics;
 // the butterflies; int32 dead count; int32 turns to ill; int32 illness events; the born ice;
-// the comb set (int32 count, then string name and int32 count per entry in name order); bool
-// buyers follow; when true, int32 count (-2: the count follows) and the buyers' states.
+// the comb set (int32 count, then string name and int32 count per entry in name order); the
+// whirl; bool buyers follow; when true, int32 count (-2: the count follows) and the buyers' states.
 //
 // Buyers follow when the buyers' control exists and a buyer is busy or the combs manager can
 // take a comb; without the control (its screen was closed) the buyers it left are written, so
@@ -22,6 +22,7 @@
 #include "petalis/board/BornIceManager.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameEvents.h"
+#include "petalis/board/Whirl.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/view/BouquetsControl.h"
 #include "petalis/view/Controller.h"
@@ -136,6 +137,7 @@ class Level : public GameEventsListener {
   // The combs on order; the level wants the description's number of combs.
   CombsManager& combs() { return *combs_; }
   BornIceManager& born_ice() { return *born_ice_; }
+  Whirl& whirl() { return *whirl_; }
   const CellList& last_comb_cells() const { return last_comb_cells_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
   bool has_no_bouquets() const { return !bouquets_control_; }
@@ -234,6 +236,8 @@ class Level : public GameEventsListener {
   CellIndex ill_cell_{-1, -1};
   CellIndex butterfly_cell_{-1, -1};
   std::unique_ptr<BornIceManager> born_ice_;
+  std::unique_ptr<Whirl> whirl_;
+  boost::shared_ptr<WhirlVisualizer> whirl_visualizer_;
   bool controls_created_ = false;
   bool slide_in_enabled_ = true;
   bool slide_out_enabled_ = true;
