@@ -1,7 +1,7 @@
-// Players' files: saving and loading a game whose level is 30 x 30 with three combs (through
-// the temporary file and the rename, and in memory alone), a high-score insertion with its
-// save, and the users list of 200 users read and written. Copying the game's bytes with
-// memcpy gives the ceiling its memory figures are compared with.
+// Players' files: saving and loading a game whose level is 30 x 30 with three buyers holding
+// three combs (through the temporary file and the rename, and in memory alone), a high-score
+// insertion with its save, and the users list of 200 users read and written. Copying the
+// game's bytes with memcpy gives the ceiling its memory figures are compared with.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,12 +14,14 @@
 #include "petalis/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
+#include "petalis/controls/GameControls.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/BouquetsControl.h"
 #include "platform/Folders.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
@@ -40,7 +42,8 @@ struct World {
     const std::string levels = folder + "/levels.xml";
     std::FILE* out = std::fopen(levels.c_str(), "wb");
     std::fputs(("<root><boards><b width=\"30\" height=\"30\" cells=\"" + cells +
-                "\"/></boards><adventure board=\"b\" flowers_count=\"6\" "
+                "\"/></boards><comb_prob small=\"1\" quadro=\"1\" large=\"1\"/>"
+                "<adventure board=\"b\" flowers_count=\"6\" "
                 "mode=\"gather_flowers\" count=\"20\" combs=\"3\"><big><l/></big></adventure>"
                 "</root>")
                    .c_str(),
@@ -61,19 +64,23 @@ World& world() {
   return w;
 }
 
-// A slot holding the 30 x 30 game with three combs on order.
+// A slot holding the 30 x 30 game on screen, its three buyers each holding an ordered comb.
 GameFileSlot& big_game() {
+  static GameControl parent;
   static GameFileSlot slot = [] {
     GameFileSlot s(world().folder + "/player", nullptr);
     vorna::srand(5);
+    set_comb_preview_scale(0.5f);
     s.reset("adventure");
     GameState& game = *s.state();
     game.open_location("big");
     game.start_level("big", 0);
-    CombsManager& combs = game.current_level()->combs();
-    combs.add(boost::make_shared<SmallComb>(1, game.holder()));
-    combs.add(boost::make_shared<QuadroComb>(2, 3, game.holder()));
-    combs.add(boost::make_shared<LargeComb>(1, 4, 5, game.holder()));
+    Level& level = *game.current_level();
+    level.create_controls(parent);
+    for (int buyer = 0; buyer < BouquetsControl::kBuyers; ++buyer) {
+      level.bouquets_control()->update(0.01f);
+      level.bouquets_control()->click(buyer);
+    }
     return s;
   }();
   return slot;
@@ -88,6 +95,7 @@ void BM_GameSaveToFile(benchmark::State& state) {
   GameFileSlot& slot = big_game();
   for (auto _ : state) benchmark::DoNotOptimize(slot.save());
   state.counters["bytes"] = double(game_bytes().size());
+  state.counters["combs"] = double(big_game().state()->current_level()->combs().combs().size());
 }
 BENCHMARK(BM_GameSaveToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
