@@ -54,6 +54,12 @@ class BenchLevel : public Level {
   const CellSkin& cell_skin() const override { return skin_; }
   CellGenerator& cell_generator() override { return generator_; }
   const CellOperationRules& cell_rules() const override { return rules_; }
+  void init_board() override {}
+  bool is_goal_reached() override { return false; }
+  void create_mode_controls(GameControl& /*parent*/) override {}
+  void release_mode_controls() override {}
+  // No illness on these boards.
+  void on_cell_moved(BoardManager& /*board*/, const CellIndex& /*position*/) override {}
 
  private:
   SimpleCellGenerator generator_;

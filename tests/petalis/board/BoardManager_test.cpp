@@ -181,9 +181,11 @@ TEST(Gravity, AnArrivalDrawsItsCellThenItsBonus) {
     vorna::srand(seed);
     const int cell_draw = vorna::rand();
     const float bonus_draw = 2.0f * float(vorna::rand()) / 32767.0f;
-    vorna::srand(seed);
+    // The level draws its first butterfly countdown when it is made; the arrival's draws
+    // follow the seed from there.
     Move move(". 2 3\n 4 5 6", std::make_unique<SimpleCellGenerator>(kinds),
               R"(<bonuses bomb="1" none="1"/>)");
+    vorna::srand(seed);
     const uint64_t before = vorna::rand_draws();
     move.start();
     EXPECT_EQ(vorna::rand_draws() - before, 2u);

@@ -67,8 +67,10 @@ TEST(BornIceManager, GrowthAfterFiveThenSixThenSevenTurns) {
 
 TEST(BornIceManager, AGrowthIsIceOnlyBelowTheProbability) {
   for (const bool want_ice : {true, false}) {
-    vorna::srand(seed_for(want_ice));
+    // Seeded once the level has drawn its first butterfly countdown.
+    const unsigned seed = seed_for(want_ice);
     Ice ice("1 2 3\n 4 5c:33 6\n0 1 2");
+    vorna::srand(seed);
     const int refreshed = ice.move.manager().view().at(0, 0).refresh_count();
     ice.turns(5);
     // Every neighbour is plain, so the first pick is taken.

@@ -20,7 +20,15 @@ class TestLevel : public vorna::petalis::Level {
  public:
   TestLevel(vorna::petalis::GameState& game, const vorna::petalis::LevelDescription& description,
             vorna::petalis::CellGenerator& generator)
-      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {}
+      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {
+    // The board's tests tell the butterflies and the born ice by hand.
+    game.listeners().remove(&butterflies());
+    game.listeners().remove(&born_ice());
+  }
+
+  // No illness and no dead count on the board's test boards.
+  void on_cell_moved(vorna::petalis::BoardManager&, const vorna::petalis::CellIndex&) override {}
+  void on_cell_removed(vorna::petalis::BoardManager&, const vorna::petalis::CellIndex&) override {}
 
   bool scores_minimum(const vorna::petalis::CellIndex& position) override {
     return minimum ? minimum(position) : false;
@@ -35,6 +43,8 @@ class TestLevel : public vorna::petalis::Level {
                       const vorna::petalis::CellSet& cells) override {
     told.push_back(cells);
   }
+  void init_board() override {}
+  bool is_goal_reached() override { return false; }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
   vorna::petalis::CellSkin& skin() { return skin_; }
   bool bonus_target(const std::string& name, vorna::math::Point2<int>& point) const override {
@@ -47,6 +57,9 @@ class TestLevel : public vorna::petalis::Level {
   void dead_cell_healed() override { ++healed_dead_cells; }
   vorna::petalis::CellGenerator& cell_generator() override { return *generator_; }
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
+
+  void create_mode_controls(vorna::petalis::GameControl&) override {}
+  void release_mode_controls() override {}
 
   std::function<bool(const vorna::petalis::CellIndex&)> minimum;
   std::function<bool(const vorna::petalis::CellIndex&)> gathered;
