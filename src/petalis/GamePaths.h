@@ -1,10 +1,27 @@
 #pragma once
-// Paths of the game's data files.
+// Paths of the game's data files and of the players' files.
 #include <string>
 
 namespace vorna::petalis {
 
 // The level file, "xml" + "/levels.xml" in the data folder (the archive, then the disk).
 const std::string& levels_xml_path();
+// Makes levels_xml_path answer another level file (tests and tools); empty restores the game's.
+void set_levels_xml_path(const std::string& file);
+
+// The players' folder: the program's application-data folder + "profiles" (no trailing
+// separator), or the folder set with set_profiles_dir.
+std::string profiles_dir();
+// Makes profiles_dir answer the given folder (tests and tools place the players' files in a
+// folder of their own); an empty text restores the real one.
+void set_profiles_dir(const std::string& folder);
+// profiles_dir() + "/users.id": the list of users.
+std::string users_id_path();
+// profiles_dir() + "/last_logged_user.dat": the name of the user who logged on last.
+std::string last_logged_user_path();
+// profiles_dir() + "/" + name + ".hs": the high-score table of a game mode.
+std::string high_scores_path(const std::string& name);
+// "xml/" + language + "/default_scores_" + language + ".xml": the scores a new table starts with.
+std::string default_scores_path(const std::string& language);
 
 }  // namespace vorna::petalis

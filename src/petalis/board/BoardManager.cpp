@@ -1,12 +1,15 @@
 #include "petalis/board/BoardManager.h"
 
+#include <algorithm>
 #include <set>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
+#include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
+#include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LocalBonusGenerator.h"
 #include "petalis/session/GameState.h"
@@ -76,9 +79,11 @@ BoardManager::BoardManager(Level& level)
     : level_(&level),
       view_(std::make_unique<BoardView>(&level.board(), &level.cell_skin())),
       gravity_(*this),
-      finder_(level.board()) {}
+      finder_(level.board()) {
+  level.game_state().listeners().add(&move_checker_);
+}
 
-BoardManager::~BoardManager() = default;
+BoardManager::~BoardManager() { level_->game_state().listeners().remove(&move_checker_); }
 
 Board& BoardManager::board() const { return level_->board(); }
 
@@ -136,7 +141,8 @@ void BoardManager::rotation_done(const CellList& cells) {
 
 void BoardManager::submit_combinations() {
   if (finder_.empty()) return;
-  CellSet comb_cells;  // no combs are ordered on this board yet
+  CellSet comb_cells;
+  submit_combs(comb_cells);
   CellSet run_cells;
   CellSets runs;
   if (finder_.find(runs, view_.get())) {
@@ -166,6 +172,27 @@ void BoardManager::submit_combinations() {
   for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, RemoveCellController::kFade);
 }
 
+void BoardManager::submit_combs(CellSet& comb_cells) {
+  level_->combs().collect_places(*view_, comb_places_);
+  if (comb_places_.empty()) return;
+  std::vector<const Comb*> submitted;
+  GameEventsListenerList& listeners = level_->game_state().listeners();
+  // The listeners may drop the comb from the manager: each record keeps its own.
+  const std::vector<CombPlace> places = comb_places_;
+  for (const CombPlace& place : places) {
+    if (std::find(submitted.begin(), submitted.end(), place.comb.get()) != submitted.end())
+      continue;
+    if (std::any_of(place.cells.begin(), place.cells.end(),
+                    [&comb_cells](const CellIndex& p) { return comb_cells.count(p) != 0; }))
+      continue;
+    level_->stat().inc_combs();
+    play_game_sound("/board/comb_submit");
+    listeners.comb(*this, place.comb, place);
+    comb_cells.insert(place.cells.begin(), place.cells.end());
+    submitted.push_back(place.comb.get());
+  }
+}
+
 void BoardManager::remove_cell(int x, int y, int kind) {
   const CellIndex p(x, y);
   if (!level_->cell_rules().can_remove(*view_, p)) return;
@@ -178,6 +205,23 @@ void BoardManager::remove_cell(int x, int y, int kind) {
   const Cell& cell = board().at(p);
   if (cell.cover() == kCoverSnowflake) play_game_sound("/board/dead_snowflake");
   if (cell.cover() == kCoverIce) play_game_sound("/board/dead_ice");
+  send_bonus_icon(p);
+}
+
+void BoardManager::send_bonus_icon(const CellIndex& p) {
+  const std::string& name = board().at(p).text();
+  GameState& game = level_->game_state();
+  if (name.empty() || !game.bonus_registry().has(name)) return;
+  const boost::shared_ptr<Bonus> prototype = game.bonus_registry().prototype(name);
+  math::Point2<int> target;
+  if (!prototype || !level_->bonus_target(name, target)) return;
+  const CellView& cell_view = view_->at(p);
+  const math::Point2<int> origin = skin().get_board_position();
+  // The stock and the prototype belong to the game, which outlives every flight.
+  Bonuses* stock = &game.bonuses();
+  level_->controllers().add(boost::make_shared<FlyGatherBonusController2>(
+      name, math::Point2<int>(origin.x + cell_view.get_x(), origin.y + cell_view.get_y()), target,
+      [stock, prototype] { stock->add_charge(*prototype); }));
 }
 
 void BoardManager::removal_done(const CellIndex& p) {

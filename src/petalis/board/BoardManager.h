@@ -18,7 +18,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CombPlace.h"
 #include "petalis/board/MatchFinder.h"
+#include "petalis/board/NoMoreConnectChecker.h"
 #include "petalis/view/SubmitEffects.h"
 #include "vorna/math/Vector2.h"
 
@@ -68,7 +70,9 @@ class BoardManager {
   // Starts a rotation of the cells along the list: each cell's content moves one step forward
   // and the last wraps to the first.
   void rotate_cells(const CellList& cells);
-  // Starts the removal of one cell; refused silently when the rules refuse it.
+  // Starts the removal of one cell; refused silently when the rules refuse it. A cell that
+  // carries a player bonus the game knows sends its icon to the bonus's button, when the level
+  // shows one; its arrival adds a piece to the player's stock.
   void remove_cell(int x, int y, int kind);
   // Starts one fall; false when the rules refuse it.
   bool fall_cell(const CellIndex& from, const CellIndex& to);
@@ -103,6 +107,7 @@ class BoardManager {
   const CellSkin& skin() const;
   BoardControl* board_control() const { return control_; }
   MatchFinder& finder() { return finder_; }
+  NoMoreConnectChecker& move_checker() { return move_checker_; }
   BoardGravity& gravity() { return gravity_; }
 
   int chain_count() const { return chain_; }
@@ -120,6 +125,8 @@ class BoardManager {
   void fall_done(const CellIndex& from, const CellIndex& to);
   void arrival_done(const CellIndex& position);
   void submit_combinations();
+  void submit_combs(CellSet& comb_cells);
+  void send_bonus_icon(const CellIndex& position);
   bool is_entry(const CellIndex& position) const;
   bool is_protected(const CellIndex& position, const CellSet& comb_cells,
                     const CellSets& combinations) const;
@@ -134,6 +141,8 @@ class BoardManager {
   boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;
   std::vector<FloatPoints> floated_points_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
+  NoMoreConnectChecker move_checker_;
+  std::vector<CombPlace> comb_places_;
   int chain_ = 0;
   int falls_ = 0;
   int removals_ = 0;

@@ -30,6 +30,18 @@ void fail_record(io::IStream& in, const std::string& text) {
   in.add_state(io::Stream::fail, &info);
 }
 
+bool read_list_count(io::IStream& in, int& count, int unit, const char* what) {
+  count = 0;
+  in >> count;
+  if (in.ok() && count == -2) in >> count;
+  if (!in.ok()) return false;
+  if (count < 0) {
+    fail_record(in, std::string(what) + ": count " + std::to_string(count) + ".");
+    return false;
+  }
+  return in.check_count(count, unit);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cell
 

@@ -199,5 +199,9 @@ bool read_board_over(io::IStream& in, Board& board);
 
 // Fails the stream with a description of a damaged record, raising under its mask.
 void fail_record(io::IStream& in, const std::string& text);
+// Reads the count of a counted list (-2: the count follows in the next int32). A negative
+// count, or more entries of at least `unit` bytes than the data can hold, fails the stream.
+// False when the stream failed.
+bool read_list_count(io::IStream& in, int& count, int unit, const char* what);
 
 }  // namespace vorna::petalis

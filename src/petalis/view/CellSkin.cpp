@@ -34,16 +34,26 @@ Lark::Image* CellSkin::cover_image(int cover) const {
   return it == covers_.end() ? nullptr : it->second;
 }
 
-Lark::Image* CellSkin::get_selection_image(int /*dir*/) const { return nullptr; }
+void CellSkin::set_selection_image(int dir, const std::string& bonus, Lark::Image* image,
+                                   const math::Vector2<int>& offset) {
+  selections_[{dir, bonus}] = image;
+  if (bonus.empty()) selection_offsets_[dir] = offset;
+}
 
-Lark::Image* CellSkin::get_bonus_selection_image(int /*dir*/, const std::string& /*bonus*/) const {
-  return nullptr;
+Lark::Image* CellSkin::get_selection_image(int dir) const {
+  return get_bonus_selection_image(dir, std::string());
+}
+
+Lark::Image* CellSkin::get_bonus_selection_image(int dir, const std::string& bonus) const {
+  const auto it = selections_.find({dir, bonus});
+  return it == selections_.end() ? nullptr : it->second;
 }
 
 math::Vector2<int> CellSkin::get_selection_offset(int dir) const {
   if (dir != kSelectionUp && dir != kSelectionDown && dir != kSelectionRing)
     raise_game_error("Unknown selection dir");
-  return {};
+  const auto it = selection_offsets_.find(dir);
+  return it == selection_offsets_.end() ? math::Vector2<int>() : it->second;
 }
 
 math::Point2<int> CellSkin::grid_to_pixel(int x, int y) const {

@@ -35,6 +35,10 @@ class CellSkin {
   // The image of a kind in a state (not owned), and of a cover 1 to 5.
   void set_image(CellType kind, int state, Lark::Image* image);
   void set_cover_image(int cover, Lark::Image* image);
+  // The selection image of a direction (not owned) and, for no bonus, its drawing offset; a
+  // bonus name gives that bonus's image of the direction.
+  void set_selection_image(int dir, const std::string& bonus, Lark::Image* image,
+                           const math::Vector2<int>& offset = {});
 
   // The cell image of the kind and state; null when there is none (the empty kind, ill grass).
   Lark::Image* get_image(CellType kind, int state) const;
@@ -70,6 +74,8 @@ class CellSkin {
   math::Vector2<int> offset_;
   std::map<std::pair<CellType, int>, Lark::Image*> images_;
   std::map<int, Lark::Image*> covers_;
+  std::map<std::pair<int, std::string>, Lark::Image*> selections_;
+  std::map<int, math::Vector2<int>> selection_offsets_;
 };
 
 }  // namespace vorna::petalis

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board_move_fixture.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
@@ -29,117 +30,7 @@
 namespace {
 
 using namespace vorna::petalis;
-using testing_support::board_from_text;
-using testing_support::board_to_text;
-using Log = std::vector<std::string>;
-
-std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-
-// Writes the events it hears.
-class Trace : public GameEventsListener {
- public:
-  explicit Trace(Log& log) : log_(&log) {}
-  void on_cell_moved(BoardManager&, const CellIndex& p) override { note("moved " + at(p)); }
-  void on_turn_done(BoardManager&, const CellList& cells) override {
-    note("turn " + std::to_string(cells.size()));
-  }
-  void on_combination(BoardManager&, const CellSet& cells) override {
-    std::string text = "combination";
-    for (const CellIndex& p : cells) text += " " + at(p);
-    note(text);
-  }
-  void on_cell_removed(BoardManager&, const CellIndex& p) override { note("removed " + at(p)); }
-  void on_board_settled(BoardManager&) override { note("settled"); }
-
- private:
-  void note(const std::string& text) { log_->push_back(text); }
-  Log* log_;
-};
-
-LevelDescription shape_of(const Board& board) {
-  LevelDescription d;
-  d.board.width = board.width();
-  d.board.height = board.height();
-  for (int y = 0; y < board.height(); ++y) {
-    for (int x = 0; x < board.width(); ++x) d.board.flags.push_back(board.at(x, y).flags());
-  }
-  return d;
-}
-
-// A level over a board text (its views marked as the text says), its board manager, the event
-// trace and the sounds played.
-class Move {
- public:
-  // `bonuses` is the level file's local bonus table of a survival game; without one the game
-  // has no level file.
-  Move(const std::string& text, std::unique_ptr<CellGenerator> generator,
-       const std::string& bonuses = std::string())
-      : game_(bonuses.empty() ? "adventure" : "survival",
-              bonuses.empty() ? dir_.file("missing.xml")
-                              : dir_.write("levels.xml", "<root>" + bonuses + "</root>")),
-        text_(testing_support::parse_board_text(text)),
-        cells_(text_.board),
-        description_(shape_of(cells_)),
-        generator_(std::move(generator)),
-        level_(game_, description_, *generator_),
-        trace_(events) {
-    game_.set_current_level(&level_);
-    game_.listeners().add(&trace_);
-    for (int y = 0; y < cells_.height(); ++y) {
-      for (int x = 0; x < cells_.width(); ++x) level_.board().set(x, y, cells_.at(x, y));
-    }
-    previous_sounds_ =
-        set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
-    manager_ = std::make_unique<BoardManager>(level_);
-    testing_support::apply_view_marks(text_, manager_->view());
-  }
-  ~Move() {
-    manager_.reset();
-    game_.listeners().remove(&trace_);
-    set_game_sound_player(previous_sounds_);
-  }
-
-  void start() { manager_->start(nullptr); }
-  // One frame: the controllers, then the board manager.
-  void step(float dt = 0.01f) {
-    level_.controllers().update(dt);
-    manager_->update();
-  }
-  // Frames until the board settled; false when it did not within `frames`.
-  bool settle(int frames = 2000) {
-    for (int i = 0; i < frames; ++i) {
-      step();
-      if (manager_->is_settled() && level_.controllers().empty()) return true;
-    }
-    return false;
-  }
-  std::string board() { return board_to_text(level_.board()); }
-
-  BoardManager& manager() { return *manager_; }
-  testing_support::TestLevel& level() { return level_; }
-  GameState& game() { return game_; }
-
-  Log events;
-  Log sounds;
-
- private:
-  testing_support::TempDir dir_;
-  GameState game_;
-  testing_support::BoardText text_;
-  Board cells_;
-  LevelDescription description_;
-  std::unique_ptr<CellGenerator> generator_;
-  testing_support::TestLevel level_;
-  Trace trace_;
-  GameSoundPlayer previous_sounds_;
-  std::unique_ptr<BoardManager> manager_;
-};
-
-std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7) {
-  return std::make_unique<testing_support::ScriptedGenerator>(std::vector<int>{rest},
-                                                              std::move(kinds));
-}
-
+using namespace board_test;
 std::string text_of(const std::string& text) { return board_to_text(board_from_text(text)); }
 
 TEST(BoardManager, AMoveFromRotationToSettledBoard) {
@@ -289,9 +180,11 @@ TEST(Gravity, AnArrivalDrawsItsCellThenItsBonus) {
     vorna::srand(seed);
     const int cell_draw = vorna::rand();
     const float bonus_draw = 2.0f * float(vorna::rand()) / 32767.0f;
-    vorna::srand(seed);
+    // The level draws its first butterfly countdown when it is made; the arrival's draws
+    // follow the seed from there.
     Move move(". 2 3\n 4 5 6", std::make_unique<SimpleCellGenerator>(kinds),
               R"(<bonuses bomb="1" none="1"/>)");
+    vorna::srand(seed);
     const uint64_t before = vorna::rand_draws();
     move.start();
     EXPECT_EQ(vorna::rand_draws() - before, 2u);

@@ -2,6 +2,7 @@
 // A level for tests of the board: the plain rules, a skin that draws nothing, and the
 // generator given (or the description's own), over a game state without a level file.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,12 @@ class TestLevel : public vorna::petalis::Level {
  public:
   TestLevel(vorna::petalis::GameState& game, const vorna::petalis::LevelDescription& description,
             vorna::petalis::CellGenerator& generator)
-      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {}
+      : Level(game, description), generator_(&generator), skin_("", "", {0, 0}, {0, 0}) {
+    // The board's tests tell the level, the butterflies and the born ice by hand.
+    game.listeners().remove(this);
+    game.listeners().remove(&butterflies());
+    game.listeners().remove(&born_ice());
+  }
 
   bool scores_minimum(const vorna::petalis::CellIndex& position) override {
     return minimum ? minimum(position) : false;
@@ -33,13 +39,31 @@ class TestLevel : public vorna::petalis::Level {
                       const vorna::petalis::CellSet& cells) override {
     told.push_back(cells);
   }
+  void init_board() override {}
+  bool is_goal_reached() override { return false; }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
+  vorna::petalis::CellSkin& skin() { return skin_; }
+  bool bonus_target(const std::string& name, vorna::math::Point2<int>& point) const override {
+    const auto it = bonus_buttons.find(name);
+    if (it == bonus_buttons.end()) return false;
+    point = it->second;
+    return true;
+  }
+  void start_whirl(const vorna::math::Point2<int>& point) override { whirls.push_back(point); }
+  void dead_cell_healed() override { ++healed_dead_cells; }
   vorna::petalis::CellGenerator& cell_generator() override { return *generator_; }
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
+
+  void create_mode_controls(vorna::petalis::GameControl&) override {}
+  void release_mode_controls() override {}
 
   std::function<bool(const vorna::petalis::CellIndex&)> minimum;
   std::function<bool(const vorna::petalis::CellIndex&)> gathered;
   std::vector<vorna::petalis::CellSet> told;
+  // The screen points of the bonus bar's buttons; no bar without any.
+  std::map<std::string, vorna::math::Point2<int>> bonus_buttons;
+  std::vector<vorna::math::Point2<int>> whirls;
+  int healed_dead_cells = 0;
 
  private:
   vorna::petalis::CellGenerator* generator_;

@@ -1,0 +1,1 @@
+#include "petalis/screens/SessionScreens.h"

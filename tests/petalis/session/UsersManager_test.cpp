@@ -1,0 +1,226 @@
+// Users: the list, the records, who played last, and what a damaged or hostile file does.
+#include "petalis/session/UsersManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "petalis/session/PlayerFile.h"
+#include "support/platform/TempDir.h"
+#include "vorna/stream_bytes_fixture.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using stream_test::Bytes;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+class UsersTest : public ::testing::Test {
+ protected:
+  std::string profiles() const { return dir_.path().string() + "/profiles"; }
+  std::string folder(int n) const { return profiles() + "/" + std::to_string(n); }
+  std::vector<std::string> names(const UsersManager& users) const {
+    std::vector<std::string> out;
+    for (const UserEntry& e : users.users()) out.push_back(e.name);
+    return out;
+  }
+  // A list file as the given bytes of data.
+  void write_index(const Bytes& data) const {
+    dir_.write("profiles/users.id", Bytes().header().append(data).str());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(UsersTest, FoldersAreNumberedAndNeverReused) {
+  {
+    UsersManager users(profiles());
+    EXPECT_EQ(users.create_user("Ann")->folder(), folder(0));
+    EXPECT_EQ(users.create_user("Bob")->folder(), folder(1));
+    EXPECT_EQ(users.folder_counter(), 2);
+    users.remove_user("Ann");
+    EXPECT_FALSE(fs::exists(folder(0)));
+    EXPECT_EQ(users.create_user("Cy")->folder(), folder(2));
+    EXPECT_EQ(names(users), (std::vector<std::string>{"Bob", "Cy"}));
+  }
+  // The list comes back from its file.
+  UsersManager again(profiles());
+  EXPECT_EQ(names(again), (std::vector<std::string>{"Bob", "Cy"}));
+  EXPECT_EQ(again.folder_counter(), 3);
+  EXPECT_EQ(again.users()[1].file, folder(2) + "/user.dat");
+}
+
+TEST_F(UsersTest, RemovingMovesTheLastEntryIntoThePlace) {
+  UsersManager users(profiles());
+  for (const char* name : {"A", "B", "C"}) users.create_user(name);
+  users.remove_user("A");
+  EXPECT_EQ(names(users), (std::vector<std::string>{"C", "B"}));
+  users.remove_user("nobody");
+  EXPECT_EQ(names(users), (std::vector<std::string>{"C", "B"}));
+}
+
+TEST_F(UsersTest, RecordsRoundTripWithSortedSets) {
+  UsersManager users(profiles());
+  boost::shared_ptr<User> ann = users.create_user("Ann");
+  EXPECT_TRUE(ann->flag());
+  ann->set_flag(false);
+  ann->add_shown("zeta");
+  ann->add_shown("alpha");
+  ann->enable_mode("survival");
+  ASSERT_TRUE(users.save_user(*ann));
+  boost::shared_ptr<User> read = UsersManager(profiles()).get_user("Ann");
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->flag());
+  EXPECT_EQ(read->shown_tutorials(), (std::set<std::string>{"alpha", "zeta"}));
+  EXPECT_TRUE(read->is_survival_enabled());
+  EXPECT_FALSE(users.get_user("Nobody"));
+  User stranger;
+  stranger.set_name("Nobody");
+  EXPECT_FALSE(users.save_user(stranger));
+}
+
+TEST_F(UsersTest, SurvivalNeedsTheModeOrTheSetting) {
+  User user;
+  EXPECT_FALSE(user.is_survival_enabled());
+  EXPECT_TRUE(user.enable_mode("survival"));
+  EXPECT_FALSE(user.enable_mode("survival"));
+  EXPECT_TRUE(user.is_survival_enabled());
+}
+
+// A user created but never saved, or whose record is damaged, comes back fresh in the same
+// folder: the entry and the saved games stay, and a damaged record is kept aside.
+TEST_F(UsersTest, MissingOrDamagedRecordGivesAFreshUserInTheSameFolder) {
+  const struct {
+    const char* why;
+    bool present;
+    std::string record;
+  } cases[] = {
+      {"never saved", false, ""},
+      {"truncated", true, Bytes().header().i32(0).text("Ann").str().substr(0, 28)},
+      {"not a stream of a user", true, "hello"},
+      {"bytes after the record", true,
+       Bytes().header().i32(0).text("Ann").text("x").u8(1).i32(0).i32(0).u8(7).str()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const std::string root = dir.path().string() + "/profiles";
+    UsersManager users(root);
+    boost::shared_ptr<User> ann = users.create_user("Ann");
+    ann->add_shown("first_screen");
+    dir.write("profiles/0/adventure.game", "game");
+    if (c.present) dir.write("profiles/0/user.dat", c.record);
+    boost::shared_ptr<User> again = users.get_user("Ann");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->folder(), root + "/0");
+    EXPECT_TRUE(again->shown_tutorials().empty());
+    EXPECT_EQ(names(users), std::vector<std::string>{"Ann"});
+    EXPECT_TRUE(fs::exists(root + "/0/adventure.game"));
+    EXPECT_EQ(fs::exists(root + "/0/user.dat.bad"), c.present);
+  }
+}
+
+TEST_F(UsersTest, LostListDoesNotHandOutAnotherPlayersFolder) {
+  {
+    UsersManager users(profiles());
+    users.create_user("Ann");
+    users.create_user("Bob");
+  }
+  fs::remove(profiles() + "/users.id");
+  UsersManager users(profiles());
+  EXPECT_TRUE(users.users().empty());
+  EXPECT_EQ(users.create_user("Cy")->folder(), folder(2));
+}
+
+TEST_F(UsersTest, DamagedListKeepsWhatWasReadAndIsSetAside) {
+  fs::create_directories(folder(0));
+  // Counter 5, two entries announced, one complete, then the data ends.
+  write_index(
+      Bytes().i32(5).i32(2).text("Ann").text(folder(0)).text(folder(0) + "/user.dat").text("Bob"));
+  UsersManager users(profiles());
+  EXPECT_EQ(names(users), std::vector<std::string>{"Ann"});
+  EXPECT_EQ(users.folder_counter(), 5);
+  EXPECT_TRUE(fs::exists(profiles() + "/users.id.bad"));
+}
+
+// The list names folders that removing a user deletes: only numbered folders directly in the
+// profiles folder, with their own record, are taken.
+TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreDropped) {
+  TempDir victim;
+  victim.write("keep.txt", "precious");
+  fs::create_directories(folder(1));
+  fs::create_directory_symlink(victim.path(), folder(7));
+  const std::string outside = victim.path().string();
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string file;
+  } entries[] = {
+      {"outside", outside, outside + "/user.dat"},
+      {"climbs", profiles() + "/1/..", profiles() + "/1/../user.dat"},
+      {"named", profiles() + "/abc", profiles() + "/abc/user.dat"},
+      {"other file", folder(1), outside + "/keep.txt"},
+      {"link", folder(7), folder(7) + "/user.dat"},
+      {"good", folder(1), folder(1) + "/user.dat"},
+  };
+  Bytes data;
+  data.i32(8).i32(int(std::size(entries)));
+  for (const auto& e : entries) data.text(e.name).text(e.folder).text(e.file);
+  write_index(data);
+  UsersManager users(profiles());
+  EXPECT_EQ(names(users), std::vector<std::string>{"good"});
+  for (const auto& e : entries) users.remove_user(e.name);
+  EXPECT_EQ(TempDir::read(victim.path() / "keep.txt"), "precious");
+  EXPECT_TRUE(fs::is_symlink(folder(7)));
+}
+
+TEST_F(UsersTest, LastUser) {
+  UsersManager users(profiles());
+  EXPECT_EQ(users.last_user(), "");
+  users.set_last_user("Ann");
+  EXPECT_EQ(UsersManager(profiles()).last_user(), "Ann");
+  dir_.write("profiles/last_logged_user.dat", "vorna::io::Stream\x02");
+  EXPECT_EQ(users.last_user(), "");
+}
+
+TEST_F(UsersTest, GoldenBytes) {
+  UsersManager users(profiles());
+  boost::shared_ptr<User> ann = users.create_user("Ann");
+  ann->add_shown("b");
+  ann->add_shown("a");
+  ann->enable_mode("survival");
+  users.save_user(*ann);
+  users.set_last_user("Ann");
+  const Bytes index =
+      Bytes().header().i32(1).i32(1).text("Ann").text(folder(0)).text(folder(0) + "/user.dat");
+  EXPECT_EQ(TempDir::read(profiles() + "/users.id"), index.str());
+  const Bytes record = Bytes()
+                           .header()
+                           .i32(0)
+                           .text("Ann")
+                           .text(folder(0))
+                           .u8(1)
+                           .i32(2)
+                           .text("a")
+                           .text("b")
+                           .i32(1)
+                           .text("survival");
+  EXPECT_EQ(TempDir::read(folder(0) + "/user.dat"), record.str());
+  EXPECT_EQ(TempDir::read(profiles() + "/last_logged_user.dat"),
+            Bytes().header().text("Ann").str());
+}
+
+TEST_F(UsersTest, FailedWriteKeepsTheOldList) {
+  UsersManager users(profiles());
+  users.create_user("Ann");
+  const std::string before = TempDir::read(profiles() + "/users.id");
+  // A folder where the temporary file goes makes the write fail.
+  fs::create_directories(profiles() + "/users.id.tmp");
+  users.create_user("Bob");
+  EXPECT_EQ(TempDir::read(profiles() + "/users.id"), before);
+}
+
+}  // namespace
