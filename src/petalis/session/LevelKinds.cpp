@@ -2,6 +2,7 @@
 
 #include "petalis/board/LevelData.h"
 #include "petalis/session/ClearingLevels.h"
+#include "petalis/session/FindPairsLevel.h"
 #include "petalis/session/PuzzleLevel.h"
 #include "petalis/session/ShootFlowersLevel.h"
 #include "vorna/Log.h"
@@ -32,6 +33,17 @@ std::unique_ptr<Level> create_other_kind(GameState& game, const LevelDescription
     return std::make_unique<PuzzleLevel>(game, description);
   }
   if (mode == "shoot_flowers") return std::make_unique<ShootFlowersLevel>(game, description);
+  if (mode == "find_pairs") {
+    const math::Dimensions2<int> size = description.board_dim;
+    const long long spots =
+        size.width < 1 || size.height < 1 ? 0 : static_cast<long long>(size.width) * size.height;
+    if (spots < 2 || spots % 2 != 0) {
+      refuse(description, "its find-pairs grid of " + std::to_string(size.width) + " x " +
+                              std::to_string(size.height) + " spots cannot hold pairs only.");
+      return nullptr;
+    }
+    return std::make_unique<FindPairsLevel>(game, description);
+  }
   return nullptr;
 }
 
