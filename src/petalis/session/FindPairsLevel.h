@@ -13,6 +13,7 @@
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/findpairs/FindPairsGame.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/LevelKinds.h"
 
 namespace vorna::petalis {
 
@@ -58,13 +59,6 @@ class FindPairsLevel : public BasicLevel {
 
  private:
   void make_drag_objects();
-
-  class EmptyBoardRules : public SimpleCellOperationRules {
-   public:
-    bool can_arrive(const BoardView& /*view*/, const CellIndex& /*position*/) const override {
-      return false;
-    }
-  };
 
   EmptyBoardRules rules_;
   FindPairsSpotGrid grid_;

@@ -2,7 +2,18 @@
 // The level kinds beyond gathering and survival, made by the mode their description names.
 #include <memory>
 
+#include "petalis/board/CellRules.h"
+
 namespace vorna::petalis {
+
+// The rules of a level that plays beside its flower board (shooting, find pairs): no flower
+// ever arrives on the board, so it never fills, matches or scores.
+class EmptyBoardRules : public SimpleCellOperationRules {
+ public:
+  bool can_arrive(const BoardView& /*view*/, const CellIndex& /*position*/) const override {
+    return false;
+  }
+};
 
 class GameState;
 class Level;

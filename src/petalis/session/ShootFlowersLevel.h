@@ -16,6 +16,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/controls/LevelKindControls.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/LevelKinds.h"
 
 namespace vorna::petalis {
 
@@ -60,6 +61,8 @@ class ShootFlowersLevel : public BasicLevel {
   ~ShootFlowersLevel() override;
 
   void init_board() override {}
+  // Only the falling flowers cross the board: it never fills.
+  const CellOperationRules& cell_rules() const override { return rules_; }
   void on_cell_shot(BoardManager& board, CellView& view,
                     const boost::shared_ptr<Cell>& cell) override;
   bool is_goal_reached() override { return counter_ && counter_->is_complete(); }
@@ -93,6 +96,7 @@ class ShootFlowersLevel : public BasicLevel {
  private:
   void arrived(int kind);
 
+  EmptyBoardRules rules_;
   std::map<int, int> gathered_;
   std::map<int, int> in_flight_;
   boost::shared_ptr<GatheredFlowersControl> counter_;

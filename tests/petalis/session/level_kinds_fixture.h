@@ -34,6 +34,7 @@ inline std::string kinds_file_text() {
   <puzzle_maps>
     <m3 width="3" height="2" cells="1;2;3;1;2;0"/>
     <short width="2" height="2" cells="1;2;1;2"/>
+    <same width="3" height="2" cells="1;1;1;1;1;1"/>
   </puzzle_maps>
   <puzzle_points>
     <group_1 points="1000" turns="10"/>
@@ -45,7 +46,10 @@ inline std::string kinds_file_text() {
     <weed><l mode="clear_weed" percent="0.5"/></weed>
     <fairy><l mode="fairy" board="f6" time="20"/><l mode="fairy" board="f6"/></fairy>
     <puzzle><l mode="puzzle" board="p3" puzzle_map="m3"/>
-            <l mode="puzzle" board="p3" puzzle_map="short"/></puzzle>
+            <l mode="puzzle" board="p3" puzzle_map="short"/>
+            <l mode="puzzle" board="p3" puzzle_map="same" flowers_count="1"/></puzzle>
+    <bot><l mode="clear_web" percent="0.1"/><l mode="clear_weed" percent="0.1"/>
+         <l mode="fairy" board="f6" time="600"/></bot>
     <shoot><l mode="shoot_flowers" shoot="3" flowers_count="2" count="2" time="30"/>
            <l mode="shoot_flowers"/></shoot>
     <pairs><l mode="find_pairs"/><l mode="find_pairs" board_dim="6,4"/>
