@@ -249,6 +249,36 @@ TEST_F(FindPairsLevelTest, TheEditorSelectsAndDrags) {
   EXPECT_TRUE(DragObjectsManager::instance().selection().empty());
 }
 
+TEST_F(FindPairsLevelTest, OverlappingSpotsGoToTheEarlierForClicksAndTheLaterForTheEditor) {
+  auto& level = start<FindPairsLevel>("pairs");
+  level.release_controls();
+  FindPairsSkin& skin = level.find_pairs_skin();
+  const Point2<int> a = skin.position(0, 0);
+  skin.move_position(1, 0, {a.x + 10, a.y});  // (1, 0) now covers most of (0, 0)
+  auto control = editor_control(level);
+  int x = 0, y = 0;
+  EXPECT_EQ(control->spot_at({a.x + 20, a.y + 5}, x, y), &level.grid().at(0, 0));
+  EXPECT_EQ((Point2<int>{x, y}), (Point2<int>{0, 0}));
+  alt(*control, true);
+  press(*control, {a.x + 20, a.y + 5});
+  release(*control);
+  EXPECT_TRUE(level.drag_objects().at(&level.grid().at(1, 0))->selected);
+  EXPECT_FALSE(level.drag_objects().at(&level.grid().at(0, 0))->selected);
+}
+
+TEST_F(FindPairsLevelTest, AMovedLayoutIsWrittenWhenTheLevelEnds) {
+  {
+    auto& level = start<FindPairsLevel>("pairs");
+    level.find_pairs_skin().move_position(2, 2, {11, 12});
+    EXPECT_FALSE(std::filesystem::exists("data/find_pairs/boards/pairs_0"));
+    level.release_controls();
+    game_.drop_level();
+  }
+  EXPECT_TRUE(std::filesystem::exists("data/find_pairs/boards/pairs_0"));
+  auto& again = start<FindPairsLevel>("pairs");
+  EXPECT_EQ(again.find_pairs_skin().position(2, 2), (Point2<int>{11, 12}));
+}
+
 TEST_F(FindPairsLevelTest, TheLayoutFileKeepsMovedSpotsAndRefusesHostileNames) {
   Point2<int> moved;
   {
