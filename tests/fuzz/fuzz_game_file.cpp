@@ -16,10 +16,15 @@
 namespace {
 
 const char kLevels[] = R"(<root>
-  <boards><b width="4" height="3" cells="1;1;1;1;1;1;1;1;1;1;1;1"/></boards>
+  <boards><b width="4" height="3" cells="1;1;1;1;1;1;1;1;1;1;1;1"/>
+          <f width="4" height="3" cells="3;3;1;1;1;1;1;1;1;1;1;1"/></boards>
+  <puzzle_maps><m width="4" height="3" cells="1;2;3;4;1;2;3;4;1;2;3;4"/></puzzle_maps>
   <adventure board="b" flowers_count="4" mode="gather_flowers" count="3" combs="2">
     <prehistory><l1/><l2 count="0"/></prehistory>
     <odd><l mode="puzzle"/></odd>
+    <kinds><l mode="clear_web" percent="0.3"/><l mode="clear_weed" percent="0.3"/>
+           <l mode="fairy" board="f"/><l mode="puzzle" puzzle_map="m"/>
+           <l mode="shoot_flowers" shoot="2"/><l mode="find_pairs" board_dim="4,2"/></kinds>
   </adventure>
   <survival board="b" flowers_count="5" mode="survival"><survival><l/></survival></survival>
 </root>)";

@@ -2,6 +2,7 @@
 // The controls a level shows beside its board: their state and rules, without drawing. Each
 // keeps its place on screen (relative to its parent), its size and whether it is shown, so
 // that the level can slide, stack and release them as the game screen sees it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class Image;
 
 namespace vorna::petalis {
 
+class ArriveCellForShootController;
 class Board;
 class BoardManager;
 class CellSkin;
@@ -60,14 +62,30 @@ class GameControl {
 
 // The board widget as the level places it: a board control with a place on screen. Its
 // selection takes the level's "large_selection" flag.
+//
+// In shooting mode flowers fall across the board (the arrival controller, in the level's
+// controller list); a shot at one ends its fall, asks the level whether it wants the kind,
+// plays the shot's sound and fires on_cell_shot whatever the answer. A shot that hits nothing
+// plays the empty shot.
 class LevelBoardControl : public BoardControl, public GameControl {
  public:
-  explicit LevelBoardControl(BoardManager& manager) : BoardControl(manager) {}
+  using WantsKind = std::function<bool(int)>;
+  explicit LevelBoardControl(BoardManager& manager);
+  ~LevelBoardControl() override;
   void update(float dt) { updated_seconds_ += dt; }
   float updated_seconds() const { return updated_seconds_; }
 
+  void set_shoot_mode(WantsKind wants_kind, ControllerList& controllers);
+  bool shoot_mode() const { return static_cast<bool>(wants_kind_); }
+  // A shot at a point of the board (relative to the control); nothing outside shooting mode.
+  void shoot(const math::Point2<int>& point);
+  ArriveCellForShootController* get_arrival_controller() const { return arrival_.get(); }
+
  private:
+  BoardManager* manager_;
   float updated_seconds_ = 0;
+  WantsKind wants_kind_;
+  boost::shared_ptr<ArriveCellForShootController> arrival_;
 };
 
 // The board's background, from a property path, the board and the skin.

@@ -13,6 +13,7 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/GatherFlowersLevel.h"
+#include "petalis/session/LevelKinds.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/User.h"
 #include "petalis/view/CellSkin.h"
@@ -39,8 +40,7 @@ std::unique_ptr<Level> Level::create(GameState& game, const std::string& locatio
   if (description.mode == "gather_flowers")
     return std::make_unique<GatherFlowersLevel>(game, description);
   if (description.mode == "survival") return std::make_unique<SurvivalLevel>(game, description);
-  // Clearing, puzzle, shooting and find-pairs levels come with their kinds.
-  return nullptr;
+  return create_other_kind(game, description);
 }
 
 Level::Level(GameState& game, const LevelDescription& description)

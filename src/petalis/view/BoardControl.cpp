@@ -20,14 +20,14 @@ BoardControl::BoardControl(BoardManager& manager)
 BoardControl::~BoardControl() = default;
 
 bool BoardControl::pointer_moved(const math::Point2<int>& point, bool inside) {
-  if (!selector_) return false;
+  if (!selector_ || inactive_) return false;
   if (inside) return selector_->hover(point);
   selector_->clear_selection();
   return true;
 }
 
 void BoardControl::left_click() {
-  if (!selector_) return;
+  if (!selector_ || inactive_) return;
   if (armed_) {
     CellList cells;
     if (!selector_->selected_cells(cells)) return;
@@ -38,7 +38,7 @@ void BoardControl::left_click() {
 }
 
 void BoardControl::right_click() {
-  if (!selector_) return;
+  if (!selector_ || inactive_) return;
   if (armed_) {
     disarm_bonus();
     return;

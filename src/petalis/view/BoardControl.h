@@ -47,6 +47,10 @@ class BoardControl {
   // A right click disarms the armed bonus, or turns the selection the other way.
   void right_click();
 
+  // The board takes no pointer input from now on (a level that plays beside it).
+  void set_inactive() { inactive_ = true; }
+  bool inactive() const { return inactive_; }
+
   // Arms a targeted bonus from the stock (not owned); the selection shows its image.
   void arm_bonus(const boost::shared_ptr<Bonus>& bonus, Bonuses* stock);
   void disarm_bonus();
@@ -59,6 +63,7 @@ class BoardControl {
   std::unique_ptr<CellSelector> selector_;
   boost::shared_ptr<Bonus> armed_;
   Bonuses* stock_ = nullptr;
+  bool inactive_ = false;
 };
 
 }  // namespace vorna::petalis

@@ -1,0 +1,120 @@
+// Headless play speed of the level kinds that run beside their boards: a scripted player on a
+// 12 x 10 shooting level and on a 6 x 4 find-pairs level, in simulated seconds per real second
+// (the "sim_seconds" rate).
+#include <benchmark/benchmark.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "petalis/GamePaths.h"
+#include "petalis/controls/GameControls.h"
+#include "petalis/session/FindPairsLevel.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/ShootFlowersLevel.h"
+#include "platform/Folders.h"
+#include "vorna/Random.h"
+
+namespace {
+
+using namespace vorna::petalis;
+
+constexpr float kStep = 0.02f;
+
+// A level file with the two levels, written once into the temp folder.
+void use_level_file() {
+  static const bool written = [] {
+    std::string cells;
+    for (int i = 0; i < 120; ++i) cells += i ? ";1" : "1";
+    const std::string text = R"(<root><boards><b width="12" height="10" cells=")" + cells +
+                             R"(" position="100,50" dimensions="600,500"/></boards>
+  <adventure board="b" flowers_count="6" mode="gather_flowers" count="20">
+    <bench><l mode="shoot_flowers" shoot="6" count="20" time="100000"/>
+           <l mode="find_pairs" board_dim="6,4"/></bench>
+  </adventure></root>)";
+    const std::string path = platform::temp_folder() + "/petalis-bench-level-kinds.xml";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+    set_levels_xml_path(path);
+    return true;
+  }();
+  (void)written;
+}
+
+void BM_ShootFlowersPlay(benchmark::State& state) {
+  use_level_file();
+  double simulated = 0;
+  for (auto _ : state) {
+    vorna::srand(7);
+    GameState game("adventure");
+    game.start_level("bench", 0);
+    auto& level = dynamic_cast<ShootFlowersLevel&>(*game.current_level());
+    GameControl parent;
+    level.create_controls(parent);
+    level.skin().set_cell_geometry({40, 40}, {0, 0});
+    level.board_arrive();
+    ArriveCellForShootController* arrival = level.board_control()->get_arrival_controller();
+    int frames = 0;
+    while (!level.is_goal_reached() && frames < 100000) {
+      if (frames % 5 == 0) {
+        auto kind = level.gathered().begin();
+        std::advance(kind, vorna::rand() % int(level.gathered().size()));
+        arrival->add_item(boost::make_shared<Cell>(CellType(kind->first), kStateNormal),
+                          level.cell_skin(), {40, 40});
+        level.board_control()->shoot({50, 50});
+      }
+      game.update(kStep);
+      ++frames;
+    }
+    if (!level.is_goal_reached()) state.SkipWithError("the shooting level was not won");
+    simulated += frames * double(kStep);
+    level.release_controls();
+  }
+  state.counters["sim_seconds"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShootFlowersPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindPairsPlay(benchmark::State& state) {
+  use_level_file();
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(platform::temp_folder());
+  double simulated = 0;
+  for (auto _ : state) {
+    vorna::srand(7);
+    GameState game("adventure");
+    game.start_level("bench", 1);
+    auto& level = dynamic_cast<FindPairsLevel&>(*game.current_level());
+    GameControl parent;
+    level.create_controls(parent);
+    level.board_arrive();
+    // The player remembers every spot: it turns the first face-down one, then its partner.
+    int frames = 0;
+    FindPairsSpot* last = nullptr;
+    for (; !level.is_goal_reached() && frames < 100000; ++frames) {
+      if (frames % 25 == 0) {
+        FindPairsSpot* next = nullptr;
+        for (const auto& spot : level.grid().spots())
+          if (spot->state == FindPairsSpot::kClosed && spot.get() != last &&
+              (!last || spot->kind == last->kind)) {
+            next = spot.get();
+            break;
+          }
+        if (next) level.game().click(next);
+        last = last ? nullptr : next;
+      }
+      game.update(kStep);
+    }
+    if (!level.is_goal_reached()) state.SkipWithError("the find-pairs level was not won");
+    simulated += frames * double(kStep);
+    level.release_controls();
+  }
+  std::filesystem::current_path(previous);
+  state.counters["sim_seconds"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FindPairsPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,375 @@
+#include "petalis/session/ClearingLevels.h"
+
+#include <boost/make_shared.hpp>
+
+#include "petalis/board/BoardIniter.h"
+#include "petalis/board/BoardManager.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/board/LevelData.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/User.h"
+#include "petalis/view/CellSkin.h"
+#include "vorna/stream_operators.h"
+
+namespace vorna::petalis {
+namespace {
+
+// The highlight starts once fewer covers than this are left, and blinks every period.
+constexpr int kHighlightBelow = 15;
+constexpr float kHighlightPeriod = 3.0f;
+
+// The panel's place, cut out of the tutorial's veil.
+constexpr math::Point2<int> kPanelCut{0, 132};
+constexpr math::Point2<int> kTutorialText{30, 170};
+
+// A skin image handed to a control that keeps it without owning it.
+boost::shared_ptr<Lark::Image> borrowed(Lark::Image* image) {
+  return boost::shared_ptr<Lark::Image>(image, [](Lark::Image*) {});
+}
+
+}  // namespace
+
+ClearingLevel::ClearingLevel(GameState& game, const LevelDescription& description, int cover,
+                             const char* id)
+    : BasicLevel(game, description), cover_(cover), id_(id) {}
+
+ClearingLevel::~ClearingLevel() {
+  if (progress_) progress_->detach();
+  if (stars_) stars_->detach();
+  if (explosion_) explosion_->detach();
+}
+
+void ClearingLevel::init_board() {
+  run_initer();
+  count_covers();
+}
+
+void ClearingLevel::count_covers() { total_ = remaining_ = count_on_board(); }
+
+int ClearingLevel::count_on_board() const {
+  int n = 0;
+  for (int y = 0; y < board().height(); ++y)
+    for (int x = 0; x < board().width(); ++x)
+      if (board().at(x, y).cover() == cover_) ++n;
+  return n;
+}
+
+Lark::Image* ClearingLevel::cover_image() const {
+  return cover_ == kCoverWeb ? cell_skin().get_web_image() : cell_skin().get_weed_image();
+}
+
+bool ClearingLevel::scores_minimum(const CellIndex& position) {
+  return board().at(position.x, position.y).cover() != cover_;
+}
+
+bool ClearingLevel::clear_at(BoardManager& board, const CellIndex& position) {
+  Cell& cell = board_of(board).at(position.x, position.y);
+  if (cell.cover() != cover_) return false;
+  if (cover_ == kCoverWeed) play_game_sound("/board/weed_submit");
+  cell.set_cover(kCoverNone);
+  if (gather_effect_ && progress_) {
+    const math::Point2<int> origin = cell_skin().get_board_position();
+    const math::Point2<int> place = cell_skin().grid_to_pixel(position.x, position.y);
+    const math::Point2<int> icon = progress_->get_icon_center();
+    const math::Point2<int> at = progress_->absolute_position();
+    const math::Dimensions2<int> size = progress_->get_icon_dim();
+    gather_effect_->fly(cover_image(), {origin.x + place.x, origin.y + place.y},
+                        {icon.x + at.x - size.width / 2, icon.y + at.y - size.height / 2}, size,
+                        [this] { cover_icon_arrived(); });
+  }
+  return true;
+}
+
+void ClearingLevel::on_combination(BoardManager& board, const CellSet& cells) {
+  for (const CellIndex& p : cells)
+    if (clear_at(board, p)) pending_.insert(p);
+}
+
+void ClearingLevel::on_cell_removed(BoardManager& board, const CellIndex& position) {
+  Level::on_cell_removed(board, position);
+  // A cover its combination cleared already is only forgotten; a covered cell removed some
+  // other way (taken by a comb) loses its cover now.
+  if (pending_.erase(position) == 0) clear_at(board, position);
+}
+
+void ClearingLevel::cover_icon_arrived() {
+  if (!progress_) return;
+  --remaining_;
+  progress_->inc_removed();
+  update_hint();
+  update_highlight();
+  if (stars_) {
+    const math::Point2<int> at = progress_->absolute_position();
+    const math::Point2<int> icon = progress_->get_icon_center();
+    stars_->explode({at.x + icon.x, at.y + icon.y}, 10, 100, 0.1f, 400);
+  }
+  play_game_sound("/board/gather_flowers_detonate");
+}
+
+void ClearingLevel::update_highlight() {
+  if (highlight_ && !highlight_->is_active() && remaining_ < kHighlightBelow)
+    highlight_->start(kHighlightPeriod);
+}
+
+void ClearingLevel::update_hint() {
+  hint_ = boost::make_shared<ImageWithTextControl>(
+      cover_image(), 1.0f, std::string("root/tooltips/@") + id_ + "_hint",
+      std::map<std::string, int>{{"%left%", remaining_}}, 5);
+}
+
+void ClearingLevel::update_mode(float dt) {
+  if (highlight_) highlight_->update(dt);
+  if (stars_) stars_->update(dt);
+}
+
+void ClearingLevel::create_visualizers(FlyFlowersEffectLayer& layer) {
+  Level::create_visualizers(layer);
+  gather_effect_ = boost::make_shared<GatherEffectController>();
+  controllers().add(gather_effect_);
+  layer.add_visualizer(gather_effect_);
+}
+
+void ClearingLevel::create_mode_controls(GameControl& parent) {
+  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
+  progress_->set_total(total_);
+  // The flights under way when the level was saved were never counted: the board tells.
+  remaining_ = count_on_board();
+  progress_->set_removed(total_ - remaining_);
+  progress_->set_icon(borrowed(cover_image()));
+  if (highlights()) {
+    if (cover_ == kCoverWeb)
+      highlight_ = std::make_unique<HighlightWebControl>(&parent, board(), cell_skin());
+    else
+      highlight_ = std::make_unique<HighlightWeedControl>(&parent, board(), cell_skin());
+    update_highlight();
+  }
+  parent.add_child(progress_.get());
+  stars_ =
+      boost::make_shared<StarExplosionControl>(&parent, "root/main_menu/cursor_menu_star/t", 4);
+  update_hint();
+}
+
+void ClearingLevel::release_mode_controls() {
+  if (progress_) progress_->detach();
+  progress_.reset();
+  highlight_.reset();
+  if (stars_) stars_->detach();
+  stars_.reset();
+  if (explosion_) explosion_->detach();
+  explosion_.reset();
+}
+
+void ClearingLevel::start_complete_effect(GameControl& parent, bool failed) {
+  if (!failed) {
+    play_game_sound("/board/gather_flowers_level_complete");
+    if (gather_effect_) gather_effect_->clear();
+    if (stars_) stars_->detach();
+    stars_.reset();
+    explosion_ = boost::make_shared<StarExplosionControl>(&parent, "root/explosion/t", 4);
+    math::Point2<int> at{0, 0};
+    if (progress_) {
+      const math::Point2<int> panel = progress_->absolute_position();
+      const math::Point2<int> icon = progress_->get_icon_center();
+      at = {panel.x + icon.x, panel.y + icon.y};
+    }
+    explosion_->explode(at, 100, 300, 0, 800);
+  }
+  if (progress_) progress_->detach();
+  progress_.reset();
+}
+
+bool ClearingLevel::update_complete_effect(float dt) {
+  if (explosion_ && explosion_->update(dt)) return true;
+  if (explosion_) explosion_->detach();
+  explosion_.reset();
+  return false;
+}
+
+std::unique_ptr<screens::Screen> ClearingLevel::show_intro(GameSession& session) {
+  if (auto screen = Level::show_intro(session)) return screen;
+  if (intro_shown_ || !board_control() ||
+      board_control()->position().x != cell_skin().get_board_position().x)
+    return nullptr;
+  intro_shown_ = true;
+  const boost::shared_ptr<User>& user = session.current_user();
+  if (user && user->has_shown(id_)) return nullptr;
+  Veil veil;
+  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
+  cut_out_image(veil, kPanelCut, nullptr);
+  cut_out(veil);
+  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil),
+                                                std::string("root/tutorial/@") + id_, kTutorialText,
+                                                id_, true, true);
+}
+
+void ClearingLevel::cut_out(Veil& veil) {
+  if (!board_manager()) return;
+  for (int y = 0; y < board().height(); ++y)
+    for (int x = 0; x < board().width(); ++x)
+      if (board().at(x, y).cover() == kCoverWeed)
+        cut_out_cell(veil, *board_manager(), cell_skin(), {x, y});
+}
+
+void ClearingLevel::write_counts(io::OStream& out) const {
+  write_framed(out);
+  out << remaining_ << total_;
+  generator().write(out);
+}
+
+void ClearingLevel::read_counts(io::IStream& in) {
+  read_framed(in);
+  int remaining = 0, total = 0;
+  in >> remaining >> total;
+  generator().read(in);
+  if (!in.ok()) return;
+  remaining_ = remaining;
+  total_ = total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Web
+
+ClearWebLevel::ClearWebLevel(GameState& game, const LevelDescription& description)
+    : ClearingLevel(game, description, kCoverWeb, "clear_web") {}
+
+void ClearWebLevel::run_initer() { WebBoardIniter(description(), generator()).init(board()); }
+
+void ClearWebLevel::on_combination(BoardManager& board, const CellSet& cells) {
+  const size_t before = pending().size();
+  ClearingLevel::on_combination(board, cells);
+  if (pending().size() != before) play_game_sound("/board/web_submit");
+}
+
+void ClearWebLevel::on_cell_dead(BoardManager& board, const CellIndex& position) {
+  clear_at(board, position);
+}
+
+void ClearWebLevel::cut_out(Veil& veil) {
+  if (board_control()) cut_out_image(veil, board_control()->absolute_position(), nullptr);
+}
+
+void ClearWebLevel::write(io::OStream& out) const { write_counts(out); }
+void ClearWebLevel::read(io::IStream& in) { read_counts(in); }
+
+// ---------------------------------------------------------------------------------------------
+// Weed
+
+ClearWeedLevel::ClearWeedLevel(GameState& game, const LevelDescription& description)
+    : ClearingLevel(game, description, kCoverWeed, "clear_weed") {}
+
+void ClearWeedLevel::run_initer() { WeedBoardIniter(description(), generator()).init(board()); }
+
+void ClearWeedLevel::on_cell_dead(BoardManager& board, const CellIndex& position) {
+  clear_at(board, position);
+}
+
+void ClearWeedLevel::write(io::OStream& out) const { write_counts(out); }
+void ClearWeedLevel::read(io::IStream& in) { read_counts(in); }
+
+// ---------------------------------------------------------------------------------------------
+// Fairy
+
+FairyLevel::FairyLevel(GameState& game, const LevelDescription& description)
+    : ClearingLevel(game, description, kCoverWeed, "clear_weed_fairy"),
+      time_left_(description.time),
+      fairy_("root/fairy", description.fairy_type),
+      clock_("root/levels/fairy/time") {
+  clock_.set_time(time_left_);
+}
+
+FairyLevel::~FairyLevel() {
+  fairy_.detach();
+  clock_.detach();
+  game_state().listeners().remove(&fairy_);
+}
+
+void FairyLevel::run_initer() { FairyBoardIniter(description(), generator()).init(board()); }
+
+int FairyLevel::count_on_board() const {
+  int n = 0;
+  for (int y = 0; y < board().height(); ++y)
+    for (int x = 0; x < board().width(); ++x)
+      if (board().at(x, y).flags() & kShapeBewitched) ++n;
+  return n;
+}
+
+void FairyLevel::init_board() {
+  ClearingLevel::init_board();
+  bewitched_left_ = total_;
+}
+
+bool FairyLevel::is_failed() { return Level::is_failed() || clock_.is_time_over(); }
+
+void FairyLevel::on_cell_removed(BoardManager& board, const CellIndex& position) {
+  if ((board_of(board).at(position.x, position.y).flags() & kShapeBewitched) && bewitched_left_ > 0)
+    --bewitched_left_;
+  ClearingLevel::on_cell_removed(board, position);
+}
+
+void FairyLevel::update_mode(float dt) {
+  // Once the last bewitched cell is gone the clock stands still: the win cannot be lost.
+  if (bewitched_left_ != 0) {
+    clock_.update(dt);
+    time_left_ = clock_.get_time();
+  }
+  fairy_.update(dt);
+  if (stars()) stars()->update(dt);
+}
+
+void FairyLevel::create_mode_controls(GameControl& parent) {
+  parent.add_child(&fairy_);
+  ClearingLevel::create_mode_controls(parent);
+  clock_.set_time(time_left_);
+  parent.add_child(&clock_);
+  game_state().listeners().add(&fairy_);
+}
+
+void FairyLevel::release_mode_controls() {
+  fairy_.detach();
+  ClearingLevel::release_mode_controls();
+  clock_.detach();
+  game_state().listeners().remove(&fairy_);
+}
+
+void FairyLevel::start_complete_effect(GameControl& parent, bool failed) {
+  clock_.stop();
+  clock_.set_visible(false);
+  ClearingLevel::start_complete_effect(parent, failed);
+}
+
+void FairyLevel::on_board_moved(const math::Point2<int>& position) {
+  fairy_.set_visible(true);
+  const math::Point2<int> home = fairy_.home_position();
+  const math::Point2<int> board = cell_skin().get_board_position();
+  fairy_.set_position({home.x + position.x - board.x, home.y + position.y - board.y});
+}
+
+void FairyLevel::cut_out(Veil& veil) {
+  ClearingLevel::cut_out(veil);
+  cut_out_image(veil, fairy_.position(), nullptr);
+}
+
+void FairyLevel::write(io::OStream& out) const {
+  write_framed(out);
+  out << bewitched_left_ << remaining_ << total_ << time_left_;
+  generator().write(out);
+  fairy_.write(out);
+}
+
+void FairyLevel::read(io::IStream& in) {
+  read_framed(in);
+  int bewitched = 0, left = 0, total = 0;
+  float time = 0;
+  in >> bewitched >> left >> total >> time;
+  generator().read(in);
+  fairy_.read(in);
+  if (!in.ok()) return;
+  bewitched_left_ = bewitched;
+  remaining_ = left;
+  total_ = total;
+  time_left_ = time;
+  clock_.set_time(time_left_);
+}
+
+}  // namespace vorna::petalis

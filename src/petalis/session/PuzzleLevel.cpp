@@ -1,0 +1,155 @@
+#include "petalis/session/PuzzleLevel.h"
+
+#include <boost/make_shared.hpp>
+
+#include "petalis/GamePaths.h"
+#include "petalis/board/BoardIniter.h"
+#include "petalis/board/LevelData.h"
+#include "petalis/screens/TutorialScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/User.h"
+#include "vorna/xml/XmlConfig.h"
+
+namespace vorna::petalis {
+namespace {
+
+std::vector<PuzzlePointsGroup>& points_table() {
+  static std::vector<PuzzlePointsGroup> table;
+  return table;
+}
+
+void load_points_table(std::vector<PuzzlePointsGroup>& table) {
+  tindra::XmlConfig config;
+  if (!config.load(levels_xml_path())) return;
+  for (int n = 1;; ++n) {
+    const std::string group = "puzzle_points/group_" + std::to_string(n);
+    if (!config.has_key(group + "/@points")) break;
+    PuzzlePointsGroup g;
+    g.points = config.get_int(group + "/@points", 0);
+    g.turns = config.get_int(group + "/@turns", 0);
+    if (!table.empty()) table.back().next = g.points;
+    table.push_back(g);
+  }
+}
+
+}  // namespace
+
+int puzzle_points(const std::vector<PuzzlePointsGroup>& groups, int turns) {
+  int a = turns;
+  for (const PuzzlePointsGroup& g : groups) {
+    if (a < g.turns) {
+      const float share = float(a) / float(g.turns);
+      return int(float(g.points) - float(g.points - g.next) * share + 0.5f);
+    }
+    a -= g.turns;
+  }
+  return 0;
+}
+
+int puzzle_points(int turns) {
+  std::vector<PuzzlePointsGroup>& table = points_table();
+  if (table.empty()) load_points_table(table);
+  return puzzle_points(table, turns);
+}
+
+void reset_puzzle_points() { points_table().clear(); }
+
+PuzzleLevel::PuzzleLevel(GameState& game, const LevelDescription& description)
+    : BasicLevel(game, description) {}
+
+PuzzleLevel::~PuzzleLevel() {
+  if (sample_) sample_->detach();
+  if (progress_) progress_->detach();
+}
+
+void PuzzleLevel::init_board() { PuzzleBoardIniter(description(), generator()).init(board()); }
+
+void PuzzleLevel::on_cell_moved(BoardManager& /*board*/, const CellIndex& /*position*/) {
+  moved_ = true;
+}
+
+bool PuzzleLevel::is_goal_reached() {
+  if (!moved_) return false;
+  moved_ = false;
+  const std::vector<int>& sample = description().puzzle_map.cells;
+  const int width = board().width();
+  for (int y = 0; y < board().height(); ++y)
+    for (int x = 0; x < width; ++x) {
+      const Cell& cell = board().at(x, y);
+      if (cell.flags() == kShapeHole) continue;
+      // A sample shorter than the board never matches (such a level is refused when made).
+      const size_t i = size_t(y) * size_t(width) + size_t(x);
+      if (i >= sample.size() || sample[i] != cell.kind() + 1) return false;
+    }
+  const int points = puzzle_points(stat().turns());
+  stat().add_points(points);
+  game_state().stat().add_points(points);
+  return true;
+}
+
+void PuzzleLevel::create_dead_limit_control(GameControl& /*parent*/) {}
+void PuzzleLevel::create_bouquets_control(GameControl& /*parent*/) {}
+void PuzzleLevel::create_select_bonus_control(GameControl& /*parent*/) {}
+void PuzzleLevel::release_dead_limit_control() {}
+void PuzzleLevel::release_bouquets_control() {}
+void PuzzleLevel::release_select_bonus_control() {}
+
+void PuzzleLevel::create_mode_controls(GameControl& parent) {
+  sample_ = boost::make_shared<PuzzleSampleControl>("root/puzzle_sample_control",
+                                                    description().puzzle_map, skin());
+  parent.add_child(sample_.get());
+  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
+  parent.add_child(progress_.get());
+}
+
+void PuzzleLevel::release_mode_controls() {
+  if (progress_) progress_->detach();
+  progress_.reset();
+  if (sample_) sample_->detach();
+  sample_.reset();
+}
+
+void PuzzleLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
+  if (progress_) progress_->detach();
+  progress_.reset();
+  if (sample_) sample_->start_completion();
+}
+
+bool PuzzleLevel::update_complete_effect(float dt) {
+  if (sample_ && sample_->update_completion(dt)) return true;
+  if (sample_) sample_->detach();
+  sample_.reset();
+  return false;
+}
+
+std::unique_ptr<screens::Screen> PuzzleLevel::show_intro(GameSession& session) {
+  if (auto screen = Level::show_intro(session)) return screen;
+  if (intro_shown_ || !board_control() ||
+      board_control()->position().x != cell_skin().get_board_position().x)
+    return nullptr;
+  intro_shown_ = true;
+  const boost::shared_ptr<User>& user = session.current_user();
+  if ((user && user->has_shown("puzzle_tutorial")) || !sample_) return nullptr;
+  Veil veil;
+  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
+  const math::Point2<int> at = sample_->absolute_position();
+  cut_out_image(veil, at, nullptr);
+  return std::make_unique<TutorialSimpleScreen>(
+      session, std::move(veil), "root/tutorial/@puzzle",
+      math::Point2<int>{at.x + 20, at.y + sample_->size().height / 2}, "puzzle_tutorial", false,
+      false);
+}
+
+void PuzzleLevel::write(io::OStream& out) const {
+  write_framed(out);
+  generator().write(out);
+}
+
+void PuzzleLevel::read(io::IStream& in) {
+  read_framed(in);
+  generator().read(in);
+  moved_ = true;
+}
+
+}  // namespace vorna::petalis

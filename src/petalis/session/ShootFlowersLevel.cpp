@@ -1,0 +1,241 @@
+#include "petalis/session/ShootFlowersLevel.h"
+
+#include <boost/make_shared.hpp>
+
+#include "petalis/board/LevelData.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/User.h"
+#include "petalis/view/CellView.h"
+#include "vorna/Random.h"
+#include "vorna/stream_operators.h"
+
+namespace vorna::petalis {
+namespace {
+
+// The fewest bytes of one kind entry: kind and count.
+constexpr int kEntryMin = 8;
+
+// A kind table of the record: kinds 0 to 7; a bad count or kind fails the stream.
+bool read_kinds(io::IStream& in, std::map<int, int>& out, const char* what) {
+  int count = 0;
+  in >> count;
+  if (in.ok() && count == -2) in >> count;
+  if (!in.ok()) return false;
+  if (count < 0) {
+    fail_record(in, std::string("Shoot level: ") + std::to_string(count) + " " + what + ".");
+    return false;
+  }
+  if (!in.check_count(count, kEntryMin)) return false;
+  std::map<int, int> kinds;
+  for (int i = 0; i < count; ++i) {
+    int kind = 0, n = 0;
+    in >> kind >> n;
+    if (!in.ok()) return false;
+    if (kind < 0 || kind > 7) {
+      fail_record(in, std::string("Shoot level: ") + what + " kind " + std::to_string(kind) +
+                          " out of range.");
+      return false;
+    }
+    kinds[kind] = n;
+  }
+  out = std::move(kinds);
+  return true;
+}
+
+}  // namespace
+
+FallingFlowersFade::FallingFlowersFade(ArriveCellForShootController* arrival, GameControl* parent)
+    : arrival_(arrival), parent_(parent) {
+  if (arrival_) arrival_->stop_spawning();
+}
+
+bool FallingFlowersFade::update(float dt) {
+  if (!arrival_) return false;
+  bool visible = false;
+  for (const ArriveCellForShootController::Item& item : arrival_->items()) {
+    if (item.controller->is_done()) continue;
+    item.view->set_alpha(item.view->get_alpha() - kSpeed * dt);
+    visible = visible || item.view->get_alpha() > 0;
+  }
+  (void)parent_;  // redrawn every frame while the screen shows it
+  return visible;
+}
+
+void ShootFlowersLevel::ShootedCellsVisualizer::add(
+    const boost::shared_ptr<GatherShootedFlowerController>& flight) {
+  flights_.push_back(flight);
+}
+
+void ShootFlowersLevel::ShootedCellsVisualizer::on_draw() {
+  dirty_ = false;
+  for (auto it = flights_.begin(); it != flights_.end();) {
+    const GatherShootedFlowerController* flight = it->get();
+    if (flight->has_arrived() && counted_.insert(flight).second)
+      level_->arrived(flight->cell().kind());
+    if (flight->is_done()) {
+      counted_.erase(flight);
+      it = flights_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+ShootFlowersLevel::ShootFlowersLevel(GameState& game, const LevelDescription& description)
+    : BasicLevel(game, description),
+      clock_("root/levels/shoot_flowers/time"),
+      time_left_(description.time) {
+  disable_slide_in();
+  disable_slide_out();
+  clock_.set_time(time_left_);
+}
+
+ShootFlowersLevel::~ShootFlowersLevel() {
+  clock_.detach();
+  if (counter_) counter_->detach();
+  if (visualizer_) visualizer_->detach();
+}
+
+bool ShootFlowersLevel::wants_kind(int kind) const {
+  if (!counter_) return false;
+  const auto it = in_flight_.find(kind);
+  if (it != in_flight_.end())
+    return counter_->gathered_count(kind) + it->second < description().count;
+  return !counter_->is_kind_complete(kind);
+}
+
+void ShootFlowersLevel::on_cell_shot(BoardManager& /*board*/, CellView& view,
+                                     const boost::shared_ptr<Cell>& cell) {
+  const int kind = cell->kind();
+  if (!wants_kind(kind)) return;
+  math::Point2<int> target{0, 0};
+  if (!counter_->get_kind_target(kind, target)) return;
+  ++in_flight_[kind];
+  const math::Point2<int> at = counter_->position();
+  // The view lives on in the flight: it shares the falling item's view.
+  boost::shared_ptr<CellView> shared(boost::shared_ptr<CellView>(), &view);
+  if (board_control() && board_control()->get_arrival_controller())
+    for (const auto& item : board_control()->get_arrival_controller()->items())
+      if (item.view.get() == &view) shared = item.view;
+  ShootedCellsVisualizer* visualizer = visualizer_.get();
+  auto flight = boost::make_shared<GatherShootedFlowerController>(
+      shared, cell,
+      [visualizer] {
+        if (visualizer) visualizer->mark_dirty();
+      },
+      math::Point2<int>{target.x + at.x, target.y + at.y}, counter_->get_flowers_dim());
+  controllers().add(flight);
+  if (visualizer_) visualizer_->add(flight);
+}
+
+void ShootFlowersLevel::arrived(int kind) {
+  // After the end the counter is gone: a late arrival changes nothing.
+  if (!counter_) return;
+  counter_->add_gathered(kind, 1);
+  ++gathered_[kind];
+  const auto it = in_flight_.find(kind);
+  if (it != in_flight_.end() && --it->second <= 0) in_flight_.erase(it);
+}
+
+void ShootFlowersLevel::update_mode(float dt) {
+  clock_.update(dt);
+  time_left_ = clock_.get_time();
+  if (counter_) counter_->update_animations(dt);
+  // Nothing draws a headless game: the flights' arrivals are counted here when they asked for
+  // a drawing pass.
+  if (visualizer_ && visualizer_->dirty()) visualizer_->on_draw();
+  GameSession* session = GameSession::current();
+  if (!session || !session->game_screen()) return;
+  const boost::shared_ptr<User>& user = session->current_user();
+  if (!user || user->has_shown("shoot_flowers_mode")) return;
+  user->add_shown("shoot_flowers_mode");
+  session->game_screen()->show_warning_balloon("root/tutorial/@shoot_flowers");
+}
+
+void ShootFlowersLevel::create_mode_controls(GameControl& parent) {
+  if (board_control())
+    board_control()->set_shoot_mode([this](int kind) { return wants_kind(kind); }, controllers());
+  if (gathered_.empty()) {
+    std::vector<int> kinds;
+    generator().kinds(kinds);
+    for (int i = 0; i < description().shoot && !kinds.empty(); ++i) {
+      const size_t at = size_t(vorna::rand()) % kinds.size();
+      gathered_[kinds[at]] = 0;
+      kinds.erase(kinds.begin() + std::ptrdiff_t(at));
+    }
+  }
+  const int needed = description().count;
+  counter_ = boost::make_shared<GatheredFlowersControl>("root/gathered_flowers_control", skin());
+  counter_->set_needed_count(needed);
+  for (const auto& [kind, n] : gathered_) {
+    counter_->add_kind(kind);
+    if (n < needed)
+      counter_->add_gathered(kind, n);
+    else
+      counter_->complete_kind(kind);
+  }
+  for (int kind = 0; kind < 8; ++kind)
+    if (gathered_.count(kind) == 0) {
+      counter_->add_kind(kind);
+      counter_->complete_kind(kind);
+    }
+  parent.add_child(counter_.get());
+  // Flowers flying when the level was saved count as arrived.
+  for (const auto& [kind, n] : in_flight_) {
+    counter_->add_gathered(kind, n);
+    gathered_[kind] += n;
+  }
+  in_flight_.clear();
+  visualizer_ = boost::make_shared<ShootedCellsVisualizer>(*this);
+  visualizer_->set_size(parent.size());
+  parent.add_child(visualizer_.get());
+  clock_.set_time(time_left_);
+  parent.add_child(&clock_);
+}
+
+void ShootFlowersLevel::release_mode_controls() {
+  clock_.detach();
+  if (visualizer_) visualizer_->detach();
+  visualizer_.reset();
+  if (counter_) counter_->detach();
+  counter_.reset();
+  fade_.reset();
+}
+
+void ShootFlowersLevel::start_complete_effect(GameControl& parent, bool /*failed*/) {
+  clock_.stop();
+  clock_.set_visible(false);
+  fade_ = std::make_unique<FallingFlowersFade>(
+      board_control() ? board_control()->get_arrival_controller() : nullptr, &parent);
+  if (counter_) counter_->detach();
+  counter_.reset();
+}
+
+bool ShootFlowersLevel::update_complete_effect(float dt) {
+  if (fade_ && fade_->update(dt)) return true;
+  fade_.reset();
+  return false;
+}
+
+void ShootFlowersLevel::write(io::OStream& out) const {
+  write_framed(out);
+  out << gathered_ << in_flight_ << time_left_;
+  generator().write(out);
+}
+
+void ShootFlowersLevel::read(io::IStream& in) {
+  read_framed(in);
+  std::map<int, int> gathered, in_flight;
+  if (!read_kinds(in, gathered, "gathered") || !read_kinds(in, in_flight, "in-flight")) return;
+  float time = 0;
+  in >> time;
+  generator().read(in);
+  if (!in.ok()) return;
+  gathered_ = std::move(gathered);
+  in_flight_ = std::move(in_flight);
+  time_left_ = time;
+  clock_.set_time(time_left_);
+}
+
+}  // namespace vorna::petalis

@@ -1,0 +1,109 @@
+#pragma once
+// The shooting gallery: flowers fall across the board, the player shoots them, and each shot
+// flower of a wanted kind flies to the per-kind counter. Won when the counter is complete, lost
+// when the clock runs out. No board is dealt; there is no dead-cell limit, no board background
+// and no bonus bar, and the board neither slides in nor out.
+//
+// Record (after the level's framing): gathered (int32 n, then per kind in ascending order int32
+// kind, int32 count), the flowers in flight in the same form, float time left, the generator's
+// record. Kinds are 0 to 7.
+#include <map>
+#include <set>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "petalis/controls/GameControls.h"
+#include "petalis/controls/LevelKindControls.h"
+#include "petalis/session/BasicLevel.h"
+#include "petalis/session/LevelKinds.h"
+
+namespace vorna::petalis {
+
+// The end of a shooting level: the falling flowers still in the air fade out at kSpeed a
+// second; no new one starts.
+class FallingFlowersFade {
+ public:
+  static constexpr float kSpeed = 1.0f;
+  // Stops the controller's spawning at once.
+  FallingFlowersFade(ArriveCellForShootController* arrival, GameControl* parent);
+  // True while a falling flower is still visible.
+  bool update(float dt);
+
+ private:
+  ArriveCellForShootController* arrival_;
+  GameControl* parent_;
+};
+
+class ShootFlowersLevel : public BasicLevel {
+ public:
+  // Draws the shot flowers' flights and counts each when it has arrived.
+  class ShootedCellsVisualizer : public GameControl {
+   public:
+    explicit ShootedCellsVisualizer(ShootFlowersLevel& level) : level_(&level) {}
+    void add(const boost::shared_ptr<GatherShootedFlowerController>& flight);
+    void mark_dirty() { dirty_ = true; }
+    bool dirty() const { return dirty_; }
+    // The drawing pass: counts the arrivals, forgets the finished flights.
+    void on_draw();
+    const std::vector<boost::shared_ptr<GatherShootedFlowerController>>& flights() const {
+      return flights_;
+    }
+
+   private:
+    ShootFlowersLevel* level_;
+    std::vector<boost::shared_ptr<GatherShootedFlowerController>> flights_;
+    std::set<const GatherShootedFlowerController*> counted_;
+    bool dirty_ = false;
+  };
+
+  ShootFlowersLevel(GameState& game, const LevelDescription& description);
+  ~ShootFlowersLevel() override;
+
+  void init_board() override {}
+  // Only the falling flowers cross the board: it never fills.
+  const CellOperationRules& cell_rules() const override { return rules_; }
+  void on_cell_shot(BoardManager& board, CellView& view,
+                    const boost::shared_ptr<Cell>& cell) override;
+  bool is_goal_reached() override { return counter_ && counter_->is_complete(); }
+  bool is_failed() override { return clock_.is_time_over(); }
+  bool has_time_limit() const override { return true; }
+  // Whether a shot flower of the kind is wanted: the counter still needs more of it than are
+  // already flying.
+  bool wants_kind(int kind) const;
+  void write(io::OStream& out) const override;
+  void read(io::IStream& in) override;
+
+  const std::map<int, int>& gathered() const { return gathered_; }
+  const std::map<int, int>& in_flight() const { return in_flight_; }
+  float time_left() const { return time_left_; }
+  GatheredFlowersControl* counter() const { return counter_.get(); }
+  ShootedCellsVisualizer* visualizer() const { return visualizer_.get(); }
+  TimeControl& clock() { return clock_; }
+
+ protected:
+  std::unique_ptr<BackBoardControl> create_back_board() override { return nullptr; }
+  void create_dead_limit_control(GameControl& /*parent*/) override {}
+  void create_select_bonus_control(GameControl& /*parent*/) override {}
+  void release_dead_limit_control() override {}
+  void release_select_bonus_control() override {}
+  void update_mode(float dt) override;
+  void create_mode_controls(GameControl& parent) override;
+  void release_mode_controls() override;
+  void start_complete_effect(GameControl& parent, bool failed) override;
+  bool update_complete_effect(float dt) override;
+
+ private:
+  void arrived(int kind);
+
+  EmptyBoardRules rules_;
+  std::map<int, int> gathered_;
+  std::map<int, int> in_flight_;
+  boost::shared_ptr<GatheredFlowersControl> counter_;
+  boost::shared_ptr<ShootedCellsVisualizer> visualizer_;
+  TimeControl clock_;
+  float time_left_;
+  std::unique_ptr<FallingFlowersFade> fade_;
+};
+
+}  // namespace vorna::petalis
