@@ -9,7 +9,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
-#include "session_fixture.h"
+#include "support/petalis/GameWorld.h"
 
 namespace session_test {
 
