@@ -142,10 +142,11 @@ void ScreenSystem::deliver(events::Event& event) {
   event.set_processed_by(nullptr);
   for (Collected& entry : list) {
     if (!entry.observer.is_alive()) continue;
+    // Taken before the call: a handler may destroy its own control; the event still counts as
+    // handled (later controls only compare the handler with null).
+    Lark::Widget* handler = entry.control->widget();
     const events::HandleResult result = entry.control->process_event(event);
-    if (result.value() && event.processed_by() == nullptr) {
-      event.set_processed_by(entry.control->widget());
-    }
+    if (result.value() && event.processed_by() == nullptr) event.set_processed_by(handler);
   }
   list.clear();
   current_event_ = outer;

@@ -1,6 +1,7 @@
 #include "vorna/tindra/gui/Control.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include <boost/make_shared.hpp>
 
@@ -250,8 +251,10 @@ bool Control::is_multi_instance() const { return impl_->multi_instances; }
 ControlPropertyHolder* Control::property_holder() const { return impl_->property_holder.get(); }
 
 Control* Control::from_widget(Lark::Widget* widget) {
-  auto* impl = dynamic_cast<Control_Impl_*>(widget);
-  return impl != nullptr ? impl->owner : nullptr;
+  // The input walks ask this of every widget: an exact type test instead of a cast through the
+  // hierarchy (nothing derives from the final Control_Impl_).
+  if (widget == nullptr || typeid(*widget) != typeid(Control_Impl_)) return nullptr;
+  return static_cast<Control_Impl_*>(widget)->owner;
 }
 
 math::Point2<int> Control::position() const { return {impl_->mX, impl_->mY}; }
@@ -387,11 +390,15 @@ void Control::set_hit_mask(Lark::Image* image) {
     impl_->hit_mask.reset();
     return;
   }
+  impl_->hit_mask = copy_to_memory_image(image);
+}
+
+std::unique_ptr<Lark::MemoryImage> copy_to_memory_image(Lark::Image* image) {
   auto copy = std::make_unique<Lark::MemoryImage>();
   copy->Create(image->GetWidth(), image->GetHeight());
   Lark::Graphics g(copy.get());
   g.DrawImage(image, 0, 0);
-  impl_->hit_mask = std::move(copy);
+  return copy;
 }
 
 void Control::set_tooltip(const boost::shared_ptr<Tooltip>& tooltip) { impl_->tooltip = tooltip; }

@@ -72,7 +72,7 @@ using EventProcessor = boost::function<events::HandleResult(const events::Event&
 
 // The state of a control, and its widget in the framework's tree. The toolkit names each
 // private state record after its class, ending in "_Impl_".
-class Control_Impl_ : public Lark::Widget {  // NOLINT(readability-identifier-naming)
+class Control_Impl_ final : public Lark::Widget {  // NOLINT(readability-identifier-naming)
  public:
   explicit Control_Impl_(Control* owner);
   Control_Impl_(Control* owner, Control* parent, const std::string& name,
@@ -210,6 +210,10 @@ class Control : public VitalityInformer {
  private:
   std::unique_ptr<Control_Impl_> impl_;
 };
+
+// A private copy of an image: a memory image of its size with the image drawn at (0, 0). Hit
+// shapes are kept this way.
+std::unique_ptr<Lark::MemoryImage> copy_to_memory_image(Lark::Image* image);
 
 // Places the control at the skin's "position" at the path, moved left by its width for the
 // skin's "align" value "right" or by half of it for "center".

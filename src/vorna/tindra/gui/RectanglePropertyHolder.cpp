@@ -50,6 +50,15 @@ RectanglePropertyHolder::RectanglePropertyHolder(const std::string& path,
   get_dimensions("dimensions", sized(dimensions));
 }
 
+RectanglePropertyHolder::RectanglePropertyHolder(Unfilled, const std::string& path,
+                                                 const std::string& manager_id)
+    : RectanglePropertyHolderBase(manager_id, path) {
+  if (VisualHoldersManager* editor = get_visual_holders_manager()) {
+    editor->remove_holder(this);
+    editor->add_holder(this);
+  }
+}
+
 RectanglePropertyHolder::~RectanglePropertyHolder() {
   if (VisualHoldersManager* editor = get_visual_holders_manager()) editor->remove_holder(this);
 }

@@ -61,6 +61,12 @@ class RectanglePropertyHolder : public RectanglePropertyHolderBase {
   using RectanglePropertyHolderBase::get_dimensions;
   using RectanglePropertyHolderBase::get_position;
 
+ protected:
+  // Registered like the others but without creating "position" and "dimensions": for a holder
+  // that binds only some of them itself.
+  struct Unfilled {};
+  RectanglePropertyHolder(Unfilled, const std::string& path, const std::string& manager_id);
+
  private:
   void set_pair_(const char* name, int first, int second);
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +387,60 @@ TEST(ControlBinding, PropertyControlHolderTakesTheControlsValuesAsDefaults) {
   PropertyControlHolder grows(&empty, "root/empty", false);
   EXPECT_EQ(empty.dimensions(), math::Dimensions2<int>(50, 50));
   EXPECT_FALSE(grows.is_editable()) << "not on a screen";
+}
+
+}  // namespace
+}  // namespace vorna::tindra
+
+namespace vorna::tindra {
+namespace {
+
+// An effect that runs for a number of updates and keeps the control's own update off.
+class StepEffect : public VisibilityEffect {
+ public:
+  explicit StepEffect(Log* log) : log_(log) {}
+  void draw(Lark::Graphics*) override { log_->push_back("effect:draw"); }
+  void update(float) override { ++steps_; }
+  bool draws_content() override { return false; }
+  bool updates_content() override { return false; }
+  bool is_finished() override { return steps_ >= 2; }
+  void prepare(bool show) override { log_->push_back(show ? "prepare show" : "prepare hide"); }
+  void start() override { steps_ = 0; }
+
+ private:
+  Log* log_;
+  int steps_ = 0;
+};
+
+TEST(Control, AHidingEffectKeepsTheControlVisibleUntilItEnds) {
+  Lark::testing::ManagerFixture fixture;
+  Log log;
+  Recorder c(&log, "c");
+  c.set_dimensions({10, 10});
+  Recorder child(&log, "child", &c);
+  child.set_dimensions({5, 5});
+  fixture.manager.AddWidget(c.widget());
+  auto effect = boost::make_shared<StepEffect>(&log);
+  c.set_visibility_effect(effect);
+  EXPECT_EQ(effect->owner, &c);
+  Take(log);
+
+  c.hide();
+  EXPECT_TRUE(c.is_visible()) << "visible while the effect plays";
+  EXPECT_TRUE(child.in_visibility_effect());
+  EXPECT_EQ(Take(log), (Log{"prepare hide", "c:visibility_changed"}));
+  Lark::MemoryImage target;
+  target.Create(20, 20);
+  Lark::Graphics g(&target);
+  fixture.manager.DrawInto(&g);
+  EXPECT_EQ(Take(log), (Log{"effect:draw"})) << "the effect draws in place of the control and "
+                                                "its children";
+  fixture.manager.UpdateOnce();
+  EXPECT_EQ(Take(log), (Log{"child:update 10"})) << "the control's own update is off";
+  fixture.manager.UpdateOnce();
+  EXPECT_FALSE(c.is_visible());
+  EXPECT_FALSE(c.in_visibility_effect());
+  fixture.manager.RemoveWidget(c.widget());
 }
 
 }  // namespace
