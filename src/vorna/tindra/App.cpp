@@ -13,6 +13,7 @@
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/tindra/AppWindow.h"
 #include "vorna/tindra/DeveloperTools.h"
@@ -20,6 +21,8 @@
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/base/PathManager.h"
+#include "vorna/tindra/gui/InactiveScreenDrawer.h"
+#include "vorna/tindra/gui/ScreenControl.h"
 #include "vorna/tindra/gui/SkinResourceAdapter.h"
 #include "vorna/xml/ToolkitConfig.h"
 #include "vorna/xml/XmlConfig.h"
@@ -33,8 +36,8 @@ constexpr uint64_t kMaxStepsPerTick = 3;
 
 constexpr const char* kConfigExtension = ".cfg.xml";
 
-constexpr const char* kCommonManagerId = "common_property_manager_id";
-constexpr const char* kLanguageManagerId = "lang_property_manager_id";
+constexpr const char* kCommonManagerId = kCommonPropertyManagerId;
+constexpr const char* kLanguageManagerId = kLangPropertyManagerId;
 constexpr const char* kWindowPositionValue = "AppPos";
 constexpr int kPropertyWindowKey = 0x78;  // F9
 constexpr int kLayoutEditorKey = 0x48;    // H, with Control
@@ -237,6 +240,7 @@ App::App() : state_(std::make_unique<State>()) {
   mResourceManager = state_->resources;
   state_->skin_resources = std::make_unique<SkinResourceAdapter>(state_->resources, this);
   state_->frame_rate.restart_frame();
+  set_inactive_drawer_maker(&make_inactive_screen_drawer);
 }
 
 App::~App() {
@@ -258,6 +262,7 @@ App::~App() {
   state_->registry.remove(kLanguageManagerId);
   if (property_manager_registry() == &state_->registry) set_property_manager_registry(nullptr);
   if (get_visual_holders_manager() == &state_->layout_editor) set_visual_holders_manager(nullptr);
+  set_inactive_drawer_maker(InactiveDrawerMaker());
 }
 
 App* App::instance() { return dynamic_cast<App*>(Lark::gAppBase); }

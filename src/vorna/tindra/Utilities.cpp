@@ -2,8 +2,12 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
+#include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/ScreenControl.h"
 
 namespace vorna::tindra {
 
@@ -51,6 +55,29 @@ void DrawImageTransform3F(Lark::Graphics* g, Lark::Image* image, const Lark::Rec
   const std::array<Lark::TexturedVertex, 6> vertices =
       transformed_quad(image->GetWidth(), image->GetHeight(), source, transform);
   g->DrawTrianglesTex(image, vertices.data(), 2);
+}
+
+Lark::MemoryImage* create_screen_image(BasicScreen* screen) {
+  ProfileScope scope("create_screen_image");
+  const math::Dimensions2<int> size = screen->control_dimensions();
+  auto* image = new Lark::MemoryImage();
+  image->Create(size.width, size.height);
+  image->Clear();
+  Control* root = screen->control();
+  const bool visible = root->is_visible();
+  // The grey copy stays out of the picture it is made from, and a root that stands aside for
+  // its grey copy draws itself here.
+  auto* screen_root = dynamic_cast<ScreenControl*>(root);
+  Control* drawer = screen_root != nullptr ? screen_root->inactive_drawer().get() : nullptr;
+  const bool drawer_shown = drawer != nullptr && drawer->is_visible();
+  if (drawer_shown) screen_root->hide_inactive_drawer();
+  Lark::Graphics g(image);
+  g.SetBilinearFilter(false);
+  root->set_visible(true);
+  root->draw_at(&g, 0, 0);
+  root->set_visible(visible);
+  if (drawer_shown) screen_root->show_inactive_drawer();
+  return image;
 }
 
 }  // namespace vorna::tindra

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the toolkit: file-path pieces and drawing an image through a 4 x 4
-// transform.
+// Small helpers of the toolkit: file-path pieces, drawing an image through a 4 x 4 transform,
+// and a screen's picture taken into an image.
 #include <array>
 #include <string>
 
@@ -11,9 +11,12 @@
 namespace Lark {
 class Graphics;
 class Image;
+class MemoryImage;
 }  // namespace Lark
 
 namespace vorna::tindra {
+
+class BasicScreen;
 
 // The extension of the file name, dot included ("data\images\logo.png" gives ".png"); empty
 // when the name has none.
@@ -33,5 +36,10 @@ std::array<Lark::TexturedVertex, 6> transformed_quad(int image_width, int image_
 // NOLINTNEXTLINE(readability-identifier-naming): the toolkit's established name
 void DrawImageTransform3F(Lark::Graphics* g, Lark::Image* image, const Lark::Rect& source,
                           const math::Matrix4& transform);
+
+// The screen's root control and everything on it drawn at (0, 0) into a new image of the
+// control's size (owned by the caller), also while the screen is hidden; the control's
+// visibility is left as it was. The screen's grey copy is not part of its picture.
+Lark::MemoryImage* create_screen_image(BasicScreen* screen);
 
 }  // namespace vorna::tindra
