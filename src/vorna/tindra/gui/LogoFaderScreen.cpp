@@ -193,6 +193,8 @@ void LogoFaderScreen::on_calculate() {
   }
   d.logos.front()->update(d.time_step);
   d.remaining -= d.time_step;
+  // The fade changes the picture every frame: the screen is drawn again.
+  control()->mark_dirty();
 }
 
 void LogoFaderScreen::draw(Lark::Graphics* g) {
