@@ -1,0 +1,282 @@
+#include "vorna/tindra/gui/Tooltip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <boost/make_shared.hpp>
+
+#include "support/vorna/properties/StandardManagers.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/tindra/Input.h"
+#include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/StaticText.h"
+#include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/skin_fixture.h"
+#include "vorna/tindra/gui/spot_fixture.h"
+
+namespace vorna::tindra {
+namespace {
+
+using testing_support::StandardManagers;
+
+// A 30 by 20 frame image: a dark rim, a light inside and a marked left column.
+std::unique_ptr<Lark::MemoryImage> frame_image() {
+  return testing::make_image(30, 20, [](int x, int y) {
+    if (x < 2) return 0xFFE04040u;
+    const bool rim = x < 4 || y < 4 || x >= 26 || y >= 16;
+    return rim ? 0xFF305070u : 0xFFD0E0F0u;
+  });
+}
+
+class TooltipTest : public ::testing::Test {
+ protected:
+  TooltipTest() {
+    skin.resources.images["root/tip"] = frame.get();
+    create_properties_skin(&skin.resources);
+  }
+  ~TooltipTest() override { destroy_properties_skin(); }
+  // Sets the border properties, replacing earlier values.
+  static void borders(const char* left, const char* top, const char* right, const char* bottom) {
+    set(true, "root/tip/border",
+        {{"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}});
+  }
+  static void set(bool common, const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& values) {
+    properties::Properties* node = StandardManagers::manager(common)->find_properties(path);
+    for (const auto& [name, value] : values) {
+      if (properties::Property* p = node != nullptr ? node->own_property(name) : nullptr)
+        p->set_value(value);
+      else
+        node = StandardManagers::put(common, path, {{name, value}});
+    }
+  }
+  static boost::shared_ptr<Control> content(int w, int h) {
+    auto c = boost::make_shared<Control>();
+    c->set_dimensions({w, h});
+    return c;
+  }
+
+  testing::SkinFixture skin{"<tip/>"};
+  std::unique_ptr<Lark::MemoryImage> frame = frame_image();
+};
+
+TEST_F(TooltipTest, NinePiecesCutByTheBordersFillTheGrid) {
+  borders("4", "3", "5", "2");
+  Tooltip tip("root/tip", kCommonPropertyManagerId);
+  tip.set_content(content(41, 25));  // paddings 4, 3, 5, 2: 50 by 30
+  ASSERT_EQ(tip.dimensions(), math::Dimensions2<int>(50, 30));
+  struct Expected {
+    const char* name;
+    Lark::Rect source;
+    Lark::Rect cell;
+  } expected[] = {
+      {"left", {0, 3, 4, 15}, {0, 3, 4, 25}},
+      {"top", {4, 0, 21, 3}, {4, 0, 41, 3}},
+      {"right", {25, 3, 5, 15}, {45, 3, 5, 25}},
+      {"bottom", {4, 18, 21, 2}, {4, 28, 41, 2}},
+      {"left_top", {0, 0, 4, 3}, {0, 0, 4, 3}},
+      {"right_top", {25, 0, 5, 3}, {45, 0, 5, 3}},
+      {"left_bottom", {0, 18, 4, 2}, {0, 28, 4, 2}},
+      {"right_bottom", {25, 18, 5, 2}, {45, 28, 5, 2}},
+      {"center", {4, 3, 21, 15}, {4, 3, 41, 25}},
+  };
+  const std::vector<Tooltip::Piece>& pieces = tip.frame_pieces();
+  ASSERT_EQ(pieces.size(), std::size(expected));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_STREQ(pieces[i].name, expected[i].name);
+    EXPECT_EQ(pieces[i].source, expected[i].source) << expected[i].name;
+    EXPECT_EQ(pieces[i].cell, expected[i].cell) << expected[i].name;
+  }
+  EXPECT_FLOAT_EQ(pieces[8].scale_x, 41.0f / 21.0f);
+  EXPECT_FLOAT_EQ(pieces[4].scale_x, 1.0f);
+}
+
+TEST_F(TooltipTest, SizeIsContentPlusPaddingsWithTheBordersAsTheMinimum) {
+  borders("10", "10", "10", "10");
+  struct Case {
+    math::Dimensions2<int> content;
+    math::Dimensions2<int> tooltip;
+  } cases[] = {{{50, 20}, {70, 40}}, {{0, 0}, {20, 20}}};
+  for (const Case& c : cases) {
+    Tooltip tip("root/tip", content(c.content.width, c.content.height), kCommonPropertyManagerId);
+    EXPECT_EQ(tip.padding_left(), 10);
+    EXPECT_EQ(tip.dimensions(), c.tooltip);
+    EXPECT_EQ(tip.content()->position(), math::Point2<int>(10, 10));
+  }
+}
+
+TEST_F(TooltipTest, FlippingTwiceRestoresPaddingsAndFrame) {
+  borders("4", "3", "6", "2");
+  Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+  const std::vector<Tooltip::Piece> before = tip.frame_pieces();
+  tip.flip_horizontally();
+  EXPECT_EQ(tip.padding_left(), 6);
+  EXPECT_EQ(tip.padding_right(), 4);
+  EXPECT_EQ(tip.content()->position(), math::Point2<int>(6, 3));
+  EXPECT_TRUE(tip.is_flipped_horizontally());
+  tip.flip_horizontally();
+  tip.flip_vertically();
+  tip.flip_vertically();
+  EXPECT_EQ(tip.padding_left(), 4);
+  EXPECT_EQ(tip.padding_bottom(), 2);
+  const std::vector<Tooltip::Piece>& after = tip.frame_pieces();
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].source, before[i].source);
+    EXPECT_EQ(after[i].cell, before[i].cell);
+  }
+}
+
+TEST_F(TooltipTest, BorderEditRebuildsTheFrameAtTheNextDraw) {
+  borders("4", "3", "5", "2");
+  Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+  EXPECT_EQ(tip.frame_pieces()[4].source, Lark::Rect(0, 0, 4, 3));
+  StandardManagers::manager(true)
+      ->find_properties("root/tip/border")
+      ->own_property("left")
+      ->set_value("7");
+  EXPECT_FLOAT_EQ(tip.border_left(), 7.0f);
+  EXPECT_EQ(tip.frame_pieces()[4].source, Lark::Rect(0, 0, 7, 3));
+}
+
+TEST_F(TooltipTest, BordersOfNothingOrBeyondTheImageGiveNoNegativePieces) {
+  struct Case {
+    const char* border;
+    int corner;  // the corner pieces' width and height
+  } cases[] = {{"0", 0}, {"40", 0}};
+  for (const Case& c : cases) {
+    borders(c.border, c.border, c.border, c.border);
+    Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+    for (const Tooltip::Piece& p : tip.frame_pieces()) {
+      EXPECT_GE(p.source.mWidth, 0) << c.border << " " << p.name;
+      EXPECT_GE(p.source.mHeight, 0) << c.border << " " << p.name;
+      EXPECT_GE(p.cell.mWidth, 0) << c.border << " " << p.name;
+      EXPECT_TRUE(std::isfinite(p.scale_x) && std::isfinite(p.scale_y)) << p.name;
+    }
+    testing::Canvas canvas(60, 40);
+    tip.draw_at(&canvas.g, 0, 0);  // draws without failing
+  }
+  borders("40", "0", "0", "0");
+  Tooltip wide("root/tip", content(20, 10), kCommonPropertyManagerId);
+  EXPECT_EQ(wide.frame_pieces()[4].source.mWidth, 30) << "clamped to the image";
+  EXPECT_EQ(wide.frame_pieces()[5].source.mWidth, 0);
+}
+
+TEST_F(TooltipTest, WithoutFrameImageOnlyTheContentDraws) {
+  skin.resources.images.clear();
+  Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+  EXPECT_TRUE(tip.frame_pieces().empty());
+}
+
+class TextTooltipTest : public TooltipTest {
+ protected:
+  TextTooltipTest() {
+    skin.resources.fonts["root/tip/font"] = &font;
+    borders("4", "4", "4", "4");
+  }
+  testing_support::FixedWidthFont font;
+};
+
+TEST_F(TextTooltipTest, TextFromAKeyLiteralOrTheSkinPath) {
+  vorna::tindra::skin()->set_text("root/tips/hello", L"Hello");
+  struct Case {
+    std::wstring given;
+    std::wstring shown;
+  } cases[] = {
+      {L"root/tips/hello", L"Hello"},
+      {L"Just text", L"Just text"},
+      {L"", L"root/tip/text"},  // the skin's text at the path; a missing one reads as its key
+  };
+  for (const Case& c : cases) {
+    boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", c.given);
+    EXPECT_EQ(tip->text().text(), c.shown);
+  }
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
+  EXPECT_EQ(tip->text().dimensions(), math::Dimensions2<int>(30, 10));
+  EXPECT_EQ(tip->dimensions(), math::Dimensions2<int>(38, 18));
+  tip->set_max_width(20);
+  EXPECT_EQ(tip->text().dimensions().width, 18) << "wraps within the maximum";
+}
+
+TEST_F(TextTooltipTest, MissingFontFallsBackToTheSystemFont) {
+  skin.resources.fonts.clear();
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
+  EXPECT_NE(tip->text().spot().font(), nullptr);
+  EXPECT_NE(tip->text().spot().font(), &font);
+}
+
+TEST_F(TextTooltipTest, SmallTextTakesTheBorderSumsFromItsFirstDraw) {
+  borders("20", "10", "20", "10");
+  set(true, "root/tip/padding", {{"left", "1"}, {"top", "1"}, {"right", "1"}, {"bottom", "1"}});
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hi");
+  EXPECT_EQ(tip->dimensions(), math::Dimensions2<int>(14, 12));
+  testing::Canvas canvas(60, 40);
+  tip->draw_at(&canvas.g, 0, 0);
+  EXPECT_EQ(tip->dimensions(), math::Dimensions2<int>(40, 20));
+}
+
+TEST_F(TextTooltipTest, AClickIsHandledOnceAndOnlyWithACallback) {
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
+  tip->set_dimensions({38, 18});
+  Input input;
+  input.set_position({5, 5});
+  SelectPressEvent press(input);
+  EXPECT_TRUE(tip->filter_event(press).value());
+  EXPECT_FALSE(tip->process_event(press).value()) << "no callback";
+  int clicks = 0;
+  tip->set_click_callback([&clicks] { ++clicks; });
+  EXPECT_TRUE(tip->process_event(press).value());
+  EXPECT_EQ(clicks, 1);
+  Control other;
+  press.set_processed_by(other.widget());
+  EXPECT_FALSE(tip->process_event(press).value()) << "handled by another already";
+  input.set_position({50, 5});
+  SelectPressEvent outside(input);
+  EXPECT_FALSE(tip->process_event(outside).value());
+  EXPECT_EQ(clicks, 1);
+  SelectReleaseEvent release(input);
+  EXPECT_FALSE(tip->filter_event(release).value());
+}
+
+TEST_F(TextTooltipTest, Picture) {
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello tips");
+  boost::shared_ptr<TextTooltip> flipped = create_text_tooltip("root/tip", L"Hi");
+  flipped->flip_horizontally();
+  flipped->flip_vertically();
+  testing::Canvas canvas(100, 50);
+  tip->draw_at(&canvas.g, 2, 2);
+  flipped->draw_at(&canvas.g, 60, 24);
+  EXPECT_TRUE(canvas.matches("spots/text_tooltip.png"));
+}
+
+// The screen system shows the text tooltip of the control under a resting cursor above the
+// cursor, and the widget manager draws it over the screen.
+TEST_F(TextTooltipTest, ShownOnHoverInAHeadlessRun) {
+  testing_support::ScreenFixture f;
+  f.manager.mWidth = f.app.mWidth = 160;
+  f.manager.mHeight = f.app.mHeight = 80;
+  Control root;
+  root.set_dimensions({160, 80});
+  Control target(&root, "", kLangPropertyManagerId);
+  target.set_position({60, 50});
+  target.set_dimensions({40, 20});
+  boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
+  target.set_tooltip(tip);
+  f.manager.AddWidget(root.widget());
+  f.send(testing_support::kMouseHover, 0, testing_support::at(70, 55));
+  ASSERT_EQ(f.system.shown_tooltip(), tip);
+  Lark::MemoryImage screen;
+  std::vector<uint32_t> grey(160 * 80, testing::kCanvas);
+  screen.SetBits(grey.data(), 160, 80);
+  f.manager.mScreenImage = &screen;
+  f.manager.InvalidateAll();
+  f.manager.DrawScreen();
+  EXPECT_TRUE(
+      testing_support::MatchesGoldenPng("spots/tooltip_hover.png", 160, 80, screen.GetBits()));
+  f.manager.mScreenImage = nullptr;
+  f.manager.ClearPopup();
+}
+
+}  // namespace
+}  // namespace vorna::tindra
