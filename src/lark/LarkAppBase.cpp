@@ -16,6 +16,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
+#include "lark/resources/ResourceManager.h"
 #include "lark/sound/DSoundManager.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/widgets/Dialog.h"
@@ -84,6 +85,7 @@ LarkAppBase::LarkAppBase() {
             L"There is an update available for this product.  Would you like to visit the web "
             L"site to download it?");
   mWidgetManager = new WidgetManager(this);
+  mResourceManager = new ResourceManager(this);
 }
 
 LarkAppBase::~LarkAppBase() {
@@ -91,6 +93,9 @@ LarkAppBase::~LarkAppBase() {
   Shutdown();
   JoinThreads();
   WriteDemoFile();
+  // Its records hold shared images and sounds: it goes while their owners still exist.
+  delete mResourceManager;
+  mResourceManager = nullptr;
   for (Dialog* dialog : mDialogList) {
     if (mWidgetManager != nullptr) mWidgetManager->RemoveWidget(dialog);
     delete dialog;

@@ -49,6 +49,7 @@ class Image;
 class MemoryImage;
 class MusicInterface;
 class NativeDisplay;
+class ResourceManager;
 class SoundManager;
 class Widget;
 class WidgetManager;
@@ -445,6 +446,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mUserDataFolder;
 
   WidgetManager* mWidgetManager = nullptr;
+  // The resource manager, made with the application and deleted with it; a layer above may
+  // put a manager of its own kind in its place (deleting this one).
+  ResourceManager* mResourceManager = nullptr;
 
   // --- Settings and command line (LarkAppSettings.cpp) ---
   // Values live in the settings store under the application's key (mRegKey); a name with '\\'

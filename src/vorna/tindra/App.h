@@ -1,19 +1,32 @@
 #pragma once
 
-// The toolkit application's own step, run inside every framework update: fixed steps of
-// "app/@dt" seconds (or one variable step), each of which replays the queued input into the
-// screen system and calculates the screen stack; and the inactivity rule that lets an inactive
-// application sleep. The window-side of the application reaches this through TickHost.
+// The toolkit's application over the framework's: its own step, run inside every framework
+// update (fixed steps of "app/@dt" seconds, or one variable step, each of which replays the
+// queued input into the screen system and calculates the screen stack); a procedure in front of
+// the framework's window procedure that queues the input for that step and serves two developer
+// keys; the configuration files and the property managers; the kept window position; and the
+// toolkit's resource manager in place of the framework's.
+//
+// Start-up: construct (the game's application derives from App and supplies its screen
+// system), set the default step and the property file names, Init, CreateMainWindow, Start.
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
+#include "lark/LarkAppBase.h"
 #include "vorna/tindra/Input.h"
+#include "vorna/tindra/SoundRegistry.h"
 #include "vorna/tindra/base/FrameTimer.h"
 #include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
+
+class ResourceManager;
+class ScreenSystem;
+class SkinResources;
+class TindraVisualHoldersManager;
 
 // What the tick needs from the application around it.
 class TickHost {
@@ -96,6 +109,84 @@ class App_Impl_ {  // NOLINT(readability-identifier-naming)
   float step_seconds_ = 0;
   bool fixed_ = true;
   std::list<WindowMessage> queue_;
+};
+
+class App : public Lark::LarkAppBase, public SoundHost {
+ public:
+  App();
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The process's application while it is a toolkit application, else null.
+  static App* instance();
+
+  // Loads the configuration files, takes the step from them, runs the framework's Init, asks
+  // for the screen system, publishes the layout editor when configured, and registers the
+  // common and the language property managers with the file names set so far.
+  void Init() override;
+  // The framework's window, then the screens placed in it, the toolkit's procedure put in
+  // front of the framework's, hover tracking, and a windowed window centred.
+  void CreateMainWindow() override;
+  // The tick, then the framework's update.
+  bool DoUpdateFrames() override;
+  // The framework's update, then a short sleep while inactive for more than 5 s.
+  bool UpdateApp() override;
+  void RunLoop() override;
+
+  // True ends the program after the tick that asked.
+  virtual bool no_screens_left() = 0;
+  virtual ScreenSystem* get_screen_system() = 0;
+  // While false, a close request of the window (WM_CLOSE with wparam 0) is swallowed.
+  virtual bool can_close() { return true; }
+
+  void set_common_properties_file(const std::string& file);
+  void set_language_properties_file(const std::string& file);
+  void set_config_name(const std::string& name);
+  // Where the configuration files are; by default from the configuration name (config_paths).
+  void set_config_paths(const ConfigPaths& paths);
+  // Loads the configuration files, once.
+  void load_config();
+
+  ResourceManager* resource_manager() const;
+  // The resource manager as the skins use it (create_skin).
+  SkinResources* skin_resources();
+  ScreenSystem* screen_system() const;
+  int64_t step_time_ms() const { return impl_.step_time_ms(); }
+  void set_step_time_ms(int64_t t) { impl_.set_step_time_ms(t); }
+  float dt_seconds() const { return impl_.dt_seconds(); }
+  float frame_rate() const;
+  float lowest_frame_rate() const;
+  Lark::Point view_offset() const { return GetGameAreaOffset(); }
+  App_Impl_& tick_state() { return impl_; }
+  TindraVisualHoldersManager& layout_editor();
+
+  // Centres the window in the desktop's work area.
+  void center_window();
+  // The window position in the settings store ("AppPos": "left; top"); a value that can't be
+  // read or parsed leaves the window where it is.
+  void save_window_position();
+  void restore_window_position();
+
+  // The sound registry's host.
+  Lark::SoundManager* sound_manager() override { return mSoundManager; }
+  Lark::MusicInterface* music_interface() override { return mMusicInterface; }
+  void SetMusicVolume(double volume) override { LarkAppBase::SetMusicVolume(volume); }
+  void SetSfxVolume(double volume) override { LarkAppBase::SetSfxVolume(volume); }
+
+  // The toolkit's window procedure: the framework's first, then hover tracking, the developer
+  // keys and the queue of input for the next step.
+  intptr_t toolkit_window_proc(platform::Window* window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam);
+
+ private:
+  struct State;
+  class Host;
+  void toggle_property_window();
+  void show_property_window();
+
+  App_Impl_ impl_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vorna::tindra

@@ -37,7 +37,6 @@ namespace {
 struct Settings {
   std::string skin_path;
   std::string properties_path;
-  std::string language;
   std::string language_text_path;
   std::string resources_path = "properties/resources.xml";
   std::string extra_resources_path;
@@ -238,7 +237,7 @@ std::string language_manifest_path(const std::string& path, const std::string& l
 // ---- the skin ----
 
 Skin::Skin(SkinResources* resources, bool common)
-    : common_(common), language_(settings().language), resources_(resources) {
+    : common_(common), language_(language()), resources_(resources) {
   if (common) {
     load(settings().properties_path, std::string());
     return;
@@ -728,8 +727,6 @@ void set_skin_path(const std::string& path) { settings().skin_path = path; }
 const std::string& skin_path() { return settings().skin_path; }
 void set_properties_path(const std::string& path) { settings().properties_path = path; }
 const std::string& properties_path() { return settings().properties_path; }
-void set_language(const std::string& language) { settings().language = language; }
-const std::string& language() { return settings().language; }
 void set_language_text_path(const std::string& path) { settings().language_text_path = path; }
 const std::string& language_text_path() { return settings().language_text_path; }
 void set_resources_path(const std::string& path) { settings().resources_path = path; }

@@ -27,6 +27,7 @@
 
 #include "lark/Color.h"
 #include "vorna/math/Vector2.h"
+#include "vorna/tindra/base/Language.h"
 #include "vorna/xml/Document.h"
 
 namespace Lark {
@@ -223,8 +224,6 @@ void set_skin_path(const std::string& path);
 const std::string& skin_path();
 void set_properties_path(const std::string& path);
 const std::string& properties_path();
-void set_language(const std::string& language);
-const std::string& language();
 void set_language_text_path(const std::string& path);
 const std::string& language_text_path();
 // Default "properties/resources.xml".

@@ -1,0 +1,83 @@
+#include "vorna/tindra/Utilities.h"
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
+#include "vorna/Path.h"
+#include "vorna/Profiler.h"
+#include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/ScreenControl.h"
+
+namespace vorna::tindra {
+
+std::string file_extension(const std::string& path) {
+  return std::string(split_path(path).extension);
+}
+
+std::string file_stem(const std::string& path) { return std::string(split_path(path).name); }
+
+std::string remove_extension(const std::string& path) {
+  return path.substr(0, path.size() - split_path(path).extension.size());
+}
+
+std::array<Lark::TexturedVertex, 6> transformed_quad(int image_width, int image_height,
+                                                     const Lark::Rect& source,
+                                                     const math::Matrix4& transform) {
+  const auto width = static_cast<float>(image_width);
+  const auto height = static_cast<float>(image_height);
+  const float u_left = static_cast<float>(source.mX) / width;
+  const float u_right = static_cast<float>(source.mX + source.mWidth) / width;
+  const float v_top = static_cast<float>(source.mY) / height;
+  const float v_bottom = static_cast<float>(source.mY + source.mHeight) / height;
+  const auto w = static_cast<float>(source.mWidth);
+  const auto h = static_cast<float>(source.mHeight);
+  struct Corner {
+    float x, y, u, v;
+  };
+  const Corner corners[6] = {{0, 0, u_left, v_top},    {w, 0, u_right, v_top},
+                             {0, h, u_left, v_bottom}, {w, h, u_right, v_bottom},
+                             {0, h, u_left, v_bottom}, {w, 0, u_right, v_top}};
+  std::array<Lark::TexturedVertex, 6> vertices{};
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    math::Vector4 p(corners[i].x, corners[i].y, 0.0f, 1.0f);
+    p.transform(transform);
+    vertices[i] = Lark::TexturedVertex{p.x - 0.5f,   p.y - 0.5f, p.z,  1.0f, corners[i].u,
+                                       corners[i].v, 0.0f,       0.0f, 0};
+  }
+  return vertices;
+}
+
+void DrawImageTransform3F(Lark::Graphics* g, Lark::Image* image, const Lark::Rect& source,
+                          const math::Matrix4& transform) {
+  ProfileScope scope("DrawImageTransform3F");
+  if (g == nullptr || image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
+  const std::array<Lark::TexturedVertex, 6> vertices =
+      transformed_quad(image->GetWidth(), image->GetHeight(), source, transform);
+  g->DrawTrianglesTex(image, vertices.data(), 2);
+}
+
+Lark::MemoryImage* create_screen_image(BasicScreen* screen) {
+  ProfileScope scope("create_screen_image");
+  const math::Dimensions2<int> size = screen->control_dimensions();
+  auto* image = new Lark::MemoryImage();
+  image->Create(size.width, size.height);
+  image->Clear();
+  Control* root = screen->control();
+  const bool visible = root->is_visible();
+  // The grey copy stays out of the picture it is made from, and a root that stands aside for
+  // its grey copy draws itself here.
+  auto* screen_root = dynamic_cast<ScreenControl*>(root);
+  Control* drawer = screen_root != nullptr ? screen_root->inactive_drawer().get() : nullptr;
+  const bool drawer_shown = drawer != nullptr && drawer->is_visible();
+  if (drawer_shown) screen_root->hide_inactive_drawer();
+  Lark::Graphics g(image);
+  g.SetBilinearFilter(false);
+  root->set_visible(true);
+  root->draw_at(&g, 0, 0);
+  root->set_visible(visible);
+  if (drawer_shown) screen_root->show_inactive_drawer();
+  return image;
+}
+
+}  // namespace vorna::tindra

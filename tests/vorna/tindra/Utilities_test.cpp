@@ -1,0 +1,104 @@
+// The toolkit's small helpers: file-path pieces and an image drawn through a 4 x 4 transform.
+#include "vorna/tindra/Utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+
+namespace vorna::tindra {
+namespace {
+
+TEST(Utilities, PathPieces) {
+  struct Case {
+    const char* path;
+    const char* extension;
+    const char* stem;
+    const char* without_extension;
+  };
+  const Case cases[] = {
+      {"data\\images\\logo.png", ".png", "logo", "data\\images\\logo"},
+      {"data/images/logo", "", "logo", "data/images/logo"},
+      {"data/images.v2/logo", "", "logo", "data/images.v2/logo"},
+      {"archive.tar.gz", ".gz", "archive.tar", "archive.tar"},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(file_extension(c.path), c.extension) << c.path;
+    EXPECT_EQ(file_stem(c.path), c.stem) << c.path;
+    EXPECT_EQ(remove_extension(c.path), c.without_extension) << c.path;
+  }
+}
+
+TEST(Utilities, TransformedQuadCorners) {
+  math::Matrix4 moved;
+  moved(3, 0) = 10;  // translation in the last row: points are row vectors
+  moved(3, 1) = 20;
+  math::Matrix4 doubled;
+  doubled(0, 0) = 2;
+  doubled(1, 1) = 2;
+  struct Case {
+    const char* what;
+    math::Matrix4 transform;
+    Lark::Rect source;
+    float x0, y0, x3, y3;  // positions of the first and the fourth corner
+    float u0, v0, u3, v3;  // their texture coordinates
+  };
+  const Case cases[] = {
+      {"identity", math::Matrix4(), Lark::Rect(0, 0, 8, 4), -0.5f, -0.5f, 7.5f, 3.5f, 0, 0, 1, 1},
+      {"moved", moved, Lark::Rect(0, 0, 8, 4), 9.5f, 19.5f, 17.5f, 23.5f, 0, 0, 1, 1},
+      {"doubled", doubled, Lark::Rect(0, 0, 8, 4), -0.5f, -0.5f, 15.5f, 7.5f, 0, 0, 1, 1},
+      {"part", math::Matrix4(), Lark::Rect(2, 1, 4, 2), -0.5f, -0.5f, 3.5f, 1.5f, 0.25f, 0.25f,
+       0.75f, 0.75f},
+  };
+  for (const Case& c : cases) {
+    const auto quad = transformed_quad(8, 4, c.source, c.transform);
+    EXPECT_FLOAT_EQ(quad[0].x, c.x0) << c.what;
+    EXPECT_FLOAT_EQ(quad[0].y, c.y0) << c.what;
+    EXPECT_FLOAT_EQ(quad[3].x, c.x3) << c.what;
+    EXPECT_FLOAT_EQ(quad[3].y, c.y3) << c.what;
+    EXPECT_FLOAT_EQ(quad[0].u, c.u0) << c.what;
+    EXPECT_FLOAT_EQ(quad[0].v, c.v0) << c.what;
+    EXPECT_FLOAT_EQ(quad[3].u, c.u3) << c.what;
+    EXPECT_FLOAT_EQ(quad[3].v, c.v3) << c.what;
+    // The two triangles share the diagonal from the top right to the bottom left corner.
+    EXPECT_EQ(quad[1].x, quad[5].x) << c.what;
+    EXPECT_EQ(quad[2].y, quad[4].y) << c.what;
+    for (const auto& vertex : quad) {
+      EXPECT_EQ(vertex.z, 0.0f);
+      EXPECT_EQ(vertex.rhw, 1.0f);
+      EXPECT_EQ(vertex.color, 0u);
+    }
+  }
+}
+
+TEST(Utilities, IdentityTransformDrawsTheImageInItsOwnPlaceAndSize) {
+  Lark::MemoryImage source;
+  source.Create(8, 4);
+  uint32_t* bits = source.GetBits();
+  for (int i = 0; i < 32; ++i)
+    bits[i] = 0xFF000000u | uint32_t(i * 8) << 16 | uint32_t(i * 4) << 8 | uint32_t(i * 2);
+  source.MarkBitsChanged();
+  Lark::MemoryImage target;
+  target.Create(16, 8);
+  target.Clear();
+  Lark::Graphics g(&target);
+  DrawImageTransform3F(&g, &source, Lark::Rect(0, 0, 8, 4), math::Matrix4());
+  const uint32_t* out = target.GetBits();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t expected = x < 8 && y < 4 ? source.GetBits()[y * 8 + x] : 0u;
+      // The textured path modulates by the white draw colour and may lose a few steps; the
+      // neighbouring pixels differ by 8 in red, so a shift by one pixel still shows.
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int got = int(out[y * 16 + x] >> shift & 0xFF);
+        const int want = int(expected >> shift & 0xFF);
+        EXPECT_LE(std::abs(got - want), 3) << x << ", " << y << " channel " << shift / 8;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace vorna::tindra
