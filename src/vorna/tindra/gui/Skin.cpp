@@ -237,7 +237,7 @@ std::string language_manifest_path(const std::string& path, const std::string& l
 // ---- the skin ----
 
 Skin::Skin(SkinResources* resources, bool common)
-    : common_(common), language_(language()), resources_(resources) {
+    : common_(common), language_(vorna::tindra::language()), resources_(resources) {
   if (common) {
     load(settings().properties_path, std::string());
     return;
