@@ -96,6 +96,21 @@ void GatheredFlowersControl::add_gathered(int kind, int n) {
   if (m->count >= needed_) m->complete = true;
 }
 
+void GatheredFlowersControl::show_counts(const std::map<int, int>& gathered) {
+  for (const auto& [kind, n] : gathered) {
+    add_kind(kind);
+    if (n < needed_)
+      add_gathered(kind, n);
+    else
+      complete_kind(kind);
+  }
+  for (int kind = 0; kind < 8; ++kind)
+    if (gathered.count(kind) == 0) {
+      add_kind(kind);
+      complete_kind(kind);
+    }
+}
+
 void GatheredFlowersControl::complete_kind(int kind) {
   if (Marker* m = find(kind)) m->complete = true;
 }

@@ -3,6 +3,7 @@
 // keeps its place on screen (relative to its parent), its size and whether it is shown, so
 // that the level can slide, stack and release them as the game screen sees it.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,9 @@ class GatheredFlowersControl : public GameControl {
   void add_kind(int kind);
   void add_gathered(int kind, int n);
   void complete_kind(int kind);
+  // Shows the counts of a level's kinds (kind -> gathered so far); the other kinds of the eight
+  // show as complete.
+  void show_counts(const std::map<int, int>& gathered);
   bool is_complete() const;
   // True for an unknown kind.
   bool is_kind_complete(int kind) const;

@@ -103,18 +103,7 @@ void GatherFlowersLevel::create_mode_controls(GameControl& parent) {
   }
   counter_ = boost::make_shared<GatheredFlowersControl>("root/gathered_flowers_control", skin());
   counter_->set_needed_count(needed_);
-  for (const auto& [kind, n] : gathered_) {
-    counter_->add_kind(kind);
-    if (n < needed_)
-      counter_->add_gathered(kind, n);
-    else
-      counter_->complete_kind(kind);
-  }
-  for (int kind = 0; kind < 8; ++kind)
-    if (gathered_.count(kind) == 0) {
-      counter_->add_kind(kind);
-      counter_->complete_kind(kind);
-    }
+  counter_->show_counts(gathered_);
   parent.add_child(counter_.get());
   stars_ =
       boost::make_shared<StarExplosionControl>(&parent, "root/main_menu/cursor_menu_star/t", 4);

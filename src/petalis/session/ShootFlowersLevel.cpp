@@ -168,18 +168,7 @@ void ShootFlowersLevel::create_mode_controls(GameControl& parent) {
   const int needed = description().count;
   counter_ = boost::make_shared<GatheredFlowersControl>("root/gathered_flowers_control", skin());
   counter_->set_needed_count(needed);
-  for (const auto& [kind, n] : gathered_) {
-    counter_->add_kind(kind);
-    if (n < needed)
-      counter_->add_gathered(kind, n);
-    else
-      counter_->complete_kind(kind);
-  }
-  for (int kind = 0; kind < 8; ++kind)
-    if (gathered_.count(kind) == 0) {
-      counter_->add_kind(kind);
-      counter_->complete_kind(kind);
-    }
+  counter_->show_counts(gathered_);
   parent.add_child(counter_.get());
   // Flowers flying when the level was saved count as arrived.
   for (const auto& [kind, n] : in_flight_) {
