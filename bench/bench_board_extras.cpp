@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "BenchLevel.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
@@ -65,34 +66,22 @@ LevelDescription plain_level(int width, int height, bool rings) {
   return level;
 }
 
-class BenchLevel : public Level {
- public:
-  BenchLevel(GameState& game, const LevelDescription& description)
-      : Level(game, description), generator_(description), skin_("", "", {40, 60}, {720, 480}) {
-    skin_.set_cell_geometry({60, 52}, {0, -8});
-  }
-  const CellSkin& cell_skin() const override { return skin_; }
-  CellGenerator& cell_generator() override { return generator_; }
-  const CellOperationRules& cell_rules() const override { return rules_; }
-  void init_board() override {}
-  bool is_goal_reached() override { return false; }
-  void create_mode_controls(GameControl& /*parent*/) override {}
-  void release_mode_controls() override {}
-  // No illness on these boards.
-  void on_cell_moved(BoardManager& /*board*/, const CellIndex& /*position*/) override {}
-
- private:
-  SimpleCellGenerator generator_;
-  CellSkin skin_;
-  SimpleCellOperationRules rules_;
-};
+// The skin of a 720 x 480 board at (40, 60) with 60 x 52 cells.
+bench_support::BenchSkin bench_skin() {
+  bench_support::BenchSkin skin;
+  skin.board_position = {40, 60};
+  skin.board_size = {720, 480};
+  skin.cell_size = {60, 52};
+  skin.cell_offset = {0, -8};
+  return skin;
+}
 
 // A running level of the size with its board manager and board control.
 struct Running {
   Running(int width, int height, bool rings)
       : description(plain_level(width, height, rings)),
         game("survival", "/nonexistent/levels.xml"),
-        level(game, description) {
+        level(game, description, bench_skin()) {
     game.set_current_level(&level);
     manager = std::make_unique<BoardManager>(level);
     control = std::make_unique<BoardControl>(*manager);
@@ -107,7 +96,7 @@ struct Running {
   }
   LevelDescription description;
   GameState game;
-  BenchLevel level;
+  bench_support::BenchLevel level;
   std::unique_ptr<BoardManager> manager;
   std::unique_ptr<BoardControl> control;
 };

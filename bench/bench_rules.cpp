@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "BenchLevel.h"
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
@@ -46,27 +47,6 @@ LevelDescription plain_level(int width, int height, int kinds) {
   return level;
 }
 
-class BenchLevel : public Level {
- public:
-  BenchLevel(GameState& game, const LevelDescription& description)
-      : Level(game, description), generator_(description), skin_("", "", {0, 0}, {0, 0}) {}
-  bool scores_minimum(const CellIndex&) override { return false; }
-  const CellSkin& cell_skin() const override { return skin_; }
-  CellGenerator& cell_generator() override { return generator_; }
-  const CellOperationRules& cell_rules() const override { return rules_; }
-  void init_board() override {}
-  bool is_goal_reached() override { return false; }
-  void create_mode_controls(GameControl& /*parent*/) override {}
-  void release_mode_controls() override {}
-  // No illness on these boards.
-  void on_cell_moved(BoardManager& /*board*/, const CellIndex& /*position*/) override {}
-
- private:
-  SimpleCellGenerator generator_;
-  CellSkin skin_;
-  SimpleCellOperationRules rules_;
-};
-
 void BM_FindEveryPlacePending(benchmark::State& state) {
   const int size = int(state.range(0));
   const int width = size == 12 ? 12 : size;
@@ -101,7 +81,9 @@ void BM_BombCascade(benchmark::State& state) {
     // Six kinds: with four, new runs keep forming on a large board and the cascade seldom ends.
     LevelDescription description = plain_level(width, height, 6);
     GameState game("survival", missing);
-    BenchLevel level(game, description);
+    bench_support::BenchSkin skin;
+    skin.minimum_scoring = false;
+    bench_support::BenchLevel level(game, description, skin);
     game.set_current_level(&level);
     SimpleBoardIniter(description, level.cell_generator()).init(level.board());
     BoardManager manager(level);
