@@ -508,4 +508,8 @@ void BoardManager::add_float_points(int points, const CellIndex& position) {
   deferred_points_->add(points, point, position);
 }
 
+void BoardManager::float_points_at(int points, const math::Point2<int>& point) {
+  floated_points_.push_back({points, point});
+}
+
 }  // namespace vorna::petalis

@@ -119,6 +119,9 @@ class BoardManager {
 
   // Floats "+points" at the cell; points for one place within a frame are summed.
   void add_float_points(int points, const CellIndex& position);
+  // Floats "+points" up from a screen point that is no cell (a find-pairs spot's centre): shown
+  // at once, never summed with another.
+  void float_points_at(int points, const math::Point2<int>& point);
   // Copies the cell into the place and moves its view there with a fresh image.
   void place_cell(int x, int y, const Cell& cell);
 

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/Image.h"
+#include "petalis/board/BoardManager.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/session/PlayerFile.h"
 #include "vorna/Log.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/Input.h"
+#include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/ConfigValue.h"
 
 namespace vorna::petalis {
@@ -14,6 +20,9 @@ namespace {
 
 // The bytes of one layout entry: grid x and y, pixel x and y.
 constexpr int kCacheEntry = 16;
+
+const Lark::Color kSelectedOutline(255, 0, 0, 255);
+const Lark::Color kBandOutline(0, 0, 0, 255);
 
 tindra::ConfigValueReadOnly<bool> cheats_enable("debug/@cheats_enable", false);
 
@@ -41,6 +50,7 @@ FindPairsSkin::FindPairsSkin(const std::string& set, const std::string& location
       width_(width),
       height_(height),
       cache_path_(find_pairs_cache_path(location, index)) {
+  load_images();
   if (cache_path_.empty()) return;
   read_player_file(cache_path_, "find-pairs layout", [this](io::IStream& in) {
     int count = 0;
@@ -56,6 +66,32 @@ FindPairsSkin::FindPairsSkin(const std::string& set, const std::string& location
       loaded_from_cache_ = true;
     }
   });
+}
+
+void FindPairsSkin::load_images() {
+  tindra::Skin* skin = tindra::skin();
+  if (!skin) return;
+  const std::string base = "root/find_pairs_skin/" + set_;
+  closed_image_ = skin->image(base + "/closed");
+  cell_size_ = {closed_image_->GetWidth(), closed_image_->GetHeight()};
+  for (int i = 0; i < kKinds; ++i) {
+    opened_images_[i] = skin->image(base + "/opened/n" + std::to_string(i));
+    // Loaded now, so that a broken animation stops the level before it starts rather than
+    // in the middle of a try.
+    auto animation = boost::make_shared<tindra::AnimationSpot>();
+    tindra::load_animation_spot(*animation, base + "/rotate/n" + std::to_string(i));
+    rotate_animations_[i] = animation;
+  }
+  pair_decor_ = skin->image("root/find_pairs/pair_decor");
+}
+
+Lark::Image* FindPairsSkin::opened_image(int kind) const {
+  return kind >= 0 && kind < kKinds ? opened_images_[kind] : nullptr;
+}
+
+boost::shared_ptr<tindra::AnimationSpot> FindPairsSkin::make_rotate_animation(int kind) const {
+  if (kind < 0 || kind >= kKinds || !rotate_animations_[kind]) return nullptr;
+  return rotate_animations_[kind]->clone();
 }
 
 FindPairsSkin::~FindPairsSkin() {
@@ -208,7 +244,7 @@ bool DragObjectsManager::band_rect(math::Point2<int>& min, math::Point2<int>& ma
 FindPairsControl::FindPairsControl(tindra::Control* parent, FindPairsSpotGrid& grid,
                                    FindPairsGame& game, FindPairsSkin& skin,
                                    const FindPairsDragObjects& drag_objects, LevelStat& level_stat,
-                                   GameStat& game_stat, bool cheats)
+                                   GameStat& game_stat, BoardManager* board_manager, bool cheats)
     : tindra::Control(parent, "", ""),
       grid_(&grid),
       game_(&game),
@@ -216,10 +252,15 @@ FindPairsControl::FindPairsControl(tindra::Control* parent, FindPairsSpotGrid& g
       drag_objects_(&drag_objects),
       level_stat_(&level_stat),
       game_stat_(&game_stat),
-      cheats_(cheats) {
+      board_manager_(board_manager),
+      cheats_(cheats),
+      properties_("root/find_pairs", false) {
   set_position({0, 0});
   if (parent) set_dimensions(parent->dimensions());
-  turns_.resize(size_t(grid.width()) * size_t(grid.height()));
+  animations_.resize(size_t(grid.width()) * size_t(grid.height()));
+  decor_offset_ = properties_.get_offset(
+      "decor_offset", {0, 0},
+      properties::make_value_updater(&decor_offset_, [this] { mark_dirty(); }));
   game.set_close_callback([this](FindPairsSpot* spot) { on_spot_close(spot); });
   game.set_open_callback([this](FindPairsSpot* spot) { on_spot_open(spot); });
   game.set_submit_callback([this](FindPairsSpot* spot) { on_spot_submit(spot); });
@@ -262,28 +303,40 @@ bool FindPairsControl::find(const FindPairsSpot* spot, int& x, int& y) const {
   return true;
 }
 
+tindra::AnimationSpot& FindPairsControl::start_turn(FindPairsSpot* spot, int x, int y) {
+  boost::shared_ptr<tindra::AnimationSpot> animation = skin_->make_rotate_animation(spot->kind);
+  // Without a picture the spot stands in the slot without playing: the next update ends the
+  // turn.
+  if (!animation) animation = boost::make_shared<tindra::AnimationSpot>();
+  animation->set_position(skin_->position(x, y));
+  animations_[size_t(y * grid_->width() + x)] = animation;
+  mark_dirty();
+  return *animation;
+}
+
 void FindPairsControl::on_spot_open(FindPairsSpot* spot) {
   int x = 0, y = 0;
-  if (find(spot, x, y)) {
-    auto& turn = turns_[size_t(y * grid_->width() + x)];
-    turn = std::make_unique<Turn>(Turn{kTurnTime, true});
-  }
+  if (find(spot, x, y)) start_turn(spot, x, y).play();
   level_stat_->inc_turns();
 }
 
 void FindPairsControl::on_spot_close(FindPairsSpot* spot) {
   int x = 0, y = 0;
   if (!find(spot, x, y)) return;
-  turns_[size_t(y * grid_->width() + x)] = std::make_unique<Turn>(Turn{kTurnTime, false});
+  // The opening played backwards, from its end.
+  tindra::AnimationSpot& animation = start_turn(spot, x, y);
+  animation.set_direction(1);
+  animation.play();
+  animation.set_time(animation.play_time());
 }
 
 void FindPairsControl::on_spot_submit(FindPairsSpot* spot) {
   const int points = 50 * game_->streak() + 50;
   int x = 0, y = 0;
-  if (find(spot, x, y)) {
+  if (board_manager_ && find(spot, x, y)) {
     const math::Point2<int> at = skin_->position(x, y);
     const math::Dimensions2<int> size = skin_->cell_size();
-    floated_.push_back({points, {at.x + size.width / 2, at.y + size.height / 2}});
+    board_manager_->float_points_at(points, {at.x + size.width / 2, at.y + size.height / 2});
   }
   level_stat_->add_points(points);
   game_stat_->add_points(points);
@@ -292,19 +345,59 @@ void FindPairsControl::on_spot_submit(FindPairsSpot* spot) {
 void FindPairsControl::update(float dt) {
   game_->update(dt);
   bool any = false;
-  for (size_t i = 0; i < turns_.size(); ++i) {
-    if (!turns_[i]) continue;
+  for (size_t i = 0; i < animations_.size(); ++i) {
+    if (!animations_[i]) continue;
     any = true;
-    turns_[i]->left -= dt;
-    if (turns_[i]->left > 0) continue;
-    turns_[i].reset();
+    animations_[i]->update(dt);
+    if (animations_[i]->is_playing()) continue;
+    animations_[i].reset();
     FindPairsSpot* spot = &grid_->at(int(i) % grid_->width(), int(i) / grid_->width());
-    if (spot->state == 0)
+    if (spot->state == FindPairsSpot::kClosed)
       game_->open_done(spot);
     else
       game_->close_done(spot);
   }
   if (any) mark_dirty();
+}
+
+void FindPairsControl::outline(Lark::Graphics* g, const Lark::Color& color, int x, int y, int width,
+                               int height) {
+  const Lark::Color previous = g->GetColor();
+  g->SetColor(color);
+  g->DrawRect(x, y, width, height);
+  g->SetColor(previous);
+}
+
+void FindPairsControl::on_draw(Lark::Graphics* g) {
+  const math::Dimensions2<int> size = skin_->cell_size();
+  Lark::Image* decor = skin_->pair_decor();
+  for (int y = 0; y < grid_->height(); ++y)
+    for (int x = 0; x < grid_->width(); ++x) {
+      const math::Point2<int> p = skin_->position(x, y);
+      const FindPairsSpot& spot = grid_->at(x, y);
+      const boost::shared_ptr<tindra::AnimationSpot>& turning =
+          animations_[size_t(y * grid_->width() + x)];
+      auto draw_decor = [&] {
+        if (decor) g->DrawImage(decor, p.x + decor_offset_.x, p.y + decor_offset_.y);
+      };
+      if (turning) {
+        draw_decor();
+        turning->draw(g);
+      } else if (spot.state == FindPairsSpot::kClosed) {
+        draw_decor();
+        if (Lark::Image* image = skin_->closed_image()) g->DrawImage(image, p.x, p.y);
+      } else {
+        if (Lark::Image* image = skin_->opened_image(spot.kind)) g->DrawImage(image, p.x, p.y);
+        draw_decor();
+      }
+      if (!cheats_) continue;
+      const auto object = drag_objects_->find(&grid_->at(x, y));
+      if (object != drag_objects_->end() && object->second->selected)
+        outline(g, kSelectedOutline, p.x, p.y, size.width - 1, size.height - 1);
+    }
+  math::Point2<int> min, max;
+  if (cheats_ && alt_held_ && DragObjectsManager::instance().band_rect(min, max))
+    outline(g, kBandOutline, min.x, min.y, max.x - min.x, max.y - min.y);
 }
 
 tindra::events::AcceptResult FindPairsControl::on_filter_event(const tindra::events::Event& e) {

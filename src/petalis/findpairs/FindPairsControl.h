@@ -1,8 +1,15 @@
 #pragma once
-// What the player sees and does in a find-pairs level: the skin with every spot's place (which
-// a layout file of the level can fix), the control that turns clicks into the game's clicks,
-// runs the turning of the spots and scores the pairs, and a small layout editor (with the
-// cheats flag and Alt held) that selects and drags spots.
+// What the player sees and does in a find-pairs level: the skin with the spot images, the
+// turning animations and every spot's place (which a layout file of the level can fix), the
+// control that draws the spots, turns clicks into the game's clicks, runs the turning of the
+// spots and scores the pairs, and a small layout editor (with the cheats flag and Alt held) that
+// selects and drags spots.
+//
+// Skin keys of a set, under "root/find_pairs_skin/<set>": "/closed" (the face-down spot, whose
+// size is every spot's size), "/opened/n0" to "/opened/n7" (the face-up spot of each kind) and
+// "/rotate/n0" to "/rotate/n7" (each kind's turning animation: image, "play_time", "loop",
+// "additive"). "root/find_pairs/pair_decor" is drawn with every spot, offset by the language
+// property "root/find_pairs/decor_offset".
 //
 // The layout file "data/find_pairs/boards/<location>_<index>" (under the working folder) is a
 // stream file: the header, int32 count, then per spot in order of grid x and then y: int32 x,
@@ -15,12 +22,22 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
+#include "lark/Color.h"
 #include "petalis/findpairs/FindPairsGame.h"
 #include "vorna/math/Vector2.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/Control.h"
+
+namespace Lark {
+class Image;
+}
 
 namespace vorna::petalis {
 
+class BoardManager;
 class LevelStat;
 class GameStat;
 
@@ -33,11 +50,16 @@ bool cheats_enabled();
 
 class FindPairsSkin {
  public:
-  // Stands for the closed spot image's size until the skin's images are loaded.
-  static constexpr math::Dimensions2<int> kDefaultCellSize{64, 64};
+  static constexpr int kKinds = 8;
+  // The spot size while no main skin is installed (a headless run): nothing is drawn, but
+  // clicks and the layout work as on screen.
+  static constexpr math::Dimensions2<int> kHeadlessCellSize{64, 64};
 
-  // Reads the layout file of the level when there is one (entries outside the grid of the
-  // given size are ignored).
+  // Loads the set's images and turning animations from the main skin, then reads the layout
+  // file of the level when there is one (entries outside the grid of the given size are
+  // ignored). A missing image, or an animation without a valid "play_time", raises the skin's
+  // error, so that a level never starts without its pictures. Without a main skin there are no
+  // pictures.
   FindPairsSkin(const std::string& set, const std::string& location, int index, int width,
                 int height);
   // Writes the layout file when a spot was moved.
@@ -46,7 +68,17 @@ class FindPairsSkin {
   FindPairsSkin& operator=(const FindPairsSkin&) = delete;
 
   const std::string& set() const { return set_; }
+  // The size of the closed image: every spot's rectangle.
   const math::Dimensions2<int>& cell_size() const { return cell_size_; }
+  // Null without a main skin.
+  Lark::Image* closed_image() const { return closed_image_; }
+  // Null for a kind outside 0-7 and without a main skin.
+  Lark::Image* opened_image(int kind) const;
+  // "root/find_pairs/pair_decor"; null without a main skin.
+  Lark::Image* pair_decor() const { return pair_decor_; }
+  // A new, stopped turning animation of the kind; empty for a kind outside 0-7 and without a
+  // main skin.
+  boost::shared_ptr<tindra::AnimationSpot> make_rotate_animation(int kind) const;
   // The stored place of the spot, (0, 0) when none is.
   math::Point2<int> position(int x, int y) const;
   // The level's layout; ignored for a spot the layout file placed.
@@ -60,10 +92,17 @@ class FindPairsSkin {
   bool save_cache();
 
  private:
+  void load_images();
+
   std::string set_;
   int width_;
   int height_;
-  math::Dimensions2<int> cell_size_ = kDefaultCellSize;
+  math::Dimensions2<int> cell_size_ = kHeadlessCellSize;
+  Lark::Image* closed_image_ = nullptr;
+  Lark::Image* opened_images_[kKinds] = {};
+  Lark::Image* pair_decor_ = nullptr;
+  // Each kind's animation as the skin gives it; the turns are copies.
+  boost::shared_ptr<tindra::AnimationSpot> rotate_animations_[kKinds];
   std::map<std::pair<int, int>, math::Point2<int>> positions_;
   std::string cache_path_;
   bool loaded_from_cache_ = false;
@@ -136,40 +175,48 @@ class DragObjectsManager {
 
 using FindPairsDragObjects = std::map<FindPairsSpot*, std::shared_ptr<FindPairsSpotDragObject>>;
 
-// The find-pairs board on screen. A spot turns for kTurnTime seconds; the end of the turn tells
-// the game that the spot opened or closed. Opening a spot counts a turn; each spot of a found
-// pair scores 50 x the streak before the pair + 50 points.
+// The find-pairs board on screen. A spot turns by playing its kind's animation (backwards to
+// close); the end of the animation tells the game that the spot opened or closed. A spot whose
+// kind has no animation turns at the next update. Opening a spot counts a turn; each spot of a
+// found pair scores 50 x the streak before the pair + 50 points, floated as "+N" from the spot's
+// centre by the board manager.
+//
+// Drawing, spot by spot in row order: a turning spot is the decor, then the animation's frame;
+// a closed one the decor under the closed image; an open one the opened image under the decor.
+// With the cheats flag, selected spots are outlined in red, and the editor's selection
+// rectangle in black while Alt is held.
 class FindPairsControl : public tindra::Control {
  public:
-  static constexpr float kTurnTime = 0.3f;
   static constexpr int kAltKey = 18;
-  // A spot's turn: the time left and the direction (true while opening).
-  struct Turn {
-    float left = 0;
-    bool opening = true;
-  };
-  // The scores go to both statistics; `cheats` enables the layout editor.
+  using Animations = std::vector<boost::shared_ptr<tindra::AnimationSpot>>;
+  // The scores go to both statistics and float through the board manager (none: not floated);
+  // `cheats` enables the layout editor.
   FindPairsControl(tindra::Control* parent, FindPairsSpotGrid& grid, FindPairsGame& game,
                    FindPairsSkin& skin, const FindPairsDragObjects& drag_objects,
-                   LevelStat& level_stat, GameStat& game_stat, bool cheats);
+                   LevelStat& level_stat, GameStat& game_stat, BoardManager* board_manager,
+                   bool cheats);
   ~FindPairsControl() override;
 
   void update(float dt);
   tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override;
   tindra::events::HandleResult on_process_event(const tindra::events::Event& e) override;
+  void on_draw(Lark::Graphics* g) override;
 
   // The spot under a point of the control, in row order; null in the gaps.
   FindPairsSpot* spot_at(const math::Point2<int>& point, int& x, int& y) const;
-  const std::vector<std::unique_ptr<Turn>>& turns() const { return turns_; }
+  // Each spot's turning animation (index x + y x width), empty while it does not turn.
+  const Animations& turns() const { return animations_; }
   bool alt_held() const { return alt_held_; }
-  // The points floated by the last pairs: (points, spot centre).
-  const std::vector<std::pair<int, math::Point2<int>>>& floated() const { return floated_; }
+  const math::Vector2<int>& decor_offset() const { return decor_offset_; }
 
  private:
   bool find(const FindPairsSpot* spot, int& x, int& y) const;
   void on_spot_open(FindPairsSpot* spot);
   void on_spot_close(FindPairsSpot* spot);
   void on_spot_submit(FindPairsSpot* spot);
+  // Puts the spot's new turning animation in its slot, at the spot's place.
+  tindra::AnimationSpot& start_turn(FindPairsSpot* spot, int x, int y);
+  void outline(Lark::Graphics* g, const Lark::Color& color, int x, int y, int width, int height);
 
   FindPairsSpotGrid* grid_;
   FindPairsGame* game_;
@@ -177,12 +224,14 @@ class FindPairsControl : public tindra::Control {
   const FindPairsDragObjects* drag_objects_;
   LevelStat* level_stat_;
   GameStat* game_stat_;
+  BoardManager* board_manager_;
   bool cheats_;
-  std::vector<std::unique_ptr<Turn>> turns_;
+  Animations animations_;
   int last_x_ = -1;
   int last_y_ = -1;
   bool alt_held_ = false;
-  std::vector<std::pair<int, math::Point2<int>>> floated_;
+  math::Vector2<int> decor_offset_{0, 0};
+  tindra::TindraPropertyHolder properties_;
 };
 
 }  // namespace vorna::petalis

@@ -78,9 +78,9 @@ void FindPairsLevel::create_mode_controls(GameControl& parent) {
     control_parent_->set_position(board_control()->position());
     control_parent_->set_dimensions(board_control()->size());
   }
-  control_ = std::make_unique<FindPairsControl>(control_parent_.get(), grid_, game_,
-                                                *find_pairs_skin_, drag_objects_, stat(),
-                                                game_state().stat(), cheats_enabled());
+  control_ = std::make_unique<FindPairsControl>(
+      control_parent_.get(), grid_, game_, *find_pairs_skin_, drag_objects_, stat(),
+      game_state().stat(), board_manager(), cheats_enabled());
 }
 
 void FindPairsLevel::release_mode_controls() {

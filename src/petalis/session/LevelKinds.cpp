@@ -1,5 +1,7 @@
 #include "petalis/session/LevelKinds.h"
 
+#include <stdexcept>
+
 #include "petalis/board/LevelData.h"
 #include "petalis/session/ClearingLevels.h"
 #include "petalis/session/FindPairsLevel.h"
@@ -42,7 +44,13 @@ std::unique_ptr<Level> create_other_kind(GameState& game, const LevelDescription
                               std::to_string(size.height) + " spots cannot hold pairs only.");
       return nullptr;
     }
-    return std::make_unique<FindPairsLevel>(game, description);
+    // The spots' pictures come from the skin; without them the level cannot be shown.
+    try {
+      return std::make_unique<FindPairsLevel>(game, description);
+    } catch (const std::runtime_error& error) {
+      refuse(description, error.what());
+      return nullptr;
+    }
   }
   return nullptr;
 }

@@ -80,7 +80,7 @@ class FindPairsLevelTest : public session_test::LevelKindsTest {
   std::unique_ptr<FindPairsControl> editor_control(FindPairsLevel& level) {
     return std::make_unique<FindPairsControl>(nullptr, level.grid(), level.game(),
                                               level.find_pairs_skin(), level.drag_objects(),
-                                              level.stat(), game_.stat(), true);
+                                              level.stat(), game_.stat(), nullptr, true);
   }
 
   std::filesystem::path previous_;
