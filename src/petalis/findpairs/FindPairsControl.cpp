@@ -334,9 +334,12 @@ void FindPairsControl::on_spot_submit(FindPairsSpot* spot) {
   const int points = 50 * game_->streak() + 50;
   int x = 0, y = 0;
   if (board_manager_ && find(spot, x, y)) {
+    // The board's floats rise in the frame of the board's parent, like the board itself.
+    const math::Point2<int> origin = absolute_position();
     const math::Point2<int> at = skin_->position(x, y);
     const math::Dimensions2<int> size = skin_->cell_size();
-    board_manager_->float_points_at(points, {at.x + size.width / 2, at.y + size.height / 2});
+    board_manager_->float_points_at(
+        points, {origin.x + at.x + size.width / 2, origin.y + at.y + size.height / 2});
   }
   level_stat_->add_points(points);
   game_stat_->add_points(points);

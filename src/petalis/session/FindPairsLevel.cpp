@@ -83,6 +83,10 @@ void FindPairsLevel::create_mode_controls(GameControl& parent) {
       game_state().stat(), board_manager(), cheats_enabled());
 }
 
+void FindPairsLevel::on_board_moved(const math::Point2<int>& position) {
+  if (control_parent_) control_parent_->set_position(position);
+}
+
 void FindPairsLevel::release_mode_controls() {
   control_.reset();
   control_parent_.reset();

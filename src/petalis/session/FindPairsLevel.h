@@ -56,6 +56,8 @@ class FindPairsLevel : public BasicLevel {
   void create_mode_controls(GameControl& parent) override;
   void release_mode_controls() override;
   void start_complete_effect(GameControl& parent, bool failed) override;
+  // The spots go with the board as it slides in and out.
+  void on_board_moved(const math::Point2<int>& position) override;
 
  private:
   void make_drag_objects();

@@ -9,11 +9,14 @@
 #include <fstream>
 
 #include "level_kinds_fixture.h"
+#include "petalis/board/BoardManager.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "support/petalis/FindPairsArt.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/Input.h"
@@ -157,7 +160,9 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
   for (int i = 0; i < 30; ++i) level.update(0.1f);
   EXPECT_EQ(level.grid().at(zero[0].x, zero[0].y).state, FindPairsSpot::kClosed);
   EXPECT_EQ(level.stat().turns(), 2);  // closing is no turn
-  // Two pairs in a row: 50 a spot, then 100 a spot.
+  // Two pairs in a row: 50 a spot, then 100 a spot, each floated from the spot's centre in
+  // the frame of the board's other floats.
+  EXPECT_TRUE(manager().floated_points().empty());
   int expected = 0;
   for (int kind : {0, 1}) {
     const auto pair = pair_of(level, kind);
@@ -168,6 +173,16 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
     expected += 2 * (50 + 50 * kind);
     EXPECT_EQ(level.stat().points(), expected);
     EXPECT_EQ(game_.stat().points(), expected);
+    const auto& floats = manager().floated_points();
+    ASSERT_EQ(floats.size(), size_t(2 * kind + 2));
+    for (int i = 0; i < 2; ++i) {
+      const FloatPoints& shown = floats[size_t(2 * kind + i)];
+      const Point2<int> board = level.board_control()->position();
+      const Point2<int> spot =
+          level.find_pairs_skin().position(pair[size_t(i)].x, pair[size_t(i)].y);
+      EXPECT_EQ(shown.points, 50 + 50 * kind);
+      EXPECT_EQ(shown.point, (Point2<int>{board.x + spot.x + 32, board.y + spot.y + 32}));
+    }
   }
   EXPECT_FALSE(level.is_goal_reached());
   for (int kind = 2; kind < 8; ++kind)
@@ -177,6 +192,38 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
     }
   EXPECT_TRUE(level.is_goal_reached());
   EXPECT_FALSE(level.is_failed());
+}
+
+TEST_F(FindPairsLevelTest, TheSpotsGoWithTheBoardAsItSlidesIn) {
+  auto& level = start<FindPairsLevel>("pairs");
+  const Point2<int> off_screen = level.board_control()->position();
+  EXPECT_EQ(level.control()->absolute_position(), off_screen);
+  level.board_arrive();
+  const Point2<int> home = level.cell_skin().get_board_position();
+  for (int i = 0; i < 1000 && level.board_control()->position() != home; ++i) level.update(0.01f);
+  ASSERT_EQ(level.board_control()->position(), home);
+  ASSERT_NE(home, off_screen);
+  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->position());
+}
+
+TEST_F(FindPairsLevelTest, ASkinWithoutTheSpotPicturesRefusesTheLevel) {
+  testing_support::SkinFixture skin;
+  {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(game_.start_level("pairs", 0));
+    EXPECT_EQ(game_.current_level(), nullptr);
+    EXPECT_NE(log.text().find("Level pairs 0 cannot be played: Image resource not found: "
+                              "root/find_pairs_skin/simple/closed"),
+              std::string::npos)
+        << log.text();
+  }
+  // With its pictures the level starts, its spots of the closed picture's size.
+  testing_support::FindPairsArt::add(skin, 20, 4);
+  ASSERT_TRUE(game_.start_level("pairs", 0));
+  auto& level = dynamic_cast<FindPairsLevel&>(*game_.current_level());
+  EXPECT_EQ(level.find_pairs_skin().cell_size(), (vorna::math::Dimensions2<int>{20, 20}));
+  EXPECT_EQ(level.find_pairs_skin().position(1, 2), (Point2<int>{220, 160}));
+  game_.drop_level();
 }
 
 TEST_F(FindPairsLevelTest, TheEditorIsInertWithoutTheCheatsFlag) {
