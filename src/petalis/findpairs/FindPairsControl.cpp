@@ -303,31 +303,33 @@ bool FindPairsControl::find(const FindPairsSpot* spot, int& x, int& y) const {
   return true;
 }
 
-tindra::AnimationSpot& FindPairsControl::start_turn(FindPairsSpot* spot, int x, int y) {
-  boost::shared_ptr<tindra::AnimationSpot> animation = skin_->make_rotate_animation(spot->kind);
+void FindPairsControl::start_turn(int x, int y, bool opening) {
+  boost::shared_ptr<tindra::AnimationSpot> animation =
+      skin_->make_rotate_animation(grid_->at(x, y).kind);
   // Without a picture the spot stands in the slot without playing: the next update ends the
   // turn.
   if (!animation) animation = boost::make_shared<tindra::AnimationSpot>();
   animation->set_position(skin_->position(x, y));
+  if (opening) {
+    animation->play();
+  } else {
+    animation->set_direction(1);
+    animation->play();
+    animation->set_time(animation->play_time());
+  }
   animations_[size_t(y * grid_->width() + x)] = animation;
   mark_dirty();
-  return *animation;
 }
 
 void FindPairsControl::on_spot_open(FindPairsSpot* spot) {
   int x = 0, y = 0;
-  if (find(spot, x, y)) start_turn(spot, x, y).play();
+  if (find(spot, x, y)) start_turn(x, y, true);
   level_stat_->inc_turns();
 }
 
 void FindPairsControl::on_spot_close(FindPairsSpot* spot) {
   int x = 0, y = 0;
-  if (!find(spot, x, y)) return;
-  // The opening played backwards, from its end.
-  tindra::AnimationSpot& animation = start_turn(spot, x, y);
-  animation.set_direction(1);
-  animation.play();
-  animation.set_time(animation.play_time());
+  if (find(spot, x, y)) start_turn(x, y, false);
 }
 
 void FindPairsControl::on_spot_submit(FindPairsSpot* spot) {

@@ -206,6 +206,10 @@ class FindPairsControl : public tindra::Control {
   FindPairsSpot* spot_at(const math::Point2<int>& point, int& x, int& y) const;
   // Each spot's turning animation (index x + y x width), empty while it does not turn.
   const Animations& turns() const { return animations_; }
+  // Starts the turn of the spot at (x, y), inside the grid: its kind's animation from the
+  // start to open, backwards from the end to close. The game's open and close requests come
+  // here; the end of the animation is reported to the game.
+  void start_turn(int x, int y, bool opening);
   bool alt_held() const { return alt_held_; }
   const math::Vector2<int>& decor_offset() const { return decor_offset_; }
 
@@ -214,8 +218,6 @@ class FindPairsControl : public tindra::Control {
   void on_spot_open(FindPairsSpot* spot);
   void on_spot_close(FindPairsSpot* spot);
   void on_spot_submit(FindPairsSpot* spot);
-  // Puts the spot's new turning animation in its slot, at the spot's place.
-  tindra::AnimationSpot& start_turn(FindPairsSpot* spot, int x, int y);
   void outline(Lark::Graphics* g, const Lark::Color& color, int x, int y, int width, int height);
 
   FindPairsSpotGrid* grid_;
