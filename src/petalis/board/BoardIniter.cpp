@@ -152,11 +152,20 @@ void PuzzleBoardIniter::init(Board& board) {
   SimpleBoardIniter::init(board);
   const std::vector<int>& picture = level().puzzle_map.cells;
   if (picture.size() != level().board.flags.size()) return;
+  // A place the shape leaves out stays a hole, and its picture value stays out of the bag:
+  // dealt there, a flower would be lost from the cells compared with the picture and the
+  // puzzle might never be solved. The bag keeps its size, so the draws are those of a picture
+  // with 0 at that place.
+  const std::vector<int>& shape = level().board.flags;
   std::vector<int> bag = picture;
+  for (size_t i = 0; i < bag.size(); ++i) {
+    if (shape[i] == kShapeHole) bag[i] = 0;
+  }
   for (int y = 0; y < board.height(); ++y) {
     for (int x = 0; x < board.width(); ++x) {
       Cell& cell = board.at(x, y);
-      if (picture[size_t(y * board.width() + x)] == 0) {
+      const size_t i = size_t(y * board.width() + x);
+      if (picture[i] == 0 || shape[i] == kShapeHole) {
         cell.set_flags(kShapeHole);
         cell.set_kind(kEmptyCell);
         continue;

@@ -92,7 +92,8 @@ class FairyBoardIniter : public BoardIniter {
 };
 
 // The puzzle: the common set-up, then the picture's flowers dealt at random onto exactly the
-// picture's cells (the others become holes). A picture whose cell count differs from the
+// picture's cells (the others become holes). A place that is a hole in the shape stays one and
+// its picture value is not dealt. A picture whose cell count differs from the
 // shape's leaves the common set-up as it is.
 class PuzzleBoardIniter : public SimpleBoardIniter {
  public:

@@ -300,6 +300,22 @@ TEST(BoardIniter, PuzzleDealsAPermutationOfThePicture) {
   }
 }
 
+TEST(BoardIniter, PuzzleDealsNothingIntoTheShapesHoles) {
+  // The shape's hole lies under the picture's one flower of kind 0: it stays an empty hole, and
+  // the cells get exactly the flowers the picture shows on them.
+  for (uint32_t seed : {1u, 9u, 77u}) {
+    vorna::srand(seed);
+    LevelDescription level = level_of(3, 1, "0;1;1");
+    level.flowers_count = 2;
+    level.puzzle_map.cells = {1, 2, 2};
+    SimpleCellGenerator generator(level);
+    Board board;
+    PuzzleBoardIniter(level, generator).init(board);
+    EXPECT_EQ(board_to_text(board), board_text("# 1 1")) << "seed " << seed;
+    EXPECT_EQ(board.at(0, 0).kind(), kEmptyCell) << "seed " << seed;
+  }
+}
+
 TEST(BoardIniter, PuzzleWithAPictureOfAnotherSizeKeepsTheCommonSetUp) {
   LevelDescription level = level_of(3, 1, plain_cells(3));
   level.puzzle_map.cells = {1, 2};

@@ -1,0 +1,24 @@
+#pragma once
+// A player that makes runs, for bots and benchmarks that play a level to its end. It tries the
+// groups of the remaining-move check that the rules let turn (each way round) on a copy of the
+// board, and turns one straight through the board manager.
+#include <functional>
+
+#include "petalis/board/Cell.h"
+
+namespace vorna::petalis {
+class Level;
+}
+
+namespace testing_support {
+
+// Turns the first group whose turn makes a run through a cell `wanted` picks, or, when none
+// does (or no `wanted` is given), a group whose turn makes any run, picked with one draw of
+// `vorna::rand`. False when no turn makes a run. The board must be still.
+bool play_a_run_turn(vorna::petalis::Level& level,
+                     const std::function<bool(const vorna::petalis::Cell&)>& wanted = {});
+// Turns a group the rules let turn, picked with one draw of `vorna::rand`, clockwise: what a
+// player tries when no turn makes a run. False when no group can turn.
+bool play_any_turn(vorna::petalis::Level& level);
+
+}  // namespace testing_support
