@@ -323,28 +323,39 @@ void MemoryImage::SmoothStretch(MemoryImage* source, const Rect& destRect, const
     return palette ? source->mColorTable[source->mColorIndices[i]] : texels[i];
   };
 
+  // The taps of both passes, worked out once: (target accumulator, source sample, weight).
+  struct Tap {
+    int k;
+    int sample;
+    uint32_t weight;
+  };
+  auto taps = [](double start, double size, int first, int count, int targets, int unit,
+                 int accumulators) {
+    std::vector<Tap> list;
+    Resample(start, size, first, count, targets, unit, accumulators,
+             [&](int k, int sample, uint32_t w) {
+               list.push_back({k, sample, w});
+             });
+    return list;
+  };
+  const std::vector<Tap> across = taps(srcRect.mX, srcRect.mWidth, x0, x1 - x0, cw, 257, accW);
+  // The vertical taps by the target row they feed (rows 1 to ch are the ones drawn).
+  std::vector<Tap> down = taps(srcRect.mY, srcRect.mHeight, y0, rowsRead, ch, 256, accH);
+  std::stable_sort(down.begin(), down.end(), [](const Tap& a, const Tap& b) { return a.k < b.k; });
+
   // Horizontal pass: every source row read becomes accW accumulators of 4 channels.
   std::vector<uint32_t> rows(size_t(rowsRead) * size_t(accW) * 4, 0);
   for (int r = 0; r < rowsRead; ++r) {
     uint32_t* acc = rows.data() + size_t(r) * size_t(accW) * 4;
-    Resample(srcRect.mX, srcRect.mWidth, x0, x1 - x0, cw, 257, accW,
-             [&](int k, int sx, uint32_t w) {
-               const uint32_t p = pixel(sx, y0 + r);
-               uint32_t* a = acc + size_t(k) * 4;
-               a[0] += (p >> 24) * w;
-               a[1] += ((p >> 16) & 0xFF) * w;
-               a[2] += ((p >> 8) & 0xFF) * w;
-               a[3] += (p & 0xFF) * w;
-             });
+    for (const Tap& t : across) {
+      const uint32_t p = pixel(t.sample, y0 + r);
+      uint32_t* a = acc + size_t(t.k) * 4;
+      a[0] += (p >> 24) * t.weight;
+      a[1] += ((p >> 16) & 0xFF) * t.weight;
+      a[2] += ((p >> 8) & 0xFF) * t.weight;
+      a[3] += (p & 0xFF) * t.weight;
+    }
   }
-  // Vertical pass over the filtered rows.
-  std::vector<uint32_t> out(size_t(accH) * size_t(accW) * 4, 0);
-  Resample(srcRect.mY, srcRect.mHeight, y0, rowsRead, ch, 256, accH,
-           [&](int k, int sy, uint32_t w) {
-             const uint32_t* from = rows.data() + size_t(sy - y0) * size_t(accW) * 4;
-             uint32_t* to = out.data() + size_t(k) * size_t(accW) * 4;
-             for (size_t n = 0; n < size_t(accW) * 4; ++n) to[n] += from[n] * w;
-           });
 
   // Each filtered row is laid out in drawing order (reversed when mirrored). Without a colour
   // it goes over the destination without the destination's alpha; a colour is applied once, by
@@ -353,8 +364,17 @@ void MemoryImage::SmoothStretch(MemoryImage* source, const Rect& destRect, const
   const bool copy = drawMode == 3 && !palette;
   const bool white = blend::IsWhite(color);
   std::vector<uint32_t> line(size_t(cw), 0);
+  std::vector<uint32_t> filtered(size_t(cw) * 4);
+  auto tap = down.begin();
   for (int j = 0; j < ch; ++j) {
-    const uint32_t* acc = out.data() + (size_t(j + 1) * size_t(accW) + 1) * 4;
+    // Vertical pass for this row: the filtered source rows that feed it, weighted.
+    std::fill(filtered.begin(), filtered.end(), 0);
+    while (tap != down.end() && tap->k < j + 1) ++tap;
+    for (; tap != down.end() && tap->k == j + 1; ++tap) {
+      const uint32_t* from = rows.data() + (size_t(tap->sample - y0) * size_t(accW) + 1) * 4;
+      for (size_t n = 0; n < filtered.size(); ++n) filtered[n] += from[n] * tap->weight;
+    }
+    const uint32_t* acc = filtered.data();
     for (int i = 0; i < cw; ++i, acc += 4) {
       const uint32_t a = std::min<uint32_t>(acc[0] >> 16, 255);
       const uint32_t r = std::min<uint32_t>(acc[1] >> 16, 255);
