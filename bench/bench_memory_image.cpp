@@ -368,6 +368,67 @@ void BM_SmoothStretchHalf(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothStretchHalf)->UseRealTime();
 
+// A 400 x 300 soft disc stretched to the whole 800 x 600 opaque frame: argument 0 picks the
+// nearest (0) or smooth (1) stretch, argument 1 no tint (0) or the translucent tint (1).
+void BM_FrameStretch(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto sprite = MakeImage(kFrameW / 2, kFrameH / 2, SoftDisc);
+  const bool nearest = state.range(0) == 0;
+  const Color& color = state.range(1) != 0 ? kTint : kWhite;
+  for (auto _ : state) {
+    screen->StretchBlt(sprite.get(), Rect(0, 0, kFrameW, kFrameH),
+                       Rect(0, 0, kFrameW / 2, kFrameH / 2), Rect(0, 0, kFrameW, kFrameH), color, 0,
+                       nearest);
+    benchmark::DoNotOptimize(screen->mBits);
+  }
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
+}
+BENCHMARK(BM_FrameStretch)
+    ->ArgNames({"smooth", "tint"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseRealTime();
+
+// The same stretch through the library: a scale of one half, nearest or bilinear, OVER with the
+// tint as a solid mask.
+void BM_PixmanFrameStretch(benchmark::State& state) {
+  Lark::LarkAppBase app;
+  auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
+  auto sprite = MakeImage(kFrameW / 2, kFrameH / 2, SoftDisc);
+  std::vector<uint32_t> dest = Pixels(*screen), source = Premultiplied(*sprite);
+  PixmanImage d(dest.data(), kFrameW, kFrameH), s(source.data(), kFrameW / 2, kFrameH / 2);
+  pixman_transform_t half;
+  pixman_transform_init_scale(&half, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(s.image, &half);
+  pixman_image_set_filter(
+      s.image, state.range(0) != 0 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pixman_image_t* mask = nullptr;
+  if (state.range(1) != 0) {
+    auto scaled = [&](int c) { return uint16_t(c * kTint.mAlpha / 255 * 257); };
+    const pixman_color_t color{scaled(kTint.mRed), scaled(kTint.mGreen), scaled(kTint.mBlue),
+                               uint16_t(kTint.mAlpha * 257)};
+    mask = pixman_image_create_solid_fill(&color);
+    pixman_image_set_component_alpha(mask, 1);
+  }
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, s.image, mask, d.image, 0, 0, 0, 0, 0, 0, kFrameW,
+                             kFrameH);
+    benchmark::DoNotOptimize(dest.data());
+  }
+  if (mask != nullptr) pixman_image_unref(mask);
+  state.SetItemsProcessed(state.iterations() * kFramePixels);
+}
+BENCHMARK(BM_PixmanFrameStretch)
+    ->ArgNames({"smooth", "tint"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseRealTime();
+
 // Each iteration compresses the pixels into a fresh copy and restores them.
 void BM_PurgeAndRestore(benchmark::State& state) {
   Lark::LarkAppBase app;
@@ -398,6 +459,14 @@ const bool kCompared = [] {
             "BM_PixmanOverTinted" + arg, kMegapixels);
     Compare("additive blit 800x600, " + name + " / ADD", "BM_FrameAdditiveBlit" + arg,
             "BM_PixmanAdd" + arg, kMegapixels);
+  }
+  for (int smooth = 0; smooth < 2; ++smooth) {
+    for (int tint = 0; tint < 2; ++tint) {
+      const std::string arg = "/smooth:" + std::to_string(smooth) + "/tint:" + std::to_string(tint);
+      Compare(std::string("2x stretch 800x600, ") + (smooth ? "smooth" : "nearest") +
+                  (tint ? ", tinted" : "") + (smooth ? " / bilinear" : " / nearest"),
+              "BM_FrameStretch" + arg, "BM_PixmanFrameStretch" + arg, kMegapixels);
+    }
   }
   Compare("rotated 128x128, BltTransformed bilinear / bilinear", "BM_TransformedSprites/filter:1",
           "BM_PixmanRotatedSprites", kMegapixels);

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
 #include "platform/Window.h"
 #include "support/platform/TempDir.h"
 
@@ -113,6 +114,9 @@ class AppFixture : public ::testing::Test {
       : mClock(1'000'000'000), mScopedClock(mClock), mAudio(platform::AudioDeviceKind::null) {
     setenv("XDG_DATA_HOME", mData.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", mData.path().c_str(), 1);
+    // The applications' stored settings stay in the test's folder: tests running at the same
+    // time (or the user's own settings) never see each other's values.
+    platform::set_config_folder(mData.file("config"));
     platform::set_work_area_override(platform::WindowRect{0, 0, 1600, 1000});
     Lark::LarkAppBase::SetExitHandler([](int code) { throw ExitCalled{code}; });
     platform::headless_message_box().clear();
@@ -123,6 +127,7 @@ class AppFixture : public ::testing::Test {
     platform::dd::ResetHooks();
     Lark::LarkAppBase::SetExitHandler(nullptr);
     platform::set_work_area_override(std::nullopt);
+    platform::set_config_folder("");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_RUNTIME_DIR");
   }

@@ -55,6 +55,10 @@ class MemoryImage : public Image {
                             float offsetY, bool filter) override;
   void BltFlipped(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                   int drawMode) override;
+  // The stretch drawn mirrored left to right: the clipped part shows the source region measured
+  // from the right-hand side (GetStretchRectsMirrored).
+  void StretchBltFlipped(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                         const Color& color, int drawMode, bool nearest) override;
   // A new size and no pixels; the next GetBits gives blank pixels.
   void Create(int width, int height) override;
 
@@ -121,9 +125,12 @@ class MemoryImage : public Image {
   // The rasteriser's format for this image's pixels: 0x888 (alpha written opaque) when the
   // alpha flags were set by hand and both are clear, else 0x8888 (alpha composed).
   int RasterFormatCode() const;
-  // The filtered stretch of a source region into destRect (already clipped).
+  // The filtered stretch of a source region into destRect (already clipped), its columns in
+  // reverse order when mirrored. Mode 3 copies the filtered pixels (from a source without a
+  // palette); otherwise a white colour goes over without the destination's alpha and any other
+  // colour is composited as by the plain blit.
   void SmoothStretch(MemoryImage* source, const Rect& destRect, const RectD& srcRect,
-                     const Color& color, int drawMode);
+                     const Color& color, int drawMode, bool mirror = false);
 
   // Pixel store. The names below are read directly by the software rasteriser.
   std::recursive_mutex mLock;  // held while the pixels are purged or restored
@@ -163,6 +170,8 @@ class MemoryImage : public Image {
                    bool mirror);
   void BltDispatch(Image* source, int x, int y, const Rect& srcRect, const Color& color,
                    int drawMode, bool mirror);
+  void StretchDispatch(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                       const Color& color, int drawMode, bool nearest, bool mirror);
 };
 
 }  // namespace Lark

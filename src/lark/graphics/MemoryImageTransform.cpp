@@ -213,6 +213,18 @@ bool MemoryImage::GetStretchRectsMirrored(const Rect& srcRect, const Rect& clip,
 
 void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRect,
                              const Rect& clip, const Color& color, int drawMode, bool nearest) {
+  StretchDispatch(source, destRect, srcRect, clip, color, drawMode, nearest, false);
+}
+
+void MemoryImage::StretchBltFlipped(Image* source, const Rect& destRect, const Rect& srcRect,
+                                    const Rect& clip, const Color& color, int drawMode,
+                                    bool nearest) {
+  StretchDispatch(source, destRect, srcRect, clip, color, drawMode, nearest, true);
+}
+
+void MemoryImage::StretchDispatch(Image* source, const Rect& destRect, const Rect& srcRect,
+                                  const Rect& clip, const Color& color, int drawMode, bool nearest,
+                                  bool mirror) {
   const blend::Source src = blend::ResolveSource(source, srcRect);
   // A source rectangle reaching outside its image is refused before any pixel is read.
   if (src.image == nullptr || src.cutLeft != 0 || src.cutTop != 0 || src.cutRight != 0 ||
@@ -220,32 +232,37 @@ void MemoryImage::StretchBlt(Image* source, const Rect& destRect, const Rect& sr
     return;
   RectD region;
   Rect target;
-  if (!GetStretchRects(src.rect, ClipToImage(clip, *this), destRect, region, target)) return;
-  if (target.mWidth <= 0 || target.mHeight <= 0) return;
+  const Rect visible = ClipToImage(clip, *this);
+  const bool mapped = mirror ? GetStretchRectsMirrored(src.rect, visible, destRect, region, target)
+                             : GetStretchRects(src.rect, visible, destRect, region, target);
+  if (!mapped || target.mWidth <= 0 || target.mHeight <= 0) return;
   if (!nearest) {
-    SmoothStretch(src.image, target, region, color, drawMode);
+    SmoothStretch(src.image, target, region, color, drawMode, mirror);
     return;
   }
-  if (!blend::IsWhite(color)) return;
 
+  // Every row is gathered in drawing order (right to left from the source when mirrored) and
+  // composited like a row of the plain blit, the colour included.
   MemoryImage* image = src.image;
   const int right = src.rect.mX + src.rect.mWidth - 1;
   const int bottom = src.rect.mY + src.rect.mHeight - 1;
   std::vector<int> columns(size_t(target.mWidth));
   for (int i = 0; i < target.mWidth; ++i)
     columns[size_t(i)] = std::min(right, int(region.mX + i * (region.mWidth / target.mWidth)));
+  if (mirror) std::reverse(columns.begin(), columns.end());
   const bool palette = image->mColorTable && image->mColorIndices;
   const uint32_t* texels = palette ? nullptr : image->GetBits();
+  std::vector<uint32_t> line(size_t(target.mWidth));
   uint32_t* bits = GetBits();
   for (int j = 0; j < target.mHeight; ++j) {
     const int sy = std::min(bottom, int(region.mY + j * (region.mHeight / target.mHeight)));
     const size_t sourceRow = size_t(sy) * size_t(image->mWidth);
-    uint32_t* d = bits + size_t(target.mY + j) * size_t(mWidth) + size_t(target.mX);
-    for (int i = 0; i < target.mWidth; ++i) {
-      const size_t at = sourceRow + size_t(columns[size_t(i)]);
-      const uint32_t p = palette ? image->mColorTable[image->mColorIndices[at]] : texels[at];
-      if ((p >> 24) != 0) d[i] = blend::OverWhite(d[i], p, p >> 24);
+    for (size_t i = 0; i < line.size(); ++i) {
+      const size_t at = sourceRow + size_t(columns[i]);
+      line[i] = palette ? image->mColorTable[image->mColorIndices[at]] : texels[at];
     }
+    uint32_t* d = bits + size_t(target.mY + j) * size_t(mWidth) + size_t(target.mX);
+    blend::OverRun(d, line.data(), target.mWidth, color);
   }
   MarkBitsChanged();
 }
@@ -290,7 +307,7 @@ void Resample(double regionStart, double regionSize, int firstSample, int sample
 }  // namespace
 
 void MemoryImage::SmoothStretch(MemoryImage* source, const Rect& destRect, const RectD& srcRect,
-                                const Color&, int drawMode) {
+                                const Color& color, int drawMode, bool mirror) {
   const int x0 = std::max(0, int(std::floor(srcRect.mX)));
   const int y0 = std::max(0, int(std::floor(srcRect.mY)));
   const int x1 = std::min(source->mWidth, int(std::ceil(srcRect.mX + srcRect.mWidth)));
@@ -306,50 +323,83 @@ void MemoryImage::SmoothStretch(MemoryImage* source, const Rect& destRect, const
     return palette ? source->mColorTable[source->mColorIndices[i]] : texels[i];
   };
 
+  // The taps of both passes, worked out once: (target accumulator, source sample, weight).
+  struct Tap {
+    int k;
+    int sample;
+    uint32_t weight;
+  };
+  auto taps = [](double start, double size, int first, int count, int targets, int unit,
+                 int accumulators) {
+    std::vector<Tap> list;
+    Resample(start, size, first, count, targets, unit, accumulators,
+             [&](int k, int sample, uint32_t w) {
+               list.push_back({k, sample, w});
+             });
+    return list;
+  };
+  const std::vector<Tap> across = taps(srcRect.mX, srcRect.mWidth, x0, x1 - x0, cw, 257, accW);
+  // The vertical taps by the target row they feed (rows 1 to ch are the ones drawn).
+  std::vector<Tap> down = taps(srcRect.mY, srcRect.mHeight, y0, rowsRead, ch, 256, accH);
+  std::stable_sort(down.begin(), down.end(), [](const Tap& a, const Tap& b) { return a.k < b.k; });
+
   // Horizontal pass: every source row read becomes accW accumulators of 4 channels.
   std::vector<uint32_t> rows(size_t(rowsRead) * size_t(accW) * 4, 0);
   for (int r = 0; r < rowsRead; ++r) {
     uint32_t* acc = rows.data() + size_t(r) * size_t(accW) * 4;
-    Resample(srcRect.mX, srcRect.mWidth, x0, x1 - x0, cw, 257, accW,
-             [&](int k, int sx, uint32_t w) {
-               const uint32_t p = pixel(sx, y0 + r);
-               uint32_t* a = acc + size_t(k) * 4;
-               a[0] += (p >> 24) * w;
-               a[1] += ((p >> 16) & 0xFF) * w;
-               a[2] += ((p >> 8) & 0xFF) * w;
-               a[3] += (p & 0xFF) * w;
-             });
+    for (const Tap& t : across) {
+      const uint32_t p = pixel(t.sample, y0 + r);
+      uint32_t* a = acc + size_t(t.k) * 4;
+      a[0] += (p >> 24) * t.weight;
+      a[1] += ((p >> 16) & 0xFF) * t.weight;
+      a[2] += ((p >> 8) & 0xFF) * t.weight;
+      a[3] += (p & 0xFF) * t.weight;
+    }
   }
-  // Vertical pass over the filtered rows.
-  std::vector<uint32_t> out(size_t(accH) * size_t(accW) * 4, 0);
-  Resample(srcRect.mY, srcRect.mHeight, y0, rowsRead, ch, 256, accH,
-           [&](int k, int sy, uint32_t w) {
-             const uint32_t* from = rows.data() + size_t(sy - y0) * size_t(accW) * 4;
-             uint32_t* to = out.data() + size_t(k) * size_t(accW) * 4;
-             for (size_t n = 0; n < size_t(accW) * 4; ++n) to[n] += from[n] * w;
-           });
 
+  // Each filtered row is laid out in drawing order (reversed when mirrored). Without a colour
+  // it goes over the destination without the destination's alpha; a colour is applied once, by
+  // compositing the row like a row of the plain blit.
   uint32_t* bits = GetBits();
   const bool copy = drawMode == 3 && !palette;
+  const bool white = blend::IsWhite(color);
+  std::vector<uint32_t> line(size_t(cw), 0);
+  std::vector<uint32_t> filtered(size_t(cw) * 4);
+  auto tap = down.begin();
   for (int j = 0; j < ch; ++j) {
-    const uint32_t* acc = out.data() + (size_t(j + 1) * size_t(accW) + 1) * 4;
-    uint32_t* d = bits + size_t(destRect.mY + j) * size_t(mWidth) + size_t(destRect.mX);
+    // Vertical pass for this row: the filtered source rows that feed it, weighted.
+    std::fill(filtered.begin(), filtered.end(), 0);
+    while (tap != down.end() && tap->k < j + 1) ++tap;
+    for (; tap != down.end() && tap->k == j + 1; ++tap) {
+      const uint32_t* from = rows.data() + (size_t(tap->sample - y0) * size_t(accW) + 1) * 4;
+      for (size_t n = 0; n < filtered.size(); ++n) filtered[n] += from[n] * tap->weight;
+    }
+    const uint32_t* acc = filtered.data();
     for (int i = 0; i < cw; ++i, acc += 4) {
       const uint32_t a = std::min<uint32_t>(acc[0] >> 16, 255);
       const uint32_t r = std::min<uint32_t>(acc[1] >> 16, 255);
       const uint32_t g = std::min<uint32_t>(acc[2] >> 16, 255);
       const uint32_t b = std::min<uint32_t>(acc[3] >> 16, 255);
-      if (copy) {
-        d[i] = a << 24 | r << 16 | g << 8 | b;
-      } else if (a != 0) {
+      line[size_t(mirror ? cw - 1 - i : i)] = a << 24 | r << 16 | g << 8 | b;
+    }
+    uint32_t* d = bits + size_t(destRect.mY + j) * size_t(mWidth) + size_t(destRect.mX);
+    if (copy) {
+      std::copy(line.begin(), line.end(), d);
+    } else if (!white) {
+      blend::OverRun(d, line.data(), cw, color);
+    } else {
+      for (int i = 0; i < cw; ++i) {
+        const uint32_t p = line[size_t(i)];
+        const uint32_t a = p >> 24;
+        if (a == 0) continue;
         const uint32_t dv = d[i];
         const uint32_t da = dv >> 24;
         const uint32_t na = da + ((255 - da) * a) / 255;
-        auto mix = [&](uint32_t dc, uint32_t sc) {
-          return std::min<uint32_t>(((dc * (256 - a)) >> 8) + ((a * sc) >> 8), 255);
+        auto mix = [&](int shift) {
+          const uint32_t dc = (dv >> shift) & 0xFF, sc = (p >> shift) & 0xFF;
+          return std::min<uint32_t>(((dc * (256 - a)) >> 8) + ((a * sc) >> 8), 255) << shift;
         };
-        d[i] = na << 24 | mix((dv >> 16) & 0xFF, r) << 16 | mix((dv >> 8) & 0xFF, g) << 8 |
-               mix(dv & 0xFF, b);
+        d[i] = na << 24 | mix(16) | mix(8) | mix(0);
       }
     }
   }

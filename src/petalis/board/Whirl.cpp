@@ -29,8 +29,8 @@ const math::Point2<int> kScreenMiddle(400, 300);
 const math::Point2<int> kScreenEnd(800, 600);
 
 // The path moved so that its first position lies at the point.
-PositionsPath moved_to(PositionsPath path, const math::Point2<int>& point) {
-  if (!path.empty()) {
+tindra::PositionsPath moved_to(tindra::PositionsPath path, const math::Point2<int>& point) {
+  if (!path.is_empty()) {
     const math::Point2<int>& first = path.position(0);
     path.translate({point.x - first.x, point.y - first.y});
   }
@@ -59,9 +59,8 @@ Whirl::Whirl(Level& level) : Whirl(level, whirl_art_from_skin()) {}
 Whirl::Whirl(Level& level, const WhirlArt& art)
     : level_(&level),
       art_(art),
-      star_path_(moved_to(art.star_path ? PositionsPath(*art.star_path) : PositionsPath(), {0, 0})),
-      walk_path_(moved_to(art.walk_path ? PositionsPath(*art.walk_path) : PositionsPath(),
-                          kScreenMiddle)) {}
+      star_path_(moved_to(tindra::PositionsPath(art.star_path), {0, 0})),
+      walk_path_(moved_to(tindra::PositionsPath(art.walk_path), kScreenMiddle)) {}
 
 math::Dimensions2<int> Whirl::star_frame() const {
   if (!art_.star) return {0, 0};
@@ -75,10 +74,12 @@ bool Whirl::star_playing(const WhirlStar& star) const {
 
 void Whirl::start(const math::Point2<int>& point) {
   active_ = true;
-  PositionsPath route = walk_path_;
-  route.insert_front(point);
-  route.add(kScreenEnd);
-  mover_ = std::make_unique<PositionsPathController>(std::move(route));
+  // The old mover goes before the route it walks.
+  mover_.reset();
+  route_ = std::make_unique<tindra::PositionsPath>(walk_path_);
+  route_->insert_front(point);
+  route_->add(kScreenEnd);
+  mover_ = std::make_unique<tindra::PositionsPathController>(route_.get());
   mover_->set_speed(0);
   mover_->start(false);
 }
@@ -89,9 +90,9 @@ void Whirl::update(float dt) {
   remove_flowers_near({int(at.x + 0.5f), int(at.y + 0.5f)});
 
   for (int i = 0; i < kStarsPerUpdate; ++i) {
-    PositionsPath path = star_path_;
+    tindra::PositionsPath path = star_path_;
     path.rotate(kTwoPi * rand_float(), {0, 0});
-    WhirlStar star{PositionsPathController(std::move(path)), 0, {}};
+    WhirlStar star(std::move(path));
     star.mover.set_speed(kStarSpeed);
     star.mover.start(false);
     stars_.push_back(std::move(star));
@@ -116,6 +117,7 @@ void Whirl::update(float dt) {
   mover_->set_speed(mover_->speed() + kAcceleration * dt);
   if (mover_->is_finished()) {
     mover_.reset();
+    route_.reset();
     active_ = false;
   }
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "petalis/view/PositionsPath.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/stream.h"
+#include "vorna/tindra/gui/PositionsPath.h"
 
 namespace Lark {
 class Graphics;
@@ -35,9 +35,14 @@ struct WhirlArt {
 // The art from the main skin; a missing image raises the skin's "Image resource not found".
 WhirlArt whirl_art_from_skin();
 
-// One star: a frame animation playing once (or looping) at a point.
+// One star: a frame animation playing once (or looping) at a point, moved along its own turned
+// copy of the star path (kept on the heap, so the mover's pointer to it survives a move).
 struct WhirlStar {
-  PositionsPathController mover;
+  explicit WhirlStar(tindra::PositionsPath turned)
+      : path(std::make_unique<tindra::PositionsPath>(std::move(turned))), mover(path.get()) {}
+
+  std::unique_ptr<tindra::PositionsPath> path;
+  tindra::PositionsPathController mover;
   float time = 0;
   math::Point2<float> position;  // the top-left corner of its frame
 };
@@ -60,10 +65,11 @@ class Whirl {
 
   bool active() const { return active_; }
   const std::vector<WhirlStar>& stars() const { return stars_; }
-  // The mover of the running whirl; none while idle.
-  const PositionsPathController* mover() const { return mover_.get(); }
-  const PositionsPath& star_path() const { return star_path_; }
-  const PositionsPath& walk_path() const { return walk_path_; }
+  // The route and the mover of the running whirl; none while idle.
+  const tindra::PositionsPath* route() const { return route_.get(); }
+  const tindra::PositionsPathController* mover() const { return mover_.get(); }
+  const tindra::PositionsPath& star_path() const { return star_path_; }
+  const tindra::PositionsPath& walk_path() const { return walk_path_; }
   // The size of one star frame.
   math::Dimensions2<int> star_frame() const;
   bool star_playing(const WhirlStar& star) const;
@@ -77,9 +83,10 @@ class Whirl {
   Level* level_;
   BoardManager* board_ = nullptr;
   WhirlArt art_;
-  PositionsPath star_path_;
-  PositionsPath walk_path_;
-  std::unique_ptr<PositionsPathController> mover_;
+  tindra::PositionsPath star_path_;
+  tindra::PositionsPath walk_path_;
+  std::unique_ptr<tindra::PositionsPath> route_;
+  std::unique_ptr<tindra::PositionsPathController> mover_;
   std::vector<WhirlStar> stars_;
   bool active_ = false;
 };

@@ -7,6 +7,7 @@
 #include "vorna/Profiler.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/InactiveScreenDrawer.h"
 #include "vorna/tindra/gui/ScreenControl.h"
 
 namespace vorna::tindra {
@@ -65,11 +66,13 @@ Lark::MemoryImage* create_screen_image(BasicScreen* screen) {
   image->Clear();
   Control* root = screen->control();
   const bool visible = root->is_visible();
-  // The grey copy stays out of the picture it is made from, and a root that stands aside for
-  // its grey copy draws itself here.
+  // A root whose drawer covers it stands aside for the drawer's grey copy: for the picture the
+  // drawer is hidden, which keeps the copy out and lets the root draw itself. (The drawer takes
+  // its own copy before it covers the screen.)
   auto* screen_root = dynamic_cast<ScreenControl*>(root);
-  Control* drawer = screen_root != nullptr ? screen_root->inactive_drawer().get() : nullptr;
-  const bool drawer_shown = drawer != nullptr && drawer->is_visible();
+  InactiveScreenDrawer* drawer =
+      screen_root != nullptr ? screen_root->inactive_drawer().get() : nullptr;
+  const bool drawer_shown = drawer != nullptr && drawer->is_visible() && drawer->covers_screen();
   if (drawer_shown) screen_root->hide_inactive_drawer();
   Lark::Graphics g(image);
   g.SetBilinearFilter(false);

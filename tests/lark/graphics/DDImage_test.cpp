@@ -217,7 +217,7 @@ TEST_F(DDImageTest, MemoryRuleChoosesMemoryOrSurface) {
     std::vector<uint32_t> pixels(16, 0xFF000000);
     if (c.translucent) pixels[15] = 0x80000000;
     if (c.transparent) pixels[15] = 0;
-    for (int op = 0; op < 3; ++op) {
+    for (int op = 0; op < 4; ++op) {
       auto image = Image(4, 4, pixels);
       image->mMemoryOnly = c.memoryOnly;
       image->mColorKeyTransparency = c.colorKeyTransparency;
@@ -230,6 +230,9 @@ TEST_F(DDImageTest, MemoryRuleChoosesMemoryOrSurface) {
         if (op == 2)
           target.StretchBlt(from, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), white, 0,
                             true);
+        if (op == 3)
+          target.StretchBltFlipped(from, Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
+                                   white, 0, true);
       };
       draw(*image, source.get());
       draw(twin, &plainSource);
@@ -237,6 +240,7 @@ TEST_F(DDImageTest, MemoryRuleChoosesMemoryOrSurface) {
       const uint32_t expected =
           c.onSurface ? (op == 0 ? 0xFFFFFFFFu : 0xFF00FF00u) : twin.GetBits()[5];
       EXPECT_EQ(image->GetBits()[5], expected) << op;
+      EXPECT_NE(image->GetBits()[5], 0xFF000000u) << op << ": every way draws";
     }
   }
 }

@@ -180,10 +180,109 @@ TEST_F(MemoryImageTransform, NearestStretch) {
   EXPECT_EQ(std::vector<uint32_t>(dest->mBits, dest->mBits + 8),
             (std::vector<uint32_t>{0xFF00003F, 0xFF00003F, 0xFF00007F, 0xFF00007F, kOpaqueBlack,
                                    kOpaqueBlack, 0xFF0000FE, 0xFF0000FE}));
-  auto tinted = Filled(8, 1, kOpaqueBlack);
-  tinted->StretchBlt(source.get(), Rect(0, 0, 8, 1), Rect(0, 0, 4, 1), Rect(0, 0, 8, 1),
-                     Color(255, 0, 0), 0, true);
-  EXPECT_EQ(tinted->mBits[0], kOpaqueBlack);  // only white draws
+}
+
+// A stretch of one to one draws what the plain blit draws with the same colour. The backdrop
+// holds translucent pixels, so that the blit composites every pixel as the stretch does (over an
+// opaque image it copies opaque runs as they are); the smooth stretch's own formula for white
+// goes over without the destination's alpha, so it takes part with colours only.
+TEST_F(MemoryImageTransform, OneToOneStretchBlendsLikeThePlainBlit) {
+  const Color colors[] = {kWhite, Color(255, 255, 255, 128), Color(200, 100, 50, 128),
+                          Color(90, 90, 90, 255), Color(255, 0, 0, 1)};
+  auto sprite = Sprite(12);
+  std::vector<uint32_t> backdrop(16 * 16);
+  for (size_t i = 0; i < backdrop.size(); ++i)
+    backdrop[i] = (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t(i * 0x010307);
+  for (bool nearest : {true, false}) {
+    for (const Color& color : colors) {
+      if (!nearest && color == kWhite) continue;
+      auto blitted = Image(16, 16, backdrop);
+      blitted->Blt(sprite.get(), 2, 3, Rect(0, 0, 12, 12), color, 0);
+      auto stretched = Image(16, 16, backdrop);
+      stretched->StretchBlt(sprite.get(), Rect(2, 3, 12, 12), Rect(0, 0, 12, 12),
+                            Rect(0, 0, 16, 16), color, 0, nearest);
+      EXPECT_EQ(Pixels(*stretched), Pixels(*blitted))
+          << (nearest ? "nearest " : "smooth ") << color.mRed << "," << color.mGreen << ","
+          << color.mBlue << "," << color.mAlpha;
+    }
+  }
+}
+
+// Half of the colour's alpha draws about half of the source's colour over the destination, at
+// twice the size; the probes sit where the stretch reads exactly one source pixel.
+TEST_F(MemoryImageTransform, DoubledStretchAppliesTheColoursAlpha) {
+  // Opaque red and blue above, opaque white and a half-transparent green below.
+  auto source = Image(2, 2, {0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF, 0x8000FF00});
+  struct Probe {
+    int x, y;
+    uint32_t expected;  // each channel within 2 levels
+  } probes[] = {
+      {0, 0, 0xFF800000},
+      {3, 0, 0xFF000080},
+      {0, 3, 0xFF808080},
+      {3, 3, 0xFF004000},
+  };
+  for (bool nearest : {true, false}) {
+    auto dest = Filled(4, 4, kOpaqueBlack);
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
+                     Color(255, 255, 255, 128), 0, nearest);
+    for (const Probe& p : probes) {
+      const uint32_t got = dest->mBits[p.y * 4 + p.x];
+      for (int shift = 0; shift < 32; shift += 8) {
+        EXPECT_NEAR(int((got >> shift) & 0xFF), int((p.expected >> shift) & 0xFF), 2)
+            << (nearest ? "nearest " : "smooth ") << p.x << "," << p.y << " channel " << shift
+            << " of " << std::hex << got;
+      }
+    }
+  }
+  // A colour with alpha 0 draws nothing.
+  for (bool nearest : {true, false}) {
+    auto dest = Filled(4, 4, kOpaqueBlack);
+    dest->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
+                     Color(255, 255, 255, 0), 0, nearest);
+    EXPECT_EQ(Pixels(*dest), std::vector<uint32_t>(16, kOpaqueBlack)) << nearest;
+  }
+}
+
+// The mirrored stretch draws the unmirrored one turned left to right, for both filters, with and
+// without a colour; clipped, it draws the matching part of the whole.
+TEST_F(MemoryImageTransform, MirroredStretchIsTheStretchTurnedLeftToRight) {
+  auto sprite = Sprite(10);
+  const Color colors[] = {kWhite, Color(255, 200, 100, 128)};
+  auto turned = [](const std::vector<uint32_t>& pixels, int w) {
+    std::vector<uint32_t> out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const size_t x = i % size_t(w), row = i - x;
+      out[row + size_t(w) - 1 - x] = pixels[i];
+    }
+    return out;
+  };
+  for (bool nearest : {true, false}) {
+    for (const Color& color : colors) {
+      auto plain = Filled(24, 22, 0xFF203040);
+      plain->StretchBlt(sprite.get(), Rect(2, 1, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 24, 22),
+                        color, 0, nearest);
+      auto mirrored = Filled(24, 22, 0xFF203040);
+      mirrored->StretchBltFlipped(sprite.get(), Rect(2, 1, 20, 20), Rect(0, 0, 10, 10),
+                                  Rect(0, 0, 24, 22), color, 0, nearest);
+      EXPECT_NE(Pixels(*mirrored), Pixels(*Filled(24, 22, 0xFF203040)));
+      EXPECT_EQ(Pixels(*mirrored), turned(Pixels(*plain), 24))
+          << (nearest ? "nearest " : "smooth ") << color.mAlpha;
+    }
+  }
+  // The right half of the destination shows the left half of the source, reversed.
+  auto whole = Filled(24, 22, 0xFF203040);
+  whole->StretchBltFlipped(sprite.get(), Rect(2, 1, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 24, 22),
+                           kWhite, 0, true);
+  auto half = Filled(24, 22, 0xFF203040);
+  half->StretchBltFlipped(sprite.get(), Rect(2, 1, 20, 20), Rect(0, 0, 10, 10), Rect(12, 0, 12, 22),
+                          kWhite, 0, true);
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      ASSERT_EQ(half->mBits[y * 24 + x], x < 12 ? 0xFF203040u : whole->mBits[y * 24 + x])
+          << x << "," << y;
+    }
+  }
 }
 
 TEST_F(MemoryImageTransform, StretchRefusesASourceRectangleOutsideItsImage) {
@@ -208,9 +307,14 @@ TEST_F(MemoryImageTransform, SmoothStretchCopyAndOver) {
             std::vector<uint32_t>(16, 0xFF804020));
   // Other modes blend over the destination's colour without its alpha.
   auto blended = Filled(4, 4, 0x00000000);
-  blended->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
-                      Color(1, 2, 3), 0, false);
+  blended->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), kWhite, 0,
+                      false);
   EXPECT_EQ(blended->mBits[5], 0xFF7F3F1Fu);
+  // A colour scales the channels: a nearly black one leaves them nearly black.
+  auto tinted = Filled(4, 4, 0x00000000);
+  tinted->StretchBlt(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
+                     Color(1, 2, 3), 0, false);
+  EXPECT_EQ(tinted->mBits[5], 0xFF000000u);
   // A palettised source is never copied.
   auto palettised = Filled(2, 2, 0xFF804020);
   ASSERT_TRUE(palettised->Palettize());

@@ -12,6 +12,7 @@ namespace {
 
 using namespace board_test;
 using vorna::math::Point2;
+using vorna::tindra::PositionsPath;
 
 // A row of `n` pixels valued 1..n from the left, at row `y` of a w x h image.
 void draw_path(Lark::MemoryImage& image, int w, int h, int y, int n) {
@@ -47,7 +48,7 @@ TEST(Whirl, PathsAreMovedToTheirStarts) {
   EXPECT_EQ(stars.position(7), (Point2<int>(7, 0)));
   EXPECT_EQ(storm.whirl->walk_path().positions(),
             (std::vector<Point2<int>>{{400, 300}, {401, 300}, {402, 300}}));
-  EXPECT_THROW(stars.position(8), std::out_of_range);
+  EXPECT_THROW(stars.position(8), std::runtime_error);
 }
 
 TEST(Whirl, TakesTheFlowersWithinSixtyPixelsOnceEach) {
@@ -69,7 +70,8 @@ TEST(Whirl, AcceleratesAlongItsRouteToTheScreenCorner) {
   storm.whirl->update(0.01f);
   storm.whirl->start({84, 48});
   ASSERT_NE(storm.whirl->mover(), nullptr);
-  EXPECT_EQ(storm.whirl->mover()->path().positions(),
+  ASSERT_NE(storm.whirl->route(), nullptr);
+  EXPECT_EQ(storm.whirl->route()->positions(),
             (std::vector<Point2<int>>{{84, 48}, {400, 300}, {401, 300}, {402, 300}, {800, 600}}));
   storm.whirl->update(0.01f);
   EXPECT_EQ(storm.whirl->mover()->position(), (Point2<float>(84, 48))) << "it starts at rest";
@@ -81,6 +83,22 @@ TEST(Whirl, AcceleratesAlongItsRouteToTheScreenCorner) {
     ASSERT_LT(++updates, 10000);
   }
   EXPECT_EQ(storm.whirl->mover(), nullptr);
+  EXPECT_EQ(storm.whirl->route(), nullptr);
+}
+
+TEST(Whirl, StartedAgainItTakesANewRouteAndKeepsItsStars) {
+  Storm storm("1 2\n 3 4");
+  storm.whirl->start({84, 48});
+  for (int i = 0; i < 3; ++i) storm.whirl->update(0.01f);
+  const size_t stars = storm.whirl->stars().size();
+  ASSERT_GT(stars, 0u);
+  storm.whirl->start({10, 20});
+  ASSERT_NE(storm.whirl->route(), nullptr);
+  EXPECT_EQ(storm.whirl->route()->position(0), (Point2<int>(10, 20)));
+  EXPECT_EQ(storm.whirl->mover()->position(), (Point2<float>(10, 20)));
+  EXPECT_EQ(storm.whirl->stars().size(), stars);
+  storm.whirl->update(0.01f);
+  EXPECT_TRUE(storm.whirl->active());
 }
 
 TEST(Whirl, TenStarsAnUpdateDroppedWhenTheirPathOrAnimationEnds) {
@@ -123,32 +141,6 @@ TEST(Whirl, StoredAsAVersionOnly) {
 TEST(Whirl, WithoutASkinItsArtIsMissing) {
   Move move("1 2\n 3 4", script({}));
   EXPECT_THROW(Whirl whirl(move.level()), std::exception);
-}
-
-TEST(PositionsPathController, WalksAtItsSpeedBothWays) {
-  PositionsPath path;
-  for (const Point2<int>& p : {Point2<int>(0, 0), Point2<int>(10, 0), Point2<int>(10, 10)})
-    path.add(p);
-  PositionsPathController forward(path);
-  forward.set_speed(0);
-  forward.start();
-  forward.update(1);
-  EXPECT_EQ(forward.position(), (Point2<float>(0, 0))) << "speed 0 stands still";
-  forward.set_speed(15);
-  forward.update(1);
-  EXPECT_EQ(forward.position(), (Point2<float>(10, 5)));
-  EXPECT_FALSE(forward.is_finished());
-  forward.update(1);
-  EXPECT_EQ(forward.position(), (Point2<float>(10, 10)));
-  EXPECT_TRUE(forward.is_finished());
-  PositionsPathController back(path);
-  back.set_speed(12);
-  back.start(true);
-  back.update(1);
-  EXPECT_EQ(back.position(), (Point2<float>(8, 0)));
-  PositionsPathController none{PositionsPath()};
-  none.start();
-  EXPECT_TRUE(none.is_finished());
 }
 
 }  // namespace

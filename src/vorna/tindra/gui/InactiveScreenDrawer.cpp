@@ -36,6 +36,8 @@ InactiveScreenDrawer_BlackAndWhite::~InactiveScreenDrawer_BlackAndWhite() = defa
 
 Lark::Image* InactiveScreenDrawer_BlackAndWhite::grey_image() const { return grey_.get(); }
 
+bool InactiveScreenDrawer_BlackAndWhite::covers_screen() const { return grey_ != nullptr; }
+
 void InactiveScreenDrawer_BlackAndWhite::on_update(float dt) {
   Control::on_update(dt);
   BasicScreen* covered = screen();
@@ -81,7 +83,7 @@ void InactiveScreenDrawer_BlackAndWhite::on_draw(Lark::Graphics* g) {
   g->SetTintImages(saved_tint);
 }
 
-boost::shared_ptr<Control> make_inactive_screen_drawer(BasicScreen* screen) {
+boost::shared_ptr<InactiveScreenDrawer> make_inactive_screen_drawer(BasicScreen* screen) {
   Skin* properties = properties_skin();
   if (screen == nullptr || properties == nullptr) return {};
   const std::string key_path = screen->skin_path() + "/InactiveScreenDrawer/BlackAndWhite";

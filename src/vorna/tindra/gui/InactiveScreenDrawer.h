@@ -26,6 +26,9 @@ class InactiveScreenDrawer : public Control {
   explicit InactiveScreenDrawer(BasicScreen* screen);
   ~InactiveScreenDrawer() override;
   BasicScreen* screen() const { return screen_; }
+  // True while the drawer's picture lies over the whole screen, which then need not draw its
+  // background or itself; this plain drawer draws nothing and never covers it.
+  virtual bool covers_screen() const { return false; }
 
  private:
   BasicScreen* screen_;
@@ -40,6 +43,8 @@ class InactiveScreenDrawer_BlackAndWhite  // NOLINT(readability-identifier-namin
 
   void on_update(float dt) override;
   void on_draw(Lark::Graphics* g) override;
+  // While it holds its grey copy (from the update that takes it until the screen is uncovered).
+  bool covers_screen() const override;
 
   Lark::Image* grey_image() const;
   // 0 to 255.
@@ -53,7 +58,7 @@ class InactiveScreenDrawer_BlackAndWhite  // NOLINT(readability-identifier-namin
 };
 
 // The drawer the properties ask for at the screen's key path, or empty.
-boost::shared_ptr<Control> make_inactive_screen_drawer(BasicScreen* screen);
+boost::shared_ptr<InactiveScreenDrawer> make_inactive_screen_drawer(BasicScreen* screen);
 
 // Every pixel's red, green and blue become their integer mean; alpha stays.
 void convert_to_grey(Lark::MemoryImage* image);

@@ -12,6 +12,7 @@
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/a3d/LoadAnimation.h"
+#include "vorna/tindra/gui/InactiveScreenDrawer.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::tindra {
@@ -44,7 +45,7 @@ struct ScreenControl::Impl {
       boost::make_shared<a3d::AnimationRender>();
   boost::shared_ptr<Lark::Image> image_owner;
   bool centered = false;
-  boost::shared_ptr<Control> inactive_drawer;
+  boost::shared_ptr<InactiveScreenDrawer> inactive_drawer;
   bool drawer_wanted = true;
 };
 
@@ -117,7 +118,7 @@ BasicScreen* ScreenControl::screen() const { return impl_->screen; }
 const std::string& ScreenControl::path() const { return impl_->path; }
 void ScreenControl::set_path(const std::string& path) { impl_->path = path; }
 bool ScreenControl::is_centered() const { return impl_->centered; }
-const boost::shared_ptr<Control>& ScreenControl::inactive_drawer() const {
+const boost::shared_ptr<InactiveScreenDrawer>& ScreenControl::inactive_drawer() const {
   return impl_->inactive_drawer;
 }
 
@@ -133,7 +134,7 @@ void ScreenControl::set_centered(bool centered) {
 
 void ScreenControl::hide_inactive_drawer() {
   impl_->drawer_wanted = false;
-  if (Control* drawer = impl_->inactive_drawer.get()) {
+  if (InactiveScreenDrawer* drawer = impl_->inactive_drawer.get()) {
     drawer->disable();
     drawer->set_visible(false);
   }
@@ -141,7 +142,7 @@ void ScreenControl::hide_inactive_drawer() {
 
 void ScreenControl::show_inactive_drawer() {
   impl_->drawer_wanted = true;
-  if (Control* drawer = impl_->inactive_drawer.get()) {
+  if (InactiveScreenDrawer* drawer = impl_->inactive_drawer.get()) {
     drawer->set_enabled(true);
     drawer->set_visible(true);
   }
@@ -182,8 +183,11 @@ void ScreenControl::on_update(float dt) {
 }
 
 void ScreenControl::on_draw(Lark::Graphics* g) {
+  // A hidden screen leaves its drawing to its drawer only while the drawer's picture covers it;
+  // before that (a dialog came up since the last update) it still draws itself.
   BasicScreen* screen = impl_->screen;
-  if (screen != nullptr && !screen->is_shown() && impl_->inactive_drawer && impl_->drawer_wanted) {
+  if (screen != nullptr && !screen->is_shown() && impl_->drawer_wanted && impl_->inactive_drawer &&
+      impl_->inactive_drawer->covers_screen()) {
     return;
   }
   const math::Dimensions2<int> size = dimensions();

@@ -19,6 +19,7 @@ class Image;
 namespace vorna::tindra {
 
 class BasicScreen;
+class InactiveScreenDrawer;
 
 namespace a3d {
 class AnimationRender;
@@ -26,7 +27,7 @@ class AnimationRender;
 
 // Makes the inactive-screen drawer of a screen (empty when the screen gets none). The
 // application installs its maker; without one no screen gets a drawer.
-using InactiveDrawerMaker = boost::function<boost::shared_ptr<Control>(BasicScreen*)>;
+using InactiveDrawerMaker = boost::function<boost::shared_ptr<InactiveScreenDrawer>(BasicScreen*)>;
 void set_inactive_drawer_maker(const InactiveDrawerMaker& maker);
 
 class ScreenControl : public Control {
@@ -49,7 +50,7 @@ class ScreenControl : public Control {
   bool is_centered() const;
   void hide_inactive_drawer();
   void show_inactive_drawer();
-  const boost::shared_ptr<Control>& inactive_drawer() const;
+  const boost::shared_ptr<InactiveScreenDrawer>& inactive_drawer() const;
 
   events::AcceptResult on_filter_event(const events::Event& e) override;
   events::HandleResult on_process_event(const events::Event& e) override;

@@ -21,14 +21,11 @@ TEST(ImageSpot, DrawsAtItsCornerMirroredOrScaledAboutTheCentre) {
   struct Case {
     float scale;
     bool mirrored;
-    // (A plain memory image has no mirrored stretch; the screen image's is tested with it.)
     // The canvas pixels of row 5 from x = 0 to 11 ('.' canvas, 'L' red, 'R' blue).
     const char* row;
   } cases[] = {
-      {1.0f, false, "..LLLLRRRR.."},
-      {1.0f, true, "..RRRRLLLL.."},
-      {0.5f, false, "....LLRR...."},
-      {2.0f, false, "LLLLLLLRRRRR"},
+      {1.0f, false, "..LLLLRRRR.."}, {1.0f, true, "..RRRRLLLL.."},  {0.5f, false, "....LLRR...."},
+      {0.5f, true, "....RRLL...."},  {2.0f, false, "LLLLLLLRRRRR"}, {2.0f, true, "RRRRRRRLLLLL"},
   };
   auto image = halves();
   for (const Case& c : cases) {

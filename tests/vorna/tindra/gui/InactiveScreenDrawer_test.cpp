@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "screens_fixture.h"
 #include "support/lark/PngImage.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/Utilities.h"
 #include "vorna/tindra/gui/BasicStatic.h"
+#include "vorna/tindra/gui/ScreenControl.h"
 
 namespace vorna::tindra {
 namespace {
@@ -128,15 +130,18 @@ TEST_F(InactiveDrawerTest, CopyLivesWhileOnlyDialogsCoverTheScreen) {
   drawer->on_update(0.01f);
   EXPECT_EQ(drawer->grey_image(), nullptr) << "nothing above";
 
+  EXPECT_FALSE(drawer->covers_screen());
   push_dialog(true);
   drawer->on_update(0.01f);
   ASSERT_NE(drawer->grey_image(), nullptr);
+  EXPECT_TRUE(drawer->covers_screen()) << "while it holds its copy";
   push_dialog(true);
   drawer->on_update(0.01f);
   EXPECT_NE(drawer->grey_image(), nullptr) << "a dialog over a dialog";
   push_dialog(false);
   drawer->on_update(0.01f);
   EXPECT_EQ(drawer->grey_image(), nullptr) << "a full screen above";
+  EXPECT_FALSE(drawer->covers_screen());
 
   system_.pop_screen();
   system_.pop_screen();
@@ -177,6 +182,65 @@ TEST_F(InactiveDrawerTest, ScreenImageOfAHiddenScreen) {
   EXPECT_TRUE(
       testing_support::MatchesGoldenPng("tindra/screen_image.png", 64, 48, image->GetBits()));
   EXPECT_FALSE(screen.control()->is_visible()) << "left hidden";
+}
+
+// A screen of 64 by 48 that paints itself one colour in its draw hook.
+class FilledScreen : public BasicScreen {
+ public:
+  static constexpr uint32_t kColour = 0xFFC82828;
+  FilledScreen(ScreenSystem& system, const std::string& path) : BasicScreen(system, path) {
+    control()->set_dimensions({64, 48});
+  }
+  void draw(Lark::Graphics* g) override {
+    g->SetColor(Lark::Color(0xC8, 0x28, 0x28, 255));
+    g->FillRect(0, 0, 64, 48);
+  }
+};
+
+// The drawer the application installs, for the length of a test.
+struct InstalledDrawerMaker {
+  InstalledDrawerMaker() { set_inactive_drawer_maker(&make_inactive_screen_drawer); }
+  ~InstalledDrawerMaker() { set_inactive_drawer_maker({}); }
+  InstalledDrawerMaker(const InstalledDrawerMaker&) = delete;
+  InstalledDrawerMaker& operator=(const InstalledDrawerMaker&) = delete;
+};
+
+TEST_F(InactiveDrawerTest, ACoveredScreenDrawsItselfUntilItsGreyCopyIsTaken) {
+  const InstalledDrawerMaker maker;
+  FilledScreen screen(system_, "root/instant");  // the copy is opaque at once
+  system_.push_screen(&screen);
+  system_.calculate();
+  manager_.UpdateOnce();
+  auto* root = dynamic_cast<ScreenControl*>(screen.control());
+  ASSERT_NE(root, nullptr);
+  auto* drawer = dynamic_cast<InactiveScreenDrawer_BlackAndWhite*>(root->inactive_drawer().get());
+  ASSERT_NE(drawer, nullptr) << "made on the first update";
+  auto frame = [this] {
+    Lark::MemoryImage target;
+    target.Create(64, 48);
+    Lark::Graphics g(&target);
+    manager_.DrawInto(&g);
+    return target.GetBits()[10 * 64 + 10];
+  };
+
+  // A dialog comes up (its shade halves what lies below it); the frame drawn before the next
+  // update still shows the screen.
+  push_dialog(true);
+  const uint32_t before = frame();
+  EXPECT_EQ(before >> 24, 0xFFu) << std::hex << before;
+  EXPECT_NEAR(int((before >> 16) & 0xFF), 0xC8 / 2, 2) << std::hex << before;
+  EXPECT_NEAR(int(before & 0xFF), 0x28 / 2, 2) << std::hex << before;
+  manager_.UpdateOnce();
+  ASSERT_TRUE(drawer->covers_screen());
+  const uint32_t grey = frame();
+  EXPECT_EQ(grey >> 24, 0xFFu) << std::hex << grey;
+  EXPECT_NEAR(int(grey & 0xFF), (0xC8 + 0x28 + 0x28) / 3 / 2, 2) << std::hex << grey;
+  EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF) << "grey, not the screen's own colour";
+  // The screen's picture is still its own, without the grey copy.
+  std::unique_ptr<Lark::MemoryImage> picture(create_screen_image(&screen));
+  EXPECT_EQ(picture->GetBits()[10 * 64 + 10], FilledScreen::kColour);
+  EXPECT_TRUE(drawer->covers_screen()) << "the drawer is back";
+  EXPECT_TRUE(drawer->is_visible());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <boost/make_shared.hpp>
+
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
@@ -16,6 +18,7 @@
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/gui/ControlPropertyHolder.h"
+#include "vorna/tindra/gui/InactiveScreenDrawer.h"
 
 namespace vorna::tindra {
 namespace {
@@ -145,12 +148,24 @@ class DrawScreen : public BasicScreen {
   int* draws_;
 };
 
-TEST(ScreenControlDrawer, ACoveredScreenWithADrawerLeavesItsDrawingToIt) {
+// A drawer whose picture covers its screen when the test says so.
+class CoveringDrawer : public InactiveScreenDrawer {
+ public:
+  CoveringDrawer(BasicScreen* screen, const bool* covers)
+      : InactiveScreenDrawer(screen), covers_(covers) {}
+  bool covers_screen() const override { return *covers_; }
+
+ private:
+  const bool* covers_;
+};
+
+TEST(ScreenControlDrawer, AHiddenScreenLeavesItsDrawingToItsDrawerWhileTheDrawerCoversIt) {
   testing_support::ScreenFixture f;
   int made = 0;
-  set_inactive_drawer_maker([&made](BasicScreen*) {
+  bool covers = false;
+  set_inactive_drawer_maker([&made, &covers](BasicScreen* screen) {
     ++made;
-    return boost::shared_ptr<Control>(new Control);
+    return boost::make_shared<CoveringDrawer>(screen, &covers);
   });
   int draws = 0;
   DrawScreen screen(f.system, &draws);
@@ -160,18 +175,38 @@ TEST(ScreenControlDrawer, ACoveredScreenWithADrawerLeavesItsDrawingToIt) {
   f.manager.UpdateOnce();
   f.manager.UpdateOnce();
   EXPECT_EQ(made, 1) << "made once, on the first update";
+  auto* root = dynamic_cast<ScreenControl*>(screen.control());
+  ASSERT_NE(root, nullptr);
   Lark::MemoryImage target;
   target.Create(100, 100);
   Lark::Graphics g(&target);
+  covers = true;
   f.manager.DrawInto(&g);
-  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(draws, 1) << "a shown screen draws, whatever its drawer";
 
   f.system.push_modal_screen(&dialog);
   f.system.calculate();
   f.manager.UpdateOnce();
-  draws = 0;
-  f.manager.DrawInto(&g);
-  EXPECT_EQ(draws, 1) << "only the dialog draws; the covered screen leaves it to its drawer";
+  struct Case {
+    bool covers;
+    bool wanted;
+    int draws;
+    const char* why;
+  } cases[] = {
+      {false, true, 2, "the drawer holds no picture yet: the covered screen still draws"},
+      {true, true, 1, "only the dialog draws; the covered screen leaves it to its drawer"},
+      {true, false, 2, "a hidden drawer covers nothing"},
+  };
+  for (const Case& c : cases) {
+    covers = c.covers;
+    if (c.wanted)
+      root->show_inactive_drawer();
+    else
+      root->hide_inactive_drawer();
+    draws = 0;
+    f.manager.DrawInto(&g);
+    EXPECT_EQ(draws, c.draws) << c.why;
+  }
   set_inactive_drawer_maker({});
 }
 
