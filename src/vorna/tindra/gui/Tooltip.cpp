@@ -44,7 +44,8 @@ boost::shared_ptr<Lark::Image> view_of(Lark::Image* image) {
 
 // One piece as an object of the frame animation: a quad of the piece's size about the origin
 // showing the piece's part of the image, white and opaque. Both sides draw, since a mirrored
-// frame turns the quads over.
+// frame turns the quads over; the texture clamps, so that a filtered piece at the image's edge
+// does not take texels from the opposite edge.
 boost::shared_ptr<a3d::Object> piece_object(const char* name, const Lark::Rect& piece,
                                             const boost::shared_ptr<Lark::Image>& image) {
   const float iw = float(image->GetWidth());
@@ -68,6 +69,7 @@ boost::shared_ptr<a3d::Object> piece_object(const char* name, const Lark::Rect& 
   object->mesh.set_indices({0, 2, 1, 3, 5, 4});
   a3d::Material& material = object->material;
   material.map1().set_image(image);
+  material.map1().set_wrap(false, false);
   material.set_diffuse_color(a3d::RgbaF(1, 1, 1, 1));
   material.set_two_sided(true);
   return object;

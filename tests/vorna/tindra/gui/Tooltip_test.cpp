@@ -6,6 +6,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DImage.h"
+#include "lark/graphics/D3DInterface.h"
+#include "platform/GpuDevice.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/properties/PropertyNames.h"
@@ -114,6 +118,7 @@ TEST_F(TooltipTest, FrameAnimationHoldsOneQuadPerPiecePlacedInItsCell) {
     EXPECT_EQ(object.material.map1().image()->GetRootImage(), frame.get());
     EXPECT_EQ(object.material.colour(), Lark::Color(255, 255, 255, 255));
     EXPECT_FLOAT_EQ(object.material.alpha(), 1.0f);
+    EXPECT_TRUE(object.material.two_sided()) << "a mirrored quad is turned over";
     const a3d::VertexList& v = object.mesh.vertices();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(object.mesh.indices(), (a3d::IndexList{0, 2, 1, 3, 5, 4}));
@@ -242,6 +247,53 @@ TEST_F(TooltipTest, FlippedFramesMirrorTheUnflippedPicture) {
     }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// On the 3-D display (headless OpenGL) the frame covers the same pixels as in software, flipped
+// or not: the device culls one-sided faces, and a mirrored quad shows its back.
+TEST_F(TooltipTest, FlippedFramesDrawOnThe3dDisplayAsInSoftware) {
+  if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+  Lark::LarkAppBase app;
+  Lark::D3DInterface d3d;
+  ASSERT_TRUE(d3d.Init(nullptr, 128, 128, true));
+  frame = gradient_image();
+  skin.resources.images["root/tip"] = frame.get();
+  borders("4", "3", "6", "2");
+  constexpr int kW = 60, kH = 40;
+  struct Case {
+    bool flip_h;
+    bool flip_v;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Case& c : cases) {
+    Tooltip tip("root/tip", content(40, 26), kCommonPropertyManagerId);  // 50 by 31
+    if (c.flip_h) tip.flip_horizontally();
+    if (c.flip_v) tip.flip_vertically();
+    testing::Canvas software(kW, kH);
+    tip.draw_at(&software.g, 4, 5);
+    Lark::RTImage target(nullptr, &d3d);
+    target.Create(kW, kH);
+    Lark::Graphics g(&target);
+    target.begin_draw();
+    g.SetColor(Lark::Color(int(testing::kCanvas)));
+    g.FillRect(0, 0, kW, kH);
+    tip.draw_at(&g, 4, 5);
+    target.end_draw();
+    const uint32_t* bits = target.GetBits();
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t got = bits[y * kW + x];
+        const uint32_t want = software.pixel(x, y);
+        if ((got == testing::kCanvas) != (want == testing::kCanvas) && ++wrong <= 5)
+          ADD_FAILURE() << "flips " << c.flip_h << c.flip_v << " at " << x << "," << y << ": "
+                        << std::hex << got << " where software draws " << want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(near(bits[5 * kW + 4], software.pixel(4, 5), 8))
+        << std::hex << bits[5 * kW + 4] << " " << software.pixel(4, 5);
+  }
+  EXPECT_TRUE(Lark::gD3DLastError.empty()) << Lark::gD3DLastError;
 }
 
 // The frame follows the content: a wider content re-places the pieces at the next draw.
