@@ -1,6 +1,7 @@
 #include "vorna/tindra/gui/Tooltip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
@@ -25,7 +26,13 @@ namespace {
 enum Side { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
 const char* const kSideNames[4] = {"left", "top", "right", "bottom"};
 
-int round_half_up(float v) { return int(v + 0.5f); }
+// Borders come from data as floats: one that is not a number counts as 0, and one beyond any
+// screen is held to 2^24 pixels, so that it and the sums made of it fit an int.
+int round_half_up(float v) {
+  constexpr float kLargest = 16777216.0f;
+  if (std::isnan(v)) return 0;
+  return int(std::clamp(v + 0.5f, -kLargest, kLargest));
+}
 
 template <class T, class F>
 properties::UpdaterPtr updater(F f) {
@@ -272,7 +279,8 @@ void Tooltip::build_frame() {
   s.animation.reset();
   s.frame_dirty = false;
   s.placement_dirty = true;
-  if (!s.frame) return;
+  // An image of no pixels frames nothing.
+  if (!s.frame || s.frame->GetWidth() <= 0 || s.frame->GetHeight() <= 0) return;
   // Borders beyond the image (or below 0) would cut pieces of negative size.
   const int iw = s.frame->GetWidth();
   const int ih = s.frame->GetHeight();

@@ -373,11 +373,12 @@ TEST_F(TooltipTest, BorderEditRebuildsTheFrameAtTheNextDraw) {
 TEST_F(TooltipTest, BordersOfNothingOrBeyondTheImageGiveNoNegativePieces) {
   struct Case {
     const char* border;
-    int corner;  // the corner pieces' width and height
-  } cases[] = {{"0", 0}, {"40", 0}};
+    int corner;  // the left-top corner piece's width
+  } cases[] = {{"0", 0}, {"40", 30}, {"nan", 0}, {"1e30", 30}, {"-1e30", 0}};
   for (const Case& c : cases) {
     borders(c.border, c.border, c.border, c.border);
     Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+    EXPECT_EQ(tip.frame_pieces()[4].source.mWidth, c.corner) << c.border;
     for (const Tooltip::Piece& p : tip.frame_pieces()) {
       EXPECT_GE(p.source.mWidth, 0) << c.border << " " << p.name;
       EXPECT_GE(p.source.mHeight, 0) << c.border << " " << p.name;
