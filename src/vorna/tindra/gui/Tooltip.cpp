@@ -1,18 +1,20 @@
 #include "vorna/tindra/gui/Tooltip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
 
-#include "lark/Matrix3.h"
 #include "lark/fonts/SysFont.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "vorna/Profiler.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StaticText.h"
 #include "vorna/tindra/gui/WindowSize.h"
@@ -24,11 +26,60 @@ namespace {
 enum Side { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
 const char* const kSideNames[4] = {"left", "top", "right", "bottom"};
 
-int round_half_up(float v) { return int(v + 0.5f); }
+// Borders come from data as floats: one that is not a number counts as 0, and one beyond any
+// screen is held to 2^24 pixels, so that it and the sums made of it fit an int.
+int round_half_up(float v) {
+  constexpr float kLargest = 16777216.0f;
+  if (std::isnan(v)) return 0;
+  return int(std::clamp(v + 0.5f, -kLargest, kLargest));
+}
 
 template <class T, class F>
 properties::UpdaterPtr updater(F f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(f);
+}
+
+// The frame's own image: a view of the whole skin image (the skin keeps the pixels).
+boost::shared_ptr<Lark::Image> view_of(Lark::Image* image) {
+  if (image == nullptr) return {};
+  auto* pixels = dynamic_cast<Lark::MemoryImage*>(image);
+  if (pixels == nullptr) return {image, [](Lark::Image*) {}};
+  auto view = boost::make_shared<Lark::Image>();
+  view->SetSubImage(pixels, Lark::Rect(0, 0, image->GetWidth(), image->GetHeight()));
+  return view;
+}
+
+// One piece as an object of the frame animation: a quad of the piece's size about the origin
+// showing the piece's part of the image, white and opaque. Both sides draw, since a mirrored
+// frame turns the quads over; the texture clamps, so that a filtered piece at the image's edge
+// does not take texels from the opposite edge.
+boost::shared_ptr<a3d::Object> piece_object(const char* name, const Lark::Rect& piece,
+                                            const boost::shared_ptr<Lark::Image>& image) {
+  const float iw = float(image->GetWidth());
+  const float ih = float(image->GetHeight());
+  const float w = float(piece.mWidth);
+  const float h = float(piece.mHeight);
+  const float u0 = float(piece.mX) / iw;
+  const float v0 = float(piece.mY) / ih;
+  const float u1 = float(piece.mX + piece.mWidth) / iw;
+  const float v1 = float(piece.mY + piece.mHeight) / ih;
+  constexpr uint32_t kWhite = 0xFFFFFFFF;
+  const a3d::MeshVertex top_left{-w / 2, -h / 2, 0, u0, v0, kWhite};
+  const a3d::MeshVertex top_right{w / 2, -h / 2, 0, u1, v0, kWhite};
+  const a3d::MeshVertex bottom_left{-w / 2, h / 2, 0, u0, v1, kWhite};
+  const a3d::MeshVertex bottom_right{w / 2, h / 2, 0, u1, v1, kWhite};
+  auto object = boost::make_shared<a3d::Object>();
+  object->name = name;
+  object->render_mode = a3d::Object::kDrawMesh;
+  object->mesh.set_vertices(
+      {top_left, top_right, bottom_left, top_right, bottom_right, bottom_left});
+  object->mesh.set_indices({0, 2, 1, 3, 5, 4});
+  a3d::Material& material = object->material;
+  material.map1().set_image(image);
+  material.map1().set_wrap(false, false);
+  material.set_diffuse_color(a3d::RgbaF(1, 1, 1, 1));
+  material.set_two_sided(true);
+  return object;
 }
 
 }  // namespace
@@ -40,9 +91,10 @@ struct Tooltip::Impl {
   std::string skin_path;
   bool flipped_horizontally = false;
   bool flipped_vertically = false;
-  Lark::Image* frame = nullptr;
-  boost::shared_ptr<Lark::Image> frame_owner;
+  boost::shared_ptr<Lark::Image> frame;
   std::vector<Piece> pieces;
+  boost::shared_ptr<a3d::Animation> animation;
+  math::Matrix4 flip;
   bool placement_dirty = true;
   bool frame_dirty = true;
   bool layout_dirty = true;
@@ -82,7 +134,7 @@ Tooltip::Tooltip(const std::string& skin_path, const std::string& manager_id)
                                 impl_->layout_dirty = true;
                               }));
   }
-  if (Skin* common = properties_skin()) s.frame = common->find_image(skin_path);
+  if (Skin* common = properties_skin()) s.frame = view_of(common->find_image(skin_path));
   update_frame();
 }
 
@@ -133,8 +185,7 @@ void Tooltip::flip_vertically() {
 }
 
 void Tooltip::set_frame_image(const boost::shared_ptr<Lark::Image>& image) {
-  impl_->frame_owner = image;
-  impl_->frame = image.get();
+  impl_->frame = image;
   impl_->frame_dirty = true;
   update_frame();
 }
@@ -167,34 +218,8 @@ void Tooltip::lay_out() {
 
 void Tooltip::update_frame() {
   Impl& s = *impl_;
-  if (s.frame_dirty) {
-    s.pieces.clear();
-    s.frame_dirty = false;
-    s.placement_dirty = true;
-    if (s.frame != nullptr) {
-      // Borders beyond the image (or below 0) would cut pieces of negative size.
-      const int iw = s.frame->GetWidth();
-      const int ih = s.frame->GetHeight();
-      const int bl = std::clamp(round_half_up(s.border[kLeft]), 0, iw);
-      const int br = std::clamp(round_half_up(s.border[kRight]), 0, iw - bl);
-      const int bt = std::clamp(round_half_up(s.border[kTop]), 0, ih);
-      const int bb = std::clamp(round_half_up(s.border[kBottom]), 0, ih - bt);
-      const int mw = iw - bl - br;
-      const int mh = ih - bt - bb;
-      s.pieces = {
-          {"left", {0, bt, bl, mh}, {}},
-          {"top", {bl, 0, mw, bt}, {}},
-          {"right", {iw - br, bt, br, mh}, {}},
-          {"bottom", {bl, ih - bb, mw, bb}, {}},
-          {"left_top", {0, 0, bl, bt}, {}},
-          {"right_top", {iw - br, 0, br, bt}, {}},
-          {"left_bottom", {0, ih - bb, bl, bb}, {}},
-          {"right_bottom", {iw - br, ih - bb, br, bb}, {}},
-          {"center", {bl, bt, mw, mh}, {}},
-      };
-    }
-  }
-  if (s.pieces.empty()) return;
+  if (s.frame_dirty) build_frame();
+  if (!s.animation) return;
   if (s.content) {
     const math::Point2<int> at = s.content->position();
     const math::Dimensions2<int> size = s.content->dimensions();
@@ -206,8 +231,19 @@ void Tooltip::update_frame() {
     }
     if (s.layout_dirty) lay_out();
   }
-  if (!s.placement_dirty) return;
   const math::Dimensions2<int> size = dimensions();
+  s.flip = math::Matrix4();
+  if (s.flipped_horizontally || s.flipped_vertically) {
+    // The animation draws its vertices half a pixel up and to the left, so that pixel centres
+    // lie on whole coordinates; there the tooltip's centre is ((W - 1) / 2, (H - 1) / 2), and
+    // mirroring about it maps the first column onto the last.
+    const math::Vector3<float> centre((float(size.width) - 1) / 2, (float(size.height) - 1) / 2, 0);
+    s.flip = math::translated(-centre, math::Matrix4());
+    s.flip.scale(math::Vector4(s.flipped_horizontally ? -1.0f : 1.0f,
+                               s.flipped_vertically ? -1.0f : 1.0f, 1, 1));
+    s.flip.translate(centre);
+  }
+  if (!s.placement_dirty) return;
   // The 3 by 3 grid: the borders at the sides, the rest in the middle.
   const int bl = s.pieces[4].source.mWidth;
   const int bt = s.pieces[4].source.mHeight;
@@ -226,8 +262,48 @@ void Tooltip::update_frame() {
     // A piece of no size keeps scale 1 (it draws nothing).
     p.scale_x = p.source.mWidth > 0 ? float(p.cell.mWidth) / float(p.source.mWidth) : 1.0f;
     p.scale_y = p.source.mHeight > 0 ? float(p.cell.mHeight) / float(p.source.mHeight) : 1.0f;
+    // The piece's centre on the cell's centre; the scene's y axis points up.
+    g::TransformationController& t = s.animation->objects[i]->transformation;
+    t.set_translation({float(p.cell.mX) + float(p.source.mWidth) * p.scale_x / 2,
+                       -(float(p.cell.mY) + float(p.source.mHeight) * p.scale_y / 2), 0});
+    t.set_scale({p.scale_x, -p.scale_y, 1});
+    t.set_rotation(math::Quaternion<float>());
   }
+  s.animation->objects_changed();
   s.placement_dirty = false;
+}
+
+void Tooltip::build_frame() {
+  Impl& s = *impl_;
+  s.pieces.clear();
+  s.animation.reset();
+  s.frame_dirty = false;
+  s.placement_dirty = true;
+  // An image of no pixels frames nothing.
+  if (!s.frame || s.frame->GetWidth() <= 0 || s.frame->GetHeight() <= 0) return;
+  // Borders beyond the image (or below 0) would cut pieces of negative size.
+  const int iw = s.frame->GetWidth();
+  const int ih = s.frame->GetHeight();
+  const int bl = std::clamp(round_half_up(s.border[kLeft]), 0, iw);
+  const int br = std::clamp(round_half_up(s.border[kRight]), 0, iw - bl);
+  const int bt = std::clamp(round_half_up(s.border[kTop]), 0, ih);
+  const int bb = std::clamp(round_half_up(s.border[kBottom]), 0, ih - bt);
+  const int mw = iw - bl - br;
+  const int mh = ih - bt - bb;
+  s.pieces = {
+      {"left", {0, bt, bl, mh}, {}},
+      {"top", {bl, 0, mw, bt}, {}},
+      {"right", {iw - br, bt, br, mh}, {}},
+      {"bottom", {bl, ih - bb, mw, bb}, {}},
+      {"left_top", {0, 0, bl, bt}, {}},
+      {"right_top", {iw - br, 0, br, bt}, {}},
+      {"left_bottom", {0, ih - bb, bl, bb}, {}},
+      {"right_bottom", {iw - br, ih - bb, br, bb}, {}},
+      {"center", {bl, bt, mw, mh}, {}},
+  };
+  s.animation = boost::make_shared<a3d::Animation>();
+  for (const Piece& p : s.pieces) s.animation->add_object(piece_object(p.name, p.source, s.frame));
+  s.animation->objects_changed();
 }
 
 const std::vector<Tooltip::Piece>& Tooltip::frame_pieces() {
@@ -235,29 +311,22 @@ const std::vector<Tooltip::Piece>& Tooltip::frame_pieces() {
   return impl_->pieces;
 }
 
+const boost::shared_ptr<a3d::Animation>& Tooltip::frame_animation() {
+  update_frame();
+  return impl_->animation;
+}
+
+const math::Matrix4& Tooltip::flip_matrix() const { return impl_->flip; }
+
 void Tooltip::on_draw(Lark::Graphics* g) {
   ProfileScope scope("Tooltip::on_draw");
   update_frame();
   Impl& s = *impl_;
-  if (s.pieces.empty()) return;
-  const math::Dimensions2<int> size = dimensions();
-  for (const Piece& p : s.pieces) {
-    if (p.source.mWidth <= 0 || p.source.mHeight <= 0 || p.cell.mWidth <= 0 || p.cell.mHeight <= 0)
-      continue;
-    Lark::Rect cell = p.cell;
-    if (s.flipped_horizontally) cell.mX = size.width - cell.mX - cell.mWidth;
-    if (s.flipped_vertically) cell.mY = size.height - cell.mY - cell.mHeight;
-    if (!s.flipped_horizontally && !s.flipped_vertically) {
-      g->DrawImage(s.frame, cell, p.source);
-      continue;
-    }
-    // Mirrored about the piece's centre, which lands on the mirrored cell's centre.
-    Lark::Transform2D t;
-    t.Scale(s.flipped_horizontally ? -p.scale_x : p.scale_x,
-            s.flipped_vertically ? -p.scale_y : p.scale_y);
-    g->DrawImageWithTransform(s.frame, t, p.source, float(cell.mX) + float(cell.mWidth) / 2.0f,
-                              float(cell.mY) + float(cell.mHeight) / 2.0f, true);
-  }
+  if (!s.animation) return;
+  // The animation leaves its tint in the context; the content draws with the colour it had.
+  const Lark::Color colour = g->GetColor();
+  s.animation->render(*g, s.flip, 0, Lark::Color(255, 255, 255, 255), -1, -1);
+  g->SetColor(colour);
 }
 
 // ---- TextTooltip

@@ -11,6 +11,10 @@
 // paddings, so the frame's pointer side faces the other way. Borders are clamped to the frame
 // image.
 //
+// The frame is a small animation of nine textured quads, one object per piece named after it,
+// each placed and scaled into its cell by its transformation's base values and drawn at time 0
+// in opaque white through a mirror matrix.
+//
 // TextTooltip frames a static text taken from the language texts (or given literally), with a
 // click callback.
 #include <memory>
@@ -21,6 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "lark/Rect.h"
+#include "vorna/math/Matrix4.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/tindra/gui/Control.h"
 
@@ -30,6 +35,10 @@ class Image;
 }  // namespace Lark
 
 namespace vorna::tindra {
+
+namespace a3d {
+class Animation;
+}
 
 class StaticText;
 
@@ -87,6 +96,10 @@ class Tooltip : public Control {
   // The pieces as the next draw places them (built, followed and placed first); empty without
   // a frame image.
   const std::vector<Piece>& frame_pieces();
+  // The frame's animation as the next draw renders it (built, followed and placed first), and
+  // the matrix it is drawn through. Empty without a frame image.
+  const boost::shared_ptr<a3d::Animation>& frame_animation();
+  const math::Matrix4& flip_matrix() const;
 
  protected:
   // Content position and tooltip size from the paddings and the borders.
@@ -94,6 +107,8 @@ class Tooltip : public Control {
 
  private:
   struct Impl;
+  // Cuts the pieces by the borders and makes the animation of their quads.
+  void build_frame();
   void update_frame();
 
   math::Point2<int> offset_;

@@ -6,11 +6,16 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DImage.h"
+#include "lark/graphics/D3DInterface.h"
+#include "platform/GpuDevice.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/a3d/Animation.h"
 #include "vorna/tindra/gui/StaticText.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/skin_fixture.h"
@@ -62,26 +67,27 @@ class TooltipTest : public ::testing::Test {
   std::unique_ptr<Lark::MemoryImage> frame = frame_image();
 };
 
+// The pieces of the 30 by 20 frame image with borders 4, 3, 5, 2 around content of 41 by 25
+// (a tooltip of 50 by 30).
+struct ExpectedPiece {
+  const char* name;
+  Lark::Rect source;
+  Lark::Rect cell;
+};
+const ExpectedPiece kPieces4352[] = {
+    {"left", {0, 3, 4, 15}, {0, 3, 4, 25}},        {"top", {4, 0, 21, 3}, {4, 0, 41, 3}},
+    {"right", {25, 3, 5, 15}, {45, 3, 5, 25}},     {"bottom", {4, 18, 21, 2}, {4, 28, 41, 2}},
+    {"left_top", {0, 0, 4, 3}, {0, 0, 4, 3}},      {"right_top", {25, 0, 5, 3}, {45, 0, 5, 3}},
+    {"left_bottom", {0, 18, 4, 2}, {0, 28, 4, 2}}, {"right_bottom", {25, 18, 5, 2}, {45, 28, 5, 2}},
+    {"center", {4, 3, 21, 15}, {4, 3, 41, 25}},
+};
+
 TEST_F(TooltipTest, NinePiecesCutByTheBordersFillTheGrid) {
   borders("4", "3", "5", "2");
   Tooltip tip("root/tip", kCommonPropertyManagerId);
   tip.set_content(content(41, 25));  // paddings 4, 3, 5, 2: 50 by 30
   ASSERT_EQ(tip.dimensions(), math::Dimensions2<int>(50, 30));
-  struct Expected {
-    const char* name;
-    Lark::Rect source;
-    Lark::Rect cell;
-  } expected[] = {
-      {"left", {0, 3, 4, 15}, {0, 3, 4, 25}},
-      {"top", {4, 0, 21, 3}, {4, 0, 41, 3}},
-      {"right", {25, 3, 5, 15}, {45, 3, 5, 25}},
-      {"bottom", {4, 18, 21, 2}, {4, 28, 41, 2}},
-      {"left_top", {0, 0, 4, 3}, {0, 0, 4, 3}},
-      {"right_top", {25, 0, 5, 3}, {45, 0, 5, 3}},
-      {"left_bottom", {0, 18, 4, 2}, {0, 28, 4, 2}},
-      {"right_bottom", {25, 18, 5, 2}, {45, 28, 5, 2}},
-      {"center", {4, 3, 21, 15}, {4, 3, 41, 25}},
-  };
+  const auto& expected = kPieces4352;
   const std::vector<Tooltip::Piece>& pieces = tip.frame_pieces();
   ASSERT_EQ(pieces.size(), std::size(expected));
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -91,6 +97,225 @@ TEST_F(TooltipTest, NinePiecesCutByTheBordersFillTheGrid) {
   }
   EXPECT_FLOAT_EQ(pieces[8].scale_x, 41.0f / 21.0f);
   EXPECT_FLOAT_EQ(pieces[4].scale_x, 1.0f);
+}
+
+// Each piece is one object of the frame animation, named after it: a quad of the piece's size
+// about the origin showing the piece's part of the image, moved to its cell's centre and scaled
+// to fill the cell (y negated: the scene's y axis points up).
+TEST_F(TooltipTest, FrameAnimationHoldsOneQuadPerPiecePlacedInItsCell) {
+  borders("4", "3", "5", "2");
+  Tooltip tip("root/tip", content(41, 25), kCommonPropertyManagerId);
+  const boost::shared_ptr<a3d::Animation>& animation = tip.frame_animation();
+  ASSERT_TRUE(animation);
+  ASSERT_EQ(animation->objects.size(), std::size(kPieces4352));
+  for (size_t i = 0; i < std::size(kPieces4352); ++i) {
+    const ExpectedPiece& e = kPieces4352[i];
+    const a3d::Object& object = *animation->objects[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(object.name, e.name);
+    EXPECT_EQ(object.render_mode, a3d::Object::kDrawMesh);
+    ASSERT_TRUE(object.material.map1().image());
+    EXPECT_EQ(object.material.map1().image()->GetRootImage(), frame.get());
+    EXPECT_EQ(object.material.colour(), Lark::Color(255, 255, 255, 255));
+    EXPECT_FLOAT_EQ(object.material.alpha(), 1.0f);
+    EXPECT_TRUE(object.material.two_sided()) << "a mirrored quad is turned over";
+    const a3d::VertexList& v = object.mesh.vertices();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(object.mesh.indices(), (a3d::IndexList{0, 2, 1, 3, 5, 4}));
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const a3d::MeshVertex& corner : v) {
+      x0 = std::min(x0, corner.x);
+      y0 = std::min(y0, corner.y);
+      x1 = std::max(x1, corner.x);
+      y1 = std::max(y1, corner.y);
+      EXPECT_EQ(corner.colour, 0xFFFFFFFFu);
+      // The texture coordinates follow the corner: the image's top left at the quad's.
+      const float u = corner.x < 0 ? float(e.source.mX) : float(e.source.mX + e.source.mWidth);
+      const float w = corner.y < 0 ? float(e.source.mY) : float(e.source.mY + e.source.mHeight);
+      EXPECT_FLOAT_EQ(corner.u * 30, u);
+      EXPECT_FLOAT_EQ(corner.v * 20, w);
+    }
+    EXPECT_FLOAT_EQ(x1 - x0, float(e.source.mWidth));
+    EXPECT_FLOAT_EQ(x0 + x1, 0.0f);
+    EXPECT_FLOAT_EQ(y1 - y0, float(e.source.mHeight));
+    EXPECT_FLOAT_EQ(y0 + y1, 0.0f);
+    const g::TransformationController& t = object.transformation;
+    EXPECT_FLOAT_EQ(t.base_translation.x, float(e.cell.mX) + float(e.cell.mWidth) / 2);
+    EXPECT_FLOAT_EQ(t.base_translation.y, -(float(e.cell.mY) + float(e.cell.mHeight) / 2));
+    EXPECT_FLOAT_EQ(t.base_scale.x, float(e.cell.mWidth) / float(e.source.mWidth));
+    EXPECT_FLOAT_EQ(t.base_scale.y, -float(e.cell.mHeight) / float(e.source.mHeight));
+    EXPECT_EQ(t.base_rotation, math::Quaternion<float>());
+  }
+  EXPECT_TRUE(tip.flip_matrix().is_identity());
+  tip.flip_vertically();
+  tip.frame_animation();
+  EXPECT_FALSE(tip.flip_matrix().is_identity());
+  tip.set_frame_image(nullptr);
+  EXPECT_FALSE(tip.frame_animation()) << "no image, no frame";
+}
+
+// A frame image in which every texel differs from its neighbours, so that a piece drawn from
+// the wrong place, or mirrored the wrong way, shows.
+std::unique_ptr<Lark::MemoryImage> gradient_image() {
+  return testing::make_image(30, 20, [](int x, int y) {
+    return 0xFF000040u | uint32_t(x * 8) << 16 | uint32_t(y * 12) << 8;
+  });
+}
+
+// Whether two pixels differ by at most `tolerance` in every channel. The software rasteriser's
+// filtered, vertex-coloured texels come out a few steps darker than the image, and by a step
+// more or less between mirrored spans.
+bool near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+TEST_F(TooltipTest, TheFrameDrawsTheImageCornersAtTheTooltipCorners) {
+  frame = gradient_image();
+  skin.resources.images["root/tip"] = frame.get();
+  borders("4", "3", "5", "2");
+  Tooltip tip("root/tip", content(41, 25), kCommonPropertyManagerId);  // 50 by 30
+  const uint32_t* texels = frame->GetBits();
+  const auto texel = [texels](int x, int y) { return texels[y * 30 + x]; };
+  // Tooltip pixel, and the texel it shows, unflipped and flipped both ways.
+  struct Case {
+    bool flip_h;
+    bool flip_v;
+    int x, y;
+    int tx, ty;
+  } cases[] = {
+      {false, false, 0, 0, 0, 0},     {false, false, 49, 29, 29, 19}, {false, false, 3, 2, 3, 2},
+      {false, false, 46, 28, 26, 18}, {true, false, 0, 0, 29, 0},     {true, false, 49, 29, 0, 19},
+      {false, true, 0, 0, 0, 19},     {false, true, 49, 0, 29, 19},   {true, true, 0, 0, 29, 19},
+      {true, true, 49, 29, 0, 0},     {true, true, 4, 1, 25, 18},
+  };
+  for (const Case& c : cases) {
+    if (tip.is_flipped_horizontally() != c.flip_h) tip.flip_horizontally();
+    if (tip.is_flipped_vertically() != c.flip_v) tip.flip_vertically();
+    testing::Canvas canvas(54, 34);
+    tip.draw_at(&canvas.g, 2, 2);
+    const uint32_t got = canvas.pixel(2 + c.x, 2 + c.y);
+    EXPECT_TRUE(near(got, texel(c.tx, c.ty), 5))
+        << "flips " << c.flip_h << c.flip_v << " at " << c.x << "," << c.y << ": " << std::hex
+        << got << " for texel " << texel(c.tx, c.ty);
+    // Nothing beyond the tooltip.
+    for (int x = 0; x < 54; ++x) {
+      EXPECT_EQ(canvas.pixel(x, 1), testing::kCanvas) << x;
+      EXPECT_EQ(canvas.pixel(x, 32), testing::kCanvas) << x;
+    }
+    for (int y = 0; y < 34; ++y) {
+      EXPECT_EQ(canvas.pixel(1, y), testing::kCanvas) << y;
+      EXPECT_EQ(canvas.pixel(52, y), testing::kCanvas) << y;
+    }
+  }
+}
+
+// A flipped tooltip is the mirror picture of the unflipped one, pixel for pixel, and stays
+// within its own rectangle.
+TEST_F(TooltipTest, FlippedFramesMirrorTheUnflippedPicture) {
+  frame = gradient_image();
+  skin.resources.images["root/tip"] = frame.get();
+  borders("4", "3", "6", "2");
+  struct Case {
+    bool flip_h;
+    bool flip_v;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  constexpr int kW = 50, kH = 31, kMargin = 3;
+  Tooltip plain("root/tip", content(40, 26), kCommonPropertyManagerId);
+  ASSERT_EQ(plain.dimensions(), math::Dimensions2<int>(kW, kH));
+  testing::Canvas reference(kW + 2 * kMargin, kH + 2 * kMargin);
+  plain.draw_at(&reference.g, kMargin, kMargin);
+  for (const Case& c : cases) {
+    Tooltip tip("root/tip", content(40, 26), kCommonPropertyManagerId);
+    if (c.flip_h) tip.flip_horizontally();
+    if (c.flip_v) tip.flip_vertically();
+    ASSERT_EQ(tip.dimensions(), math::Dimensions2<int>(kW, kH));
+    testing::Canvas canvas(kW + 2 * kMargin, kH + 2 * kMargin);
+    tip.draw_at(&canvas.g, kMargin, kMargin);
+    int wrong = 0;
+    for (int y = 0; y < kH + 2 * kMargin; ++y) {
+      for (int x = 0; x < kW + 2 * kMargin; ++x) {
+        const int mx = c.flip_h ? kW + 2 * kMargin - 1 - x : x;
+        const int my = c.flip_v ? kH + 2 * kMargin - 1 - y : y;
+        if (!near(canvas.pixel(x, y), reference.pixel(mx, my), 2) && ++wrong <= 5)
+          ADD_FAILURE() << "flips " << c.flip_h << c.flip_v << " at " << x << "," << y << ": "
+                        << std::hex << canvas.pixel(x, y) << " for " << reference.pixel(mx, my);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// On the 3-D display (headless OpenGL) the frame covers the same pixels as in software, flipped
+// or not: the device culls one-sided faces, and a mirrored quad shows its back.
+TEST_F(TooltipTest, FlippedFramesDrawOnThe3dDisplayAsInSoftware) {
+  if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+  Lark::LarkAppBase app;
+  Lark::D3DInterface d3d;
+  ASSERT_TRUE(d3d.Init(nullptr, 128, 128, true));
+  frame = gradient_image();
+  skin.resources.images["root/tip"] = frame.get();
+  borders("4", "3", "6", "2");
+  constexpr int kW = 60, kH = 40;
+  struct Case {
+    bool flip_h;
+    bool flip_v;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Case& c : cases) {
+    Tooltip tip("root/tip", content(40, 26), kCommonPropertyManagerId);  // 50 by 31
+    if (c.flip_h) tip.flip_horizontally();
+    if (c.flip_v) tip.flip_vertically();
+    testing::Canvas software(kW, kH);
+    tip.draw_at(&software.g, 4, 5);
+    Lark::RTImage target(nullptr, &d3d);
+    target.Create(kW, kH);
+    Lark::Graphics g(&target);
+    target.begin_draw();
+    g.SetColor(Lark::Color(int(testing::kCanvas)));
+    g.FillRect(0, 0, kW, kH);
+    tip.draw_at(&g, 4, 5);
+    target.end_draw();
+    const uint32_t* bits = target.GetBits();
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t got = bits[y * kW + x];
+        const uint32_t want = software.pixel(x, y);
+        if ((got == testing::kCanvas) != (want == testing::kCanvas) && ++wrong <= 5)
+          ADD_FAILURE() << "flips " << c.flip_h << c.flip_v << " at " << x << "," << y << ": "
+                        << std::hex << got << " where software draws " << want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(near(bits[5 * kW + 4], software.pixel(4, 5), 8))
+        << std::hex << bits[5 * kW + 4] << " " << software.pixel(4, 5);
+  }
+  EXPECT_TRUE(Lark::gD3DLastError.empty()) << Lark::gD3DLastError;
+}
+
+// The frame follows the content: a wider content re-places the pieces at the next draw.
+TEST_F(TooltipTest, FrameFollowsAResizedContent) {
+  frame = gradient_image();
+  skin.resources.images["root/tip"] = frame.get();
+  borders("4", "3", "5", "2");
+  boost::shared_ptr<Control> inner = content(20, 10);
+  Tooltip tip("root/tip", inner, kCommonPropertyManagerId);  // 29 by 15
+  testing::Canvas first(60, 20);
+  tip.draw_at(&first.g, 0, 0);
+  EXPECT_NE(first.pixel(28, 14), testing::kCanvas);
+  EXPECT_EQ(first.pixel(29, 14), testing::kCanvas);
+  inner->set_dimensions({40, 10});
+  // A draw clips to the size the tooltip had when it began; the tooltip lays itself out first.
+  tip.frame_pieces();
+  ASSERT_EQ(tip.dimensions(), math::Dimensions2<int>(49, 15));
+  testing::Canvas second(60, 20);
+  tip.draw_at(&second.g, 0, 0);
+  EXPECT_TRUE(near(second.pixel(48, 14), frame->GetBits()[19 * 30 + 29], 5))
+      << std::hex << second.pixel(48, 14);
+  EXPECT_EQ(second.pixel(49, 14), testing::kCanvas);
 }
 
 TEST_F(TooltipTest, SizeIsContentPlusPaddingsWithTheBordersAsTheMinimum) {
@@ -138,16 +363,22 @@ TEST_F(TooltipTest, BorderEditRebuildsTheFrameAtTheNextDraw) {
       ->set_value("7");
   EXPECT_FLOAT_EQ(tip.border_left(), 7.0f);
   EXPECT_EQ(tip.frame_pieces()[4].source, Lark::Rect(0, 0, 7, 3));
+  const a3d::Object& corner = *tip.frame_animation()->objects[4];
+  EXPECT_EQ(corner.name, "left_top");
+  float right = 0;
+  for (const a3d::MeshVertex& v : corner.mesh.vertices()) right = std::max(right, v.u * 30);
+  EXPECT_FLOAT_EQ(right, 7.0f) << "the quad shows the new corner";
 }
 
 TEST_F(TooltipTest, BordersOfNothingOrBeyondTheImageGiveNoNegativePieces) {
   struct Case {
     const char* border;
-    int corner;  // the corner pieces' width and height
-  } cases[] = {{"0", 0}, {"40", 0}};
+    int corner;  // the left-top corner piece's width
+  } cases[] = {{"0", 0}, {"40", 30}, {"nan", 0}, {"1e30", 30}, {"-1e30", 0}};
   for (const Case& c : cases) {
     borders(c.border, c.border, c.border, c.border);
     Tooltip tip("root/tip", content(20, 10), kCommonPropertyManagerId);
+    EXPECT_EQ(tip.frame_pieces()[4].source.mWidth, c.corner) << c.border;
     for (const Tooltip::Piece& p : tip.frame_pieces()) {
       EXPECT_GE(p.source.mWidth, 0) << c.border << " " << p.name;
       EXPECT_GE(p.source.mHeight, 0) << c.border << " " << p.name;
