@@ -2,8 +2,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lark/DrawStats.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/ClipPolygon.h"
+#include "lark/raster/ScanConvert.h"
 #include "lark/raster/TriangleRasteriser.h"
 
 namespace Lark::TriangleRasteriser {
@@ -75,6 +77,8 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
   const float textureWidth = texture != nullptr ? float(texture->GetWidth()) : 0.0f;
   const float textureHeight = texture != nullptr ? float(texture->GetHeight()) : 0.0f;
 
+  const int64_t pixelsBefore = detail::gSpanPixels;
+  int64_t triangles = 0;
   for (int32_t k = 0; k + 2 < vertexCount; ++k) {
     // Odd triangles swap their last two corners so the whole strip keeps one winding.
     const Vertex* a = &vertices[k];
@@ -121,8 +125,11 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
     for (int j = 2; j < n; ++j) {
       FixedVertex triangle[3] = {fixed[0], fixed[j - 1], fixed[j]};
       draw(triangle, destBits, uint32_t(destPitch), &textureInfo, &colorInfo);
+      ++triangles;
     }
   }
+  AddDrawStat(DRAWSTAT_TRIANGLES, triangles);
+  AddDrawStat(DRAWSTAT_PIXELS, detail::gSpanPixels - pixelsBefore);
 }
 
 }  // namespace Lark::TriangleRasteriser
