@@ -13,8 +13,17 @@ enum DrawStat {
   NUM_DRAWSTATS
 };
 
+class LarkAppBase;
+extern LarkAppBase* gAppBase;
+
+// The body of AddDrawStat once there is something to add.
+void AddToDrawStat(DrawStat stat, int64_t amount);
+
 // Adds to this frame's figure of the running application; nothing without one. Safe from any
-// thread (a loading thread may draw into its images).
-void AddDrawStat(DrawStat stat, int64_t amount);
+// thread (a loading thread may draw into its images). Inline, so that drawing without an
+// application pays one test.
+inline void AddDrawStat(DrawStat stat, int64_t amount) {
+  if (gAppBase != nullptr && amount > 0) AddToDrawStat(stat, amount);
+}
 
 }  // namespace Lark

@@ -49,7 +49,7 @@ int LarkAppBase::GetMemoryUsageMB() { return Megabytes(platform::process_memory_
 
 int LarkAppBase::GetPeakMemoryUsageMB() { return Megabytes(platform::peak_process_memory_bytes()); }
 
-void AddDrawStat(DrawStat stat, int64_t amount) {
+void AddToDrawStat(DrawStat stat, int64_t amount) {
   LarkAppBase* app = gAppBase;
   if (app == nullptr || stat < 0 || stat >= NUM_DRAWSTATS || amount <= 0) return;
   app->mDrawStats[stat].fetch_add(amount, std::memory_order_relaxed);

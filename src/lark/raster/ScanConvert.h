@@ -17,9 +17,6 @@
 
 namespace Lark::TriangleRasteriser::detail {
 
-// Pixels covered by the spans this thread walked; DrawTriangles reports what its triangles add.
-inline thread_local int64_t gSpanPixels = 0;
-
 inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 inline int32_t Shl16(int32_t a) { return int32_t(uint32_t(a) << 16); }
@@ -119,7 +116,6 @@ inline void Walk(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&
   for (int c = 0; c < N; ++c) step[c] = uint32_t(stepX[c]);
 
   uint8_t* row = dest + ptrdiff_t(firstRow) * rowStep;
-  int64_t covered = 0;
   auto walkRows = [&](int32_t from, int32_t to, int32_t shortX, int32_t slopeS) {
     for (int32_t y = from; y < to; ++y) {
       const int32_t leftX = longIsLeft ? longX : shortX;
@@ -133,7 +129,6 @@ inline void Walk(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&
           value[c] = longValue[c] + uint32_t(int32_t(WideMul(stepX[c], offset) >> 16));
         span(row + ptrdiff_t(firstPixel) * ptrdiff_t(kPixelBytes), endPixel - firstPixel, value,
              step);
-        covered += endPixel - firstPixel;
       }
       longX = Add32(longX, slopeL);
       shortX = Add32(shortX, slopeS);
@@ -151,7 +146,6 @@ inline void Walk(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&
     const int32_t pre2 = Sub32(Shl16(midRow), mid->y);
     walkRows(midRow, endRow, Add32(mid->x, MulShift(slopeS, pre2, 16)), slopeS);
   }
-  gSpanPixels += covered;
 }
 
 }  // namespace Lark::TriangleRasteriser::detail
