@@ -20,8 +20,8 @@ extern LarkAppBase* gAppBase;
 void AddToDrawStat(DrawStat stat, int64_t amount);
 
 // Adds to this frame's figure of the running application; nothing without one. Safe from any
-// thread (a loading thread may draw into its images). Inline, so that drawing without an
-// application pays one test.
+// thread (a loading thread may draw into its images), though two threads adding at the same
+// moment may lose one addition. Inline, so that drawing without an application pays one test.
 inline void AddDrawStat(DrawStat stat, int64_t amount) {
   if (gAppBase != nullptr && amount > 0) AddToDrawStat(stat, amount);
 }

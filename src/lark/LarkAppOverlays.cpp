@@ -52,7 +52,10 @@ int LarkAppBase::GetPeakMemoryUsageMB() { return Megabytes(platform::peak_proces
 void AddToDrawStat(DrawStat stat, int64_t amount) {
   LarkAppBase* app = gAppBase;
   if (app == nullptr || stat < 0 || stat >= NUM_DRAWSTATS || amount <= 0) return;
-  app->mDrawStats[stat].fetch_add(amount, std::memory_order_relaxed);
+  // A plain load and store, without a locked add: the drawing code calls this for every triangle
+  // list, and a statistic may lose an addition when two threads draw at the same moment.
+  std::atomic<int64_t>& figure = app->mDrawStats[stat];
+  figure.store(figure.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
 }
 
 void LarkAppBase::ResetDrawStats() {
