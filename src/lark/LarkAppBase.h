@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lark/Buffer.h"
+#include "lark/DrawStats.h"
 #include "lark/Point.h"
 #include "lark/Ratio.h"
 #include "lark/Rect.h"
@@ -490,6 +491,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void ShowVideoStats();
   // The overlay images, redrawn before the frame is drawn (DrawDirtyStuff's first step).
   void DrawInfoOverlay();
+  // The statistics overlay's lines as they stand now.
+  std::vector<std::string> InfoOverlayLines();
   void DrawMouseOverlay(int x, int y);
   void DrawDemoTimeOverlay();
   void UpdateOverlays();
@@ -500,10 +503,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   int GetPeakMemoryUsageMB();
   // Drops the overlay images and their font while the display still exists.
   void ReleaseOverlays();
-  // The per-frame drawing statistics (the drawing code adds to them) and their maxima, which are
-  // cleared every 100 frames.
-  enum { DRAWSTAT_TRIANGLES = 0, DRAWSTAT_PIXELS, DRAWSTAT_TEXELS, DRAWSTAT_CALLS, NUM_DRAWSTATS };
-  int mDrawStats[NUM_DRAWSTATS] = {};
+  // The per-frame drawing statistics (the drawing code adds to them through AddDrawStat, from
+  // any thread) and their maxima, which are cleared every 100 frames.
+  std::atomic<int64_t> mDrawStats[NUM_DRAWSTATS] = {};
   int mDrawStatsMax[NUM_DRAWSTATS] = {};
   int mDrawStatsCountdown = 100;
   std::unique_ptr<MemoryImage> mOverlayImage;

@@ -1,6 +1,7 @@
 // The developer overlays in the screen's lower right corner: the statistics or the mouse
 // position, and during demo playback the time left to play.
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "lark/Helpers.h"
@@ -48,10 +49,20 @@ int LarkAppBase::GetMemoryUsageMB() { return Megabytes(platform::process_memory_
 
 int LarkAppBase::GetPeakMemoryUsageMB() { return Megabytes(platform::peak_process_memory_bytes()); }
 
+void AddToDrawStat(DrawStat stat, int64_t amount) {
+  LarkAppBase* app = gAppBase;
+  if (app == nullptr || stat < 0 || stat >= NUM_DRAWSTATS || amount <= 0) return;
+  // A plain load and store, without a locked add: the drawing code calls this for every triangle
+  // list, and a statistic may lose an addition when two threads draw at the same moment.
+  std::atomic<int64_t>& figure = app->mDrawStats[stat];
+  figure.store(figure.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+
 void LarkAppBase::ResetDrawStats() {
   for (int i = 0; i < NUM_DRAWSTATS; ++i) {
-    mDrawStatsMax[i] = std::max(mDrawStatsMax[i], mDrawStats[i]);
-    mDrawStats[i] = 0;
+    // A frame's figure beyond an int shows as the largest int.
+    const int64_t frame = mDrawStats[i].exchange(0, std::memory_order_relaxed);
+    mDrawStatsMax[i] = std::max(mDrawStatsMax[i], int(std::min<int64_t>(frame, INT_MAX)));
   }
   if (--mDrawStatsCountdown <= 0) {
     mDrawStatsCountdown = 100;
@@ -92,19 +103,25 @@ void LarkAppBase::DrawInfoOverlay() {
   mOverlayRefreshNow = false;
   mFpsTimerStart = now;
   mFpsFrames = 0;
-  const int sounds = mSoundManager != nullptr ? mSoundManager->SoundCount() : 0;
-  // The sound manager keeps no playing statistics: its three counters show 0.
-  WriteLines(
-      mOverlayImage.get(), mOverlayFont.get(),
-      {FormatString("FPS: %d", mFps),
-       FormatString("n_triangles: %d", mDrawStatsMax[DRAWSTAT_TRIANGLES]),
-       FormatString("n_texles: %d", mDrawStatsMax[DRAWSTAT_TEXELS]),
-       FormatString("n_pixels: %d", mDrawStatsMax[DRAWSTAT_PIXELS]),
-       FormatString("n_dp: %d", mDrawStatsMax[DRAWSTAT_CALLS]),
-       FormatString("c(a, p, f): %d, %d, %d", 0, 0, 0),
-       FormatString("snds: %d/ %d", sounds, kMaxSounds),
-       FormatString("memory (MB): %d / peak: %d", GetMemoryUsageMB(), GetPeakMemoryUsageMB()),
-       FormatString("mem free (MB): %d", Megabytes(platform::available_memory_bytes()))});
+  WriteLines(mOverlayImage.get(), mOverlayFont.get(), InfoOverlayLines());
+}
+
+std::vector<std::string> LarkAppBase::InfoOverlayLines() {
+  int sounds = 0, channels = 0, freeChannels = 0, playing = 0;
+  if (mSoundManager != nullptr) {
+    sounds = mSoundManager->SoundCount();
+    mSoundManager->GetChannelCounts(channels, freeChannels, playing);
+  }
+  return {FormatString("FPS: %d", mFps),
+          FormatString("n_triangles: %d", mDrawStatsMax[DRAWSTAT_TRIANGLES]),
+          FormatString("n_texles: %d", mDrawStatsMax[DRAWSTAT_TEXELS]),
+          FormatString("n_pixels: %d", mDrawStatsMax[DRAWSTAT_PIXELS]),
+          FormatString("n_dp: %d", mDrawStatsMax[DRAWSTAT_CALLS]),
+          // The sound channels: all of them, those playing, those free.
+          FormatString("c(a, p, f): %d, %d, %d", channels, playing, freeChannels),
+          FormatString("snds: %d/ %d", sounds, kMaxSounds),
+          FormatString("memory (MB): %d / peak: %d", GetMemoryUsageMB(), GetPeakMemoryUsageMB()),
+          FormatString("mem free (MB): %d", Megabytes(platform::available_memory_bytes()))};
 }
 
 void LarkAppBase::DrawMouseOverlay(int x, int y) {

@@ -2,15 +2,21 @@
 // of a playback, and where they land on the screen.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "lark/LarkAppBase.h"
+#include "lark/Matrix3.h"
 #include "lark/app_fixture.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/sound/SoundManager.h"
 #include "lark/widgets/Widget.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowMessages.h"
+#include "support/platform/SoundFiles.h"
 
 namespace Lark {
 namespace {
@@ -55,6 +61,7 @@ class Overlays : public lark_test::AppFixture {
   }
 
   testing_support::TempDir mConfig;
+  testing_support::TempDir mSounds;
   lark_test::TestApp mApp;
   WhiteWidget mWhite;
 };
@@ -115,14 +122,70 @@ TEST_F(Overlays, TheMousePositionModeAndTheDrawingMaxima) {
 
   // The maxima keep the largest figure of a frame until every 100th frame clears them.
   mApp.mDrawStatsCountdown = 100;
-  mApp.mDrawStats[LarkAppBase::DRAWSTAT_TRIANGLES] = 7;
+  mApp.mDrawStats[DRAWSTAT_TRIANGLES] = 7;
   mApp.ResetDrawStats();
-  mApp.mDrawStats[LarkAppBase::DRAWSTAT_TRIANGLES] = 3;
+  mApp.mDrawStats[DRAWSTAT_TRIANGLES] = 3;
   mApp.ResetDrawStats();
-  EXPECT_EQ(mApp.mDrawStatsMax[LarkAppBase::DRAWSTAT_TRIANGLES], 7);
-  EXPECT_EQ(mApp.mDrawStats[LarkAppBase::DRAWSTAT_TRIANGLES], 0);
+  EXPECT_EQ(mApp.mDrawStatsMax[DRAWSTAT_TRIANGLES], 7);
+  EXPECT_EQ(mApp.mDrawStats[DRAWSTAT_TRIANGLES].load(), 0);
   for (int i = 2; i < 100; ++i) mApp.ResetDrawStats();
-  EXPECT_EQ(mApp.mDrawStatsMax[LarkAppBase::DRAWSTAT_TRIANGLES], 0);
+  EXPECT_EQ(mApp.mDrawStatsMax[DRAWSTAT_TRIANGLES], 0);
+  // A frame's figure beyond an int shows as the largest int.
+  mApp.mDrawStats[DRAWSTAT_PIXELS] = int64_t{1} << 40;
+  mApp.ResetDrawStats();
+  EXPECT_EQ(mApp.mDrawStatsMax[DRAWSTAT_PIXELS], INT_MAX);
+}
+
+// Draws a 6 x 5 image through the identity matrix: two triangles of 30 pixels in software.
+class MatrixWidget : public Widget {
+ public:
+  MatrixWidget() {
+    std::vector<uint32_t> bits(6 * 5, 0xFF0000FFu);
+    mImage.SetBits(bits.data(), 6, 5);
+  }
+  void Draw(Graphics* g) override {
+    Matrix3 identity;
+    identity.SetIdentity();
+    g->DrawImageThroughMatrix(&mImage, identity, Rect(0, 0, 6, 5), 20, 20);
+  }
+  MemoryImage mImage;
+};
+
+TEST_F(Overlays, TheStatisticsShowTheFramesDrawingAndTheSoundChannels) {
+  MatrixWidget quad;
+  quad.Resize(0, 0, 40, 40);
+  mApp.mWidgetManager->AddWidget(&quad);
+  mApp.mShowInfoOverlay = true;
+  for (int i = 0; i < 2; ++i) {
+    quad.mDirty = true;
+    Frame();
+  }
+  mApp.mWidgetManager->RemoveWidget(&quad);
+  // The second frame's start took the first frame's figures into the maxima.
+  EXPECT_GE(mApp.mDrawStatsMax[DRAWSTAT_TRIANGLES], 2);
+  EXPECT_GE(mApp.mDrawStatsMax[DRAWSTAT_PIXELS], 30);
+
+  // Two instances of a sound: one playing, one stopped, so 30 channels stay free.
+  mSounds.write("beep.wav", testing_support::WavFile(std::string(4410, '\0'), 1, 44100, 16));
+  SoundManager* sounds = mApp.mSoundManager;
+  ASSERT_NE(sounds, nullptr);
+  const int id = sounds->LoadSound(mSounds.file("beep"));
+  ASSERT_GE(id, 0);
+  sounds->CreateInstance(id)->Play(true, false);
+  ASSERT_NE(sounds->CreateInstance(id), nullptr);
+
+  mApp.mDrawStatsMax[DRAWSTAT_TRIANGLES] = 2;
+  mApp.mDrawStatsMax[DRAWSTAT_TEXELS] = 4096;
+  mApp.mDrawStatsMax[DRAWSTAT_PIXELS] = 30;
+  mApp.mDrawStatsMax[DRAWSTAT_CALLS] = 3;
+  const std::vector<std::string> lines = mApp.InfoOverlayLines();
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[1], "n_triangles: 2");
+  EXPECT_EQ(lines[2], "n_texles: 4096");
+  EXPECT_EQ(lines[3], "n_pixels: 30");
+  EXPECT_EQ(lines[4], "n_dp: 3");
+  EXPECT_EQ(lines[5], "c(a, p, f): 32, 1, 30");
+  EXPECT_EQ(lines[6], "snds: 1/ 512");
 }
 
 }  // namespace

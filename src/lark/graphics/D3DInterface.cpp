@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "lark/DrawStats.h"
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/D3DImage.h"
 #include "lark/graphics/DDInterface.h"
@@ -198,7 +199,12 @@ void BatchRenderer<Vertex>::DrawAndRelock() {
   mVertexBuffer->Unlock();
   const bool written = mVertices != nullptr && mVertexCount != 0;
   mVertices = nullptr;
-  if (written) DrawBatch();
+  if (written) {
+    DrawBatch();
+  } else {
+    // The statistics count a relock as a draw call even when it had nothing to draw.
+    AddDrawStat(DRAWSTAT_CALLS, 1);
+  }
   LockNext();
 }
 
@@ -215,6 +221,8 @@ void BatchRenderer<Vertex>::DrawBatch() {
   }
   if (count == 0) return;
   CheckD3DResult(mOwner->GetDevice()->DrawPrimitive(mPrimitiveType, mFirstVertex, count), "");
+  AddDrawStat(DRAWSTAT_CALLS, 1);
+  if (mPrimitiveType >= gpu::kTriangleList) AddDrawStat(DRAWSTAT_TRIANGLES, count);
 }
 
 template <typename Vertex>

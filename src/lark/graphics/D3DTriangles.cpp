@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lark/DrawStats.h"
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/Graphics.h"
@@ -202,6 +203,8 @@ void TextureData::DrawTriangles3D(gpu::Device* device, const TexturedVertex* ver
         device->DrawPrimitiveUP(gpu::kTriangleList, static_cast<uint32_t>(buffer.size() / 3),
                                 buffer.data(), sizeof(gpu::Vertex3D)),
         "DrawPrimitive (Tri) 1");
+    AddDrawStat(DRAWSTAT_CALLS, 1);
+    AddDrawStat(DRAWSTAT_TRIANGLES, static_cast<int64_t>(buffer.size() / 3));
     buffer.clear();
   };
   const TriangleMapping mapping{mMaxU, mMaxV, transform, second, color, x, y};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "lark/DrawStats.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/MemoryImage.h"
 #include "platform/GpuDevice.h"
@@ -240,6 +241,7 @@ void UploadImageTexture(gpu::Texture* texture, MemoryImage* image, int x, int y,
         break;
       default: CopyImageToTexture32(ch, locked.bits, locked.pitch, image, x, y, cw, extend); break;
     }
+    AddDrawStat(DRAWSTAT_TEXELS, int64_t{cw} * ch);
     if (ch < height) {
       auto* bits = static_cast<uint8_t*>(locked.bits);
       std::memcpy(bits + static_cast<size_t>(ch) * static_cast<size_t>(locked.pitch),

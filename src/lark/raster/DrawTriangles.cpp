@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lark/DrawStats.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/ClipPolygon.h"
 #include "lark/raster/TriangleRasteriser.h"
@@ -75,6 +76,11 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
   const float textureWidth = texture != nullptr ? float(texture->GetWidth()) : 0.0f;
   const float textureHeight = texture != nullptr ? float(texture->GetHeight()) : 0.0f;
 
+  // The drawing statistics: the fan triangles and the area they cover, counted only for a
+  // running application (the area of a polygon cut at pixel edges is its pixel count).
+  const bool counting = gAppBase != nullptr;
+  int64_t triangles = 0;
+  double area = 0;
   for (int32_t k = 0; k + 2 < vertexCount; ++k) {
     // Odd triangles swap their last two corners so the whole strip keeps one winding.
     const Vertex* a = &vertices[k];
@@ -87,6 +93,16 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
     const Vertex* polygon[kClipListSize];
     const int n = ClipPolygon(a, b, c, polygon, left, right, top, bottom);
     if (n == 0) continue;
+    if (counting) {
+      double twice = 0;
+      for (int i = 0; i < n; ++i) {
+        const Vertex& p = *polygon[i];
+        const Vertex& q = *polygon[(i + 1) % n];
+        twice += double(p.x) * q.y - double(q.x) * p.y;
+      }
+      area += std::abs(twice) / 2;
+      triangles += n - 2;
+    }
 
     if (texture != nullptr && !haveTexels) {
       const int64_t w = std::max(texture->GetWidth(), 0);
@@ -122,6 +138,10 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
       FixedVertex triangle[3] = {fixed[0], fixed[j - 1], fixed[j]};
       draw(triangle, destBits, uint32_t(destPitch), &textureInfo, &colorInfo);
     }
+  }
+  if (counting) {
+    AddDrawStat(DRAWSTAT_TRIANGLES, triangles);
+    AddDrawStat(DRAWSTAT_PIXELS, std::llround(area));
   }
 }
 

@@ -203,6 +203,9 @@ TEST_F(SoundManagerTest, SweepCollectsFinishedInstancesOncePerSecond) {
   clock_.advance_ms(1000);
   manager_->GetChannelCounts(total, free, playing);
   EXPECT_EQ(free, 29);  // not yet: 1000 ms is not more than 1000 ms
+  // The stopped instances still hold their channels without playing.
+  EXPECT_EQ(total, 32);
+  EXPECT_EQ(playing, 0);
   clock_.advance_ms(1);
   manager_->GetChannelCounts(total, free, playing);
   EXPECT_EQ(free, 31);  // the one without auto-release stays
