@@ -124,7 +124,7 @@ bool LarkAppBase::ReadRegistryValue(const std::string& valueName, int* type, uin
       return false;
     *type = recordedType;
     *size = int(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), data);
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     return true;
   }
   const SettingAddress address = AddressOf(mRegKey, valueName);
@@ -135,7 +135,7 @@ bool LarkAppBase::ReadRegistryValue(const std::string& valueName, int* type, uin
   if (found) {
     *type = int(value->type);
     *size = int(value->bytes.size());
-    std::copy(value->bytes.begin(), value->bytes.end(), data);
+    if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
   }
   if (mRecording) {
     RecordDemoHeader(false, 11);
