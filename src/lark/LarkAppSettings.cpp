@@ -135,7 +135,8 @@ bool LarkAppBase::ReadRegistryValue(const std::string& valueName, int* type, uin
   if (found) {
     *type = int(value->type);
     *size = int(value->bytes.size());
-    if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
+    // Raw bytes, not text: copied whole, no terminator.
+    value->bytes.copy(reinterpret_cast<char*>(data), value->bytes.size());
   }
   if (mRecording) {
     RecordDemoHeader(false, 11);
