@@ -188,12 +188,7 @@ bool ClearingLevel::update_complete_effect(float dt) {
 
 std::unique_ptr<screens::Screen> ClearingLevel::show_intro(GameSession& session) {
   if (auto screen = Level::show_intro(session)) return screen;
-  if (intro_shown_ || !board_control() ||
-      board_control()->position().x != cell_skin().get_board_position().x)
-    return nullptr;
-  intro_shown_ = true;
-  const boost::shared_ptr<User>& user = session.current_user();
-  if (user && user->has_shown(id_)) return nullptr;
+  if (!tutorial_due(session, id_, intro_shown_)) return nullptr;
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   cut_out_image(veil, kPanelCut, nullptr);

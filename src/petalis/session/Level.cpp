@@ -440,6 +440,15 @@ std::unique_ptr<screens::Screen> Level::cell_tutorial(GameSession& session, cons
                                                 false);
 }
 
+bool Level::tutorial_due(GameSession& session, const std::string& id, bool& considered) const {
+  if (considered || !board_control() ||
+      board_control()->position().x != cell_skin().get_board_position().x)
+    return false;
+  considered = true;
+  const boost::shared_ptr<User>& user = session.current_user();
+  return !(user && user->has_shown(id));
+}
+
 std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
   const boost::shared_ptr<User>& user = session.current_user();
   auto shown = [&user](const char* id) { return user && user->has_shown(id); };

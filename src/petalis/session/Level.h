@@ -159,6 +159,10 @@ class Level : public GameEventsListener {
   bool board_slid_out() const { return slid_out_; }
 
  protected:
+  // A kind's own tutorial is considered once, at the first ask after the board has settled in
+  // its place: that ask sets `considered` and answers whether the current user has yet to see
+  // the tutorial `id`. Every other ask answers false.
+  bool tutorial_due(GameSession& session, const std::string& id, bool& considered) const;
   virtual std::unique_ptr<BackBoardControl> create_back_board();
   virtual void update_mode(float dt);
   virtual void create_dead_limit_control(GameControl& parent);

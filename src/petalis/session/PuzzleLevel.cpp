@@ -125,12 +125,7 @@ bool PuzzleLevel::update_complete_effect(float dt) {
 
 std::unique_ptr<screens::Screen> PuzzleLevel::show_intro(GameSession& session) {
   if (auto screen = Level::show_intro(session)) return screen;
-  if (intro_shown_ || !board_control() ||
-      board_control()->position().x != cell_skin().get_board_position().x)
-    return nullptr;
-  intro_shown_ = true;
-  const boost::shared_ptr<User>& user = session.current_user();
-  if ((user && user->has_shown("puzzle_tutorial")) || !sample_) return nullptr;
+  if (!tutorial_due(session, "puzzle_tutorial", intro_shown_) || !sample_) return nullptr;
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   const math::Point2<int> at = sample_->absolute_position();
