@@ -1,6 +1,17 @@
 # Shared build settings and the helpers that define the project's libraries, tests,
 # benchmarks and fuzz targets. Every target of the project goes through these helpers.
 
+# ccache, when installed, makes the rebuild of an unchanged file a cache hit (CCACHE_DISABLE=1
+# turns it off for one run). A launcher given on the command line or in the environment wins;
+# -DCMAKE_CXX_COMPILER_LAUNCHER= (empty) builds without one.
+find_program(VORNA_CCACHE ccache)
+foreach(lang C CXX)
+  if(VORNA_CCACHE AND NOT DEFINED CMAKE_${lang}_COMPILER_LAUNCHER
+     AND NOT DEFINED ENV{CMAKE_${lang}_COMPILER_LAUNCHER})
+    set(CMAKE_${lang}_COMPILER_LAUNCHER ${VORNA_CCACHE} CACHE STRING "Compiler launcher")
+  endif()
+endforeach()
+
 add_library(vorna_options INTERFACE)
 target_compile_options(vorna_options INTERFACE
   -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override
@@ -20,6 +31,17 @@ if(VORNA_TSAN)
   endif()
   target_compile_options(vorna_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(vorna_options INTERFACE -fsanitize=thread)
+endif()
+
+# lld links the large programs of a sanitizer build with debug information in less than half
+# the time of the default linker; it is used when installed (scripts/setup.sh installs it).
+option(VORNA_LLD "Link with lld when the compiler can use it" ON)
+if(VORNA_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VORNA_HAVE_LLD)
+  if(VORNA_HAVE_LLD)
+    target_link_options(vorna_options INTERFACE -fuse-ld=lld)
+  endif()
 endif()
 
 find_package(Threads REQUIRED)

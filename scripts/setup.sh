@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # tool chain
-  build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
+  build-essential g++ clang libclang-rt-14-dev lld cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference libraries the benchmarks compare against
