@@ -1,10 +1,14 @@
 #include "vorna/tindra/Utilities.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
+#include "vorna/Random.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/InactiveScreenDrawer.h"
@@ -47,6 +51,44 @@ std::array<Lark::TexturedVertex, 6> transformed_quad(int image_width, int image_
                                        corners[i].v, 0.0f,       0.0f, 0};
   }
   return vertices;
+}
+
+float random_in_range(float a, float b) {
+  if (!(b > a)) return a;
+  return a + (b - a) * float(vorna::rand() % 101) / 100.0f;
+}
+
+void next_power_of_two(uint32_t& value) {
+  if (value > (uint32_t(1) << 31)) return;
+  uint32_t p = 1;
+  while (p < value) p <<= 1;
+  value = p;
+}
+
+Lark::Color white_with_alpha(float alpha) {
+  return Lark::Color(255, 255, 255, int(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+namespace {
+float fit_scale(float width, float height, float box_width, float box_height) {
+  if (width <= 0 || height <= 0) return 0;
+  return std::min(box_width / width, box_height / height);
+}
+}  // namespace
+
+FittedSize<int> fit_size(const math::Dimensions2<int>& size, const math::Dimensions2<int>& box) {
+  const float s =
+      fit_scale(float(size.width), float(size.height), float(box.width), float(box.height));
+  const math::Dimensions2<int> scaled(int(std::lround(float(size.width) * s)),
+                                      int(std::lround(float(size.height) * s)));
+  return {scaled, {(box.width - scaled.width) / 2, (box.height - scaled.height) / 2}};
+}
+
+FittedSize<float> fit_size(const math::Dimensions2<float>& size,
+                           const math::Dimensions2<float>& box) {
+  const float s = fit_scale(size.width, size.height, box.width, box.height);
+  const math::Dimensions2<float> scaled(size.width * s, size.height * s);
+  return {scaled, {(box.width - scaled.width) / 2, (box.height - scaled.height) / 2}};
 }
 
 void DrawImageTransform3F(Lark::Graphics* g, Lark::Image* image, const Lark::Rect& source,

@@ -2,11 +2,14 @@
 // Small helpers of the toolkit: file-path pieces, drawing an image through a 4 x 4 transform,
 // and a screen's picture taken into an image.
 #include <array>
+#include <cstdint>
 #include <string>
 
+#include "lark/Color.h"
 #include "lark/Rect.h"
 #include "lark/graphics/TexturedVertex.h"
 #include "vorna/math/Matrix4.h"
+#include "vorna/math/Vector2.h"
 
 namespace Lark {
 class Graphics;
@@ -36,6 +39,25 @@ std::array<Lark::TexturedVertex, 6> transformed_quad(int image_width, int image_
 // NOLINTNEXTLINE(readability-identifier-naming): the toolkit's established name
 void DrawImageTransform3F(Lark::Graphics* g, Lark::Image* image, const Lark::Rect& source,
                           const math::Matrix4& transform);
+
+// a + (b - a) x (rand() % 101) / 100 with the game's generator when b > a; else a.
+float random_in_range(float a, float b);
+// In place: the smallest power of two not below the value; values above 2^31 stay as they are.
+void next_power_of_two(uint32_t& value);
+// Opaque white but for the alpha: a (clamped to 0..1) x 255, rounded.
+Lark::Color white_with_alpha(float alpha);
+
+// A size scaled to fit a box, keeping its proportions, and the offset that centres it there.
+template <class T>
+struct FittedSize {
+  math::Dimensions2<T> size;
+  math::Point2<T> offset;
+};
+// Scaled by min(box width / width, box height / height); the int form rounds each side to the
+// nearest integer before centring. An empty size stays empty, centred in the box.
+FittedSize<int> fit_size(const math::Dimensions2<int>& size, const math::Dimensions2<int>& box);
+FittedSize<float> fit_size(const math::Dimensions2<float>& size,
+                           const math::Dimensions2<float>& box);
 
 // The screen's root control and everything on it drawn at (0, 0) into a new image of the
 // control's size (owned by the caller), also while the screen is hidden; the control's

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "vorna/Random.h"
 
 namespace vorna::tindra {
 namespace {
@@ -30,6 +33,63 @@ TEST(Utilities, PathPieces) {
     EXPECT_EQ(file_stem(c.path), c.stem) << c.path;
     EXPECT_EQ(remove_extension(c.path), c.without_extension) << c.path;
   }
+}
+
+TEST(Utilities, NextPowerOfTwoInPlace) {
+  const std::pair<uint32_t, uint32_t> cases[] = {{0, 1},
+                                                 {1, 1},
+                                                 {3, 4},
+                                                 {64, 64},
+                                                 {65, 128},
+                                                 {1u << 31, 1u << 31},
+                                                 {(1u << 31) + 1, (1u << 31) + 1},
+                                                 {0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (auto [value, expected] : cases) {
+    uint32_t v = value;
+    next_power_of_two(v);
+    EXPECT_EQ(v, expected) << value;
+  }
+}
+
+TEST(Utilities, WhiteWithAlphaClampsAndRounds) {
+  const std::pair<float, int> cases[] = {{-1.0f, 0}, {0.5f, 128}, {0.2f, 51}, {2.0f, 255}};
+  for (auto [alpha, expected] : cases) {
+    EXPECT_EQ(white_with_alpha(alpha), Lark::Color(255, 255, 255, expected)) << alpha;
+  }
+}
+
+TEST(Utilities, RandomInRangeTakesHundredthsOfTheRange) {
+  vorna::srand(3);
+  for (int i = 0; i < 200; ++i) {
+    const float v = random_in_range(10.0f, 12.0f);
+    EXPECT_GE(v, 10.0f);
+    EXPECT_LE(v, 12.0f);
+    const float hundredths = (v - 10.0f) * 50.0f;
+    EXPECT_NEAR(hundredths, std::round(hundredths), 1e-3f) << v;
+  }
+  EXPECT_EQ(random_in_range(5.0f, 5.0f), 5.0f);
+  EXPECT_EQ(random_in_range(5.0f, 1.0f), 5.0f);
+}
+
+TEST(Utilities, FitSizeScalesIntoTheBoxAndCentres) {
+  struct Case {
+    math::Dimensions2<int> size, box, fitted;
+    math::Point2<int> offset;
+  } cases[] = {
+      {{200, 100}, {100, 100}, {100, 50}, {0, 25}}, {{30, 60}, {100, 100}, {50, 100}, {25, 0}},
+      {{3, 1}, {10, 10}, {10, 3}, {0, 3}},  // 3.33 rounds to 3
+      {{3, 2}, {10, 10}, {10, 7}, {0, 1}},  // 6.67 rounds to 7
+      {{0, 0}, {100, 50}, {0, 0}, {50, 25}},
+  };
+  for (const Case& c : cases) {
+    const FittedSize<int> f = fit_size(c.size, c.box);
+    EXPECT_EQ(f.size, c.fitted) << c.size.width << "x" << c.size.height;
+    EXPECT_EQ(f.offset, c.offset) << c.size.width << "x" << c.size.height;
+  }
+  const FittedSize<float> f = fit_size(math::Dimensions2<float>(3, 1), {10, 10});
+  EXPECT_FLOAT_EQ(f.size.width, 10);
+  EXPECT_FLOAT_EQ(f.size.height, 10.0f / 3);
+  EXPECT_FLOAT_EQ(f.offset.y, (10 - 10.0f / 3) / 2);
 }
 
 TEST(Utilities, TransformedQuadCorners) {
