@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DImage.h"
+#include "lark/graphics/D3DInterface.h"
+#include "lark/graphics/DDImage.h"
+#include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
+#include "vorna/Exception.h"
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
 #include "vorna/Random.h"
@@ -123,6 +131,89 @@ Lark::MemoryImage* create_screen_image(BasicScreen* screen) {
   root->set_visible(visible);
   if (drawer_shown) screen_root->show_inactive_drawer();
   return image;
+}
+
+namespace {
+
+// A target of the size with the draw run between begin_draw and end_draw; null without a device.
+template <class Draw>
+Lark::RTImage* draw_into_target(Lark::D3DInterface* d3d, int width, int height,
+                                const math::Dimensions2<int>& viewport, const Draw& draw) {
+  if (d3d == nullptr || d3d->GetDevice() == nullptr || width <= 0 || height <= 0) return nullptr;
+  auto target = std::make_unique<Lark::RTImage>(Lark::gAppBase, d3d);
+  target->Create(width, height);
+  target->begin_draw();
+  target->SetViewport(0, 0, viewport.width, viewport.height, 0, 1);
+  Lark::Graphics g(target.get());
+  draw(g);
+  target->end_draw();
+  return target.release();
+}
+
+Lark::D3DInterface* application_d3d() { return Lark::ApplicationD3DInterface(Lark::gAppBase); }
+
+}  // namespace
+
+Lark::RTImage* create_screen_render_target(BasicScreen* screen, Lark::D3DInterface* d3d) {
+  ProfileScope scope("create_screen_render_target");
+  constexpr int kSide = 1024;
+  return draw_into_target(d3d, kSide, kSide, {kSide, kSide}, [screen](Lark::Graphics& g) {
+    // Also while the screen is hidden, as for create_screen_image.
+    Control* root = screen->control();
+    const bool visible = root->is_visible();
+    root->set_visible(true);
+    root->draw_at(&g, root->position().x, root->position().y);
+    root->set_visible(visible);
+  });
+}
+
+Lark::RTImage* create_screen_render_target(BasicScreen* screen) {
+  return create_screen_render_target(screen, application_d3d());
+}
+
+Lark::RTImage* snapshot_widgets(Lark::WidgetManager& manager, Lark::D3DInterface* d3d) {
+  const math::Dimensions2<int> window(manager.mWidth, manager.mHeight);
+  return draw_into_target(d3d, window.width, window.height, window,
+                          [&manager](Lark::Graphics& g) { manager.DrawInto(&g); });
+}
+
+Lark::RTImage* snapshot_widgets_pow2(Lark::WidgetManager& manager, Lark::D3DInterface* d3d) {
+  uint32_t width = uint32_t(std::max(manager.mWidth, 0));
+  uint32_t height = uint32_t(std::max(manager.mHeight, 0));
+  next_power_of_two(width);
+  next_power_of_two(height);
+  return draw_into_target(d3d, int(width), int(height), {manager.mWidth, manager.mHeight},
+                          [&manager](Lark::Graphics& g) { manager.DrawInto(&g); });
+}
+
+void capture_screen(Lark::Image* destination) {
+  Lark::LarkAppBase* app = Lark::gAppBase;
+  Lark::WidgetManager* manager = app != nullptr ? app->mWidgetManager : nullptr;
+  if (destination == nullptr || manager == nullptr || destination->GetWidth() != manager->mWidth ||
+      destination->GetHeight() != manager->mHeight) {
+    raise_runtime_error(VORNA_SOURCE_POSITION_IN("vorna::tindra::capture_screen"),
+                        "Attempt to capture the screen in the invalid size of the image");
+  }
+  Lark::Graphics g(destination);
+  Lark::DDInterface* dd = app->mDDInterface;
+  if (dd != nullptr && dd->GetScreenImage() != nullptr && !app->IsHardwareDrawing()) {
+    Lark::DDImage* screen_image = dd->GetScreenImage();
+    bool read = false;
+    {
+      ProfileScope bits("dd_image.GetBits()");
+      read = screen_image->GetBits() != nullptr;
+    }
+    if (read) {
+      ProfileScope draw("g.DrawImage(&dd_image, 0, 0)");
+      g.DrawImage(screen_image, 0, 0);
+    }
+    return;
+  }
+  std::unique_ptr<Lark::RTImage> snapshot(snapshot_widgets_pow2(*manager, application_d3d()));
+  if (!snapshot) return;
+  Lark::MemoryImage copy;
+  copy.SetBits(snapshot->GetBits(), snapshot->GetWidth(), snapshot->GetHeight());
+  g.DrawImage(&copy, 0, 0);
 }
 
 }  // namespace vorna::tindra

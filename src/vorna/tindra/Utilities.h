@@ -12,9 +12,12 @@
 #include "vorna/math/Vector2.h"
 
 namespace Lark {
+class D3DInterface;
 class Graphics;
 class Image;
 class MemoryImage;
+class RTImage;
+class WidgetManager;
 }  // namespace Lark
 
 namespace vorna::tindra {
@@ -63,5 +66,19 @@ FittedSize<float> fit_size(const math::Dimensions2<float>& size,
 // control's size (owned by the caller), also while the screen is hidden; the control's
 // visibility is left as it was. The screen's grey copy is not part of its picture.
 Lark::MemoryImage* create_screen_image(BasicScreen* screen);
+
+// Pictures taken on the 3-D display: render-target images owned by the caller, null when the
+// display has no device. The forms without a display take the application's.
+// The screen's root control drawn at its own position into a 1024 by 1024 target.
+Lark::RTImage* create_screen_render_target(BasicScreen* screen, Lark::D3DInterface* d3d);
+Lark::RTImage* create_screen_render_target(BasicScreen* screen);
+// The whole widget tree drawn into a target of the window's size, or of the smallest powers of
+// two not below the window's sides (the viewport then the window's size).
+Lark::RTImage* snapshot_widgets(Lark::WidgetManager& manager, Lark::D3DInterface* d3d);
+Lark::RTImage* snapshot_widgets_pow2(Lark::WidgetManager& manager, Lark::D3DInterface* d3d);
+// What the window shows, drawn into the destination at (0, 0): the 2-D display's screen image
+// when there is one, else the widget tree drawn on the 3-D display. A destination of another
+// size than the window raises "Attempt to capture the screen in the invalid size of the image".
+void capture_screen(Lark::Image* destination);
 
 }  // namespace vorna::tindra
