@@ -48,6 +48,8 @@ std::map<std::string, std::string>& RecordedRegistryStrings() {
 void WriteRegistryString(const std::string& name, const std::string& value) {
   if (Writer()) {
     Writer()(name, value);
+  } else if (gAppBase != nullptr) {
+    gAppBase->WriteRegistryString(name, value);
   } else {
     RecordedRegistryStrings()[name] = value;
   }

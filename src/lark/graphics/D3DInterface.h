@@ -50,8 +50,9 @@ extern std::string gD3DLastError;
 bool CheckD3DResult(platform::gpu::Result result, const std::string& context);
 // The result's constant name comes from GetDirectXErrorText of the 2-D display.
 
-// Where "Test3D\RuntimeError" goes until the settings store takes it: a writer that tests and the
-// application may replace; the default keeps the values in memory.
+// Where "Test3D\RuntimeError" goes: the application's settings through its registry calls, so
+// that the next run knows of a failure; a writer that tests may put in place instead. Without
+// either (no application yet) the values are kept in memory.
 using RegistryStringWriter = std::function<void(const std::string& name, const std::string&)>;
 void SetRegistryStringWriter(RegistryStringWriter writer);
 void WriteRegistryString(const std::string& name, const std::string& value);

@@ -140,9 +140,11 @@ bool DDImage::GenerateSurface() {
         break;
       }
     if (mHasTransparency) {
+      // The surface's key compares colour bits only: a key with a non-zero alpha byte (taken
+      // from a translucent edge pixel) collides with every opaque pixel of its colour.
       bool collision = false;
       for (size_t i = 0; i < w * h && !collision; ++i)
-        collision = (bits[i] >> 24) == 255 && (bits[i] & 0xFFFFFF) == key;
+        collision = (bits[i] >> 24) == 255 && (bits[i] & 0xFFFFFF) == (key & 0xFFFFFF);
       if (collision) {
         std::vector<uint64_t> used(size_t(1) << 18);
         for (size_t i = 0; i < w * h; ++i)

@@ -102,6 +102,9 @@ class BufferGuard {
 
 }  // namespace
 
+// c = byte | 0x80 picks the segment; each segment's magnitude falls linearly as c rises. The
+// loudest code, c = 128, continues the last segment (7904, a sample of 31616): a fixed magnitude of
+// 255 there would make the loudest code nearly silent, a click in every loud sound.
 int16_t MuLawSample(uint8_t byte) {
   const int c = byte | 0x80;
   int m;
@@ -120,7 +123,7 @@ int16_t MuLawSample(uint8_t byte) {
   else if (c >= 144)
     m = 22368 - 128 * c;
   else
-    m = 40672 - 256 * c;  // the loudest code, 128, continues its segment
+    m = 40672 - 256 * c;  // 128 included: see above
   return int16_t((byte & 0x80) ? 4 * m : -4 * m);
 }
 
@@ -273,7 +276,9 @@ bool DSoundManager::ReadAU(int id, const std::string& file) {
   platform::SampleData* buffer = CreateBuffer(id, format, size_t(format.bits) * size / 8);
   if (!buffer) return false;
   if (encoding == 2) {
-    // Signed 8-bit samples become the buffer's unsigned ones.
+    // Encoding 2 stores signed 8-bit samples while the buffer's 8-bit samples are unsigned
+    // (silence 0x80): each byte's top bit is flipped. Copied unchanged, the samples would play
+    // with their sign inverted and silence as the lowest sample.
     if (!ReadBytes(f, buffer->data(), size)) return false;
     for (uint8_t* p = buffer->data(); p != buffer->data() + size; ++p) *p ^= 0x80;
     return guard.keep(true);

@@ -88,12 +88,13 @@ void HealAllIllBonus::apply(BoardManager& board, const CellList& /*cells*/) {
 }
 
 namespace {
-// Heals the cell at the position; true when it was dead. Emptied places are left alone.
+// Heals the cell at the position; true when it was dead. Emptied places are left alone, and so
+// are dead cells unless `dead_too`.
 bool heal(BoardManager& board, const CellIndex& p, bool dead_too) {
   Cell& cell = board.board().at(p);
-  if (cell.is_empty()) return false;
-  cell.set_counter(0);
   const int state = cell.state();
+  if (cell.is_empty() || (!dead_too && state == kStateDead)) return false;
+  cell.set_counter(0);
   if (state == kStateIll || (dead_too && state == kStateDead)) {
     cell.set_state(kStateNormal);
     board.view().at(p).refresh_image();

@@ -97,7 +97,7 @@ void GameState::complete_location(const std::string& name) {
   for (const std::string& n : location.enable_bonuses) {
     registry_.enable(n);
     if (const boost::shared_ptr<Bonus> bonus = registry_.prototype(n))
-      bonuses_.add_count(*bonus, 0);
+      bonuses_.set_fraction(*bonus, 0);
   }
   if (!location.enable_bonuses.empty()) new_bonus_ = true;
   if (location.money_prize != 0) stat_->set_gold(stat_->gold() + location.money_prize);

@@ -14,6 +14,7 @@
 #include "vorna/Path.h"
 #include "vorna/Profiler.h"
 #include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/tindra/AppWindow.h"
 #include "vorna/tindra/DeveloperTools.h"
@@ -264,6 +265,7 @@ App::~App() {
   if (property_manager_registry() == &state_->registry) set_property_manager_registry(nullptr);
   if (get_visual_holders_manager() == &state_->layout_editor) set_visual_holders_manager(nullptr);
   set_inactive_drawer_maker(InactiveDrawerMaker());
+  if (ValueSelecterRegistry* selecters = value_selecter_registry()) selecters->clear();
 }
 
 App* App::instance() { return dynamic_cast<App*>(Lark::gAppBase); }

@@ -5,6 +5,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/widgets/WidgetManager.h"
+#include "vorna/tindra/App.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/InputTranslation.h"
 #include "vorna/tindra/gui/Control.h"
@@ -212,6 +213,57 @@ void ScreenSystem::place_tooltip(Tooltip& tooltip, int x, int y) {
 void ScreenSystem::set_cursor(int number) {
   Lark::LarkAppBase* app = widget_manager_->GetApp();
   if (app != nullptr && app->GetCursor() != number) app->SetCursor(number);
+}
+
+void ScreenSystem::show_wait_cursor(bool done) {
+  Lark::LarkAppBase* app = widget_manager_->GetApp();
+  if (app == nullptr) return;
+  if (done) {
+    app->SetCursor(saved_cursor_);
+  } else {
+    saved_cursor_ = app->GetCursor();
+    app->SetCursor(Lark::CURSOR_WAIT);
+  }
+}
+
+int ScreenSystem::cursor() const {
+  const Lark::LarkAppBase* app = widget_manager_->GetApp();
+  return app != nullptr ? app->GetCursor() : 0;
+}
+
+bool ScreenSystem::is_windowed() const {
+  const Lark::LarkAppBase* app = widget_manager_->GetApp();
+  return app == nullptr || app->mIsWindowed;
+}
+
+void ScreenSystem::use_image_cursors(bool on) {
+  if (Lark::LarkAppBase* app = widget_manager_->GetApp()) app->UseImageCursors(on);
+}
+
+bool ScreenSystem::image_cursors_used() const {
+  const Lark::LarkAppBase* app = widget_manager_->GetApp();
+  return app != nullptr && app->mCustomCursorsEnabled;
+}
+
+bool ScreenSystem::is_hardware_drawing() const {
+  const Lark::LarkAppBase* app = widget_manager_->GetApp();
+  return app != nullptr && app->IsHardwareDrawing();
+}
+
+float ScreenSystem::step_seconds() const {
+  const App* app = App::instance();
+  return app != nullptr ? float(app->step_time_ms()) / 1000.0f : 0.0f;
+}
+
+void ScreenSystem::show_tooltip(const boost::shared_ptr<Tooltip>& tooltip) {
+  if (!tooltip) return;
+  tooltip_ = tooltip;
+  widget_manager_->ClearPopup();
+  widget_manager_->SetPopup(tooltip->widget());
+}
+
+void ScreenSystem::hide_tooltip() {
+  if (tooltip_) take_tooltip_down(true);
 }
 
 void ScreenSystem::set_display_mode(bool windowed, bool hardware_drawing) {

@@ -26,6 +26,7 @@ class WidgetManager;
 
 namespace vorna::tindra {
 
+class ChangeScreenEffect;
 class Control;
 class ResourceManager;
 class Tooltip;
@@ -72,6 +73,27 @@ class ScreenSystem : public screens::ScreenSystem {
   void set_display_mode(bool windowed, bool hardware_drawing);
   bool hardware_drawing_available() const { return true; }
 
+  // The framework's cursor and display state; without an application the cursor is 0, the
+  // display windowed and drawn in software.
+  // false: keeps the current cursor and shows the wait cursor (11); true: the kept one again.
+  void show_wait_cursor(bool done);
+  int cursor() const;
+  bool is_windowed() const;
+  void use_image_cursors(bool on);
+  bool image_cursors_used() const;
+  bool is_hardware_drawing() const;
+  // Bit 30 of a key message's lparam: the key was already down (a repeat).
+  static bool key_repeat_flag(int32_t lparam) { return (uint32_t(lparam) & (1u << 30)) != 0; }
+  // The toolkit application's current step in seconds; 0 without one.
+  float step_seconds() const;
+
+  // Makes the tooltip the widget manager's popup without moving it; hide_tooltip takes the
+  // shown one down (its hidden hook runs).
+  void show_tooltip(const boost::shared_ptr<Tooltip>& tooltip);
+  void hide_tooltip();
+  // The effect played across screen changes; none unless one is set.
+  const boost::shared_ptr<ChangeScreenEffect>& change_effect() const { return change_effect_; }
+
   // Centres the tooltip above the point, its bottom 2 pixels below it, kept inside the
   // application's width and below the top edge, minus the tooltip's offset.
   void place_tooltip(Tooltip& tooltip, int x, int y);
@@ -101,6 +123,8 @@ class ScreenSystem : public screens::ScreenSystem {
   events::Event* current_event_ = nullptr;
   std::vector<const screens::Screen*> modal_screens_;
   boost::shared_ptr<Tooltip> tooltip_;
+  boost::shared_ptr<ChangeScreenEffect> change_effect_;
+  int saved_cursor_ = 0;
 };
 
 }  // namespace vorna::tindra

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "lark/LarkAppBase.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/TextureData.h"
+#include "platform/SettingsStore.h"
+#include "support/platform/TempDir.h"
 
 namespace gpu = platform::gpu;
 
@@ -125,6 +130,36 @@ TEST_F(D3DInterfaceTest, CheckResultRecordsTextAndWritesTheSettingOnlyWhenItChan
   EXPECT_EQ(writes[0].second, ": D3DERR_INVALIDCALL");
   EXPECT_EQ(writes[1].second, "Lock Texture: D3DERR_DEVICELOST");
   SetRegistryStringWriter(nullptr);
+}
+
+// Without a writer of its own the failure goes to the application's settings store, where the
+// next run finds it; a repeat of the same text writes nothing.
+TEST(D3DRuntimeError, IsStoredInTheApplicationsSettingsWhenItChanges) {
+  testing_support::TempDir config;
+  platform::set_config_folder(config.path().string());
+  SetRegistryStringWriter(nullptr);
+  RecordedRegistryStrings().clear();
+  auto stored = [] {
+    const std::optional<platform::SettingValue> v =
+        platform::read_setting("Kestrova17\\Petalis2", "Test3D", "RuntimeError");
+    return v ? v->bytes : std::string("(none)");
+  };
+  {
+    LarkAppBase app;
+    app.mRegKey = "Kestrova17\\Petalis2";
+    EXPECT_TRUE(CheckD3DResult(gpu::kDeviceLost, "Present"));
+    EXPECT_EQ(stored(), "Present: D3DERR_DEVICELOST");
+    // Written over by hand: the same failure again leaves the store alone.
+    ASSERT_TRUE(app.WriteRegistryString("Test3D\\RuntimeError", "by hand"));
+    EXPECT_TRUE(CheckD3DResult(gpu::kDeviceLost, "Present"));
+    EXPECT_EQ(stored(), "by hand");
+    EXPECT_TRUE(CheckD3DResult(gpu::kInvalidCall, "Lock Texture"));
+  }
+  EXPECT_EQ(stored(), "Lock Texture: D3DERR_INVALIDCALL");
+  EXPECT_TRUE(RecordedRegistryStrings().empty());
+  gD3DLastError.clear();
+  SetRegistryStringWriter(nullptr);
+  platform::set_config_folder("");
 }
 
 TEST_F(D3DInterfaceTest, FirstTwoPresentsAreFollowedByAClear) {

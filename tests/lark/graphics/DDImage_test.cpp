@@ -19,6 +19,7 @@ TEST_F(DDImageTest, ColorKeyChoice) {
     dd::PixelFormat format;
     std::vector<uint32_t> pixels;  // 2 by 2
     uint32_t key;
+    bool edgeKept = false;  // alpha flags set by hand: a translucent edge drawn through the key
   } cases[] = {
       {"black transparent, no opaque black",
        dd::PixelFormat::Rgb565(),
@@ -38,18 +39,25 @@ TEST_F(DDImageTest, ColorKeyChoice) {
        dd::PixelFormat::Rgb888(),
        {0xFF000000, 0x00000000, 0xFF000001, kOpaqueRed},
        2},
+      // The key taken from a half-transparent black still collides with the opaque black.
+      {"collision in 32 bits with the key's alpha byte set",
+       dd::PixelFormat::Rgb888(),
+       {0x80000000, 0xFF000000, 0xFF000001, kOpaqueRed},
+       2,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Start(c.format), 0);
     auto image = Image(2, 2, c.pixels);
+    if (c.edgeKept) image->SetAlphaFlags(true, false);
     ASSERT_TRUE(image->GenerateSurface());
     ASSERT_TRUE(image->mSurface->HasColorKey());
     EXPECT_EQ(image->mSurface->ColorKeyLow(), c.key);
-    // Every opaque pixel stays visible through the key.
+    // The blit compares colour bits: every opaque pixel stays visible through the key.
     for (int i = 0; i < 4; ++i) {
       const uint32_t v = image->mSurface->PixelAt(i % 2, i / 2);
-      EXPECT_EQ(v == c.key, (c.pixels[size_t(i)] >> 24) == 0) << i;
+      EXPECT_EQ((v & 0xFFFFFF) == (c.key & 0xFFFFFF), (c.pixels[size_t(i)] >> 24) < 255) << i;
     }
   }
 }

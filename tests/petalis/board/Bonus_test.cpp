@@ -149,15 +149,17 @@ TEST(Bonus, HealingShakesRowByRowAndHealsAsEachShakeEnds) {
     boost::shared_ptr<Bonus> bonus;
     const char* after;
     int healed_dead;
+    int dead_counter;  // the dead cell's counter afterwards: the ill-only heal leaves it whole
   };
   const Case cases[] = {
-      {boost::make_shared<HealAllBonus>(), "1 2 3\n 4 .d 6\n1 2 G", 1},
-      {boost::make_shared<HealAllIllBonus>(), "1 2d 3\n 4 .d 6\n1 2 G", 0},
+      {boost::make_shared<HealAllBonus>(), "1 2 3\n 4 .d 6\n1 2 G", 1, 0},
+      {boost::make_shared<HealAllIllBonus>(), "1 2d 3\n 4 .d 6\n1 2 G", 0, 4},
   };
   for (const Case& c : cases) {
     Play play("1i 2d 3\n 4 5 6i\n1 2 G");
     Board& board = play.move.level().board();
     board.at(0, 0).set_counter(3);
+    board.at(1, 0).set_counter(4);
     board.at(1, 1) = Cell(kEmptyCell, kStateDead);
     ASSERT_TRUE(c.bonus->apply_to(play.move.manager(), {}));
     EXPECT_TRUE(play.move.manager().view().at(0, 0).is_busy()) << "every cell is locked";
@@ -170,6 +172,7 @@ TEST(Bonus, HealingShakesRowByRowAndHealsAsEachShakeEnds) {
     EXPECT_EQ(board_to_text(board), board_to_text(board_from_text(c.after)));
     EXPECT_FALSE(play.move.manager().view().at(2, 2).is_busy());
     EXPECT_EQ(play.move.level().healed_dead_cells, c.healed_dead);
+    EXPECT_EQ(board.at(1, 0).counter(), c.dead_counter);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "petalis/board/Bonus.h"
 #include "petalis/board/GameError.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameFileSlot.h"
@@ -58,6 +59,21 @@ TEST_F(GameStateTest, CompletingALocationAppliesItsListsAndPrizes) {
   game_.complete_location("forest");
   EXPECT_EQ(game_.open_locations(), (Names{"a", "b"}));
   EXPECT_THROW(game_.complete_location("nowhere"), GameError);
+}
+
+// "prehistory" enables "cut", which the player already holds, and gives one as a prize: the shown
+// share goes back to 0 while the charges (two held, one won) and the pieces gathered stay.
+TEST_F(GameStateTest, EnablingAHeldBonusAgainResetsItsShownShareOnly) {
+  const CutBonus cut;
+  Bonuses& stock = game_.bonuses();
+  stock.add_count(cut, 2);
+  stock.add_charge(cut);
+  ASSERT_GT(stock.stock().at("cut").fraction, 0);
+  const int progress = stock.progress("cut");
+  game_.complete_location("prehistory");
+  EXPECT_FLOAT_EQ(stock.stock().at("cut").fraction, 0);
+  EXPECT_EQ(stock.stock().at("cut").count, 3);
+  EXPECT_EQ(stock.progress("cut"), progress);
 }
 
 TEST_F(GameStateTest, CompletingUnlocksTheModeAndSaves) {

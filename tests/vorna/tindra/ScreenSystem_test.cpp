@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/vorna/tindra/ScreenTestSupport.h"
@@ -168,6 +169,47 @@ TEST_F(DeliveryTest, HoverShowsTheInnermostTooltipAndMovingOffTakesItDown) {
 
   f.send(testing_support::kMouseHover, 0, at(300, 250));
   EXPECT_EQ(f.system.shown_tooltip(), nullptr);
+}
+
+TEST_F(DeliveryTest, AShownTooltipStaysWhereItIsAndHidingRunsItsHook) {
+  auto tip = boost::make_shared<TestTooltip>(&log, 60, 20);
+  tip->set_position({300, 200});
+  f.system.show_tooltip(tip);
+  EXPECT_EQ(f.system.shown_tooltip(), tip);
+  EXPECT_EQ(f.manager.mPopupWidget, tip->widget());
+  EXPECT_EQ(tip->position(), math::Point2<int>(300, 200)) << "not placed";
+  Take(log);
+  f.system.hide_tooltip();
+  EXPECT_EQ(Take(log), (Log{"hidden"}));
+  EXPECT_EQ(f.system.shown_tooltip(), nullptr);
+  EXPECT_EQ(f.manager.mPopupWidget, nullptr);
+  f.system.hide_tooltip();  // nothing shown: nothing happens
+  EXPECT_TRUE(Take(log).empty());
+  EXPECT_EQ(f.system.change_effect(), nullptr);
+}
+
+TEST(ScreenSystemState, TheWaitCursorAndTheFrameworksDisplayState) {
+  ScreenFixture f;
+  f.app.mCursorNum = Lark::CURSOR_HAND_POINT;
+  f.system.show_wait_cursor(false);
+  f.app.mCursorNum = Lark::CURSOR_WAIT;
+  EXPECT_EQ(f.system.cursor(), Lark::CURSOR_WAIT);
+  f.system.show_wait_cursor(true);
+  EXPECT_EQ(f.app.mCursors, (std::vector<int>{Lark::CURSOR_WAIT, Lark::CURSOR_HAND_POINT}));
+
+  f.app.mIsWindowed = false;
+  f.app.mDisplayIs3D = true;
+  EXPECT_FALSE(f.system.is_windowed());
+  EXPECT_TRUE(f.system.is_hardware_drawing());
+  f.system.use_image_cursors(true);
+  EXPECT_TRUE(f.system.image_cursors_used());
+  EXPECT_EQ(f.system.step_seconds(), 0.0f) << "no toolkit application";
+
+  const std::pair<int32_t, bool> keys[] = {{0x00000001, false},
+                                           {0x40000001, true},
+                                           {int32_t(0xC0000001u), true},
+                                           {int32_t(0x80000001u), false}};
+  for (auto [lparam, repeat] : keys) EXPECT_EQ(ScreenSystem::key_repeat_flag(lparam), repeat);
 }
 
 TEST(ScreenSystemHover, ScreensBelowTheTopmostShowNoTooltips) {

@@ -47,6 +47,11 @@ class AnimationRender {
   // The packed ARGB colour of the animation at a point of its own coordinates (only the mirror
   // applies); 0 without an animation.
   uint32_t get_pixel(int x, int y) const;
+  // The box the animation covers at the render's time (left, top, right, bottom, in the
+  // animation's own coordinates); all 0 without an animation.
+  math::BoundsF bounding_rect() const {
+    return animation ? animation->dimensions(time) : math::BoundsF();
+  }
 
   float time = 0;
   float x = 0;

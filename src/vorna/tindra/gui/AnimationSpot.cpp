@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 
 #include "lark/Matrix3.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
-#include "lark/graphics/TexturedVertex.h"
 #include "vorna/Exception.h"
 #include "vorna/Profiler.h"
+#include "vorna/tindra/Utilities.h"
 #include "vorna/tindra/gui/AnimationData.h"
 #include "vorna/tindra/gui/Skin.h"
 
@@ -181,29 +182,32 @@ math::Matrix4 AnimationSpot::frame_matrix() const {
   return m;
 }
 
+math::Matrix4 AnimationSpot::drawing_matrix() const {
+  return transform_is_identity_ ? frame_matrix() : math::multiply(frame_matrix(), transform_);
+}
+
+math::BoundsF AnimationSpot::frame_bounds() const {
+  if (!data_) return {};
+  const math::Matrix4 m = drawing_matrix();
+  const auto w = float(frame_rect_.mWidth);
+  const auto h = float(frame_rect_.mHeight);
+  math::BoundsF bounds;
+  bool first = true;
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+    math::Vector3<float> p(x, y, 0.0f);
+    math::transform_point(p, m);
+    if (first) bounds = math::BoundsF(p.x, p.y, p.x, p.y);
+    bounds.include(p.x, p.y);
+    first = false;
+  }
+  return bounds;
+}
+
 void AnimationSpot::draw_frame(Lark::Graphics* g) {
   const float fw = float(frame_rect_.mWidth);
   const float fh = float(frame_rect_.mHeight);
   if (!transform_is_identity_) {
-    // Two textured triangles over the frame's four corners.
-    const math::Matrix4 m = math::multiply(frame_matrix(), transform_);
-    const float iw = float(image_->GetWidth());
-    const float ih = float(image_->GetHeight());
-    const float u0 = float(frame_rect_.mX) / iw;
-    const float v0 = float(frame_rect_.mY) / ih;
-    const float u1 = float(frame_rect_.mX + frame_rect_.mWidth) / iw;
-    const float v1 = float(frame_rect_.mY + frame_rect_.mHeight) / ih;
-    auto corner = [&](float x, float y, float u, float v) {
-      math::Vector3<float> p(x, y, 0.0f);
-      math::transform_point(p, m);
-      return Lark::TexturedVertex{p.x, p.y, 0.0f, 1.0f, u, v, 0.0f, 0.0f, uint32_t(color_.ToInt())};
-    };
-    const Lark::TexturedVertex a = corner(0, 0, u0, v0);
-    const Lark::TexturedVertex b = corner(fw, 0, u1, v0);
-    const Lark::TexturedVertex c = corner(0, fh, u0, v1);
-    const Lark::TexturedVertex d = corner(fw, fh, u1, v1);
-    const Lark::TexturedVertex quad[6] = {a, b, c, b, d, c};
-    g->DrawTrianglesTex(image_, quad, 2);
+    DrawImageTransform3F(g, image_, frame_rect_, drawing_matrix());
     return;
   }
   if (rotation_ != 0 || scale_ != 1.0f || fraction_x_ != 0 || fraction_y_ != 0) {

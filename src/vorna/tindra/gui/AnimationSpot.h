@@ -16,6 +16,7 @@
 
 #include "lark/Color.h"
 #include "lark/Rect.h"
+#include "vorna/math/BoundsF.h"
 #include "vorna/math/Matrix4.h"
 #include "vorna/tindra/gui/BasicSpot.h"
 
@@ -51,6 +52,9 @@ class AnimationSpot : public BasicSpot {
   int frame_count() const;
   math::Dimensions2<int> frame_size() const;
   const Lark::Rect& frame_rect() const { return frame_rect_; }
+  // The box around the current frame's four corners as they are drawn (placement, scale,
+  // rotation and transform); zero without frame data.
+  math::BoundsF frame_bounds() const;
 
   // Seconds, rounded to milliseconds; each frame lasts play time / frame count, rounded, and
   // 100 ms when that is 0.
@@ -104,6 +108,8 @@ class AnimationSpot : public BasicSpot {
   // The frame's placement: scaled, mirrored and rotated about the full frame's centre and put
   // at the spot's position.
   math::Matrix4 frame_matrix() const;
+  // The frame matrix followed by the transform.
+  math::Matrix4 drawing_matrix() const;
   void draw_frame(Lark::Graphics* g);
 
   Lark::Image* image_ = nullptr;

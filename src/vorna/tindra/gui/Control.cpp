@@ -13,6 +13,7 @@
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/screens/ScreenSystem.h"
+#include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/gui/ControlPropertyHolder.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/Tooltip.h"
@@ -203,6 +204,14 @@ bool Control::hit_test(const math::Point2<int>& point) {
     if (x >= mw || y >= mh) return false;
     const uint32_t pixel = mask->GetBits()[static_cast<size_t>(y) * mw + x];
     if ((pixel >> 24) == 0) return false;
+  } else if (a3d::AnimationRender* render = impl_->hit_animation.get()) {
+    const math::BoundsF box = render->bounding_rect();
+    const int width = int((box.right - box.left) + 0.5f);
+    const int height = int((box.bottom - box.top) + 0.5f);
+    const int x = point.x - a.x;
+    const int y = point.y - a.y;
+    if (x >= width || y >= height) return false;
+    if ((render->get_pixel(x, y) >> 24) == 0) return false;
   }
   if (impl_->parent != nullptr) return impl_->parent->hit_test(point);
   return true;
@@ -383,6 +392,10 @@ events::HandleResult Control::process_event(const events::Event& e) {
 void Control::set_event_filter(const EventFilter& filter) { impl_->event_filter = filter; }
 void Control::set_event_processor(const EventProcessor& processor) {
   impl_->event_processor = processor;
+}
+
+void Control::set_hit_animation(const boost::shared_ptr<a3d::AnimationRender>& render) {
+  impl_->hit_animation = render;
 }
 
 void Control::set_hit_mask(Lark::Image* image) {

@@ -36,6 +36,10 @@ class Screen;
 
 namespace vorna::tindra {
 
+namespace a3d {
+class AnimationRender;
+}
+
 class Control;
 class ControlPropertyHolder;
 class Tooltip;
@@ -97,6 +101,7 @@ class Control_Impl_ final : public Lark::Widget {  // NOLINT(readability-identif
   bool layout_editable = false;
   boost::shared_ptr<Tooltip> tooltip;
   std::unique_ptr<Lark::MemoryImage> hit_mask;
+  boost::shared_ptr<a3d::AnimationRender> hit_animation;
   EventFilter event_filter;
   EventProcessor event_processor;
   std::string manager_id;
@@ -199,6 +204,9 @@ class Control : public VitalityInformer {
   void set_event_processor(const EventProcessor& processor);
   // Keeps a private copy of the image as the per-pixel hit shape; null drops it.
   void set_hit_mask(Lark::Image* image);
+  // The per-pixel hit shape of an animation at the render's time, from the control's corner
+  // (used when there is no hit mask); null drops it.
+  void set_hit_animation(const boost::shared_ptr<a3d::AnimationRender>& render);
 
   void set_tooltip(const boost::shared_ptr<Tooltip>& tooltip);
   void set_layout_editable(bool editable);

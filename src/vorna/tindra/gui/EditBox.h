@@ -31,6 +31,9 @@ class EditBox : public Lark::EditWidget {
   void set_text(const std::wstring& text) { SetText(text, true); }
   // Longer text is cut; -1 is no limit.
   void set_max_chars(int count);
+  // Input that would make the text wider than this many pixels in the box's font is cut; 0 or
+  // less is no limit.
+  void set_max_pixels(int pixels) { mMaxWidth = pixels; }
   void focus();
   void set_background_image(Lark::Image* image) { background_ = image; }
   // Called with the text when Return is pressed.

@@ -56,11 +56,23 @@ void ImageCheckButton::on_deactivated() {
   current_ = checked_ ? checked_images_[normal] : plain_[normal];
 }
 
+void ImageCheckButton::set_normal_image(Lark::Image* image) {
+  plain_[normal] = image;
+  if (current_ == nullptr) current_ = image;
+}
+
+Lark::Image* ImageCheckButton::checked_image(bool is_active) const {
+  return is_active ? checked_images_[active] : checked_images_[normal];
+}
+
+Lark::Image* ImageCheckButton::unchecked_image(bool is_active) const {
+  return is_active ? plain_[active] : plain_[normal];
+}
+
 void ImageCheckButton::set_checked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  Lark::Image* const* set = checked ? checked_images_ : plain_;
-  current_ = is_active() ? set[active] : set[normal];
+  current_ = checked ? checked_image(is_active()) : unchecked_image(is_active());
   if (check_) check_(checked);
 }
 

@@ -29,6 +29,19 @@ class ImageCheckButton : public BasicButton {
   void set_check_function(const boost::function<void(bool)>& check) { check_ = check; }
   Lark::Image* current_image() const { return current_; }
 
+  // The normal image becomes the current one only while there is none.
+  void set_normal_image(Lark::Image* image);
+  void set_active_image(Lark::Image* image) { plain_[active] = image; }
+  void set_selected_image(Lark::Image* image) { plain_[selected] = image; }
+  void set_disabled_image(Lark::Image* image) { plain_[disabled] = image; }
+  void set_checked_normal_image(Lark::Image* image) { checked_images_[normal] = image; }
+  void set_checked_active_image(Lark::Image* image) { checked_images_[active] = image; }
+  void set_checked_selected_image(Lark::Image* image) { checked_images_[selected] = image; }
+  void set_checked_disabled_image(Lark::Image* image) { checked_images_[disabled] = image; }
+  // The image of a resting (not selected) button for the active flag.
+  Lark::Image* checked_image(bool is_active) const;
+  Lark::Image* unchecked_image(bool is_active) const;
+
  private:
   enum Slot : int { normal, active, selected, disabled, count };
 

@@ -28,6 +28,10 @@ class ImagePushButton : public BasicButton {
   void set_active_image(Lark::Image* image) { active_ = image; }
   void set_selected_image(Lark::Image* image) { selected_ = image; }
   void set_disabled_image(Lark::Image* image) { disabled_ = image; }
+  Lark::Image* normal_image() const { return normal_; }
+  Lark::Image* active_image() const { return active_; }
+  Lark::Image* selected_image() const { return selected_; }
+  Lark::Image* disabled_image() const { return disabled_; }
 
  private:
   void show(Lark::Image* image);

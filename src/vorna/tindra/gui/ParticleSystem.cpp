@@ -116,8 +116,53 @@ bool load_particle_info(ParticleSystemInfo& info, const std::string& path) {
   return true;
 }
 
+bool load_particle_info_with_sprite(ParticleSystemInfo& info, const std::string& path,
+                                    Lark::Image* sprite) {
+  const bool loaded = load_particle_info(info, path);
+  info.sprite = sprite;
+  return loaded;
+}
+
+void ParticleBounds::extend(float x, float y) {
+  if (empty) {
+    x1 = x2 = x;
+    y1 = y2 = y;
+    empty = false;
+    return;
+  }
+  x1 = std::min(x1, x);
+  y1 = std::min(y1, y);
+  x2 = std::max(x2, x);
+  y2 = std::max(y2, y);
+}
+
+bool ParticleBounds::contains(float x, float y) const {
+  return x1 <= x && x < x2 && y1 <= y && y < y2;
+}
+
+bool ParticleBounds::intersects(const ParticleBounds& other) const {
+  const float dx = std::fabs((x1 + x2) - (other.x1 + other.x2)) / 2;
+  const float dy = std::fabs((y1 + y2) - (other.y1 + other.y2)) / 2;
+  return dx < ((x2 - x1) + (other.x2 - other.x1)) / 2 &&
+         dy < ((y2 - y1) + (other.y2 - other.y1)) / 2;
+}
+
+namespace {
+ParticleSystemInfo info_from_file(const std::string& path, Lark::Image* sprite) {
+  ParticleSystemInfo info;
+  load_particle_info_with_sprite(info, path, sprite);
+  return info;
+}
+}  // namespace
+
 ParticleSystem::ParticleSystem(const ParticleSystemInfo& info, float frames_per_second)
     : info_(info), step_(frames_per_second > 0 ? 1.0f / frames_per_second : 0.0f) {}
+
+ParticleSystem::ParticleSystem(const std::string& path, Lark::Image* sprite,
+                               float frames_per_second)
+    : ParticleSystem(info_from_file(path, sprite), frames_per_second) {
+  additive_ = info_.additive();
+}
 
 void ParticleSystem::fire_at(float x, float y) {
   stop(false);
@@ -209,6 +254,11 @@ void ParticleSystem::step(float dt) {
     const int n = int(due + kTolerance);
     emission_residue_ = std::max(due - float(n), 0.0f);
     emit(n);
+  }
+  if (bounds_tracked_) {
+    bounds_.clear();
+    for (int i = 0; i < count_; ++i)
+      bounds_.extend(particles_[size_t(i)].x, particles_[size_t(i)].y);
   }
   previous_x_ = x_;
   previous_y_ = y_;

@@ -79,6 +79,9 @@ bool read_particle_info(ParticleSystemInfo& info, const uint8_t (&bytes)[kPartic
 // short or damaged file is logged and leaves the rest of the record untouched: its particles
 // draw transparent.
 bool load_particle_info(ParticleSystemInfo& info, const std::string& path);
+// load_particle_info, then the sprite goes into the record (also when the file failed).
+bool load_particle_info_with_sprite(ParticleSystemInfo& info, const std::string& path,
+                                    Lark::Image* sprite);
 
 // min + (max - min) * (rand() / 32767) with the game's 15-bit generator.
 float random_float(float min, float max);
@@ -98,10 +101,27 @@ struct Particle {
   float life;
 };
 
+// The box around particles: x1 <= x < x2, y1 <= y < y2. The first point of an empty box sets
+// both corners.
+struct ParticleBounds {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool empty = true;
+
+  void clear() { *this = ParticleBounds(); }
+  void extend(float x, float y);
+  bool contains(float x, float y) const;
+  // Strictly: the centres are nearer than half the summed sizes on both axes.
+  bool intersects(const ParticleBounds& other) const;
+  bool operator==(const ParticleBounds&) const = default;
+};
+
 class ParticleSystem {
  public:
   // Stopped; `frames_per_second` 0 steps with every update.
   ParticleSystem(const ParticleSystemInfo& info, float frames_per_second);
+  // The description read from a ".psi" file (load_particle_info_with_sprite), drawn additive
+  // or normal as its blend word says.
+  ParticleSystem(const std::string& path, Lark::Image* sprite, float frames_per_second);
 
   // Steps at the system's own rate (at most one step per call), or by dt at rate 0.
   void update(float dt);
@@ -124,6 +144,10 @@ class ParticleSystem {
   const Particle& particle(int index) const { return particles_[size_t(index)]; }
   float age() const { return age_; }
   const ParticleSystemInfo& info() const { return info_; }
+  // While tracked, each step makes the box anew around the live particles; off at start.
+  void set_bounding_box_tracked(bool tracked) { bounds_tracked_ = tracked; }
+  bool is_bounding_box_tracked() const { return bounds_tracked_; }
+  const ParticleBounds& bounding_box() const { return bounds_; }
 
   static constexpr float kStopped = -2;
   static constexpr float kEndless = -1;
@@ -141,6 +165,8 @@ class ParticleSystem {
   float x_ = 0, y_ = 0;
   float offset_x_ = 0, offset_y_ = 0;
   int count_ = 0;
+  ParticleBounds bounds_;
+  bool bounds_tracked_ = false;
   std::array<Particle, kMaxParticles> particles_{};
 };
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "vorna/Exception.h"
+#include "vorna/stream.h"
+#include "vorna/stream_operators.h"
 
 namespace vorna::tindra {
 
@@ -77,6 +81,29 @@ const math::Point2<int>& PositionsPath::position(size_t index) const {
 
 void PositionsPath::insert_front(const math::Point2<int>& p) {
   positions_.insert(positions_.begin(), p);
+}
+
+void PositionsPath::add(const math::Point2<int>* points, size_t count) {
+  if (count != 0) positions_.insert(positions_.end(), points, points + count);
+}
+
+io::OStream& operator<<(io::OStream& out, const PositionsPath& path) {
+  return out << 0 << path.width() << path.height() << path.positions();
+}
+
+io::IStream& operator>>(io::IStream& in, PositionsPath& path) {
+  int version = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<math::Point2<int>> positions;
+  in >> version >> width >> height >> positions;
+  if (!in.ok()) return in;
+  PositionsPath read;
+  read.add(positions.data(), positions.size());
+  read.width_ = width;
+  read.height_ = height;
+  path = std::move(read);
+  return in;
 }
 
 void PositionsPath::clear() {

@@ -14,6 +14,11 @@ namespace Lark {
 class Image;
 }
 
+namespace vorna::io {
+class IStream;
+class OStream;
+}  // namespace vorna::io
+
 namespace vorna::tindra {
 
 class PositionsPath {
@@ -42,6 +47,8 @@ class PositionsPath {
   const math::Point2<int>& position(size_t index) const;
   const std::vector<math::Point2<int>>& positions() const { return positions_; }
   void add(const math::Point2<int>& p) { positions_.push_back(p); }
+  // Appends `count` positions from the array.
+  void add(const math::Point2<int>* points, size_t count);
   void insert_front(const math::Point2<int>& p);
   void clear();
 
@@ -58,6 +65,8 @@ class PositionsPath {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  friend io::IStream& operator>>(io::IStream& in, PositionsPath& path);
+
  private:
   // The default order sorts without the function object's indirection.
   template <class Compare>
@@ -67,6 +76,11 @@ class PositionsPath {
   int width_ = 0;
   int height_ = 0;
 };
+
+// Stored as an int32 version (0), the width, the height and the positions as a list; the version
+// is not looked at when reading. A read that fails leaves the path as it was.
+io::OStream& operator<<(io::OStream& out, const PositionsPath& path);
+io::IStream& operator>>(io::IStream& in, PositionsPath& path);
 
 class PositionsPathController {
  public:

@@ -77,6 +77,12 @@ void ScreenControl::choose_background() {
   const std::string animation_key = path + "/backgroundA3D-image";
   const std::string image_key = path + "/background-image";
   const std::string file = props->get_string(animation_key, "path", "");
+  // An animation the properties skin names (under the data root) is the background.
+  if (boost::shared_ptr<a3d::AnimationRender> render =
+          props->get_a3d_animation_render(animation_key)) {
+    impl_->background_animation = render;
+    if (render->has_animation()) return;
+  }
   if (props->value_exist(animation_key + "/@path") && !file.empty()) {
     const size_t dot = file.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);

@@ -2,13 +2,28 @@
 
 #include <exception>
 
+#include <boost/make_shared.hpp>
+
 #include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/ValueUpdater.h"
+#include "vorna/tindra/gui/ControlPropertyHolder.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
 
 namespace vorna::tindra {
 
+namespace {
+bool& property_holders_switch() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
+void set_static_text_property_holders(bool on) { property_holders_switch() = on; }
+bool static_text_property_holders() { return property_holders_switch(); }
+
 struct StaticText::Impl : TextSpot {
+  std::unique_ptr<PropertyControlHolder> holder;
   bool typing = false;
   int characters_per_step = 0;
   int shown = 0;
@@ -25,7 +40,30 @@ StaticText::StaticText(Control* parent)
 
 StaticText::StaticText(Control* parent, const std::string& name)
     : BasicStatic(parent, name, kLangPropertyManagerId), impl_(std::make_unique<Impl>()) {
-  if (!name.empty()) read_skin(name);
+  if (name.empty()) return;
+  if (static_text_property_holders()) {
+    bind_properties(name);
+  } else {
+    read_skin(name);
+  }
+}
+
+void StaticText::bind_properties(const std::string& name) {
+  impl_->holder = std::make_unique<PropertyControlHolder>(this, name, false);
+  PropertyControlHolder& holder = *impl_->holder;
+  holder.get_value(
+      "font", "",
+      boost::make_shared<properties::PropertyValueUpdater<const std::string&>>(
+          [this](const std::string& id) {
+            Skin* main = skin();
+            impl_->set_font(main != nullptr && !id.empty() ? main->find_font(id) : nullptr);
+          }));
+  holder.get_color("color", Lark::Color(0, 0, 0, 255),
+                   boost::make_shared<properties::PropertyValueUpdater<const Lark::Color&>>(
+                       [this](const Lark::Color& c) { impl_->set_color(c); }));
+  const math::Dimensions2<int> size = holder.get_dimensions();
+  impl_->set_dimensions(size);
+  set_dimensions(size);
 }
 
 StaticText::~StaticText() = default;

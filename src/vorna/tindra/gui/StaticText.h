@@ -17,6 +17,12 @@ namespace vorna::tindra {
 
 class TextSpot;
 
+// When on, named static texts made from then on bind "font" (a font id) and "color" of their
+// name's properties to their spot through a property holder of their own, instead of reading
+// the skin; the spot and the control then take the holder's size. Off at start.
+void set_static_text_property_holders(bool on);
+bool static_text_property_holders();
+
 class StaticText : public BasicStatic {
  public:
   StaticText();
@@ -46,6 +52,7 @@ class StaticText : public BasicStatic {
 
  private:
   void read_skin(const std::string& name);
+  void bind_properties(const std::string& name);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -11,6 +11,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "platform/Text.h"
 #include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
@@ -83,6 +84,11 @@ void StringButton::bind_properties(const std::string& name, const std::string& s
   Impl& s = *impl_;
   s.loader = loader ? loader : boost::make_shared<ResourceFontLoader>(this);
   RectanglePropertyHolder& own = *this;
+  if (ValueSelecterRegistry* selecters = value_selecter_registry()) {
+    selecters->add(own.path(), "align", boost::make_shared<HorAligmentPropertyValueSelecter>());
+    selecters->add(own.path(), "auto_resize_by_content",
+                   boost::make_shared<BooleanPropertyValueSelecter>());
+  }
   own.get_offset("back_offset", s.back_offset,
                  updater<const math::Vector2<int>&>(
                      [this](const math::Vector2<int>& v) { set_back_offset(v); }));

@@ -52,6 +52,29 @@ StringPushButton::StringPushButton(Control* parent, const std::string& path)
   rebuild();
 }
 
+StringPushButton::StringPushButton(Control* parent, const std::string& path,
+                                   const std::string& style_path, const std::string& label_path)
+    : BasicButton(parent, path), impl_(std::make_unique<Impl>()) {
+  use_own_cursor();
+  Skin* main = skin();
+  if (main == nullptr) return;
+  set_position(main->get_position(path));
+  set_font(main->font(style_path + "/font"));
+  set_active_font(main->find_font(style_path + "/active_font"));
+  set_disabled_font(main->find_font(style_path + "/disabled_font"));
+  set_color(main->get_color(style_path + "/normal"));
+  set_active_color(main->get_color(style_path + "/active"));
+  set_disabled_color(main->get_color(style_path + "/disabled"));
+  if (main->value_exist(style_path, "on_select_scale")) {
+    set_select_scale(main->get_float(style_path, "on_select_scale"));
+  }
+  set_label(main->get_text(label_path + "/@label"));
+}
+
+StringPushButton::StringPushButton(const std::string& path, const std::string& style_path,
+                                   const std::string& label_path)
+    : StringPushButton(nullptr, path, style_path, label_path) {}
+
 StringPushButton::~StringPushButton() = default;
 
 void StringPushButton::load_style(const std::string& path) {

@@ -22,6 +22,12 @@ class StringPushButton : public BasicButton {
   explicit StringPushButton(Control* parent);
   // The style read from the skin at the path (see load_style), then one rendering.
   StringPushButton(Control* parent, const std::string& path);
+  // At the skin position of the path, with the style at `style_path` (rendered after each value)
+  // and the label the skin's text at `label_path` + "/@label"; the second has no parent.
+  StringPushButton(Control* parent, const std::string& path, const std::string& style_path,
+                   const std::string& label_path);
+  StringPushButton(const std::string& path, const std::string& style_path,
+                   const std::string& label_path);
   ~StringPushButton() override;
 
   bool is_layout_editable() override { return true; }

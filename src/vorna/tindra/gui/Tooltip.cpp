@@ -146,8 +146,16 @@ Tooltip::Tooltip(const std::string& skin_path, const boost::shared_ptr<Control>&
 
 Tooltip::~Tooltip() {
   // A tooltip shown as the popup leaves the widget manager with it.
-  Lark::WidgetManager* manager = widget()->mManager;
-  if (manager != nullptr && manager->mPopupWidget == widget()) manager->ClearPopup();
+  hide_popup();
+}
+
+bool Tooltip::is_popup() const {
+  const Lark::WidgetManager* manager = widget()->mManager;
+  return manager != nullptr && manager->mPopupWidget == widget();
+}
+
+void Tooltip::hide_popup() {
+  if (is_popup()) widget()->mManager->ClearPopup();
 }
 
 void Tooltip::set_content(const boost::shared_ptr<Control>& content) {

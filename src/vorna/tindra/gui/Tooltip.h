@@ -82,6 +82,9 @@ class Tooltip : public Control {
   math::Dimensions2<int> content_size() const;
   // Puts an unflipped tooltip above and to the left of the point, `gap` pixels aside.
   void place_at(const math::Point2<int>& point, int gap);
+  // Whether the tooltip is shown as its widget manager's popup; hide_popup takes it away then.
+  bool is_popup() const;
+  void hide_popup();
 
   // One piece of the frame: its rectangle in the frame image and the cell it fills in the
   // tooltip (before flipping). Order: left, top, right, bottom, left_top, right_top,

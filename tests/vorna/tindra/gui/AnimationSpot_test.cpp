@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 
@@ -263,6 +265,57 @@ TEST(LoadAnimationSpot, ReadsTheSkinAndRaisesItsErrors) {
   EXPECT_THROW(load_animation_spot(bare, "root/bare"), std::runtime_error) << "no play_time";
   AnimationSpot missing;
   EXPECT_THROW(load_animation_spot(missing, "root/absent"), std::runtime_error) << "no image";
+}
+
+// The box around the drawn frame follows placement, scale, rotation, mirroring and transform.
+TEST_F(AnimationSpotTest, FrameBoundsFollowTheDrawnCorners) {
+  math::Matrix4 moved;
+  moved.translate({5.0f, -2.0f, 0.0f});
+  struct Case {
+    const char* name;
+    float scale, rotation;
+    bool mirrored;
+    math::Matrix4 transform;
+    math::BoundsF bounds;
+  } cases[] = {
+      {"plain", 1.0f, 0.0f, false, {}, {10, 20, 14, 24}},
+      {"scaled about the centre", 2.0f, 0.0f, false, {}, {8, 18, 16, 26}},
+      {"quarter turn", 1.0f, std::numbers::pi_v<float> / 2, false, {}, {10, 20, 14, 24}},
+      {"mirrored", 1.0f, 0.0f, true, {}, {10, 20, 14, 24}},
+      {"transform after the placement", 1.0f, 0.0f, false, moved, {15, 18, 19, 22}},
+  };
+  spot.set_position({10, 20});
+  spot.play();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spot.set_scale(c.scale);
+    spot.set_rotation(c.rotation);
+    spot.set_mirrored(c.mirrored);
+    spot.set_transform(c.transform);
+    const math::BoundsF b = spot.frame_bounds();
+    EXPECT_NEAR(b.left, c.bounds.left, 1e-4);
+    EXPECT_NEAR(b.top, c.bounds.top, 1e-4);
+    EXPECT_NEAR(b.right, c.bounds.right, 1e-4);
+    EXPECT_NEAR(b.bottom, c.bounds.bottom, 1e-4);
+  }
+  EXPECT_EQ(AnimationSpot().frame_bounds(), math::BoundsF()) << "no frame data";
+}
+
+// A transform draws the frame as two textured triangles where the transform puts it.
+TEST_F(AnimationSpotTest, ATransformMovesTheDrawnFrame) {
+  math::Matrix4 moved;
+  moved.translate({3.0f, 2.0f, 0.0f});
+  spot.set_transform(moved);
+  spot.play();
+  testing::Canvas canvas(8, 8);
+  spot.draw(&canvas.g);
+  // The textured path may round a channel down by one.
+  for (const auto& [x, y] : {std::pair{3, 2}, {6, 5}}) {
+    EXPECT_NEAR(int(canvas.pixel(x, y) & 0xFF), int(frame_pixel(0) & 0xFF), 1) << x << "," << y;
+  }
+  EXPECT_EQ(canvas.pixel(2, 2), testing::kCanvas);
+  EXPECT_EQ(canvas.pixel(7, 6), testing::kCanvas);
+  EXPECT_EQ(canvas.pixel(0, 0), testing::kCanvas);
 }
 
 }  // namespace

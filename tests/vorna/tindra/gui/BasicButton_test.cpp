@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/lark/FixedWidthFont.h"
+#include "support/vorna/properties/StandardManagers.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/tindra/gui/ImageCheckButton.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
@@ -249,6 +250,47 @@ TEST(ImageCheckButton, ACompletedClickOrASecondPressTogglesIt) {
   EXPECT_EQ(changes, (Log{"on", "off"}));
   check.set_checked(false);
   EXPECT_EQ(changes.size(), 2u);
+}
+
+// Images set by hand: the normal one shows only while nothing else is current; a check shows
+// the checked image of the resting state.
+TEST(ImageCheckButton, ImagesSetByHand) {
+  testing::SkinFixture skin_fixture("");
+  Lark::MemoryImage first, second, on, on_active;
+  Control root;
+  ImageCheckButton check(&root, "root/none");
+  EXPECT_EQ(check.current_image(), nullptr);
+  check.set_normal_image(&first);
+  EXPECT_EQ(check.current_image(), &first);
+  check.set_normal_image(&second);
+  EXPECT_EQ(check.current_image(), &first) << "a current image stays";
+  check.set_checked_normal_image(&on);
+  check.set_checked_active_image(&on_active);
+  EXPECT_EQ(check.checked_image(true), &on_active);
+  EXPECT_EQ(check.unchecked_image(false), &second);
+  check.set_checked(true);
+  EXPECT_EQ(check.current_image(), &on);
+}
+
+// The path constructor with a style path and a label path: position from the skin, the style's
+// fonts and colours, the label from the text at the label path (missing here: the key itself).
+TEST(StringPushButton, PlacedStyledAndLabelledFromTheSkin) {
+  testing::SkinFixture skin_fixture(
+      "<plain on_select_scale=\"0.5\"><normal color=\"255; 0; 0; 255\"/></plain>");
+  testing_support::StandardManagers::put(false, "root/b", {{"position", "7; 9"}});
+  testing_support::FixedWidthFont font;  // 6 pixels a character, 10 high
+  skin_fixture.resources.fonts["root/plain/font"] = &font;
+  Control root;
+  StringPushButton button(&root, "root/b", "root/plain", "root/labels/ok");
+  EXPECT_EQ(button.position(), math::Point2<int>(7, 9));
+  EXPECT_EQ(button.label(), L"root/labels/ok/@label");
+  EXPECT_EQ(button.dimensions(), math::Dimensions2<int>(6 * 21, 10));
+  EXPECT_TRUE(button.uses_own_cursor());
+  EXPECT_EQ(dynamic_cast<Lark::MemoryImage*>(button.image_of_state(0))->GetBits()[126 + 1],
+            0xFFFF0000u);
+  const StringPushButton root_button("root/b", "root/plain", "root/labels/ok");
+  EXPECT_EQ(root_button.position(), math::Point2<int>(7, 9));
+  EXPECT_EQ(root_button.parent(), nullptr);
 }
 
 TEST(StringPushButton, RendersOneImagePerStateAndTakesTheLabelsSize) {

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
+#include "vorna/tindra/a3d/AnimationRender.h"
+#include "vorna/tindra/a3d/scene_fixture.h"
 #include "vorna/tindra/gui/ControlPropertyHolder.h"
 
 namespace vorna::tindra {
@@ -138,6 +141,45 @@ TEST(Control, HitMaskMissesTransparentPixelsAndPointsBeyondIt) {
   EXPECT_FALSE(c.hit_test({14, 10})) << "inside the control but beyond the mask";
   c.set_hit_mask(nullptr);
   EXPECT_TRUE(c.hit_test({10, 10}));
+}
+
+// The animation's box at the render's time bounds the hit; inside it the animation's pixel
+// decides. A hit mask, when there is one, is asked instead.
+TEST(Control, HitAnimationMissesBeyondItsBoxAndOnClearPixels) {
+  Control c;
+  c.set_position({20, 30});
+  c.set_dimensions({50, 50});
+  struct Case {
+    uint32_t colour;
+    math::Point2<int> point;
+    bool hit;
+  } cases[] = {
+      {0xFF112233, {25, 35}, true},  {0xFF112233, {29, 39}, true},
+      {0xFF112233, {30, 35}, false},  // the box is 10 wide
+      {0xFF112233, {25, 40}, false},  // and 10 high
+      {0x00112233, {25, 35}, false},  // a clear pixel
+  };
+  for (const Case& k : cases) {
+    auto render = boost::make_shared<a3d::AnimationRender>();
+    render->set_animation(boost::make_shared<a3d::Animation>());
+    // A quad covering (0, 0)..(10, 10) of the animation's own coordinates.
+    render->animation->add_object(
+        anim_test::quad_object(0.5f, -10.5f, 10, 0, anim_test::texture(4, 4, k.colour)));
+    EXPECT_EQ(render->bounding_rect(), math::BoundsF(0, 0, 10, 10));
+    c.set_hit_animation(render);
+    EXPECT_EQ(c.hit_test(k.point), k.hit) << k.point.x << "," << k.point.y << " " << k.colour;
+  }
+  EXPECT_FALSE(c.hit_test({60, 60}));
+  Lark::MemoryImage mask;
+  mask.Create(50, 50);
+  std::fill_n(mask.GetBits(), 50 * 50, 0xFFFFFFFFu);
+  mask.MarkBitsChanged();
+  c.set_hit_mask(&mask);
+  EXPECT_TRUE(c.hit_test({60, 60})) << "the mask first";
+  c.set_hit_mask(nullptr);
+  c.set_hit_animation(nullptr);
+  EXPECT_TRUE(c.hit_test({60, 60}));
+  EXPECT_EQ(a3d::AnimationRender().bounding_rect(), math::BoundsF());
 }
 
 TEST(Control, AddChildMovesItBetweenParentsInOrder) {

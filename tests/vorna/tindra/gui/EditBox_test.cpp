@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/lark/widgets/WidgetTestSupport.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
@@ -65,6 +67,17 @@ TEST_F(EditBoxTest, MaxCharsCutsTheTextAndTheInput) {
   box.mAnchor = -1;  // the text set is selected whole; typing at its end instead
   box.CharInput(L'k');
   EXPECT_EQ(box.text(), L"abcdefgh");
+}
+
+TEST_F(EditBoxTest, MaxPixelsCutsTheInputToTheWidthInTheBoxFont) {
+  skin.resources.fonts["root/name/font"] = &font;  // 6 pixels a character
+  EditBox box(&manager, "root/name");
+  box.set_max_pixels(24);
+  for (wchar_t c : std::wstring(L"abcdef")) box.CharInput(c);
+  EXPECT_EQ(box.text(), L"abcd");
+  box.set_max_pixels(0);
+  box.CharInput(L'e');
+  EXPECT_EQ(box.text(), L"abcde") << "no limit";
 }
 
 TEST_F(EditBoxTest, EveryKeyIsAllowedAndRemovedBoxesAreIgnored) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -125,6 +126,66 @@ TEST_F(Particles, MoveToShiftsTheCloudOrSpreadsNewParticlesAlongTheWay) {
   EXPECT_EQ(other->particle_count(), 1);
 }
 
+// A tracked box is made anew each step around the live particles; an untracked one stays empty.
+TEST_F(Particles, ATrackedBoundingBoxFollowsTheLiveParticles) {
+  ParticleSystemInfo many = steady();
+  many.emission = 10000;  // 100 a step, spread +-2 around the emitter
+  system = manager.spawn(sprite.get(), many, 50, 60);
+  ParticleSystem* untracked = manager.spawn(sprite.get(), many, 0, 0);
+  system->set_bounding_box_tracked(true);
+  manager.update(0.01f);
+  const ParticleBounds& box = system->bounding_box();
+  ASSERT_FALSE(box.empty);
+  float x1 = 1e9f, x2 = -1e9f, y1 = 1e9f, y2 = -1e9f;
+  for (int i = 0; i < system->particle_count(); ++i) {
+    x1 = std::min(x1, system->particle(i).x);
+    x2 = std::max(x2, system->particle(i).x);
+    y1 = std::min(y1, system->particle(i).y);
+    y2 = std::max(y2, system->particle(i).y);
+  }
+  EXPECT_EQ(box.x1, x1);
+  EXPECT_EQ(box.x2, x2);
+  EXPECT_EQ(box.y1, y1);
+  EXPECT_EQ(box.y2, y2);
+  EXPECT_GE(box.x1, 48);
+  EXPECT_LE(box.x2, 52);
+  // The cloud moved away: the next step's box is around it only.
+  system->move_to(150, 60, true);
+  manager.update(0.01f);
+  EXPECT_GE(system->bounding_box().x1, 148);
+  EXPECT_TRUE(untracked->bounding_box().empty);
+}
+
+TEST(ParticleBounds, ExtendContainAndIntersect) {
+  ParticleBounds box;
+  box.extend(4, 6);
+  EXPECT_EQ(box.x1, 4);
+  EXPECT_EQ(box.x2, 4) << "the first point sets both corners";
+  box.extend(0, 10);
+  box.extend(2, 8);
+  EXPECT_EQ(box, (ParticleBounds{0, 6, 4, 10, false}));
+  struct Case {
+    float x, y;
+    bool inside;
+  } points[] = {{0, 6, true}, {3.9f, 9.9f, true}, {4, 8, false}, {2, 10, false}, {-0.1f, 8, false}};
+  for (const Case& c : points) EXPECT_EQ(box.contains(c.x, c.y), c.inside) << c.x << "," << c.y;
+  struct Other {
+    ParticleBounds other;
+    bool meets;
+  } others[] = {
+      {{3, 9, 8, 12, false}, true},   // overlapping corner
+      {{4, 6, 8, 10, false}, false},  // touching edge: strictly apart
+      {{1, 7, 2, 8, false}, true},    // inside
+      {{10, 6, 12, 10, false}, false},
+  };
+  for (const Other& o : others) {
+    EXPECT_EQ(box.intersects(o.other), o.meets) << o.other.x1;
+    EXPECT_EQ(o.other.intersects(box), o.meets) << o.other.x1;
+  }
+  box.clear();
+  EXPECT_TRUE(box.empty);
+}
+
 TEST_F(Particles, NoMoreThanAHundredSystems) {
   for (int i = 0; i < kMaxParticleSystems; ++i)
     ASSERT_NE(manager.spawn(sprite.get(), steady(), 0, 0), nullptr);
@@ -184,6 +245,24 @@ TEST_F(ParticleFiles, LoaderScalesTheSpeedsAndKeepsTheRest) {
   EXPECT_FLOAT_EQ(read.gravity_min, 2.0f);
   EXPECT_FALSE(read.additive());
   EXPECT_FLOAT_EQ(read.color_start.green, 0.9f);
+}
+
+TEST_F(ParticleFiles, TheSpriteJoinsTheRecordAndAFileSystemDrawsAsItsBlendWordSays) {
+  auto sprite = testing::make_image(2, 2, [](int, int) { return 0xFFFFFFFFu; });
+  const std::string file = testing_support::test_data("particles/sparkle.psi");
+  ParticleSystemInfo info;
+  ASSERT_TRUE(load_particle_info_with_sprite(info, file, sprite.get()));
+  EXPECT_EQ(info.sprite, sprite.get());
+  EXPECT_EQ(info.emission, 40);
+  ParticleSystemInfo missing;
+  EXPECT_FALSE(load_particle_info_with_sprite(missing, dir.file("absent.psi"), sprite.get()));
+  EXPECT_EQ(missing.sprite, sprite.get());
+
+  const ParticleSystem from_file(file, sprite.get(), 0);
+  EXPECT_EQ(from_file.info().sprite, sprite.get());
+  EXPECT_EQ(from_file.info().emission, 40);
+  EXPECT_FALSE(from_file.is_additive()) << "bit 17 of the file's blend word is set";
+  EXPECT_FALSE(from_file.is_running());
 }
 
 TEST_F(ParticleFiles, ShortDamagedOrMissingFilesClearTheColoursOnly) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
 
 namespace vorna::tindra {
@@ -101,6 +102,38 @@ TEST(PositionsPath, TransformsRoundToTheNearestPixel) {
     c.apply(path);
     EXPECT_EQ(path.position(0), c.to) << c.name;
   }
+}
+
+// Version 0, width, height, then the positions as a list; reading ignores the version and a
+// broken record leaves the path untouched.
+TEST(PositionsPath, StreamsWriteAndReadTheImageSizeAndPositions) {
+  PositionsPath path;
+  const math::Point2<int> points[] = {{1, 2}, {3, -4}};
+  path.add(points, 2);
+  path.add(points, 0);
+  ASSERT_EQ(path.size(), 2u);
+  const stream_test::Bytes expected =
+      stream_test::Bytes().i32(0).i32(0).i32(0).i32(2).i32(1).i32(2).i32(3).i32(-4);
+  stream_test::MemoryOut out;
+  out.stream << path;
+  EXPECT_EQ(out.bytes(), expected.str());
+
+  const stream_test::Bytes other_version =
+      stream_test::Bytes().i32(7).i32(40).i32(30).i32(1).i32(5).i32(6);
+  stream_test::MemoryIn in(other_version.str());
+  in.stream >> path;
+  ASSERT_TRUE(in.stream.ok());
+  EXPECT_EQ(path.positions(), (std::vector<math::Point2<int>>{{5, 6}}));
+  EXPECT_EQ(path.width(), 40);
+  EXPECT_EQ(path.height(), 30);
+
+  // A list longer than the data: nothing of it is taken.
+  const stream_test::Bytes cut = stream_test::Bytes().i32(0).i32(8).i32(8).i32(3).i32(1).i32(1);
+  stream_test::MemoryIn broken(cut.str());
+  broken.stream >> path;
+  EXPECT_FALSE(broken.stream.ok());
+  EXPECT_EQ(path.positions(), (std::vector<math::Point2<int>>{{5, 6}}));
+  EXPECT_EQ(path.width(), 40);
 }
 
 TEST(PositionsPath, InsertFrontMirrorsAndBounds) {

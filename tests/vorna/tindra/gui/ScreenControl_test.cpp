@@ -50,6 +50,7 @@ TEST_F(BackgroundTest, ChoosesAnimationOrImageFromTheSkinsInOrder) {
   };
   const Case cases[] = {
       {"root/a", file("bg.a3d"), true, true, true, 0},
+      {"root/g", "bg.a3d", true, true, true, 0},  // the properties skin's own, under the data root
       {"root/b", file("caps.A3D"), false, false, false, 64},  // the extension must match exactly
       {"root/c", file("anim"), false, false, true, 0},        // "anim" is missing, "anim.a3d" not
       {"root/d", "", true, true, false, 64},                  // the skin key comes next

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/lark/FixedWidthFont.h"
+#include "support/vorna/properties/StandardManagers.h"
+#include "vorna/properties/Properties.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 
@@ -29,6 +31,36 @@ TEST(StaticText, ANamedTextReadsSizeTextFontAndColourFromTheSkin) {
 
   StaticText broken(&parent, "root/broken");  // the font's error is swallowed
   EXPECT_EQ(broken.spot().font(), nullptr);
+}
+
+// With the toolkit's switch on, a named text binds its font id and colour properties instead of
+// reading the skin, and later edits of them reach its spot.
+TEST(StaticText, TheSwitchBindsFontAndColourPropertiesInsteadOfTheSkin) {
+  testing::SkinFixture skin_fixture(
+      "<panel color=\"255; 0; 0\"><font id=\"fixed\"/></panel>"
+      "<other color=\"255; 0; 0\"><font id=\"fixed\"/></other>");
+  testing_support::FixedWidthFont fixed, small;
+  skin_fixture.resources.fonts["fixed"] = &fixed;
+  skin_fixture.resources.fonts["small"] = &small;
+  properties::Properties* node = testing_support::StandardManagers::put(
+      false, "root/panel", {{"font", "small"}, {"dimensions", "120; 40"}});
+  set_static_text_property_holders(true);
+  Control parent;
+  StaticText text(&parent, "root/panel");
+  set_static_text_property_holders(false);
+  EXPECT_EQ(text.spot().font(), &small);
+  EXPECT_EQ(text.spot().color(), Lark::Color(0, 0, 0, 255)) << "the default, not the skin's red";
+  EXPECT_EQ(text.dimensions(), math::Dimensions2<int>(120, 40));
+  EXPECT_EQ(text.spot().dimensions(), math::Dimensions2<int>(120, 40));
+  EXPECT_EQ(testing_support::StandardManagers::value(false, "root/panel", "color"), "0; 0; 0; 255");
+  node->find_property("color")->set_value("10; 20; 30; 255");
+  EXPECT_EQ(text.spot().color(), Lark::Color(10, 20, 30, 255));
+  node->find_property("font")->set_value("");
+  EXPECT_EQ(text.spot().font(), nullptr);
+
+  StaticText plain(&parent, "root/other");  // the switch is off again: the skin's look
+  EXPECT_EQ(plain.spot().font(), &fixed);
+  EXPECT_EQ(plain.spot().color().mRed, 255);
 }
 
 TEST(StaticText, FitToTextWrapsAtTheControlsWidthAndTakesTheTextsSize) {

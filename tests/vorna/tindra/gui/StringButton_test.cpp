@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <boost/make_shared.hpp>
 
 #include "support/lark/widgets/WidgetTestSupport.h"
 #include "support/vorna/properties/StandardManagers.h"
+#include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
 
@@ -52,6 +55,26 @@ TEST_F(StringButtonTest, DefaultsSizeTheButtonToItsTextAndWriteTheSizeBack) {
   EXPECT_EQ(play.sound_path(), "data/sounds/buttons/simple_button_%state%");
   ASSERT_NE(play.image_of_state(2), nullptr);
   EXPECT_EQ(play.image_of_state(2)->GetWidth(), 24) << "the press effect stays inside";
+}
+
+// With the property editor's registry in place a button offers the texts of its alignment and
+// of its resizing under its own node; without it nothing is registered.
+TEST_F(StringButtonTest, OffersItsAlignmentAndResizingTextsToThePropertyEditor) {
+  StringButton before(&parent, "root/menu/before", "root/styles/plain");
+  set_value_selecter_registry(std::make_unique<ValueSelecterRegistry>());
+  StringButton play(&parent, "root/menu/play", "root/styles/plain");
+  ValueSelecterRegistry& registry = *value_selecter_registry();
+  const properties::PropertyValueSelecter* align = registry.find("root/menu/play", "align");
+  const properties::PropertyValueSelecter* resize =
+      registry.find("root/menu/play", "auto_resize_by_content");
+  ASSERT_NE(align, nullptr);
+  ASSERT_NE(resize, nullptr);
+  EXPECT_STREQ(align->value_name(1), "center");
+  EXPECT_EQ(align->count(), 3);
+  EXPECT_STREQ(resize->value_name(0), "true");
+  EXPECT_EQ(resize->count(), 2);
+  EXPECT_EQ(registry.find("root/menu/before", "align"), nullptr);
+  set_value_selecter_registry(nullptr);
 }
 
 TEST_F(StringButtonTest, CentredButtonKeepsItsSizeAndCentresTheText) {

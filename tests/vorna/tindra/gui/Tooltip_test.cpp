@@ -495,8 +495,11 @@ TEST_F(TextTooltipTest, ShownOnHoverInAHeadlessRun) {
   boost::shared_ptr<TextTooltip> tip = create_text_tooltip("root/tip", L"Hello");
   target.set_tooltip(tip);
   f.manager.AddWidget(root.widget());
+  EXPECT_FALSE(tip->is_popup());
+  tip->hide_popup();  // not shown: nothing to take away
   f.send(testing_support::kMouseHover, 0, testing_support::at(70, 55));
   ASSERT_EQ(f.system.shown_tooltip(), tip);
+  EXPECT_TRUE(tip->is_popup());
   Lark::MemoryImage screen;
   std::vector<uint32_t> grey(160 * 80, testing::kCanvas);
   screen.SetBits(grey.data(), 160, 80);
@@ -506,6 +509,15 @@ TEST_F(TextTooltipTest, ShownOnHoverInAHeadlessRun) {
   EXPECT_TRUE(
       testing_support::MatchesGoldenPng("spots/tooltip_hover.png", 160, 80, screen.GetBits()));
   f.manager.mScreenImage = nullptr;
+  tip->hide_popup();
+  EXPECT_FALSE(tip->is_popup());
+  EXPECT_EQ(f.manager.mPopupWidget, nullptr);
+  EXPECT_EQ(tip->widget()->mManager, nullptr);
+  // Another popup is not the tooltip's to take away.
+  Control other;
+  f.manager.SetPopup(other.widget());
+  tip->hide_popup();
+  EXPECT_EQ(f.manager.mPopupWidget, other.widget());
   f.manager.ClearPopup();
 }
 
