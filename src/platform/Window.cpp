@@ -354,6 +354,12 @@ bool init_video(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // OpenGL through EGL on X11 too: a missing or broken driver then fails with an error code
+    // (and the game draws in software) instead of an X protocol error that ends the process.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The driver loader's own warnings stay off the terminal unless the user asks for them;
+    // the failure reaches the game's log.
+    setenv("EGL_LOG_LEVEL", "fatal", 0);
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!ok) {
       failure = SDL_GetError();
@@ -407,6 +413,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     SDL_Window* sdl =
         SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
                          std::max(1, options.height), flags);
+    if (sdl == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
+      // Without a working OpenGL the window is made all the same; the 3-D device then fails
+      // to start on it and the game draws in software.
+      sdl =
+          SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
+                           std::max(1, options.height), flags & ~uint32_t(SDL_WINDOW_OPENGL));
+    }
     if (sdl == nullptr) {
       system.last_error = SDL_GetError();
       return nullptr;
