@@ -1,4 +1,10 @@
+// The 3-D path: frames through the device, the fall-backs to software (at start-up and later),
+// the stored 3-D choice and the screenshot of a presented 3-D frame.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "app_fixture.h"
 #include "lark/AppFolders.h"
@@ -9,10 +15,6 @@
 #include "lark/resources/ImageLib.h"
 #include "platform/SettingsStore.h"
 #include "support/vorna/LogCapture.h"
-
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace lark_test {
 namespace {
@@ -38,6 +40,7 @@ class AppFallbackTest : public AppFixture {
 };
 
 TEST_F(AppFallbackTest, FramesPresentThroughTheDeviceUntilAFailureSwitchesTo2D) {
+  testing_support::LogCapture log;
   ThreeDApp app;
   app.Init();
   ASSERT_TRUE(app.mDDInterface->mIs3D);
@@ -75,6 +78,11 @@ TEST_F(AppFallbackTest, FramesPresentThroughTheDeviceUntilAFailureSwitchesTo2D) 
   const int updates = app.mScreenUpdates;
   app.Redraw(0);
   EXPECT_EQ(app.mScreenUpdates, updates + 1) << "2-D frames present again";
+  // One log line says why.
+  const std::string text = log.text();
+  const size_t line = text.find("Display: the 3-D device failed (");
+  EXPECT_NE(line, std::string::npos) << text;
+  EXPECT_EQ(text.find("drawing in software", text.find('\n', line)), std::string::npos) << text;
 }
 
 // The number of lines of the log that hold the text.
