@@ -5,6 +5,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNA_TESTS=OFF -DVORNA_BENCH=OFF >/dev/null
-cmake --build "$build" --target petalis_game
+first_build=false
+if [ ! -x "$build/petalis" ]; then
+  first_build=true
+  echo "play: building, a few minutes the first time" >&2
+fi
+# Configured once; the build itself configures again when a CMake file changed.
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORNA_TESTS=OFF \
+    -DVORNA_BENCH=OFF >/dev/null
+fi
+if $first_build; then
+  cmake --build "$build" --target petalis_game
+else
+  # An up-to-date build says nothing.
+  cmake --build "$build" --target petalis_game | { grep -v '^ninja: no work to do\.$' || true; }
+fi
 exec "$build/petalis" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12, every package the project needs to build, test and play.
-# Packages already present are left alone; nothing is installed twice.
+# Packages already present are left alone; nothing is installed twice. When everything is
+# installed the check is one package-database query and says nothing.
 set -euo pipefail
 
 packages=(
@@ -24,9 +25,18 @@ packages=(
   xvfb xauth
 )
 
+# One query for the whole list: a line "<package> <status>" for every package the database
+# knows (unknown ones only complain on the error stream, which is dropped).
+declare -A installed=()
+while read -r name want flag state; do
+  if [ "$want $flag $state" = "install ok installed" ]; then
+    installed["${name%%:*}"]=1
+  fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done

@@ -21,6 +21,7 @@
 #include "lark/sound/MusicInterface.h"
 #include "lark/widgets/Dialog.h"
 #include "lark/widgets/WidgetManager.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
 #include "platform/Folders.h"
@@ -29,6 +30,7 @@
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
+#include "vorna/CrashReport.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
 
@@ -48,6 +50,26 @@ constexpr std::array<uint8_t, 512> kSaturationTable = MakeSaturationTable();
 std::mutex gExitMutex;
 LarkAppBase::ExitHandler gExitHandler;
 
+// The framework's debugger output (loop statistics, display set-up lines, ...) goes to the log
+// channel "debug", silent unless the log settings raise it. Where the log itself copies its
+// error lines to the debugger output, the text goes to the standard error stream instead, so it
+// never comes back into the log while the log writes.
+class DebugOutputToLog : public platform::DebugOutputSink {
+ public:
+  void write(std::string_view text) override {
+    if (vorna::main_log_stream().buffer()->debugger_present()) {
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      return;
+    }
+    static vorna::LogChannel channel("debug", vorna::kLogInformation, 0);
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::erase(line, '\r');
+    if (!line.empty()) channel.line() << line << std::endl;
+  }
+};
+DebugOutputToLog gDebugOutputToLog;
+
 // The program's own version, compiled in.
 #ifndef LARK_PROGRAM_VERSION
 #define LARK_PROGRAM_VERSION ""
@@ -64,6 +86,8 @@ void LarkAppBase::SetExitHandler(ExitHandler handler) {
 
 LarkAppBase::LarkAppBase() {
   gAppBase = this;
+  // A sink installed before (a test's) stays.
+  if (platform::debug_output_sink() == nullptr) platform::set_debug_output_sink(&gDebugOutputToLog);
   std::memcpy(mAdd8BitMaxTable, kSaturationTable.data(), sizeof mAdd8BitMaxTable);
   mPrimaryThreadId = platform::current_thread_id();
   mProductVersion = ReadFileVersion(platform::program_path());
@@ -91,6 +115,12 @@ LarkAppBase::LarkAppBase() {
 LarkAppBase::~LarkAppBase() {
   for (auto& image : mCursorImages) image.reset();
   Shutdown();
+  // A 3-D choice changed during the run (by the player or by a fall-back) holds for the next.
+  if (m3DChanged && mSettingsLoaded) {
+    const uint8_t is3D[4] = {uint8_t(mDDInterface != nullptr && mDDInterface->mIs3D ? 1 : 0), 0, 0,
+                             0};
+    WriteRegistryValue("Is3D", 4, is3D, 4);
+  }
   JoinThreads();
   WriteDemoFile();
   // Its records hold shared images and sounds: it goes while their owners still exist.
@@ -140,15 +170,19 @@ LarkAppBase::~LarkAppBase() {
     mMemoryImageSet.clear();
   }
   if (gAppBase == this) gAppBase = nullptr;
+  if (platform::debug_output_sink() == &gDebugOutputToLog) platform::set_debug_output_sink(nullptr);
 }
 
 void LarkAppBase::Init() {
   mMainThreadId = platform::current_thread_id();
   if (mShutdown) return;
+  // Asking for the switches needs no display.
+  if (!mCommandLineRead) AnswerHelpSwitch();
   // Without a window system the program cannot run: say so and fail.
   std::string videoError;
   if (!platform::init_video(&videoError)) {
     vorna::channel::error().line() << "Video: " << videoError << std::endl;
+    WriteErrorLine("cannot start: " + videoError);
     const std::wstring caption = GetString("YOU_NEED_DIRECTX", L"You need DirectX");
     const std::wstring text =
         GetString("APP_REQUIRES_DIRECTX",
@@ -160,6 +194,8 @@ void LarkAppBase::Init() {
   platform::use_window_message_boxes();
   OnBeforeSettingsLoad();
   SetAppDataFolder(mCompanyName + "/" + mProdName);
+  // Crash reports go to the user's state folder under the same names.
+  vorna::set_crash_report_folder(mCompanyName.empty() ? mProdName : mCompanyName + "/" + mProdName);
   if (!mCommandLineRead) ReadCommandLine();
   if (!IsAbsolutePath(mDemoFileName)) mDemoFileName = GetAppDataFolder() + mDemoFileName;
   if (mPlayingBack) {
@@ -199,6 +235,11 @@ void LarkAppBase::Init() {
     mOwnsSoundManager = true;
     mSoundManager =
         new DSoundManager(mNoMusic ? nullptr : mMainWindow.get(), mFmodMusic, GetAppDataFolder());
+    // A machine without sound plays the game silent.
+    if (!mSoundManager->IsReady() && mMainWindow != nullptr && !mNoMusic)
+      vorna::channel::warning().line()
+          << "Sound: no audio device (" << platform::AudioDevice::last_open_error()
+          << "); the game runs silent" << std::endl;
   }
   SetSfxVolume(mSfxVolume);
   mMusicInterface = CreateMusicBackend(mInvisWindow.get());
@@ -273,6 +314,7 @@ void LarkAppBase::Shutdown() {
   OnShutdownStart();
   JoinThreads();
   if (mMusicInterface != nullptr) mMusicInterface->StopAllSongs();
+  RememberWindowPosition();
   if (mMainWindow) mMainWindow->show(platform::SW_HIDE);
   if (mSettingsLoaded) SaveSettings();
 }

@@ -205,8 +205,13 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void LeaveSystemMessage();
   virtual int MessageBoxWide(const std::wstring& text, const std::wstring& caption, int type);
   virtual int MessageBoxNarrow(const std::string& text, const std::string& caption, int type);
+  // A fatal error's box; the text also goes to the standard error stream (WriteErrorLine), so
+  // it is not lost where no box can be shown.
   virtual void ErrorBox(const std::string& text);
   virtual void ErrorBoxWide(const std::wstring& text);
+  // Writes the text on the standard error stream as one line: the program's file name, ": " and
+  // the text with its line breaks turned into spaces.
+  void WriteErrorLine(const std::string& text);
   virtual void AppendScreenSaverLog(const std::string& text);
 
   virtual bool OpenLink(const std::string& url, bool shutdownAfter = false);
@@ -468,7 +473,15 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
+  // A help switch ("--help", "-help", "-h" or "-?") prints the switches on the standard output
+  // and ends the program with 0; an unknown switch ends it with 1 after the message box, the
+  // same line on the standard error stream and the switches there.
   virtual void ApplySwitch(const std::string& name, const std::string& value);
+  // The switches the program takes: a heading line, then one line per switch.
+  virtual std::string SwitchList();
+  static bool IsHelpSwitch(const std::string& name);
+  // Answers a help switch of the command line before anything starts (no display needed).
+  void AnswerHelpSwitch();
   int FindNewestDemoNumber(const std::string& prefix, int keep, bool makeRoom);
   // The program's arguments, joined (set by main; empty for none).
   std::string mCommandLine;
@@ -603,6 +616,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool IsAppWindow(const platform::Window* window) const;
   void AttachWindow(platform::Window* window);
   void ShowFatalDisplayError(int result);
+  // Keeps the main window's place (a visible, not minimised window) for the settings.
+  void RememberWindowPosition();
+  // The one log line of a fall-back from the 3-D device to the software path.
+  void LogSoftwareFallback(const std::string& reason);
   // Copies the main window's client area into the frame the display reads.
   void UpdateWindowFrame();
   // Takes the display's frames away from the main window before the window goes.

@@ -13,6 +13,8 @@
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
 #include "lark/PerformanceTimer.h"
+#include "lark/graphics/D3DDisplay.h"
+#include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Graphics.h"
@@ -24,6 +26,8 @@
 #include "platform/Clock.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
+#include "platform/GpuDevice.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/WindowMessages.h"
 #include "vorna/Log.h"
 
@@ -52,6 +56,37 @@ std::unique_ptr<ImageLib::Image> PictureOf(MemoryImage& image) {
   auto picture = std::make_unique<ImageLib::Image>();
   if (!picture->Create(width, height)) return nullptr;
   std::memcpy(picture->mBits.get(), bits, size_t(width) * size_t(height) * 4);
+  return picture;
+}
+
+// The frame last presented, as the player sees it (every pixel opaque): on the 3-D path the
+// device's presented frame; on the software path the part of the primary surface the window
+// shows. Null when neither exists.
+std::unique_ptr<ImageLib::Image> PresentedPicture(DDInterface* display, Display3D* display3D) {
+  if (display == nullptr) return nullptr;
+  auto picture = std::make_unique<ImageLib::Image>();
+  if (display->mIs3D) {
+    auto* d3d = dynamic_cast<D3DDisplay*>(display3D);
+    platform::gpu::Device* device = d3d != nullptr ? d3d->Interface().GetDevice() : nullptr;
+    platform::gpu::PresentedFrame frame;
+    if (device == nullptr || platform::gpu::Failed(device->ReadPresentedFrame(&frame)) ||
+        !ImageLib::SizeAllowed(frame.width, frame.height) ||
+        !picture->Create(frame.width, frame.height))
+      return nullptr;
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+      picture->mBits[i] = frame.pixels[i] | 0xFF000000u;
+    return picture;
+  }
+  const std::shared_ptr<platform::dd::Device>& device =
+      display->mDirectDraw7 ? display->mDirectDraw7 : display->mDirectDraw;
+  if (!device) return nullptr;
+  const platform::dd::Frame frame = device->ShownFrame();
+  if (!ImageLib::SizeAllowed(frame.mWidth, frame.mHeight) ||
+      !picture->Create(frame.mWidth, frame.mHeight))
+    return nullptr;
+  for (int y = 0; y < frame.mHeight; ++y)
+    for (int x = 0; x < frame.mWidth; ++x)
+      picture->mBits[size_t(y) * size_t(frame.mWidth) + size_t(x)] = frame.ArgbAt(x, y);
   return picture;
 }
 
@@ -274,18 +309,24 @@ void LarkAppBase::TakeScreenshot() {
         largest = std::max<int64_t>(largest, number);
     }
   }
+  // What the player sees: the presented frame; without a display, the widgets drawn on black.
   std::unique_ptr<ImageLib::Image> picture;
-  DDImage* screen = mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
-  if (screen != nullptr && screen->mSurface != nullptr) {
+  {
     std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
-    picture = PictureOf(*screen);
-  } else if (mWidgetManager != nullptr) {
+    picture = PresentedPicture(mDDInterface, mD3DInterface);
+  }
+  if (picture == nullptr && mWidgetManager != nullptr) {
     MemoryImage canvas(this);
     canvas.Create(mWidth, mHeight);
     canvas.Clear();
     Graphics g(&canvas);
+    g.SetColor(Color(0, 0, 0, 255));
+    g.FillRect(0, 0, mWidth, mHeight);
     mWidgetManager->DrawInto(&g);
     picture = PictureOf(canvas);
+    if (picture != nullptr)
+      for (size_t i = 0; i < size_t(picture->mWidth) * size_t(picture->mHeight); ++i)
+        picture->mBits[i] |= 0xFF000000u;
   }
   // The time spent here is not caught up.
   mUpdateFTimeAcc = 0.0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lark/LarkAppBase.h"
+#include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/sound/SoundManager.h"
@@ -275,6 +276,7 @@ void LarkAppBase::Redraw(int) {
   // A failure on the 3-D path made the display leave 3-D mode, and it has no 2-D surfaces: set
   // it up again in 2-D, as when 3-D cannot start, instead of showing a frozen screen.
   if (was3D && !mDDInterface->mIs3D) {
+    LogSoftwareFallback(gD3DLastError);
     mDDInterface->mIs3D = true;  // the mode change below switches from 3-D
     ChangeDisplayMode(mIsWindowed, false, false);
   }

@@ -9,6 +9,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "platform/Links.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -164,6 +165,7 @@ int LarkAppBase::MessageBoxWide(const std::wstring& text, const std::wstring& ca
 }
 
 void LarkAppBase::ErrorBox(const std::string& text) {
+  WriteErrorLine(text);
   if (mScreenSaverMode) {
     AppendScreenSaverLog(text);
     return;
@@ -179,6 +181,27 @@ void LarkAppBase::ErrorBox(const std::string& text) {
 }
 
 void LarkAppBase::ErrorBoxWide(const std::wstring& text) { ErrorBox(platform::wide_to_utf8(text)); }
+
+void LarkAppBase::WriteErrorLine(const std::string& text) {
+  const std::string program = platform::program_path();
+  const size_t slash = program.rfind('/');
+  std::string line = program.empty() ? mProdName : program.substr(slash + 1);
+  line += ": ";
+  // One line: every run of line breaks becomes one space, trailing ones go.
+  bool pendingSpace = false;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      pendingSpace = true;
+      continue;
+    }
+    if (pendingSpace) line += ' ';
+    pendingSpace = false;
+    line += c;
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
 
 void LarkAppBase::AppendScreenSaverLog(const std::string& text) {
   FILE* file = std::fopen("ScrError.txt", mScreenSaverLogStarted ? "a+" : "w");

@@ -1,6 +1,7 @@
 // The application's settings in the settings store, and its command-line switches.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -192,6 +193,8 @@ void LarkAppBase::LoadSettings() {
 }
 
 void LarkAppBase::SaveSettings() {
+  // The window opens where it was last seen.
+  RememberWindowPosition();
   const auto writeInt = [this](const char* name, int value) {
     uint8_t bytes[4];
     PutNumber(bytes, value);
@@ -249,11 +252,42 @@ void LarkAppBase::ApplySwitch(const std::string& name, const std::string& value)
     mScreenSaverMode = true;
   } else if (name == "-changedir") {
     mStartFolder = value;
+  } else if (IsHelpSwitch(name)) {
+    const std::string list = SwitchList();
+    std::fwrite(list.data(), 1, list.size(), stdout);
+    std::fflush(stdout);
+    DoExit(0);
   } else {
     ErrorBoxWide(GetString("INVALID_COMMANDLINE_PARAM", L"Invalid command line parameter: ") +
                  WidenString(name));
+    const std::string list = SwitchList();
+    std::fwrite(list.data(), 1, list.size(), stderr);
     DoExit(1);
   }
+}
+
+bool LarkAppBase::IsHelpSwitch(const std::string& name) {
+  return name == "--help" || name == "-help" || name == "-h" || name == "-?";
+}
+
+std::string LarkAppBase::SwitchList() {
+  return "Switches:\n"
+         "  -record            record this run into the demo file\n"
+         "  -play              play the demo file back\n"
+         "  -recnum=N          record into a numbered demo file, keeping the newest N\n"
+         "  -playnum=N         play the N-th newest numbered demo file\n"
+         "  -demofile=F        the demo file (in the data folder unless F is absolute)\n"
+         "  -changedir=D       start in the folder D\n"
+         "  -screensaver       run as a screen saver\n"
+         "  -crash             crash at once through the crash report\n"
+         "  --help             print these switches\n";
+}
+
+void LarkAppBase::AnswerHelpSwitch() {
+  const std::string arguments = CommandLineArguments(mCommandLine);
+  Lark::SplitCommandLine(arguments, [this](const std::string& name, const std::string& value) {
+    if (IsHelpSwitch(name)) ApplySwitch(name, value);
+  });
 }
 
 int LarkAppBase::FindNewestDemoNumber(const std::string& prefix, int keep, bool makeRoom) {

@@ -69,6 +69,12 @@ void LarkAppBase::CreateMainWindow() {
     mMainWindow.reset();
     mWidgetManager->mScreenImage = nullptr;
   }
+  // The stored choice of the 3-D path, read when the display is first made; the window is made
+  // for OpenGL only when it is wanted.
+  if (mDDInterface == nullptr) {
+    int stored = 0;
+    if (ReadRegistryInt("Is3D", &stored)) mIs3D = stored != 0;
+  }
   const std::string title = wide_to_utf8(mTitle);
   WindowOptions options;
   options.title = title;
@@ -76,7 +82,8 @@ void LarkAppBase::CreateMainWindow() {
   options.height = mHeight;
   options.opengl = mIs3D;
   if (mPlayingBack || mIsWindowed) {
-    const WindowRect area = work_area();
+    // The screen the window was on, or the main one when that screen is gone.
+    const WindowRect area = work_area_at(mPreferredX, mPreferredY);
     options.x = 64;
     options.y = 64;
     mMainWindow = platform::Window::create(options);
@@ -134,6 +141,7 @@ void LarkAppBase::CreateMainWindow() {
     return;
   }
   if (mIsWindowed && result == DDInterface::RESULT_3D_FAIL) {
+    LogSoftwareFallback(mDDInterface->mErrorText);
     SwitchHardwareAcceleration(false, true);
     return;
   }
@@ -144,6 +152,7 @@ void LarkAppBase::CreateMainWindow() {
     ChangeDisplayModeWindowed(true);
   } else if (result != 0) {
     if (mDDInterface->mIs3D) {
+      LogSoftwareFallback(mDDInterface->mErrorText);
       SwitchHardwareAcceleration(false, true);
       return;
     }
@@ -160,6 +169,21 @@ void LarkAppBase::CreateMainWindow() {
   mWidgetManager->mScreenImage = mDDInterface->GetScreenImage();
   mWidgetManager->InvalidateAll();
   if (mMainWindow) mMainWindow->set_timer(kLoopTimerId, uint32_t(mFrameTime));
+}
+
+void LarkAppBase::RememberWindowPosition() {
+  if (mPlayingBack || !mIsWindowed || !mIsPhysWindowed || mMainWindow == nullptr ||
+      !mMainWindow->visible() || mMainWindow->minimized())
+    return;
+  const WindowRect frame = mMainWindow->frame_rect();
+  mPreferredX = frame.x;
+  mPreferredY = frame.y;
+}
+
+void LarkAppBase::LogSoftwareFallback(const std::string& reason) {
+  vorna::channel::warning().line() << "Display: the 3-D device failed ("
+                                   << (reason.empty() ? std::string("no reason given") : reason)
+                                   << "); drawing in software" << std::endl;
 }
 
 void LarkAppBase::ShowFatalDisplayError(int result) {
@@ -239,6 +263,7 @@ void LarkAppBase::SwitchHardwareAcceleration(bool is3D, bool reinitialise) {
   const int result = InitDisplay();
   if (result != 0) {
     if (is3D) {
+      LogSoftwareFallback(mDDInterface->mErrorText);
       SwitchHardwareAcceleration(false, reinitialise);
       return;
     }

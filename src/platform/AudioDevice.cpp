@@ -1,11 +1,13 @@
 #include "platform/AudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -15,6 +17,27 @@ namespace {
 std::atomic<AudioDeviceKind> gKind{AudioDeviceKind::sdl};
 std::mutex gOpenMutex;
 std::weak_ptr<AudioDevice> gOpen;
+std::string glast_open_error;  // guarded by gOpenMutex
+
+// The sound system's library reports every failed probe (a machine without a sound card gets a
+// dozen lines) on the standard error stream. Its report goes nowhere instead: the failure
+// itself reaches the caller. SDL loads the same library by the same name, so the handler set
+// here is the one its calls use; without the library there is nothing to quiet.
+void ignore_sound_library_report(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_sound_library() {
+  static const bool done = [] {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto* set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(&ignore_sound_library_report);
+    // The library stays loaded for the rest of the run, so the handler does too.
+    return true;
+  }();
+  (void)done;
+}
 
 class NullAudioDevice : public AudioDevice {
  public:
@@ -36,6 +59,7 @@ class SdlAudioDevice : public AudioDevice {
   }
 
   bool Start() {
+    quiet_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
@@ -95,13 +119,23 @@ std::shared_ptr<AudioDevice> AudioDevice::Open() {
     case AudioDeviceKind::null: device = std::make_shared<NullAudioDevice>(); break;
     case AudioDeviceKind::sdl: {
       auto sdl = std::make_shared<SdlAudioDevice>();
-      if (sdl->Start()) device = std::move(sdl);
+      if (sdl->Start()) {
+        device = std::move(sdl);
+      } else {
+        const char* error = SDL_GetError();
+        glast_open_error = error != nullptr && error[0] != '\0' ? error : "no audio device";
+      }
       break;
     }
-    case AudioDeviceKind::unavailable: break;
+    case AudioDeviceKind::unavailable: glast_open_error = "no audio device"; break;
   }
   gOpen = device;
   return device;
+}
+
+std::string AudioDevice::last_open_error() {
+  std::lock_guard lock(gOpenMutex);
+  return glast_open_error;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 //  - null: no thread and no clock; nothing plays until a test calls Mixer::Render.
 //  - unavailable: opening fails, as on a machine without sound.
 #include <memory>
+#include <string>
 
 #include "platform/Mixer.h"
 
@@ -33,8 +34,11 @@ class ScopedAudioDeviceKind {
 
 class AudioDevice {
  public:
-  // The open device, opened now when there is none; null when it cannot open.
+  // The open device, opened now when there is none; null when it cannot open. The sound
+  // system's own reports of a failed open never reach the standard error stream.
   static std::shared_ptr<AudioDevice> Open();
+  // Why the last open failed.
+  static std::string last_open_error();
   virtual ~AudioDevice() = default;
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;

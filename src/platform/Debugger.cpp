@@ -47,4 +47,6 @@ void debug_output(std::string_view text) {
 
 void set_debug_output_sink(DebugOutputSink* s) { sink().store(s); }
 
+DebugOutputSink* debug_output_sink() { return sink().load(); }
+
 }  // namespace platform

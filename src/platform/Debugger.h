@@ -24,5 +24,7 @@ class DebugOutputSink {
 void debug_output(std::string_view text);
 // Installs a sink (not owned); null restores the standard error stream.
 void set_debug_output_sink(DebugOutputSink* sink);
+// The installed sink; null when the text goes to the standard error stream.
+DebugOutputSink* debug_output_sink();
 
 }  // namespace platform

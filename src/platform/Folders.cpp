@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/SystemError.h"
 #include "platform/Text.h"
@@ -127,11 +128,14 @@ std::string program_folder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string app_data_folder() {
-  std::string data = env("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') {
-    strip_trailing_separators(data);
-    return data;
+namespace {
+
+// $<variable> when it is an absolute path, else the home folder + the default's sub-folder.
+std::string xdg_folder(const char* variable, const char* under_home) {
+  std::string folder = env(variable);
+  if (!folder.empty() && folder[0] == '/') {
+    strip_trailing_separators(folder);
+    return folder;
   }
   std::string home = env("HOME");
   if (home.empty()) {
@@ -142,7 +146,55 @@ std::string app_data_folder() {
     return {};
   }
   strip_trailing_separators(home);
-  return (home == "/" ? std::string() : home) + "/.local/share";
+  return (home == "/" ? std::string() : home) + under_home;
+}
+
+std::mutex& crash_subfolder_lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& crash_subfolder() {
+  static std::string sub;
+  return sub;
+}
+
+}  // namespace
+
+std::string app_data_folder() { return xdg_folder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string state_folder() { return xdg_folder("XDG_STATE_HOME", "/.local/state"); }
+
+bool set_crash_subfolder(const std::string& sub_folder) {
+  std::string normal;
+  size_t start = 0;
+  if (sub_folder.empty() || sub_folder[0] == '/' || sub_folder[0] == '\\') return false;
+  while (start <= sub_folder.size()) {
+    size_t end = sub_folder.find_first_of("/\\", start);
+    if (end == std::string::npos) end = sub_folder.size();
+    const std::string part = sub_folder.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    normal += (normal.empty() ? "" : "/") + part;
+    start = end + 1;
+  }
+  std::lock_guard<std::mutex> hold(crash_subfolder_lock());
+  crash_subfolder() = normal;
+  return true;
+}
+
+std::string crash_folder() {
+  const std::string state = state_folder();
+  if (state.empty()) return {};
+  std::string sub;
+  {
+    std::lock_guard<std::mutex> hold(crash_subfolder_lock());
+    sub = crash_subfolder();
+  }
+  if (sub.empty()) {
+    const std::string program = program_path();
+    sub = program.substr(program.rfind('/') + 1);
+    if (sub.empty()) sub = "program";
+  }
+  return state + "/" + sub;
 }
 
 std::string temp_folder() {

@@ -26,6 +26,16 @@ void set_program_folder(const std::string& folder);
 std::string app_data_folder();
 // The temporary folder: $TMPDIR when it is set, else /tmp.
 std::string temp_folder();
+// The per-user state folder: $XDG_STATE_HOME when it is an absolute path, else
+// $HOME/.local/state (the home folder from the password database when $HOME is unset).
+std::string state_folder();
+// The per-user folder of crash reports (the crash log, the dump, the crash text): the state
+// folder, "/" and the application's sub-folder ("Company/Product", set once the application
+// knows its name; the program's file name until then). Not created here.
+std::string crash_folder();
+// Sets the application's sub-folder of crash_folder; a sub-folder with an empty, "." or ".."
+// part, or a leading separator, is refused (false, nothing changes).
+bool set_crash_subfolder(const std::string& sub_folder);
 
 // Creates one folder; fails (EEXIST) when something exists under the path.
 bool create_folder(const std::string& path);

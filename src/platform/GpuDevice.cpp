@@ -802,6 +802,33 @@ Result Device::ReadBackBuffer(PresentedFrame* out) {
   return kOk;
 }
 
+Result Device::ReadPresentedFrame(PresentedFrame* out) {
+  if (mPresents == 0) return kFail;
+  // Headless, every present is kept.
+  if (mImpl->sdlContext == nullptr || mPresentSink) {
+    *out = mLastPresented;
+    return kOk;
+  }
+  // In a window the back buffer is the next frame's; the window's front buffer shows the last.
+  if (!MakeCurrent()) return kFail;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(mParams.window, &w, &h);
+  if (w <= 0 || h <= 0) return kFail;
+  std::vector<uint32_t> bottomUp(size_t(w) * size_t(h));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_FRONT);
+  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+  glReadBuffer(GL_BACK);
+  BindTarget();
+  out->width = w;
+  out->height = h;
+  out->pixels.resize(bottomUp.size());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out->pixels.data() + size_t(y) * size_t(w),
+                bottomUp.data() + size_t(h - 1 - y) * size_t(w), size_t(w) * 4);
+  return kOk;
+}
+
 void Device::LoseDevice() { mLostState = 1; }
 void Device::AllowReset() {
   if (mLostState == 1) mLostState = 2;

@@ -349,6 +349,9 @@ class Device {
   Result GetRenderTargetData(Texture* target, uint32_t* out);
   // The back buffer's pixels as they are now.
   Result ReadBackBuffer(PresentedFrame* out);
+  // The last presented frame as the screen shows it (top-down; in a window, at the window's
+  // size); fails before the first present.
+  Result ReadPresentedFrame(PresentedFrame* out);
   Result TestCooperativeLevel();
   Result Reset(PresentParams* params);
   Result Present();

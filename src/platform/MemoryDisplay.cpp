@@ -292,6 +292,20 @@ uint32_t Frame::PixelAt(int x, int y) const {
   return ReadPixel(mPixels.data() + size_t(y) * rowBytes, x, mFormat.mBits);
 }
 
+uint32_t Frame::ArgbAt(int x, int y) const {
+  const uint32_t pixel = PixelAt(x, y);
+  // Each channel scaled from its mask's width to 8 bits.
+  const auto channel = [pixel](uint32_t mask) -> uint32_t {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    const uint32_t max = mask >> shift;
+    return (((pixel & mask) >> shift) * 255u + max / 2) / max;
+  };
+  return 0xFF000000u | channel(mFormat.mRedMask) << 16 | channel(mFormat.mGreenMask) << 8 |
+         channel(mFormat.mBlueMask);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Device
 
@@ -459,13 +473,19 @@ void Device::Present() {
   std::lock_guard<std::recursive_mutex> guard(mMutex);
   mPrimaryChanged = false;
   if (!mPresenter || mPrimary == nullptr) return;
+  mPresenter->Present(ShownFrame());
+}
+
+Frame Device::ShownFrame() {
+  std::lock_guard<std::recursive_mutex> guard(mMutex);
+  Frame frame;
+  if (mPrimary == nullptr) return frame;
   Surface& primary = *mPrimary;
   // A window shows its client area of the desktop-sized primary; full screen shows it all.
   Rect area{0, 0, primary.mWidth, primary.mHeight};
   if (!mFullScreen && mWindow != nullptr)
     area = Intersect(area, Rect{mWindow->mX, mWindow->mY, mWindow->mX + mWindow->mWidth,
                                 mWindow->mY + mWindow->mHeight});
-  Frame frame;
   frame.mWidth = area.Width();
   frame.mHeight = area.Height();
   frame.mFormat = primary.mFormat;
@@ -476,7 +496,7 @@ void Device::Present() {
   for (int y = 0; y < frame.mHeight; ++y)
     std::memcpy(frame.mPixels.data() + size_t(y) * rowBytes,
                 primary.Row(area.mTop + y) + size_t(area.mLeft) * bytesPerPixel, rowBytes);
-  mPresenter->Present(frame);
+  return frame;
 }
 
 }  // namespace platform::dd

@@ -188,6 +188,8 @@ struct Frame {
   std::vector<uint8_t> mPixels;  // rows of width * bits / 8 bytes, no gaps
   bool mFullScreen = false;
   uint32_t PixelAt(int x, int y) const;
+  // The pixel as the screen shows it: opaque 0xFFRRGGBB.
+  uint32_t ArgbAt(int x, int y) const;
 };
 
 class Presenter {
@@ -227,6 +229,9 @@ class Device : public std::enable_shared_from_this<Device> {
   void SetPresenter(std::shared_ptr<Presenter> presenter) { mPresenter = std::move(presenter); }
   // On the device's thread: presents the primary when it changed since the last present.
   void PresentIfChanged();
+  // What a present shows now: the window's part of the primary, or all of it in full screen.
+  // Empty (0 by 0) without a primary.
+  Frame ShownFrame();
   // Marks every surface lost: locks, blits and flips answer kErrSurfaceLost from then on.
   void LoseSurfaces();
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -353,12 +354,36 @@ bool init_video(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // OpenGL through EGL on X11 too: a missing or broken driver then fails with an error code
+    // (and the game draws in software) instead of an X protocol error that ends the process.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The driver loader's own warnings stay off the terminal unless the user asks for them;
+    // the failure reaches the game's log.
+    setenv("EGL_LOG_LEVEL", "fatal", 0);
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!ok) {
       failure = SDL_GetError();
-    } else {
-      SDL_StartTextInput();
+      return;
     }
+    // Without a window system SDL falls back to a driver that shows nothing, and the program
+    // would run unseen: only a driver chosen on purpose (SDL_VIDEODRIVER) may show nothing.
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!has_real_video() && (chosen == nullptr || chosen[0] == '\0')) {
+      const char* x11 = std::getenv("DISPLAY");
+      const char* wayland = std::getenv("WAYLAND_DISPLAY");
+      const bool named =
+          (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+      failure = named ? std::string("no window system: the display named by ") +
+                            (x11 != nullptr && x11[0] != '\0'
+                                 ? "DISPLAY=" + std::string(x11)
+                                 : "WAYLAND_DISPLAY=" + std::string(wayland)) +
+                            " cannot be opened"
+                      : std::string("no window system: neither DISPLAY nor WAYLAND_DISPLAY is set");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      ok = false;
+      return;
+    }
+    SDL_StartTextInput();
   });
   if (error != nullptr) *error = failure;
   return ok;
@@ -388,6 +413,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     SDL_Window* sdl =
         SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
                          std::max(1, options.height), flags);
+    if (sdl == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
+      // Without a working OpenGL the window is made all the same; the 3-D device then fails
+      // to start on it and the game draws in software.
+      sdl =
+          SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
+                           std::max(1, options.height), flags & ~uint32_t(SDL_WINDOW_OPENGL));
+    }
     if (sdl == nullptr) {
       system.last_error = SDL_GetError();
       return nullptr;
@@ -599,6 +631,23 @@ WindowRect work_area() {
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(0, &bounds) == 0)
     return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
   return WindowRect{0, 0, 1024, 768};
+}
+
+WindowRect work_area_at(int x, int y) {
+  WindowSystem& system = WindowSystem::get();
+  if (system.work_area_override) return *system.work_area_override;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    const int screens = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < screens; ++i) {
+      SDL_Rect bounds{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+      if (x < bounds.x || y < bounds.y || x >= bounds.x + bounds.w || y >= bounds.y + bounds.h)
+        continue;
+      if (SDL_GetDisplayUsableBounds(i, &bounds) == 0)
+        return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
+    }
+  }
+  return work_area();
 }
 
 void set_work_area_override(std::optional<WindowRect> area) {

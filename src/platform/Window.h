@@ -45,7 +45,9 @@ struct WindowOptions {
 
 // Starts SDL's video and events once per process (a later call answers the first result). The
 // signal handlers stay SDL's, so SIGINT and SIGTERM arrive as the end of the session; closing
-// the last window does not end the session by itself.
+// the last window does not end the session by itself. Without a window system (SDL would fall
+// back to a driver that shows nothing) it fails, unless SDL_VIDEODRIVER chose such a driver on
+// purpose, as the tests do; the error then names the missing display.
 bool init_video(std::string* error = nullptr);
 // True when a window system shows what is drawn (not the dummy or offscreen driver).
 bool has_real_video();
@@ -146,7 +148,11 @@ void post_message(Window* window, uint32_t message, uintptr_t wparam = 0, intptr
 uint32_t register_window_message(const std::string& name);
 // The screen area that windows may use (the desktop less its panels).
 WindowRect work_area();
-// Makes work_area answer a fixed rectangle (tests); nothing restores the real one.
+// The usable area of the screen that holds the point; the main screen's (work_area) when no
+// screen does.
+WindowRect work_area_at(int x, int y);
+// Makes work_area and work_area_at answer a fixed rectangle (tests); nothing restores the real
+// one.
 void set_work_area_override(std::optional<WindowRect> area);
 // Why the last Create failed.
 std::string last_window_error();

@@ -91,9 +91,10 @@ void write_frames(std::ostream& out, void* const* frames, size_t count) {
 char dump_name[kPathCapacity] = "minidump.dmp";
 bool dump_name_chosen = false;
 
-// The places the dump may be written, in order: the path's own folder, the program's folder, a
-// folder named after the dump in the application-data folder, the temporary folder and the
-// current folder. An older dump is moved aside to its name with ".prev" before the extension.
+// The places the dump may be written, in order: the path's own folder, the per-user crash
+// folder, a folder named after the dump in the application-data folder, the temporary folder
+// and the current folder. An older dump is moved aside to its name with ".prev" before the
+// extension.
 struct DumpPlace {
   char folder[kPathCapacity];  // created when missing (the application-data one)
   char path[kPathCapacity];
@@ -102,8 +103,13 @@ struct DumpPlace {
 DumpPlace dump_places[5];
 int dump_place_count = 0;
 
-// The program's folder with a separator, for a log file name without one.
-char program_folder_prefix[kPathCapacity];
+// The per-user crash folder with a separator, for a log file name without one.
+char crash_folder_prefix[kPathCapacity];
+// The program's file name, heading the line on the standard error stream.
+char program_stem[kPathCapacity] = "program";
+// Where the report went, for the line on the standard error stream.
+char written_dump[kPathCapacity];
+char written_log[2 * kPathCapacity];
 
 void copy_text(char (&to)[kPathCapacity], const std::string& text) {
   std::snprintf(to, sizeof to, "%s", text.c_str());
@@ -117,8 +123,7 @@ void prepare_dump_places() {
   std::vector<std::string> folders;
   if (name.find_first_of("\\/") != std::string::npos)
     folders.push_back(parts.folder.empty() ? std::string("/") : std::string(parts.folder));
-  if (const std::string program = platform::program_folder(); !program.empty())
-    folders.push_back(program);
+  if (const std::string crash = platform::crash_folder(); !crash.empty()) folders.push_back(crash);
   if (const PathString data = app_data_path(); !data.empty())
     folders.push_back(std::string(data.str()) + "/" + std::string(parts.name));
   PathString temp;
@@ -133,6 +138,8 @@ void prepare_dump_places() {
     copy_text(place.path, base + file);
     copy_text(place.previous, base + previous);
   }
+  const std::string crash = platform::crash_folder();
+  copy_text(crash_folder_prefix, crash.empty() ? std::string() : crash + "/");
 }
 
 // The program's file name without folder and extension, with ".dmp".
@@ -207,16 +214,32 @@ bool write_dump(int descriptor, const platform::CrashState& state,
   return w.flush();
 }
 
+// Creates a folder and every missing folder above it. Async-signal-safe.
+void make_folder_path(const char* folder) {
+  static char path[kPathCapacity];
+  size_t length = 0;
+  for (const char* c = folder; *c != '\0' && length + 1 < sizeof path; ++c) {
+    if (*c == '/' && length > 0) {
+      path[length] = '\0';
+      platform::make_crash_folder(path);
+    }
+    path[length++] = *c;
+  }
+  path[length] = '\0';
+  platform::make_crash_folder(path);
+}
+
 void write_dump_file(const platform::CrashState& state, const platform::CrashModule* modules,
                      int module_count) {
   for (int i = 0; i < dump_place_count; ++i) {
     const DumpPlace& place = dump_places[i];
-    platform::make_crash_folder(place.folder);
+    make_folder_path(place.folder);
     platform::rename_crash_file(place.path, place.previous);
     const int descriptor = platform::open_crash_file(place.path, true);
     if (descriptor < 0) continue;
     write_dump(descriptor, state, modules, module_count);
     platform::close_crash_file(descriptor);
+    std::memcpy(written_dump, place.path, sizeof written_dump);
     return;
   }
 }
@@ -225,20 +248,25 @@ void write_dump_file(const platform::CrashState& state, const platform::CrashMod
 // appending, else the standard error stream. *opened tells whether the caller closes it.
 int log_descriptor(const LogFileBuf& log, bool* opened) {
   *opened = false;
-  if (log.file_handle() >= 0) return log.file_handle();
+  if (log.file_handle() >= 0) {
+    std::snprintf(written_log, sizeof written_log, "%s", log.opened_path().c_str());
+    return log.file_handle();
+  }
   const char* name = log.file_name().c_str();
   if (name[0] != '\0') {
-    static char path[2 * kPathCapacity];
-    if (name[0] == '/')
-      std::snprintf(path, sizeof path, "%s", name);
-    else
-      std::snprintf(path, sizeof path, "%s%s", program_folder_prefix, name);
-    const int descriptor = platform::open_crash_file(path, false);
+    if (name[0] == '/') {
+      std::snprintf(written_log, sizeof written_log, "%s", name);
+    } else {
+      make_folder_path(crash_folder_prefix);
+      std::snprintf(written_log, sizeof written_log, "%s%s", crash_folder_prefix, name);
+    }
+    const int descriptor = platform::open_crash_file(written_log, false);
     if (descriptor >= 0) {
       *opened = true;
       return descriptor;
     }
   }
+  written_log[0] = '\0';
   return 2;
 }
 
@@ -285,6 +313,14 @@ void on_crash(const platform::CrashState& state) {
     write_plain_frames(out, state, modules, module_count);
   }
   if (opened) platform::close_crash_file(descriptor);
+
+  // The terminal learns what happened and where the report is.
+  platform::CrashText out(2);
+  out.text("\n").text(program_stem).text(": crashed (").text(platform::signal_name(state.signal));
+  out.text(")");
+  if (written_log[0] != '\0') out.text("; crash log ").text(written_log);
+  if (written_dump[0] != '\0') out.text("; dump ").text(written_dump);
+  out.text("\n");
 }
 
 std::atomic<int> install_count{0};
@@ -292,6 +328,10 @@ std::atomic<int> install_count{0};
 }  // namespace
 
 std::string minidump_name() { return dump_name; }
+
+void set_crash_report_folder(const std::string& sub_folder) {
+  if (platform::set_crash_subfolder(sub_folder)) prepare_dump_places();
+}
 
 void set_minidump_name(const std::string& name) {
   dump_name_chosen = !name.empty();
@@ -312,9 +352,7 @@ bool install_crash_filter() {
   // program's folder.
   if (!dump_name_chosen) set_minidump_name("");
   main_log_stream();
-  const std::string program = platform::program_folder();
-  std::snprintf(program_folder_prefix, sizeof program_folder_prefix, "%s",
-                program.empty() ? "" : (program + "/").c_str());
+  copy_text(program_stem, program_name());
   return platform::install_crash_handler(on_crash);
 }
 

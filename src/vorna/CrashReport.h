@@ -1,6 +1,10 @@
 #pragma once
 // The crash report: when the program crashes, the crashed thread's call stack is written into
-// the main log and a dump file is written beside the program.
+// the main log and a dump file is written into the per-user crash folder
+// (platform::crash_folder(), under $XDG_STATE_HOME), and one line on the standard error stream
+// names both files:
+//     petalis: crashed (SIGSEGV); crash log /home/u/.local/state/Kestrova17/Petalis2/petalis.log;
+//     dump /home/u/.local/state/Kestrova17/Petalis2/petalis.dmp
 //
 // install_crash_filter installs the platform layer's handler for SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL and SIGTRAP (platform/Crash.h). The crashed process may hold any lock, the log's and
@@ -8,8 +12,8 @@
 // descriptors of its own:
 //   1. the log gets the text it had buffered and the line
 //        Crash: SIGSEGV (signal 11, code 1) at address 0x0000000000000010
-//      (the log's open file; the file of its name when none is open yet; else the standard
-//      error stream);
+//      (the log's open file; the file of its name in the crash folder when none is open yet;
+//      else the standard error stream);
 //   2. the dump file is written (see below).
 // Then a copy of the crashed process (frozen at the crash) finds the function names and writes
 // the call stack into the log in one piece; it has 5000 ms. When it does not finish in time it
@@ -56,10 +60,14 @@ bool install_crash_filter();
 
 // The dump file name: the program's file name without folder and extension followed by
 // ".dmp" ("minidump.dmp" when the program's name is unavailable). It is written in the first
-// of the usual folders (the name's own folder, the program's, a folder of that name in the
-// application-data folder, the temporary folder, the current one) where it can be created,
-// chosen when the name is set; an older dump there is moved aside to name ".prev.dmp".
+// of these folders where it can be created (missing folders are made): the name's own folder,
+// the per-user crash folder, a folder of that name in the application-data folder, the
+// temporary folder, the current one; chosen when the name or the crash folder is set. An older
+// dump there is moved aside to name ".prev.dmp".
 std::string minidump_name();
+// The application's sub-folder ("Company/Product") of the per-user crash folder
+// (platform::set_crash_subfolder); the crash log and the dump go there from now on.
+void set_crash_report_folder(const std::string& sub_folder);
 // Writes dumps under another name (a path with a folder puts them there); an empty name goes
 // back to the program's.
 void set_minidump_name(const std::string& name);

@@ -96,6 +96,8 @@ class LogFileBuf : public std::streambuf {
   void set_file_name(const std::string& name, int mode);
   // The file name ("" when none, or when opening it failed).
   const std::string& file_name() const { return file_name_; }
+  // Whether error and warning lines go to the debugger output.
+  bool debugger_present() const { return debugger_present_; }
   // The path the file was actually opened at; empty while it is not open.
   const std::string& opened_path() const { return opened_path_; }
   // Starts a line: text of another name or severity left from the previous line is written

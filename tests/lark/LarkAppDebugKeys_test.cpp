@@ -19,6 +19,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/widgets/Widget.h"
+#include "platform/MemoryDisplay.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowMessages.h"
 
@@ -53,6 +54,10 @@ class DebugKeyFiles : public lark_test::AppFixture {
  protected:
   DebugKeyFiles() : mFill(Color(200, 40, 10)) {
     platform::set_config_folder(mConfig.path().string());
+    // The desktop the primary surface stands for covers the work area, so the whole window is
+    // on it.
+    platform::dd::Hooks().mDesktopWidth = 1600;
+    platform::dd::Hooks().mDesktopHeight = 1000;
     mApp.Init();
     mApp.mDebugKeysEnabled = true;
     mFill.Resize(0, 0, mApp.mWidth, mApp.mHeight);
@@ -98,15 +103,44 @@ TEST_F(DebugKeyFiles, ScreenshotsTakeTheNumberAfterTheLargest) {
   EXPECT_NEAR(int((pixel >> 8) & 0xFF), 40, 8);
   EXPECT_NEAR(int(pixel & 0xFF), 10, 8);
 
-  // Without a screen surface the widgets draw into a picture of their own, in full colour.
-  DDImage* screen = mApp.mDDInterface->GetScreenImage();
-  const SurfacePtr surface = screen->mSurface;
-  screen->mSurface.reset();
+  // Without a display the widgets draw into a picture of their own, in full colour.
+  DDInterface* display = mApp.mDDInterface;
+  mApp.mDDInterface = nullptr;
   Press(kKeyF11);
-  screen->mSurface = surface;
+  mApp.mDDInterface = display;
   const auto drawn = ImageLib::GetPNGImage((folder / "image9.png").string());
   ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->Row(10)[10], 0xFFC8280Au);
+}
+
+// F11 keeps what the player sees on the software path: the window's part of the presented
+// primary surface, every pixel opaque, the statistics overlay (drawn just before the frame is
+// presented) included.
+TEST_F(DebugKeyFiles, TheScreenshotHoldsThePresentedFrameWithItsOverlay) {
+  mApp.mShowInfoOverlay = true;
+  mApp.DrawDirtyStuff();
+  const platform::dd::Frame shown = mApp.mDDInterface->mDirectDraw7->ShownFrame();
+  ASSERT_EQ(shown.mWidth, mApp.mWidth);
+  ASSERT_EQ(shown.mHeight, mApp.mHeight);
+  Press(kKeyF11);
+  const auto shot =
+      ImageLib::GetPNGImage((fs::path(mDataFolder) / "_screenshots" / "image1.png").string());
+  ASSERT_NE(shot, nullptr);
+  ASSERT_EQ(shot->mWidth, shown.mWidth);
+  ASSERT_EQ(shot->mHeight, shown.mHeight);
+  // The fill widget's colour, far from the overlay.
+  const uint32_t fill = shot->Row(shown.mHeight - 10)[shown.mWidth - 10];
+  int different = 0;
+  int notFill = 0;
+  for (int y = 0; y < shown.mHeight; ++y) {
+    for (int x = 0; x < shown.mWidth; ++x) {
+      if (shot->Row(y)[x] != shown.ArgbAt(x, y)) ++different;
+      if (shot->Row(y)[x] != fill) ++notFill;
+    }
+  }
+  EXPECT_EQ(different, 0);
+  EXPECT_EQ(fill >> 24, 0xFFu);
+  EXPECT_GT(notFill, 0) << "the overlay's text is in the picture";
 }
 
 TEST_F(DebugKeyFiles, TheImageDumpListsEveryImageLargestFirst) {

@@ -1,9 +1,12 @@
 // The main window and the display set-up on a fake display, the window procedure's queueing
 // rules and the replay of queued input.
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lark/app_fixture.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 
@@ -290,10 +293,72 @@ TEST_F(AppWindowTest, ScreenSaverMayStartOnlyOnceLoadingIsDoneInAWindow) {
   }
 }
 
+// The window opens where it was when the last run ended: the place goes through the stored
+// settings, and a place no longer on the screen comes back onto it.
+TEST_F(AppWindowTest, TheWindowReopensWhereItWasClosedKeptOnTheScreen) {
+  struct Case {
+    const char* name;
+    int movedX, movedY;  // where the player left the window; -1: never shown
+    int storedX, storedY;
+    int openedX, openedY;
+  };
+  // Work area 1600 x 1000 at (0, 0); the window is 800 x 600 without decorations.
+  const Case cases[] = {
+      {"moved", 300, 200, 300, 200, 300, 200},
+      {"partly off the screen", 1500, 900, 1500, 900, 796, 396},
+      {"never shown", -1, -1, -1, -1, 400, 152},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string key = std::string("LarkTests\\Place_") + std::to_string(&c - cases);
+    {
+      TestApp app;
+      app.mRegKey = key;
+      app.mWidth = 800;
+      app.mHeight = 600;
+      app.mPreferredX = 120;
+      app.mPreferredY = 80;
+      app.Init();
+      if (c.movedX != -1) {
+        app.mMainWindow->show(SW_SHOW);
+        app.mMainWindow->move(c.movedX, c.movedY);
+      } else {
+        app.mPreferredX = -1;
+        app.mPreferredY = -1;
+      }
+      app.Shutdown();
+    }
+    const std::optional<SettingValue> x = read_setting(key, "", "PreferredX");
+    const std::optional<SettingValue> y = read_setting(key, "", "PreferredY");
+    ASSERT_TRUE(x && y);
+    int32_t storedX = 0, storedY = 0;
+    ASSERT_EQ(x->bytes.size(), 4u);
+    std::memcpy(&storedX, x->bytes.data(), 4);
+    std::memcpy(&storedY, y->bytes.data(), 4);
+    EXPECT_EQ(storedX, c.storedX);
+    EXPECT_EQ(storedY, c.storedY);
+
+    TestApp next;
+    next.mRegKey = key;
+    next.mWidth = 800;
+    next.mHeight = 600;
+    next.Init();
+    const WindowRect frame = next.mMainWindow->frame_rect();
+    EXPECT_EQ(frame.x, c.openedX);
+    EXPECT_EQ(frame.y, c.openedY);
+  }
+}
+
 TEST_F(AppWindowTest, MachineWithoutSoundStillStarts) {
   platform::ScopedAudioDeviceKind none(platform::AudioDeviceKind::unavailable);
+  testing_support::LogCapture log;
   TestApp app;
   EXPECT_NO_THROW(app.Init());
+  // One line says why the game is silent.
+  const std::string text = log.text();
+  const size_t line = text.find("Sound: no audio device (no audio device); the game runs silent");
+  EXPECT_NE(line, std::string::npos) << text;
+  EXPECT_EQ(text.find("Sound:", line + 1), std::string::npos) << text;
   EXPECT_NE(app.mSoundManager, nullptr);
   EXPECT_NE(app.mMusicInterface, nullptr);
   app.SetSfxVolume(0.5);

@@ -1,5 +1,7 @@
-// The program itself: a second copy wakes the first and leaves, and the end of the session
-// (SIGTERM) ends the first cleanly.
+// The program itself: a second copy wakes the first and leaves, the end of the session (SIGTERM)
+// ends the first cleanly, and what a newcomer meets first: the switches, the messages on the
+// standard error stream, a run without a window system, a quiet terminal and a crash report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,19 +21,36 @@ namespace {
 
 class Program {
  public:
+  // videoDriver: the SDL video driver; none leaves it to SDL (and leaves out DISPLAY and
+  // WAYLAND_DISPLAY, as on a machine without a window system). The standard output and error
+  // streams go to files in the data folder.
   Program(const std::string& runtime, const std::string& data,
-          const std::string& videoDriver = "dummy") {
-    std::vector<std::string> env = {"SDL_VIDEODRIVER=" + videoDriver, "SDL_AUDIODRIVER=dummy",
-                                    "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + data,
+          const std::optional<std::string>& videoDriver = std::string("dummy"),
+          const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy")
+      : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=" + audioDriver,
+                                    "XDG_RUNTIME_DIR=" + runtime,
+                                    "XDG_DATA_HOME=" + data,
+                                    "XDG_CONFIG_HOME=" + data,
+                                    "XDG_STATE_HOME=" + data + "/state",
                                     "HOME=" + data};
+    if (videoDriver) env.push_back("SDL_VIDEODRIVER=" + *videoDriver);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "PATH"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = PETALIS_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-    started_ = posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    started_ = posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&files);
   }
   ~Program() {
     if (started_ && !ended_) {
@@ -39,7 +59,8 @@ class Program {
     }
   }
   bool started() const { return started_; }
-  // The exit status, or -1 when it has not ended within the time.
+  // The exit status (128 + the signal for a process ended by one), or -1 when it has not ended
+  // within the time.
   int Wait(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -53,11 +74,15 @@ class Program {
     return -1;
   }
   void Signal(int signal) { kill(pid_, signal); }
+  std::string Output() const { return testing_support::TempDir::read(out_); }
+  std::string Errors() const { return testing_support::TempDir::read(err_); }
 
  private:
   pid_t pid_ = 0;
   bool started_ = false;
   bool ended_ = false;
+  std::string out_;
+  std::string err_;
 };
 
 TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
@@ -88,6 +113,99 @@ TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
   Program program(runtime.path().string(), data.path().string(), "no-such-driver");
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+}
+
+// What a start that cannot go on prints: one line naming the problem on the standard error
+// stream (the switches follow an unknown one), and how it ends.
+TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> videoDriver;
+    std::vector<std::string> arguments;
+    int status;
+    std::string firstErrorLine;  // empty: nothing on the error stream
+    bool switchesOnOutput;
+    bool switchesOnErrors;
+  };
+  const std::vector<Case> cases = {
+      {"help", std::string("dummy"), {"--help"}, 0, "", true, false},
+      {"help without a window system", std::nullopt, {"-h"}, 0, "", true, false},
+      {"unknown switch",
+       std::string("dummy"),
+       {"--fullscreen"},
+       1,
+       "petalis: Invalid command line parameter: --fullscreen",
+       false,
+       true},
+      {"missing demo file",
+       std::string("dummy"),
+       {"-play", "-demofile=/no/such/folder/run.dmo"},
+       1,
+       "petalis: Demo file not found: /no/such/folder/run.dmo",
+       false,
+       false},
+      {"no window system",
+       std::nullopt,
+       {},
+       1,
+       "petalis: cannot start: no window system: neither DISPLAY nor WAYLAND_DISPLAY is set",
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    Program program(runtime.path().string(), data.path().string(), c.videoDriver, c.arguments);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), c.status);
+    const std::string errors = program.Errors();
+    if (c.firstErrorLine.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(errors.substr(0, errors.find('\n')), c.firstErrorLine) << errors;
+    }
+    const std::string output = program.Output();
+    EXPECT_EQ(output.find("-demofile=F") != std::string::npos, c.switchesOnOutput) << output;
+    EXPECT_EQ(errors.find("-demofile=F") != std::string::npos, c.switchesOnErrors) << errors;
+  }
+}
+
+// A whole run, started and ended as a user would, prints nothing: no debug or statistics lines,
+// and no reports of the sound system (ALSA chosen on purpose: this machine may have no card).
+TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program program(runtime.path().string(), data.path().string(), std::string("dummy"), {}, "alsa");
+  ASSERT_TRUE(program.started());
+  const std::string socket = runtime.file("Petalis2Mutex.sock");
+  for (int i = 0; i < 1000 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  // A few frames of the loop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(program.Errors(), "");
+  EXPECT_EQ(program.Output(), "");
+}
+
+// A crash leaves its log and dump in the user's state folder and names them on the terminal.
+TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program program(runtime.path().string(), data.path().string(), std::string("dummy"), {"-crash"});
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 128 + SIGSEGV);
+  const std::string folder = data.file("state/Kestrova17/Petalis2");
+  const std::string errors = program.Errors();
+  EXPECT_NE(errors.find("petalis: crashed (SIGSEGV); crash log " + folder + "/petalis.log; dump " +
+                        folder + "/petalis.dmp\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(testing_support::TempDir::read(folder + "/petalis.log").find("Crash: SIGSEGV"),
+            std::string::npos);
+  EXPECT_EQ(testing_support::TempDir::read(folder + "/petalis.dmp").substr(0, 8), "VORNADMP");
 }
 
 }  // namespace

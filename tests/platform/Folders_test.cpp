@@ -122,6 +122,40 @@ TEST(PlatformFolders, SpecialFoldersFollowTheEnvironment) {
   EXPECT_EQ(platform::temp_folder(), "/tmp");
 }
 
+// Crash reports go to the user's state folder, under the application's names once it has set
+// them; a sub-folder that could climb out of the state folder is refused.
+TEST(PlatformFolders, CrashReportsGoToTheStateFolderUnderTheApplicationsNames) {
+  setenv("HOME", "/home/player", 1);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(platform::state_folder(), "/home/player/.local/state");
+  setenv("XDG_STATE_HOME", "relative/ignored", 1);
+  EXPECT_EQ(platform::state_folder(), "/home/player/.local/state");
+  setenv("XDG_STATE_HOME", "/state/", 1);
+  EXPECT_EQ(platform::state_folder(), "/state");
+
+  EXPECT_EQ(platform::crash_folder(), "/state/test_platform") << "the program's name at first";
+  struct Case {
+    const char* sub;
+    bool taken;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"Kestrova17\\Petalis2", true, "/state/Kestrova17/Petalis2"},
+      {"Company/Product", true, "/state/Company/Product"},
+      {"../Product", false, "/state/Company/Product"},
+      {"Company/./Product", false, "/state/Company/Product"},
+      {"/etc", false, "/state/Company/Product"},
+      {"Company//Product", false, "/state/Company/Product"},
+      {"", false, "/state/Company/Product"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sub);
+    EXPECT_EQ(platform::set_crash_subfolder(c.sub), c.taken);
+    EXPECT_EQ(platform::crash_folder(), c.folder);
+  }
+  unsetenv("XDG_STATE_HOME");
+}
+
 TEST(PlatformFolders, ProgramFolderHoldsTheProgram) {
   std::string program = platform::program_path();
   ASSERT_FALSE(program.empty());

@@ -168,3 +168,39 @@ TEST(WindowPresenterTest, ShowsFramesInAWindow) {
 
 }  // namespace
 }  // namespace platform::dd
+
+namespace platform::dd {
+namespace {
+
+// A presented pixel as the screen shows it: each channel widened to 8 bits, always opaque
+// (whatever the unused bits hold).
+TEST(MemoryDisplayFrame, PixelsAsTheScreenShowsThem) {
+  struct Case {
+    const char* name;
+    PixelFormat format;
+    uint32_t pixel;
+    uint32_t argb;
+  };
+  const Case cases[] = {
+      {"565 white", PixelFormat::Rgb565(), 0xFFFF, 0xFFFFFFFFu},
+      {"565 red", PixelFormat::Rgb565(), 0xF800, 0xFFFF0000u},
+      {"565 half green", PixelFormat::Rgb565(), 0x0400, 0xFF008200u},
+      {"555 blue, top bit set", PixelFormat::Rgb555(), 0x801F, 0xFF0000FFu},
+      {"bgr 565 red", PixelFormat::Bgr565(), 0x001F, 0xFFFF0000u},
+      {"32-bit, no alpha stored", PixelFormat::Rgb888(), 0x00123456, 0xFF123456u},
+      {"32-bit, alpha bits ignored", PixelFormat::Rgb888(), 0x7F000000, 0xFF000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame frame;
+    frame.mWidth = 1;
+    frame.mHeight = 1;
+    frame.mFormat = c.format;
+    frame.mPixels.resize(size_t(c.format.mBits / 8));
+    std::memcpy(frame.mPixels.data(), &c.pixel, frame.mPixels.size());
+    EXPECT_EQ(frame.ArgbAt(0, 0), c.argb);
+  }
+}
+
+}  // namespace
+}  // namespace platform::dd

@@ -1,5 +1,6 @@
 // The crash report: a process that crashes writes its call stack into its log and a dump
 // file, then ends by the signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,38 @@ TEST(CrashReport, TheCallStackOfARunningThreadNamesItsCallers) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+// Without an open log, the crash log and the dump go to the user's crash folder (made with the
+// folders above it), and one line on the standard error stream names both.
+TEST(CrashReport, ReportsGoToTheCrashFolderAndAreNamedOnTheErrorStream) {
+  TempDir dir;
+  const std::string errors = dir.file("stderr.txt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 2);
+    // The main log under the program's own name, as a program starts (earlier tests pointed it
+    // elsewhere); nothing has been written, so no file is open.
+    vorna::main_log_stream().buffer()->set_file_name(
+        vorna::log_file_name(), vorna::open_mode::out | vorna::open_mode::trunc);
+    vorna::set_crash_report_folder("Company/Product");
+    vorna::set_minidump_name("");
+    vorna::install_crash_filter();
+    call_crash(SIGSEGV);
+    _exit(99);
+  }
+  const int status = wait_for(child, std::chrono::seconds(30));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+  const std::string folder = dir.file("state/Company/Product");
+  EXPECT_EQ(TempDir::read(errors), "\ntest_vorna_core: crashed (SIGSEGV); crash log " + folder +
+                                       "/test_vorna_core.log; dump " + folder +
+                                       "/test_vorna_core.dmp\n");
+  EXPECT_NE(TempDir::read(folder + "/test_vorna_core.log").find("Crash: SIGSEGV"),
+            std::string::npos);
+  EXPECT_EQ(TempDir::read(folder + "/test_vorna_core.dmp").substr(0, 8), "VORNADMP");
 }
 
 TEST(CrashReport, TheDumpIsNamedAfterTheProgram) {
