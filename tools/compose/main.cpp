@@ -86,8 +86,8 @@ std::vector<float> compose(const Song& song) {
       if (random() % 4 != 0) {
         const int move = int(random() % 5) - 2;
         step = std::clamp(step + move, 0, 9);
-        pluck(out, at + beat * song.beat + song.beat * 0.5 * (random() % 2), song.root + 12 +
-              scale[step], song.beat * 2, 0.35f, random);
+        pluck(out, at + beat * song.beat + song.beat * 0.5 * (random() % 2),
+              song.root + 12 + scale[step], song.beat * 2, 0.35f, random);
       }
     }
   }
@@ -130,8 +130,8 @@ bool encode(const std::vector<float>& samples, const std::filesystem::path& path
   ogg_page page;
   bool ok = true;
   auto write_page = [&] {
-    ok = ok && std::fwrite(page.header, 1, size_t(page.header_len), file) ==
-                   size_t(page.header_len);
+    ok =
+        ok && std::fwrite(page.header, 1, size_t(page.header_len), file) == size_t(page.header_len);
     ok = ok && std::fwrite(page.body, 1, size_t(page.body_len), file) == size_t(page.body_len);
   };
   while (ogg_stream_flush(&stream, &page) != 0) write_page();

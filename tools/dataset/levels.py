@@ -97,6 +97,10 @@ def level_root():
              cut="0.01", whirl="0.005", heal_all="0.005")
     root.add("comb_prob", small="0.5", quadro="0.3", penta="0.15", large="0.05")
     root.add("comb_price", small="10", quadro="25", penta="40", large="60")
+    # Puzzle points: fewer turns earn more.
+    points = root.child("puzzle_points")
+    for n, (pts, turns) in enumerate([(3000, 10), (2000, 20), (1000, 35), (500, 60)], 1):
+        points.add("group_%d" % n, points=str(pts), turns=str(turns))
 
     adv = root.add("adventure", board="wood", flowers_count="5", mode="gather_flowers",
                    count="20", turns_to_ill="0", dead_limit="5", time="300", **SIMPLE)

@@ -131,8 +131,9 @@ int main(int argc, char** argv) {
     const vorna::petalis::BoardShape& shape = level.board;
     if (shape.width < 6 || shape.height < 9 ||
         shape.flags.size() != size_t(shape.width * shape.height) || level.flowers_count < 3) {
-      std::fprintf(stderr, "tutorial_board: level 0 of fairy_wood needs a board of at least "
-                           "6 x 9 places and three flower kinds\n");
+      std::fprintf(stderr,
+                   "tutorial_board: level 0 of fairy_wood needs a board of at least "
+                   "6 x 9 places and three flower kinds\n");
       return 1;
     }
     vorna::srand(1);
