@@ -18,6 +18,7 @@
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
 #include "petalis/PropertyFiles.h"
+#include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
@@ -143,12 +144,29 @@ TEST_F(DataSet, EveryResourceGroupLoads) {
   Lark::LarkAppBase app;
   tindra::ResourceManager manager(&app);
   ASSERT_TRUE(manager.ReadManifest("xml/resource.xml")) << manager.ErrorText();
-  std::vector<std::string> groups = {"Loading", "Common"};
-  for (const char* screen :
-       {"root/main_menu", "root/global_map", "root/game", "root/game_menu", "root/pause_screen",
-        "root/game_over", "root/options", "root/highscores", "root/select_user", "root/new_user",
-        "root/message_screen", "root/adventure_complete_screen", "root/start_location"})
-    groups.push_back(screen);
+  // The groups the start-up and the screens load, and every other group of the manifest.
+  std::set<std::string> groups = {"Loading",
+                                  "Common",
+                                  "root/main_menu",
+                                  "root/global_map",
+                                  "root/game",
+                                  "root/game_menu",
+                                  "root/pause_screen",
+                                  "root/game_over",
+                                  "root/options",
+                                  "root/highscores",
+                                  "root/select_user",
+                                  "root/new_user",
+                                  "root/message_screen",
+                                  "root/adventure_complete_screen",
+                                  "root/start_location"};
+  tindra::xml::Document document;
+  ASSERT_TRUE(document.load("xml/resource.xml"));
+  const tindra::xml::NodePtr manifest = document.find_node("ResourceManifest");
+  ASSERT_NE(manifest, nullptr);
+  for (const tindra::xml::NodePtr& group : manifest->children)
+    if (const tindra::xml::Attribute* id = group->find_attribute("id"))
+      groups.insert(narrow_text(*id));
   std::vector<std::string> failed;
   for (const std::string& group : groups) {
     if (!manager.LoadGroup(group)) failed.push_back(group + ": " + manager.ErrorText());
@@ -172,8 +190,9 @@ class DataSetSkin : public DataSet {
     tindra::set_screen_dimensions(800, 600);
     tindra::create_skin(&adapter_);
     tindra::create_properties_skin(&adapter_);
-    for (const char* group : {"Loading", "Common", "root/global_map", "root/game",
-                              "root/start_location", "root/main_menu"})
+    for (const char* group :
+         {"Loading", "Common", "root/global_map", "root/game", "root/start_location",
+          "root/main_menu", "root/options", "root/select_user", "root/new_user"})
       tindra::skin()->load_resources(group);
   }
   void TearDown() override {
@@ -233,7 +252,6 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/tutorial/gather_ctrl_fader",
                           "root/tutorial/dead_ctrl_fader",
                           "root/tutorial/remove_spec_cell_ctrl_fader",
-                          "root/dagger",
                           "cursor/pointer",
                           "cursor/hand",
                           "root/cell_skin/simple/selection_down",
@@ -243,6 +261,23 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/fairy/fly/red"})
     keys.push_back(key);
   for (int n = 1; n <= 6; ++n) keys.push_back("root/fairy/bind_" + std::to_string(n));
+  // Image buttons and check boxes: a picture per face (and per checked face).
+  for (const char* face : {"normal", "active", "selected", "disabled"}) {
+    for (const char* button : {"root/dagger", "root/start_location/dialog_prev",
+                               "root/start_location/dialog_next", "root/main_menu/publisher"})
+      keys.push_back(std::string(button) + "/" + face);
+    for (const char* box : {"fullscreen", "acceleration", "custom_cursor"}) {
+      keys.push_back(std::string("root/options/") + box + "/" + face);
+      keys.push_back(std::string("root/options/") + box + "/checked-" + face);
+    }
+  }
+  for (const char* bar : {"root/options/music_volume", "root/options/sound_volume"}) {
+    keys.push_back(std::string(bar) + "/track");
+    keys.push_back(std::string(bar) + "/thumb");
+  }
+  for (const char* screen : {"root/main_menu", "root/global_map", "root/game", "root/options",
+                             "root/start_location", "root/select_user"})
+    keys.push_back(std::string(screen) + "/background");
 
   std::vector<std::string> missing;
   for (const std::string& key : keys)

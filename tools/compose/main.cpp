@@ -86,8 +86,9 @@ std::vector<float> compose(const Song& song) {
       if (random() % 4 != 0) {
         const int move = int(random() % 5) - 2;
         step = std::clamp(step + move, 0, 9);
-        pluck(out, at + beat * song.beat + song.beat * 0.5 * (random() % 2),
-              song.root + 12 + scale[step], song.beat * 2, 0.35f, random);
+        const double offbeat = (random() % 2 != 0) ? song.beat * 0.5 : 0.0;
+        pluck(out, at + beat * song.beat + offbeat, song.root + 12 + scale[step], song.beat * 2,
+              0.35f, random);
       }
     }
   }

@@ -119,24 +119,49 @@ def pictures():
                 "button", face=face, size=(200, 44) if style != "logoff" else (120, 32),
                 colour={"normal": (90, 160, 80), "menu": (200, 120, 60),
                         "logoff": (120, 120, 160)}[style])
-    add(c, "root/dagger", "buttons/dagger.png", "close_button")
-    for d in ["prev", "next"]:
-        add(c, "root/start_location/dialog_" + d, "buttons/dialog_%s.png" % d, "arrow_button",
-            frames=3, direction=d)
-    for name in ["check_box", "radio"]:
-        add(c, "root/controls/%s" % name, "controls/%s.png" % name, "check_box", frames=4)
-    add(c, "root/controls/slider/track", "controls/slider_track.png", "panel", size=(200, 12),
-        colour=(200, 180, 140), alpha=255)
-    add(c, "root/controls/slider/thumb", "controls/slider_thumb.png", "gem",
-        size=24, colour=(240, 200, 80))
-    for part in ["background", "thumb_normal", "thumb_active", "thumb_selected"]:
-        add(c, "root/controls/scrollbar/" + part, "controls/scroll_%s.png" % part, "panel",
-            size=(18, 40), colour=(170, 150, 110) if part == "background" else (230, 200, 120),
-            alpha=255)
-    for d in ["up", "down"]:
-        for face in ["normal", "active", "selected"]:
-            add(c, "root/controls/scrollbar/buttons/%s/%s" % (d, face),
-                "controls/scroll_%s_%s.png" % (d, face), "arrow", direction=d, face=face)
+    faces = ["normal", "active", "selected", "disabled"]
+
+    def image_button(group, key, file, painter, **args):
+        """An image push button: one picture per face under the button's name."""
+        for face in faces:
+            add(group, key + "/" + face, "%s_%s.png" % (file, face), painter, face=face, **args)
+
+    def check_box(group, key, file):
+        """A check box: the plain and the checked picture of every face."""
+        for face in faces:
+            add(group, key + "/" + face, "%s_%s.png" % (file, face), "check_box", face=face,
+                checked=False)
+            add(group, key + "/checked-" + face, "%s_checked_%s.png" % (file, face), "check_box",
+                face=face, checked=True)
+
+    def scroll_bar(group, key, file):
+        for part in ["background", "thumb_normal", "thumb_active", "thumb_selected"]:
+            add(group, key + "/" + part, "%s_%s.png" % (file, part), "panel", size=(18, 40),
+                colour=(170, 150, 110) if part == "background" else (230, 200, 120), alpha=255)
+        for d in ["up", "down"]:
+            for face in faces[:3]:
+                add(group, "%s/buttons/%s/%s" % (key, d, face), "%s_%s_%s.png" % (file, d, face),
+                    "arrow", direction=d, face=face)
+
+    image_button(c, "root/dagger", "buttons/dagger", "close_button")
+    image_button("root/start_location", "root/start_location/dialog_prev", "buttons/dialog_prev",
+                 "arrow", direction="prev", size=40)
+    image_button("root/start_location", "root/start_location/dialog_next", "buttons/dialog_next",
+                 "arrow", direction="next", size=40)
+    image_button("root/main_menu", "root/main_menu/publisher", "buttons/publisher", "button",
+                 size=(120, 40), colour=(120, 150, 200))
+    for box in ["fullscreen", "acceleration", "custom_cursor"]:
+        check_box("root/options", "root/options/" + box, "controls/" + box)
+    for bar in ["music_volume", "sound_volume"]:
+        add("root/options", "root/options/%s/track" % bar, "controls/%s_track.png" % bar, "panel",
+            size=(200, 12), colour=(200, 180, 140), alpha=255)
+        add("root/options", "root/options/%s/thumb" % bar, "controls/%s_thumb.png" % bar, "gem",
+            size=24, colour=(240, 200, 80))
+    add("root/select_user", "root/select_user/list_box/background", "controls/list_box.png",
+        "panel", size=(300, 200), colour=(255, 248, 225), alpha=240)
+    scroll_bar("root/select_user", "root/select_user/list_box/scrollbar", "controls/users_scroll")
+    scroll_bar("root/highscores", "root/highscores/list_box/scrollbar", "controls/scores_scroll")
+    add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
             frames=9, warm=name != "tooltip")

@@ -607,13 +607,15 @@ def paint_arrow(direction, face, size=18):
     return down(img, size, size)
 
 
-def paint_check_box(i):
+def paint_check_box(face, checked):
     img = canvas(28, 28)
     d = ImageDraw.Draw(img)
     n = 28 * SS
-    d.rounded_rectangle([SS * 2, SS * 2, n - SS * 2, n - SS * 2], SS * 4, fill=(255, 250, 230, 255) if i % 2 == 0 else (255, 240, 200, 255),
+    fill = {"normal": (255, 250, 230), "active": (255, 240, 190), "selected": (235, 220, 180),
+            "disabled": (200, 200, 200)}[face]
+    d.rounded_rectangle([SS * 2, SS * 2, n - SS * 2, n - SS * 2], SS * 4, fill=rgba(fill),
                         outline=(100, 70, 30, 255), width=SS * 2)
-    if i >= 2:
+    if checked:
         d.line([(n * 0.25, n * 0.5), (n * 0.45, n * 0.72), (n * 0.78, n * 0.28)], fill=(60, 150, 60, 255), width=SS * 3)
     return down(img, 28, 28)
 
@@ -661,6 +663,30 @@ def paint_exclamation():
     d.rounded_rectangle([n * 0.43, n * 0.18, n * 0.57, n * 0.62], SS * 2, fill=(90, 50, 10, 255))
     d.ellipse([n * 0.42, n * 0.7, n * 0.58, n * 0.86], fill=(90, 50, 10, 255))
     return down(img, 32, 32)
+
+
+def paint_title():
+    """The game's title picture: a garland of the eight flowers over a ribbon."""
+    w, h = 480, 150
+    img = paint_panel((w, h), (250, 235, 200), 235, 3)
+    for i, (name, shape, colour) in enumerate(catalog.FLOWERS):
+        f = down(draw_flower(shape, colour, 56), 56, 56)
+        img.paste(f, (16 + i * 57, 8 + (i % 2) * 10), f)
+    ribbon = canvas(w, 60)
+    d = ImageDraw.Draw(ribbon)
+    d.rounded_rectangle([SS * 20, SS * 6, (w - 20) * SS, 54 * SS], SS * 20, fill=(200, 90, 120, 255),
+                        outline=(120, 40, 70, 255), width=SS * 3)
+    ribbon = down(ribbon, w, 60)
+    img.paste(ribbon, (0, 84), ribbon)
+    from PIL import ImageFont
+    from gen_fonts import face_path
+    font = ImageFont.truetype(face_path("DejaVuSans-Bold.ttf"), 40)
+    td = ImageDraw.Draw(img)
+    text = "Petalis"
+    tw = td.textlength(text, font=font)
+    td.text(((w - tw) / 2, 90), text, font=font, fill=(255, 245, 220, 255), stroke_width=2,
+            stroke_fill=(110, 40, 60, 255))
+    return img
 
 
 def paint_close_button():
@@ -720,13 +746,17 @@ def paint(pic, seed):
     if p == "button":
         return paint_button(a["face"], a["size"], a["colour"], seed)
     if p == "close_button":
-        return paint_close_button()
+        img = paint_close_button()
+        return img if a["face"] != "disabled" else Image.blend(
+            img, Image.new("RGBA", img.size, (128, 128, 128, 0)), 0.5)
+    if p == "title_picture":
+        return paint_title()
     if p == "arrow_button":
         return strip(f, 40, 40, lambda i: paint_arrow(a["direction"], ["normal", "active", "selected"][i], 40))
     if p == "arrow":
-        return paint_arrow(a["direction"], a["face"])
+        return paint_arrow(a["direction"], a["face"], a.get("size", 18))
     if p == "check_box":
-        return strip(f, 28, 28, paint_check_box)
+        return paint_check_box(a["face"], a["checked"])
     if p == "gem":
         return paint_gem(a["size"], a["colour"])
     if p == "tooltip_frame":

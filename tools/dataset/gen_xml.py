@@ -95,6 +95,26 @@ LOCATION_PAGES = {
 }
 
 
+# Font keys the code reads (the resource id is "root/" + key) and the font file each uses.
+FONT_KEYS = {
+    "header/font": "header", "title/font": "title", "tooltips/tooltip/font": "small",
+    "bomb_float_string/font": "digits", "sota_float_string/font": "digits",
+    "x2_float_string/font": "digits", "lightning_bolt_float_string/font": "digits",
+    "butterfly/font": "digits", "buyers/font": "small", "float_points/font": "digits",
+    "for_submit_strings/font": "header", "level_complete_text/font": "title",
+    "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
+    "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "text",
+    "select_user/list_box/font": "text", "highscores/list_box/font": "text",
+    "new_user/edit/font": "header", "gathered_flowers_control/font": "digits",
+    "dead_limit_control/font": "digits", "levels/fairy/time/font": "digits",
+    "levels/shoot_flowers/time/font": "digits", "levels/survival/time/font": "digits",
+    "remove_spec_cell_progress/font": "small", "global_map/font": "button",
+    "loading/font": "text",
+}
+# Fonts that load with a screen's own group rather than "Common".
+FONT_GROUPS = {"loading/font": "Loading"}
+
+
 def texts():
     root = Element("root")
     root.at("app", title=TITLE)
@@ -144,21 +164,10 @@ def button_layout(root, path, names, width, height, panel):
 
 def skin():
     root = Element("root", version="1")
-    root.at("app", title_font="FONT_TITLE")
-    # Fonts by key.
-    fonts = {
-        "header/font": "FONT_HEADER", "title/font": "FONT_TITLE", "loading/font": "FONT_LOADING",
-        "tooltips/tooltip/font": "FONT_SMALL", "bomb_float_string/font": "FONT_DIGITS",
-        "sota_float_string/font": "FONT_DIGITS", "x2_float_string/font": "FONT_DIGITS",
-        "lightning_bolt_float_string/font": "FONT_DIGITS", "butterfly/font": "FONT_DIGITS",
-        "buyers/font": "FONT_SMALL", "float_points/font": "FONT_DIGITS",
-        "for_submit_strings/font": "FONT_HEADER", "level_complete_text/font": "FONT_TITLE",
-        "options/labels/font": "FONT_TEXT", "fonts/headers": "FONT_HEADER",
-        "start_location/font": "FONT_TEXT", "message_screen/font": "FONT_TEXT",
-        "highscores/font": "FONT_TEXT", "game_stat/font": "FONT_TEXT",
-    }
-    for key, font in fonts.items():
-        root.at(key, id=font)
+    root.at("app", title_font="root/title/font")
+    # Fonts by key: the resource id is the key path itself.
+    for key in FONT_KEYS:
+        root.at(key, id="root/" + key)
     for style in ["normal", "menu", "logoff"]:
         base = "button_styles/" + style
         root.at(base, normal_font="FONT_BUTTON", active_font="FONT_BUTTON",
@@ -259,7 +268,9 @@ def manifest():
         groups[pic.group].add("Image", **attrs)
     for fid, *_ in catalog.FONTS:
         groups["Common"].add("Font", id=fid, path="fonts/%s.txt" % fid[5:].lower())
-    groups["Loading"].add("Font", id="FONT_LOADING", path="fonts/text.txt")
+    for key, file in FONT_KEYS.items():
+        groups[FONT_GROUPS.get(key, "Common")].add("Font", id="root/" + key,
+                                                   path="fonts/%s.txt" % file)
     return root
 
 
