@@ -276,8 +276,13 @@ def paint_panel(size, colour, alpha, seed):
     d.rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], rad, fill=rgba(colour, alpha),
                         outline=rgba(mix(colour, (40, 25, 10), 0.5), min(255, alpha + 40)),
                         width=SS * 2)
-    d.rounded_rectangle([SS * 4, SS * 4, w * SS - SS * 4, h * SS // 2], rad,
-                        fill=(255, 255, 255, 30))
+    # A soft sheen over the upper half, blended over the face rather than replacing it.
+    sheen = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    ImageDraw.Draw(sheen).rounded_rectangle([SS * 4, SS * 4, w * SS - SS * 4, h * SS // 2], rad,
+                                            fill=(255, 255, 255, 40))
+    a = np.array(sheen)
+    a[:, :, 3] = np.minimum(a[:, :, 3], np.array(img)[:, :, 3])
+    img = Image.alpha_composite(img, Image.fromarray(a, "RGBA"))
     return down(img, w, h)
 
 
@@ -435,7 +440,16 @@ def paint_background(style, size, sky, seed):
     w, h = size
     rnd = random.Random(seed)
     if style == "panel":
-        return paint_panel(size, (120, 90, 55), 235, seed)
+        # A parchment card in a wooden frame, a flower in every corner.
+        img = paint_panel(size, (125, 90, 55), 245, seed)
+        # A deep teal face: the screens write their texts in white.
+        inner = paint_panel((w - 28, h - 28), (62, 108, 112), 255, seed + 1)
+        img.paste(inner, (14, 14), inner)
+        for i, (x, y) in enumerate([(0, 0), (w - 44, 0), (0, h - 44), (w - 44, h - 44)]):
+            name, shape, colour = catalog.FLOWERS[(seed + i * 3) % 8]
+            f = down(draw_flower(shape, colour, 44), 44, 44)
+            img.paste(f, (x, y), f)
+        return img
     ground = mix(sky, (90, 150, 60), 0.7)
     arr = gradient(w, h, mix(sky, (255, 255, 255), 0.3), sky)
     horizon = int(h * 0.55)
