@@ -68,13 +68,23 @@ struct Song {
   int bars;
 };
 
+// The melody runs in phrases of four bars in the form A A B A: a phrase's notes come from a
+// generator seeded by the song and the phrase's letter, so a repeated phrase is the same tune.
 std::vector<float> compose(const Song& song) {
   std::mt19937 random(song.seed);
   const double bar = song.beat * song.beats_per_bar;
   std::vector<float> out(size_t((song.bars * bar + 2.0) * kRate), 0.0f);
   const int scale[] = {0, 2, 4, 7, 9, 12, 14, 16, 19, 21};
+  constexpr int kPhraseBars = 4;
+  constexpr int kForm[] = {0, 0, 1, 0};
+  std::mt19937 tune;
   int step = 5;
   for (int b = 0; b < song.bars; ++b) {
+    if (b % kPhraseBars == 0) {
+      const int letter = kForm[(b / kPhraseBars) % 4];
+      tune.seed(song.seed * 31u + unsigned(letter));
+      step = 5;
+    }
     const std::vector<int>& chord = song.chords[size_t(b) % song.chords.size()];
     const double at = b * bar;
     pluck(out, at, song.root - 12 + chord[0], bar, 0.5f, random);
@@ -83,10 +93,10 @@ std::vector<float> compose(const Song& song) {
       // Arpeggio on every beat, the melody on most of them.
       const int arp = chord[size_t(beat) % chord.size()];
       pluck(out, at + beat * song.beat, song.root + arp, song.beat * 1.5, 0.25f, random);
-      if (random() % 4 != 0) {
-        const int move = int(random() % 5) - 2;
+      if (tune() % 4 != 0) {
+        const int move = int(tune() % 5) - 2;
         step = std::clamp(step + move, 0, 9);
-        const double offbeat = (random() % 2 != 0) ? song.beat * 0.5 : 0.0;
+        const double offbeat = (tune() % 2 != 0) ? song.beat * 0.5 : 0.0;
         pluck(out, at + beat * song.beat + offbeat, song.root + 12 + scale[step], song.beat * 2,
               0.35f, random);
       }
@@ -182,9 +192,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   const std::vector<Song> songs = {
-      {"garden_morning", 11, 60, 0.42, 4, {{0, 4, 7}, {5, 9, 12}, {-3, 0, 4}, {7, 11, 14}}, 24},
-      {"brook_waltz", 23, 62, 0.36, 3, {{0, 4, 7}, {-3, 0, 4}, {5, 9, 12}, {7, 11, 14}}, 32},
-      {"starlight", 37, 57, 0.55, 4, {{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}}, 16},
+      {"garden_morning", 11, 60, 0.42, 4, {{0, 4, 7}, {5, 9, 12}, {-3, 0, 4}, {7, 11, 14}}, 48},
+      {"brook_waltz", 23, 62, 0.36, 3, {{0, 4, 7}, {-3, 0, 4}, {5, 9, 12}, {7, 11, 14}}, 64},
+      {"starlight", 37, 57, 0.55, 4, {{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}}, 36},
   };
   int serial = 1;
   for (const Song& song : songs) {
