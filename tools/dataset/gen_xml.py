@@ -222,7 +222,9 @@ def skin():
     root.at("levels/fairy/time", position="40; 100", dimensions="160; 30")
     root.at("levels/shoot_flowers/time", position="40; 100", dimensions="160; 30")
     root.at("levels/survival/time", position="40; 100", dimensions="160; 30")
-    root.at("levels/shoot_flowers/fall_settings", speed="300", delay="0.05")
+    root.at("levels/shoot_flowers/fall_settings", arrive_at_once="3", arrive_delay="0.5",
+            start_from="5.0", min_start_speed="100", max_start_speed="150",
+            min_delta_speed="75", max_delta_speed="100")
     root.at("start_location", image_pos="20; 20", text_pos="290; 30", text_dim="190; 0",
             text_color="255; 255; 255; 255")
     root.at("start_location/prev", position="170; 320", dimensions="40; 40")
@@ -234,6 +236,15 @@ def skin():
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         root.at("logo/" + logo, path="images/logo/%s.png" % logo)
     root.at("cursor", pointer="cursor/pointer", hand="cursor/hand")
+    # Rule settings the board reads from the language properties.
+    root.at("born_ice", swaps_to_born="5", inc_swaps_per_born="1", born_ice_prc="0.1")
+    root.at("common/butterlfy", points="1000", min_turns_to_next="5", max_turns_to_next="10",
+            font="root/butterfly/font")
+    root.at("bonuses/inc_bonuses", cut="5", heal_all="10", whirl="20",
+            bonus_count_without_penalty="10")
+    for name, p in [("bomb", "0.03"), ("sota", "0.03"), ("lightning_bolt", "0.02"),
+                    ("x2", "0.02")]:
+        root.at("bonuses/" + name, probability=p)
     return root
 
 
@@ -248,9 +259,6 @@ def properties_common():
     root.at("tooltip", color="255; 250; 225; 240", offset="12; 18")
     root.at("tooltip/text", color="60; 40; 20; 255")
     root.at("inactive_screen", color="0; 0; 0; 140")
-    root.at("born_ice", turns="6", probability="0.3")
-    root.at("common/butterlfy", probability="0.05", points="50")
-    root.at("bonuses/inc_bonuses", cut="0.34", whirl="0.25", heal_all="0.2")
     return root
 
 
