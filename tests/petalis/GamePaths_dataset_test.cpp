@@ -255,12 +255,29 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "cursor/pointer",
                           "cursor/hand",
                           "root/cell_skin/simple/selection_down",
-                          "root/global_map/map",
+                          "root/global_map/bkg",
                           "root/start_location/prehistory",
                           "root/fairy/stand/red",
                           "root/fairy/fly/red"})
     keys.push_back(key);
   for (int n = 1; n <= 6; ++n) keys.push_back("root/fairy/bind_" + std::to_string(n));
+  // The bonuses: flying icons, the bar's buttons and their disabled faces.
+  for (const char* bonus : {"bomb", "sota", "lightning_bolt", "x2", "cut", "whirl", "heal_all"})
+    keys.push_back(std::string("root/bonuses/") + bonus);
+  for (const char* bonus : {"cut", "whirl", "heal_all"}) {
+    keys.push_back(std::string("root/bonuses/select/") + bonus);
+    keys.push_back(std::string("root/bonuses/select/") + bonus + "/disabled");
+  }
+  // Particle sprites and the level controls' pictures.
+  for (const char* key :
+       {"particles/bomb_bonus_explosion", "particles/gather_shooted_flower_shlafe",
+        "particles/level_complete_salute/shoot", "particles/level_complete_salute",
+        "root/select_bonus_control/back", "root/dead_limit_control/spider",
+        "root/gathered_flowers_control/back", "root/gathered_flowers_control/fill",
+        "root/gathered_flowers_control/star_path", "root/buyers/comb_path", "root/buyers/gold_path",
+        "root/bouquets/roll", "root/game/decor", "root/highscores/in_game",
+        "root/global_map/locations/fairy_wood"})
+    keys.push_back(key);
   // Image buttons and check boxes: a picture per face (and per checked face).
   for (const char* face : {"normal", "active", "selected", "disabled"}) {
     for (const char* button : {"root/dagger", "root/start_location/dialog_prev",

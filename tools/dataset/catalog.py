@@ -173,9 +173,12 @@ def pictures():
     for b in LOCAL_BONUSES:
         add(c, "root/bonuses/" + b, "bonuses/%s.png" % b, "bonus_icon", bonus=b, size=40)
     for b in PLAYER_BONUSES:
+        add(c, "root/bonuses/" + b, "bonuses/%s.png" % b, "bonus_icon", bonus=b, size=40)
         add(c, "root/bonuses/select/" + b, "bonuses/select_%s.png" % b, "bonus_icon", bonus=b,
-            size=48, frames=4)
-    add(c, "root/select_bonus_control", "bonuses/bar.png", "panel", size=(180, 64),
+            size=48)
+        add(c, "root/bonuses/select/%s/disabled" % b, "bonuses/select_%s_off.png" % b,
+            "bonus_icon", bonus=b, size=48, disabled=True)
+    add(c, "root/select_bonus_control/back", "bonuses/bar.png", "panel", size=(180, 64),
         colour=(110, 80, 50), alpha=200)
     add(c, "root/bonuses/whirl_path", "bonuses/whirl_path.png", "sparkle", size=16)
     add(c, "root/bonuses/whirl_walk_path", "bonuses/whirl_walk.png", "sparkle", size=12)
@@ -190,8 +193,12 @@ def pictures():
     add(c, "root/web_highlight/t", "effects/web_highlight.png", "ring_strip", frames=6, size=52)
     add(c, "root/weed_highlight/t", "effects/weed_highlight.png", "ring_strip", frames=6,
         size=52)
-    add(c, "root/particles/sparkle", "particles/sparkle.png", "sparkle", size=16)
-    add(c, "root/particles/petal", "particles/petal.png", "petal", size=16)
+    # Particle sprites, by the ids the effects ask for.
+    add(c, "particles/bomb_bonus_explosion", "particles/explosion.png", "sparkle", size=24)
+    add(c, "particles/gather_shooted_flower_shlafe", "particles/trail.png", "sparkle", size=16)
+    add(c, "particles/level_complete_salute/shoot", "particles/salute_trail.png", "sparkle",
+        size=12)
+    add(c, "particles/level_complete_salute", "particles/salute.png", "petal", size=16)
     # Level controls.
     add(c, "root/gathered_flowers_control/fill", "controls/gather_fill.png", "panel",
         size=(160, 20), colour=(250, 200, 60), alpha=255)
@@ -201,7 +208,16 @@ def pictures():
         size=20)
     add(c, "root/remove_spec_cell_progress", "controls/progress.png", "panel", size=(180, 24),
         colour=(120, 180, 90), alpha=230)
-    add(c, "root/dead_limit_control", "controls/dead_limit.png", "skull_icon", size=32)
+    add(c, "root/dead_limit_control/spider", "controls/dead_limit.png", "skull_icon", size=32)
+    add(c, "root/gathered_flowers_control/back", "controls/gather_back.png", "panel",
+        size=(44, 44), colour=(250, 240, 210), alpha=120)
+    add(c, "root/remove_spec_cell_progress/back", "controls/progress_back.png", "panel",
+        size=(180, 24), colour=(80, 60, 40), alpha=200)
+    add(c, "root/remove_spec_cell_progress/fill", "controls/progress_fill.png", "panel",
+        size=(180, 24), colour=(250, 200, 60), alpha=255)
+    add(c, "root/highscores/in_game", "controls/in_game.png", "gem", size=20,
+        colour=(250, 120, 160))
+    add("root/game", "root/game/decor", "screens/game_decor.png", "decor")
     add(c, "root/puzzle_sample_control", "controls/puzzle_sample.png", "panel", size=(150, 150),
         colour=(240, 230, 200), alpha=220)
     add(c, "root/level_icon", "map/level_icon.png", "gem", size=28, colour=(250, 210, 90))
@@ -246,7 +262,7 @@ def pictures():
         size = (SCREEN_W, SCREEN_H) if style in ("meadow", "board") else (500, 380)
         add(path, path + "/background", "screens/%s.png" % name, "background", style=style,
             size=size, sky=(140, 190, 230))
-    add("root/global_map", "root/global_map/map", "map/map.jpg", "map")
+    add("root/global_map", "root/global_map/bkg", "map/map.jpg", "map")
     for name, spot, sky in LOCATIONS:
         add("root/global_map", "root/global_map/locations/" + name, "map/loc_%s.png" % name,
             "location_icon", sky=sky)

@@ -703,6 +703,22 @@ def paint_title():
     return img
 
 
+def paint_decor():
+    """The level screen's decoration: a vine along the top with small flowers on it."""
+    w, h = 800, 60
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    pts = [(x * SS, (22 + 10 * math.sin(x / 40.0)) * SS) for x in range(0, w + 1, 8)]
+    d.line(pts, fill=(70, 130, 60, 255), width=SS * 5, joint="curve")
+    img = down(img, w, h)
+    for i in range(9):
+        name, shape, colour = catalog.FLOWERS[i % 8]
+        f = down(draw_flower(shape, colour, 30), 30, 30)
+        x = 40 + i * 90
+        img.paste(f, (x - 15, int(22 + 10 * math.sin(x / 40.0)) - 12), f)
+    return img
+
+
 def paint_close_button():
     img = canvas(24, 24)
     d = ImageDraw.Draw(img)
@@ -779,8 +795,15 @@ def paint(pic, seed):
         return paint_exclamation()
     if p == "soft_box":
         return paint_soft_box(a["size"])
+    if p == "decor":
+        return paint_decor()
     if p == "bonus_icon":
         icon = paint_bonus_icon(a["bonus"], a["size"], seed)
+        if a.get("disabled"):
+            grey = np.array(icon).astype(np.float32)
+            grey[:, :, :3] = grey[:, :, :3].mean(axis=2, keepdims=True) * 0.8 + 30
+            grey[:, :, 3] *= 0.7
+            return Image.fromarray(grey.astype(np.uint8), "RGBA")
         if f > 1:
             return strip(f, a["size"], a["size"], lambda i: icon if i != 3 else Image.blend(
                 icon, Image.new("RGBA", icon.size, (128, 128, 128, 0)), 0.5))
