@@ -253,7 +253,7 @@ def pictures():
     for screen in ["root/game", "root/global_map"]:
         add(c, screen + "/menu_button/menu_back", "buttons/menu_back_%s.png" % screen[5:],
             "soft_box", size=(110, 40))
-    add("root/global_map", "root/global_map/navigator", "map/navigator.png", "panel",
+    add("root/global_map", "root/global_map/map_navigator/bar", "map/navigator.png", "panel",
         size=(800, 80), colour=(90, 70, 40), alpha=230)
 
     # Screens' own backgrounds and pictures.
@@ -272,6 +272,8 @@ def pictures():
             "picture", sky=sky, size=(260, 200))
     add("root/game", "root/game/background/survival", "backgrounds/survival.jpg", "background",
         style="level", size=(SCREEN_W, SCREEN_H), sky=(90, 110, 150))
+    add("root/global_map", "root/global_map/locations/prehistory", "map/loc_prehistory.png",
+        "location_icon", sky=(160, 200, 240))
     add("root/start_location", "root/start_location/prehistory", "start/prehistory.png",
         "picture", sky=(160, 200, 240), size=(260, 200))
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:

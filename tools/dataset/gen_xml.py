@@ -229,9 +229,19 @@ def skin():
             text_color="255; 255; 255; 255")
     root.at("start_location/prev", position="170; 320", dimensions="40; 40")
     root.at("start_location/next", position="430; 320", dimensions="40; 40")
-    for name, (x, y), _ in catalog.LOCATIONS:
-        root.at("global_map/locations/" + name, position="%d; %d" % (x, y))
-    root.at("global_map/locations/prehistory", position="80; 480")
+    # Locations on the map picture (its coordinates are 1.5 times the screen's), each a
+    # 64 x 64 picture centred on its spot.
+    sx = catalog.MAP_SIZE[0] / catalog.SCREEN_W
+    sy = catalog.MAP_SIZE[1] / catalog.SCREEN_H
+    for name, (x, y), _ in catalog.LOCATIONS + [("prehistory", (70, 520), None)]:
+        root.at("global_map/locations/" + name,
+                position="%d; %d" % (int(x * sx) - 32, int(y * sy) - 32))
+    root.at("global_map/map_navigator", position="0; 520", dimensions="800; 80")
+    root.at("global_map/map_navigator/locations", position="120; 528", dimensions="560; 64")
+    root.at("global_map/map_navigator/points", font="root/global_map/font", position="20; 548",
+            color="255; 240; 160; 255")
+    root.at("global_map/map_navigator/points_toolotip_area", position="10; 540",
+            dimensions="100; 40")
     root.at("sounds/slider", path="sounds/sliders/slider")
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         root.at("logo/" + logo, path="images/logo/%s.png" % logo)
