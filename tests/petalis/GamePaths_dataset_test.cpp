@@ -478,6 +478,36 @@ TEST_F(DataSet, FirstTutorialBoardFitsItsLevel) {
   EXPECT_TRUE(wrong.empty()) << "the board does not match its level:" << listed(wrong);
   CellSets runs;
   EXPECT_FALSE(finder.find(runs)) << "a run stands before the first move";
+
+  // The tutorial's two moves, whichever way the triangle turns: the first makes exactly the
+  // run it shows, the second makes a run through its own cells.
+  struct Move {
+    CellList cells;
+    CellSet run;  // the run the move must make; empty: any run through the move's cells
+  };
+  const Move moves[] = {{{{4, 7}, {5, 7}, {5, 8}}, {{3, 8}, {4, 8}, {5, 8}}},
+                        {{{0, 6}, {1, 6}, {0, 7}}, {}}};
+  for (const Move& move : moves) {
+    for (const bool forward : {true, false}) {
+      Board turned = board;
+      const size_t n = move.cells.size();
+      for (size_t k = 0; k < n; ++k) {
+        const CellIndex& from = move.cells[forward ? (k + n - 1) % n : (k + 1) % n];
+        turned.set(move.cells[k].x, move.cells[k].y, board.at(from));
+      }
+      MatchFinder after(turned);
+      for (const CellIndex& p : move.cells) after.add(p);
+      CellSets made;
+      after.find(made);
+      CellSet cells;
+      for (const CellSet& run : made) cells.insert(run.begin(), run.end());
+      if (!move.run.empty()) {
+        EXPECT_EQ(cells, move.run) << "first move, forward " << forward;
+      } else {
+        EXPECT_FALSE(cells.empty()) << "second move, forward " << forward;
+      }
+    }
+  }
 }
 
 }  // namespace
