@@ -21,6 +21,8 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev
   # shared pointers, function objects, lexical cast
   libboost-dev
+  # the data set's generators (tools/dataset)
+  python3-pil python3-numpy
   # headless display for the window tests
   xvfb xauth
 )

@@ -1,0 +1,514 @@
+// The game's own data set, as the build packs it into main.pak: every file the start-up reads
+// parses with the game's readers, every resource group loads, every key the code reads
+// resolves for every flowers set and size set of the level file, every sound the code plays
+// exists, every level makes a playable level, and the first tutorial's board fits its level.
+// Each check lists everything that is missing rather than stopping at the first.
+#include "petalis/GamePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lark/LarkAppBase.h"
+#include "lark/data/PakFile.h"
+#include "lark/data/PakInterface.h"
+#include "petalis/PropertyFiles.h"
+#include "petalis/board/BoardShape.h"
+#include "petalis/board/Cell.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/board/LevelData.h"
+#include "petalis/board/MatchFinder.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/HighScoresData.h"
+#include "petalis/session/Level.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/properties/StandardManagers.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/ResourceManager.h"
+#include "vorna/tindra/base/Language.h"
+#include "vorna/tindra/gui/ParticleSystem.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/SkinResourceAdapter.h"
+#include "vorna/xml/Document.h"
+#include "vorna/xml/XmlConfig.h"
+
+namespace vorna::petalis {
+namespace {
+
+#ifdef PETALIS_DATASET_DIR
+const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
+#else
+const std::filesystem::path kDataSet;
+#endif
+
+std::string listed(const std::vector<std::string>& missing) {
+  std::string out;
+  for (const std::string& m : missing) out += "\n  " + m;
+  return out;
+}
+
+// The packed set published as the process's archive, read from an empty working folder so
+// that nothing comes from the disk by accident; the players' files go to a folder of their own.
+class DataSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
+    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
+    ASSERT_TRUE(std::filesystem::exists(archive))
+        << archive << " is missing: build the target 'dataset'";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    ASSERT_TRUE(pak_.AddArchive(archive.string()));
+    set_profiles_dir(dir_.file("profiles"));
+    set_levels_xml_path("");
+    sound_ = set_game_sound_player([](const std::string&) {});
+    vorna::srand(7);
+  }
+  void TearDown() override {
+    if (kDataSet.empty()) return;
+    HighScoresData::release_all();
+    set_game_sound_player(sound_);
+    set_profiles_dir("");
+    std::filesystem::current_path(previous_);
+  }
+
+  static bool packed(const std::string& path) {
+    ArchiveFile* file = PakFileOpen(path.c_str(), "rb");
+    if (!file) return false;
+    PakFileClose(file);
+    return true;
+  }
+  // The first bytes of a packed file (fewer when it is shorter).
+  static std::string head(const std::string& path, size_t n) {
+    ArchiveFile* file = PakFileOpen(path.c_str(), "rb");
+    if (!file) return {};
+    std::string bytes(n, '\0');
+    bytes.resize(PakFileRead(bytes.data(), 1, n, file));
+    PakFileClose(file);
+    return bytes;
+  }
+
+  testing_support::TempDir dir_;
+  std::filesystem::path previous_;
+  PakInterface pak_;
+  GameSoundPlayer sound_;
+};
+
+// Every flowers set and size set the levels of both games name, and the level backgrounds.
+struct LevelSets {
+  std::set<std::string> flowers, sizes, backgrounds;
+};
+
+LevelSets level_sets() {
+  LevelSets sets;
+  for (const char* game : {"root/adventure", "root/survival"}) {
+    const LevelData data(game);
+    for (const auto& [name, location] : data.locations()) {
+      for (const LevelDescription& level : location.levels) {
+        sets.flowers.insert(level.flowers_set);
+        sets.sizes.insert(level.skin_size_set);
+        sets.backgrounds.insert(level.background);
+      }
+    }
+  }
+  return sets;
+}
+
+TEST_F(DataSet, StartUpFilesParseWithTheGamesReaders) {
+  std::vector<std::string> missing;
+  for (const char* file : {"xml/publisher.xml", "xml/language_id.xml", "xml/en/en.xml",
+                           "xml/en/skin_en.xml", "xml/properties.xml", "xml/en/properties_en.xml",
+                           "xml/resource.xml", "xml/levels.xml", "xml/en/default_scores_en.xml"}) {
+    tindra::xml::Document document;
+    if (!document.load(file) || !document.complete()) missing.push_back(file);
+  }
+  EXPECT_TRUE(missing.empty()) << "files that do not parse whole:" << listed(missing);
+  EXPECT_EQ(read_language_id("xml/language_id.xml"), "en");
+
+  // The application configuration lies beside the program, where the program writes it back.
+  tindra::XmlConfig config;
+  ASSERT_TRUE(config.load((kDataSet.parent_path() / "config/config.cfg.xml").string()));
+  for (const char* key : {"app/@dt", "debug/@show_load_progress", "debug/@cheats_enable"})
+    EXPECT_NE(config.find_attribute(key), nullptr) << key;
+  EXPECT_FALSE(packed("config/config.cfg.xml")) << "the archive would hide the player's edits";
+
+  EXPECT_EQ(head("data/music/play_list.txt", 3), "dat") << "a play list line is a file path";
+}
+
+TEST_F(DataSet, EveryResourceGroupLoads) {
+  Lark::LarkAppBase app;
+  tindra::ResourceManager manager(&app);
+  ASSERT_TRUE(manager.ReadManifest("xml/resource.xml")) << manager.ErrorText();
+  // The groups the start-up and the screens load, and every other group of the manifest.
+  std::set<std::string> groups = {"Loading",
+                                  "Common",
+                                  "root/main_menu",
+                                  "root/global_map",
+                                  "root/game",
+                                  "root/game_menu",
+                                  "root/pause_screen",
+                                  "root/game_over",
+                                  "root/options",
+                                  "root/highscores",
+                                  "root/select_user",
+                                  "root/new_user",
+                                  "root/message_screen",
+                                  "root/adventure_complete_screen",
+                                  "root/start_location"};
+  tindra::xml::Document document;
+  ASSERT_TRUE(document.load("xml/resource.xml"));
+  const tindra::xml::NodePtr manifest = document.find_node("ResourceManifest");
+  ASSERT_NE(manifest, nullptr);
+  for (const tindra::xml::NodePtr& group : manifest->children)
+    if (const tindra::xml::Attribute* id = group->find_attribute("id"))
+      groups.insert(narrow_text(*id));
+  std::vector<std::string> failed;
+  for (const std::string& group : groups) {
+    if (!manager.LoadGroup(group)) failed.push_back(group + ": " + manager.ErrorText());
+  }
+  EXPECT_TRUE(failed.empty()) << "groups that do not load:" << listed(failed);
+}
+
+// The main skin and the properties skin over the packed files, every group loaded.
+class DataSetSkin : public DataSet {
+ protected:
+  void SetUp() override {
+    DataSet::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    managers_ = std::make_unique<testing_support::StandardManagers>();
+    setup_property_files("en");
+    tindra::set_language("en");
+    tindra::set_skin_path("xml/en/skin_en.xml");
+    tindra::set_language_text_path("xml/en/en.xml");
+    tindra::set_resources_path("xml/resource.xml");
+    tindra::set_properties_path("xml/properties.xml");
+    tindra::set_screen_dimensions(800, 600);
+    tindra::create_skin(&adapter_);
+    tindra::create_properties_skin(&adapter_);
+    for (const char* group :
+         {"Loading", "Common", "root/global_map", "root/game", "root/start_location",
+          "root/main_menu", "root/options", "root/select_user", "root/new_user"})
+      tindra::skin()->load_resources(group);
+  }
+  void TearDown() override {
+    tindra::destroy_skin();
+    tindra::destroy_properties_skin();
+    tindra::set_language("");
+    managers_.reset();
+    DataSet::TearDown();
+  }
+
+  Lark::LarkAppBase app_;
+  tindra::ResourceManager manager_{&app_};
+  tindra::SkinResourceAdapter adapter_{&manager_, &app_};
+  std::unique_ptr<testing_support::StandardManagers> managers_;
+};
+
+TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
+  const LevelSets sets = level_sets();
+  ASSERT_FALSE(sets.flowers.empty());
+  std::vector<std::string> keys;
+  for (const std::string& f : sets.flowers) {
+    for (int kind = 1; kind <= 8; ++kind)
+      for (const char* state : {"normal", "ill", "dead"})
+        keys.push_back("root/cell_skin/" + f + "/cell_type_" + std::to_string(kind) + "/" + state);
+  }
+  keys.push_back("root/cell_skin/cell_type_grass");
+  for (const std::string& s : sets.sizes) {
+    const std::string base = "root/cell_skin/" + s;
+    for (const char* dir : {"up", "down", "7"}) {
+      keys.push_back(base + "/selection_" + dir);
+      keys.push_back(base + "/cut/selection_" + dir);
+      keys.push_back(base + "/whirl/selection_" + dir);
+    }
+    for (const char* cover : {"weed", "web", "ice", "born_ice", "butterfly"})
+      keys.push_back(base + "/" + cover);
+  }
+  for (const std::string& b : sets.backgrounds) keys.push_back("root/game/background/" + b);
+  for (int i = 0; i < 8; ++i) {
+    keys.push_back("root/find_pairs_skin/simple/opened/n" + std::to_string(i));
+    keys.push_back("root/find_pairs_skin/simple/rotate/n" + std::to_string(i));
+  }
+  for (const char* key : {"root/find_pairs_skin/simple/closed",
+                          "root/find_pairs/pair_decor",
+                          "root/bonuses/whirl_path",
+                          "root/bonuses/whirl_walk_path",
+                          "root/bonuses/whirl_star",
+                          "root/bonuses/lightning_bolt_effect",
+                          "root/explosion/t",
+                          "root/main_menu/cursor_menu_star/t",
+                          "root/web_highlight/t",
+                          "root/weed_highlight/t",
+                          "root/gather_effect/t",
+                          "root/highlight_location/t",
+                          "root/loading/background",
+                          "root/loading/progress",
+                          "root/tutorial/exclamation_mark",
+                          "root/tutorial/gather_ctrl_fader",
+                          "root/tutorial/dead_ctrl_fader",
+                          "root/tutorial/remove_spec_cell_ctrl_fader",
+                          "cursor/pointer",
+                          "cursor/hand",
+                          "root/cell_skin/simple/selection_down",
+                          "root/global_map/bkg",
+                          "root/start_location/prehistory",
+                          "root/fairy/stand/red",
+                          "root/fairy/fly/red"})
+    keys.push_back(key);
+  for (int n = 1; n <= 6; ++n) keys.push_back("root/fairy/bind_" + std::to_string(n));
+  // The bonuses: flying icons, the bar's buttons and their disabled faces.
+  for (const char* bonus : {"bomb", "sota", "lightning_bolt", "x2", "cut", "whirl", "heal_all"})
+    keys.push_back(std::string("root/bonuses/") + bonus);
+  for (const char* bonus : {"cut", "whirl", "heal_all"}) {
+    keys.push_back(std::string("root/bonuses/select/") + bonus);
+    keys.push_back(std::string("root/bonuses/select/") + bonus + "/disabled");
+  }
+  // Particle sprites and the level controls' pictures.
+  for (const char* key :
+       {"particles/bomb_bonus_explosion", "particles/gather_shooted_flower_shlafe",
+        "particles/level_complete_salute/shoot", "particles/level_complete_salute",
+        "root/select_bonus_control/back", "root/dead_limit_control/spider",
+        "root/gathered_flowers_control/back", "root/gathered_flowers_control/fill",
+        "root/gathered_flowers_control/star_path", "root/buyers/comb_path", "root/buyers/gold_path",
+        "root/bouquets/roll", "root/game/decor", "root/highscores/in_game",
+        "root/global_map/locations/fairy_wood"})
+    keys.push_back(key);
+  // Image buttons and check boxes: a picture per face (and per checked face).
+  for (const char* face : {"normal", "active", "selected", "disabled"}) {
+    for (const char* button : {"root/dagger", "root/start_location/dialog_prev",
+                               "root/start_location/dialog_next", "root/main_menu/publisher"})
+      keys.push_back(std::string(button) + "/" + face);
+    for (const char* box : {"fullscreen", "acceleration", "custom_cursor"}) {
+      keys.push_back(std::string("root/options/") + box + "/" + face);
+      keys.push_back(std::string("root/options/") + box + "/checked-" + face);
+    }
+  }
+  for (const char* bar : {"root/options/music_volume", "root/options/sound_volume"}) {
+    keys.push_back(std::string(bar) + "/track");
+    keys.push_back(std::string(bar) + "/thumb");
+  }
+  for (const char* screen : {"root/main_menu", "root/global_map", "root/game", "root/options",
+                             "root/start_location", "root/select_user"})
+    keys.push_back(std::string(screen) + "/background");
+
+  std::vector<std::string> missing;
+  for (const std::string& key : keys)
+    if (tindra::skin()->find_image(key) == nullptr) missing.push_back(key);
+  EXPECT_TRUE(missing.empty()) << "image keys without a picture:" << listed(missing);
+}
+
+TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> missing;
+  for (const char* path :
+       {"root/header/font", "root/title/font", "root/loading/font", "root/tooltips/tooltip/font",
+        "root/bomb_float_string/font", "root/sota_float_string/font",
+        "root/lightning_bolt_float_string/font", "root/x2_float_string/font", "root/butterfly/font",
+        "root/buyers/font", "root/float_points/font", "root/options/labels/font",
+        "root/level_complete_text/font"}) {
+    if (skin->get_font(path) == nullptr) missing.push_back(std::string(path) + " (font)");
+  }
+  for (const char* key : {"root/app/@title",
+                          "root/loading/@text",
+                          "root/tooltips/@no_connection_warning",
+                          "root/tooltips/@clear_web_hint",
+                          "root/tooltips/@clear_weed_hint",
+                          "root/tooltips/@game_menu_button",
+                          "root/tutorial/@rotate_1",
+                          "root/tutorial/@rotate_2",
+                          "root/tutorial/@show_chain",
+                          "root/tutorial/@show_gather_ctrl",
+                          "root/tutorial/@puzzle",
+                          "root/tutorial/@find_pairs",
+                          "root/tutorial/@shoot_flowers",
+                          "root/tutorial/@clear_web",
+                          "root/tutorial/@clear_weed",
+                          "root/bonus_float_string/@bomb",
+                          "root/bonus_float_string/@sota",
+                          "root/bonus_float_string/@lightning_bolt",
+                          "root/bonus_float_string/@butterfly",
+                          "root/buttons/ok/@label",
+                          "root/buttons/menu/@label",
+                          "root/headers/@game_over",
+                          "root/level_fin/@level_failed",
+                          "root/start_location/prehistory/p0/@ph0"}) {
+    if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
+  for (const char* path : {"root/main_menu/background-image", "root/game/background-image",
+                           "root/global_map/background-image"}) {
+    const std::string file = skin->get_path(path);
+    if (!packed(file)) missing.push_back(std::string(path) + " (file " + file + ")");
+  }
+  EXPECT_TRUE(missing.empty()) << "keys that do not resolve:" << listed(missing);
+  EXPECT_EQ(skin->get_text("root/app/@title"), L"Petalis");
+  EXPECT_GT(skin->get_dimensions("root/cell_skin/simple/cell").width, 0);
+}
+
+TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {
+  std::vector<std::string> missing;
+  for (const char* id : {"/board/arrive_cell",
+                         "/board/board_arrive",
+                         "/board/born_ice",
+                         "/board/born_snowflake",
+                         "/board/butterfly_arrive",
+                         "/board/butterfly_submit",
+                         "/board/chain_submit",
+                         "/board/comb_submit",
+                         "/board/dead",
+                         "/board/dead_ice",
+                         "/board/dead_snowflake",
+                         "/board/fall_cell",
+                         "/board/find_pairs/close_spot",
+                         "/board/find_pairs/open_spot",
+                         "/board/find_pairs/submit_spots",
+                         "/board/gather_flowers",
+                         "/board/gather_flowers_detonate",
+                         "/board/gather_flowers_level_complete",
+                         "/board/highlight_cells",
+                         "/board/ill",
+                         "/board/local_bonus/bomb",
+                         "/board/local_bonus/lightning_bolt",
+                         "/board/local_bonus/sota",
+                         "/board/local_bonus/x2",
+                         "/board/rotate",
+                         "/board/shoot_flowers/empty_shot",
+                         "/board/shoot_flowers/shot_and_gather",
+                         "/board/shoot_flowers/shot_not_gather",
+                         "/board/web_submit",
+                         "/board/weed_submit",
+                         "/bouquets/comb",
+                         "/bouquets/gather_gold",
+                         "/bouquets/gold",
+                         "/bouquets/order",
+                         "/bouquets/wait",
+                         "/level_complete/move_text_fin",
+                         "/level_complete/move_text_start",
+                         "/level_complete/salute_explosion",
+                         "/level_complete/salute_shoot",
+                         "/screen/modal_screen_arrive",
+                         "/buttons/simple_button_activated",
+                         "/buttons/simple_button_deactivated",
+                         "/buttons/simple_button_selected",
+                         "/buttons/simple_button_deselected"}) {
+    const std::string base = std::string("data/sounds") + id;
+    const bool wav = head(base + ".wav", 4) == "RIFF";
+    const bool ogg = head(base + ".ogg", 4) == "OggS";
+    if (!wav && !ogg) missing.push_back(base);
+  }
+  // The options screen plays its test sound as music: an Ogg file.
+  if (head("data/sounds/sliders/slider.ogg", 4) != "OggS")
+    missing.push_back("data/sounds/sliders/slider.ogg");
+  for (const char* song : {"garden_morning", "brook_waltz", "starlight"}) {
+    const std::string path = std::string("data/music/") + song + ".ogg";
+    if (head(path, 4) != "OggS") missing.push_back(path);
+  }
+  for (const char* name : {"bomb_bonus", "sota_bonus", "gathered_flowers_shlafe",
+                           "gathered_flower_arrived", "salute_shoot", "salute_explosion"}) {
+    const std::string path = std::string("data/particles/") + name + ".psi";
+    tindra::ParticleSystemInfo info;
+    if (!tindra::load_particle_info(info, path) || info.emission <= 0) missing.push_back(path);
+  }
+  EXPECT_TRUE(missing.empty()) << "sounds, songs and emitters missing:" << listed(missing);
+}
+
+TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {
+  std::vector<std::string> failed;
+  std::set<std::string> modes;
+  int count = 0;
+  for (const char* game : {"adventure", "survival"}) {
+    const LevelData data(std::string("root/") + game);
+    for (const auto& [name, location] : data.locations()) {
+      for (const LevelDescription& description : location.levels) {
+        const std::string label = std::string(game) + " " + name + " " +
+                                  std::to_string(description.index) + " (" + description.mode + ")";
+        GameState state(game);
+        try {
+          if (!state.start_level(name, description.index) || !state.current_level()) {
+            failed.push_back(label + ": no level");
+            continue;
+          }
+        } catch (const std::exception& e) {
+          failed.push_back(label + ": " + e.what());
+          continue;
+        } catch (const char* text) {
+          failed.push_back(label + ": " + text);
+          continue;
+        }
+        modes.insert(description.mode);
+        ++count;
+      }
+    }
+  }
+  EXPECT_TRUE(failed.empty()) << "levels that cannot be played:" << listed(failed);
+  const std::set<std::string> every_kind = {"gather_flowers", "clear_weed", "clear_web",
+                                            "fairy",          "puzzle",     "shoot_flowers",
+                                            "find_pairs",     "survival"};
+  EXPECT_EQ(modes, every_kind);
+  EXPECT_GE(count, 40) << "the adventure is too short";
+
+  const LevelData adventure("root/adventure");
+  EXPECT_EQ(adventure.level_count("prehistory"), 0) << "the start location has pages only";
+  EXPECT_GT(adventure.level_count("fairy_wood"), 0);
+  EXPECT_GT(adventure.level_count("polyana_06"), 0);
+}
+
+TEST_F(DataSet, FirstTutorialBoardFitsItsLevel) {
+  const LevelData adventure("root/adventure");
+  const LevelDescription& level = adventure.level("fairy_wood", 0);
+  Board board;
+  board.resize(level.board.width, level.board.height);
+  ASSERT_TRUE(read_board_file(kTutorialBoardPath, board));
+  MatchFinder finder(board);
+  std::vector<std::string> wrong;
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) {
+      const Cell& cell = board.at(x, y);
+      finder.add({x, y});
+      if (cell.flags() != level.board.flag_at(x, y))
+        wrong.push_back("flags at " + std::to_string(x) + "," + std::to_string(y));
+      if (cell.flags() != kShapeHole && (cell.kind() < 0 || cell.kind() >= level.flowers_count))
+        wrong.push_back("kind at " + std::to_string(x) + "," + std::to_string(y));
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << "the board does not match its level:" << listed(wrong);
+  CellSets runs;
+  EXPECT_FALSE(finder.find(runs)) << "a run stands before the first move";
+
+  // The tutorial's two moves, whichever way the triangle turns: the first makes exactly the
+  // run it shows, the second makes a run through its own cells.
+  struct Move {
+    CellList cells;
+    CellSet run;  // the run the move must make; empty: any run through the move's cells
+  };
+  const Move moves[] = {{{{4, 7}, {5, 7}, {5, 8}}, {{3, 8}, {4, 8}, {5, 8}}},
+                        {{{0, 6}, {1, 6}, {0, 7}}, {}}};
+  for (const Move& move : moves) {
+    for (const bool forward : {true, false}) {
+      Board turned = board;
+      const size_t n = move.cells.size();
+      for (size_t k = 0; k < n; ++k) {
+        const CellIndex& from = move.cells[forward ? (k + n - 1) % n : (k + 1) % n];
+        turned.set(move.cells[k].x, move.cells[k].y, board.at(from));
+      }
+      MatchFinder after(turned);
+      for (const CellIndex& p : move.cells) after.add(p);
+      CellSets made;
+      after.find(made);
+      CellSet cells;
+      for (const CellSet& run : made) cells.insert(run.begin(), run.end());
+      if (!move.run.empty()) {
+        EXPECT_EQ(cells, move.run) << "first move, forward " << forward;
+      } else {
+        EXPECT_FALSE(cells.empty()) << "second move, forward " << forward;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorna::petalis

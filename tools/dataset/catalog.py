@@ -1,0 +1,317 @@
+"""What the data set holds: flower sets and size sets, screens, locations and every picture
+with its key, file and painter. The XML generator writes the manifest and the skin from it;
+the art generator paints the files it names."""
+
+# The eight flower kinds, told apart by shape as well as by colour.
+FLOWERS = [
+    ("rose", "round", (220, 52, 64)),
+    ("star", "star5", (250, 200, 40)),
+    ("bell", "bell", (70, 120, 230)),
+    ("clover", "clover", (70, 180, 80)),
+    ("daisy", "daisy", (245, 245, 240)),
+    ("violet", "trefoil", (150, 80, 200)),
+    ("tulip", "tulip", (250, 130, 40)),
+    ("lotus", "lotus", (245, 120, 180)),
+]
+STATES = ["normal", "ill", "dead"]
+
+# Flower sets: the cell picture size; size sets: cell size and spacing. Levels pair "garden"
+# with "simple" and "garden_small" with "small".
+FLOWER_SETS = {"garden": 52, "garden_small": 44}
+SIZE_SETS = {"simple": ((52, 52), (-2, -10)), "small": ((44, 44), (-2, -8))}
+
+SCREEN_W, SCREEN_H = 800, 600
+
+# Screens: skin path -> (background style, buttons).
+SCREENS = {
+    "root/main_menu": ("meadow", ["play", "survival", "options", "highscores", "exit", "logoff"]),
+    "root/global_map": ("map", ["menu"]),
+    "root/game": ("board", []),
+    "root/game_menu": ("panel", ["continue_game", "restart", "options", "exit_game"]),
+    "root/pause_screen": ("panel", []),
+    "root/game_over": ("panel", ["ok"]),
+    "root/options": ("panel", ["ok", "cancel"]),
+    "root/highscores": ("panel", ["ok", "return"]),
+    "root/select_user": ("panel", ["ok", "new_user", "delete", "cancel"]),
+    "root/new_user": ("panel", ["ok", "cancel"]),
+    "root/message_screen": ("panel", ["ok", "yes", "no"]),
+    "root/adventure_complete_screen": ("meadow", ["ok"]),
+    "root/start_location": ("panel", ["ok"]),
+    "root/new_or_continue_game": ("panel", ["new_game", "continue_game", "cancel"]),
+    "root/menu_exit": ("panel", ["yes", "no"]),
+}
+
+# The adventure's locations in playing order: name, map spot, sky colour of its backgrounds.
+LOCATIONS = [
+    ("fairy_wood", (150, 420), (120, 170, 110)),
+    ("meadow", (300, 470), (150, 200, 110)),
+    ("brook", (460, 430), (110, 170, 200)),
+    ("polyana_06", (620, 470), (190, 200, 120)),
+    ("orchard", (720, 330), (170, 190, 100)),
+    ("hills", (560, 260), (140, 160, 120)),
+    ("lake", (380, 230), (100, 150, 200)),
+    ("snow_peak", (220, 160), (200, 215, 235)),
+    ("star_garden", (480, 90), (120, 100, 170)),
+]
+MAP_SIZE = (1200, 900)
+
+LOCAL_BONUSES = ["bomb", "sota", "lightning_bolt", "x2"]
+PLAYER_BONUSES = ["cut", "whirl", "heal_all"]
+COMB_KINDS = ["small", "quadro", "penta", "large"]
+BUYERS = 3
+
+
+class Picture:
+    """One picture: resource id (a key path), group, file below "data/", painter and its
+    arguments, the frames of a strip (0 for a still picture) and extra manifest attributes."""
+
+    def __init__(self, group, key, file, painter, frames=0, **args):
+        self.group, self.key, self.file, self.painter = group, key, file, painter
+        self.frames = frames
+        self.args = args
+
+
+def pictures():
+    out = []
+
+    def add(group, key, file, painter, frames=0, **args):
+        out.append(Picture(group, key, "images/" + file, painter, frames, **args))
+
+    # Loading screen.
+    add("Loading", "root/loading/background", "loading/background.png", "background",
+        style="meadow", size=(SCREEN_W, SCREEN_H), sky=(140, 190, 230))
+    add("Loading", "root/loading/progress", "loading/progress.png", "spinner", frames=8, size=48)
+
+    c = "Common"
+    # Cells: every flower set.
+    for fset, px in FLOWER_SETS.items():
+        for kind, (name, shape, colour) in enumerate(FLOWERS):
+            for state in STATES:
+                add(c, "root/cell_skin/%s/cell_type_%d/%s" % (fset, kind + 1, state),
+                    "cells/%s/%s_%s.png" % (fset, name, state), "flower", shape=shape,
+                    colour=colour, state=state, size=px)
+    add(c, "root/cell_skin/cell_type_grass", "cells/grass.png", "grass", size=52)
+    for sset, ((w, h), _) in SIZE_SETS.items():
+        base = "root/cell_skin/" + sset
+        for d in ["up", "down", "7"]:
+            add(c, base + "/selection_" + d, "cells/%s/selection_%s.png" % (sset, d), "selection",
+                dir=d, cell=w, tint=(255, 255, 210))
+            add(c, base + "/cut/selection_" + d, "cells/%s/cut_%s.png" % (sset, d), "selection",
+                dir=d, cell=w, tint=(255, 120, 90))
+            add(c, base + "/whirl/selection_" + d, "cells/%s/whirl_%s.png" % (sset, d),
+                "selection", dir=d, cell=w, tint=(120, 200, 255))
+        for cover in ["weed", "web", "ice", "born_ice", "butterfly"]:
+            add(c, base + "/" + cover, "cells/%s/%s.png" % (sset, cover), "cover", cover=cover,
+                size=w)
+    # Board frame pieces and back.
+    add(c, "root/back_board", "board/back.png", "panel", size=(64, 64), colour=(60, 90, 50),
+        alpha=120)
+    for piece in ["top", "bottom", "left", "right", "top_left", "top_right", "bottom_left",
+                  "bottom_right"]:
+        add(c, "root/border_and_shadow_" + piece, "board/border_%s.png" % piece, "frame_piece",
+            piece=piece)
+    # Fonts' look aside, the common controls.
+    add(c, "cursor/pointer", "cursor/pointer.png", "cursor", kind="pointer")
+    add(c, "cursor/hand", "cursor/hand.png", "cursor", kind="hand")
+    for style in ["normal", "menu", "logoff"]:
+        for face in ["normal", "active", "selected", "disabled"]:
+            add(c, "root/button_styles/%s/%s" % (style, face), "buttons/%s_%s.png" % (style, face),
+                "button", face=face, size=(200, 44) if style != "logoff" else (120, 32),
+                colour={"normal": (90, 160, 80), "menu": (200, 120, 60),
+                        "logoff": (120, 120, 160)}[style])
+    faces = ["normal", "active", "selected", "disabled"]
+
+    def image_button(group, key, file, painter, **args):
+        """An image push button: one picture per face under the button's name."""
+        for face in faces:
+            add(group, key + "/" + face, "%s_%s.png" % (file, face), painter, face=face, **args)
+
+    def check_box(group, key, file):
+        """A check box: the plain and the checked picture of every face."""
+        for face in faces:
+            add(group, key + "/" + face, "%s_%s.png" % (file, face), "check_box", face=face,
+                checked=False)
+            add(group, key + "/checked-" + face, "%s_checked_%s.png" % (file, face), "check_box",
+                face=face, checked=True)
+
+    def scroll_bar(group, key, file):
+        for part in ["background", "thumb_normal", "thumb_active", "thumb_selected"]:
+            add(group, key + "/" + part, "%s_%s.png" % (file, part), "panel", size=(18, 40),
+                colour=(170, 150, 110) if part == "background" else (230, 200, 120), alpha=255)
+        for d in ["up", "down"]:
+            for face in faces[:3]:
+                add(group, "%s/buttons/%s/%s" % (key, d, face), "%s_%s_%s.png" % (file, d, face),
+                    "arrow", direction=d, face=face)
+
+    image_button(c, "root/dagger", "buttons/dagger", "close_button")
+    image_button("root/start_location", "root/start_location/dialog_prev", "buttons/dialog_prev",
+                 "arrow", direction="prev", size=40)
+    image_button("root/start_location", "root/start_location/dialog_next", "buttons/dialog_next",
+                 "arrow", direction="next", size=40)
+    image_button("root/main_menu", "root/main_menu/publisher", "buttons/publisher", "button",
+                 size=(120, 40), colour=(120, 150, 200))
+    for box in ["fullscreen", "acceleration", "custom_cursor"]:
+        check_box("root/options", "root/options/" + box, "controls/" + box)
+    for bar in ["music_volume", "sound_volume"]:
+        add("root/options", "root/options/%s/track" % bar, "controls/%s_track.png" % bar, "panel",
+            size=(200, 12), colour=(200, 180, 140), alpha=255)
+        add("root/options", "root/options/%s/thumb" % bar, "controls/%s_thumb.png" % bar, "gem",
+            size=24, colour=(240, 200, 80))
+    add("root/select_user", "root/select_user/list_box/background", "controls/list_box.png",
+        "panel", size=(300, 200), colour=(255, 248, 225), alpha=240)
+    scroll_bar("root/select_user", "root/select_user/list_box/scrollbar", "controls/users_scroll")
+    scroll_bar("root/highscores", "root/highscores/list_box/scrollbar", "controls/scores_scroll")
+    add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
+    for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
+        add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
+            frames=9, warm=name != "tooltip")
+    add(c, "root/tutorial/exclamation_mark", "tutorial/exclamation.png", "exclamation")
+    for fader, size in [("gather_ctrl_fader", (200, 80)), ("dead_ctrl_fader", (160, 60)),
+                        ("remove_spec_cell_ctrl_fader", (200, 60))]:
+        add(c, "root/tutorial/" + fader, "tutorial/%s.png" % fader, "soft_box", size=size)
+    # Bonuses: icons, the bar, effects.
+    for b in LOCAL_BONUSES:
+        add(c, "root/bonuses/" + b, "bonuses/%s.png" % b, "bonus_icon", bonus=b, size=40)
+    for b in PLAYER_BONUSES:
+        add(c, "root/bonuses/" + b, "bonuses/%s.png" % b, "bonus_icon", bonus=b, size=40)
+        add(c, "root/bonuses/select/" + b, "bonuses/select_%s.png" % b, "bonus_icon", bonus=b,
+            size=48)
+        add(c, "root/bonuses/select/%s/disabled" % b, "bonuses/select_%s_off.png" % b,
+            "bonus_icon", bonus=b, size=48, disabled=True)
+    add(c, "root/select_bonus_control/back", "bonuses/bar.png", "panel", size=(180, 64),
+        colour=(110, 80, 50), alpha=200)
+    add(c, "root/bonuses/whirl_path", "bonuses/whirl_path.png", "sparkle", size=16)
+    add(c, "root/bonuses/whirl_walk_path", "bonuses/whirl_walk.png", "sparkle", size=12)
+    add(c, "root/bonuses/whirl_star", "bonuses/whirl_star.png", "star_strip", frames=8, size=40)
+    add(c, "root/bonuses/lightning_bolt_effect", "bonuses/lightning.png", "lightning", frames=4)
+    # Strips of the effects.
+    add(c, "root/explosion/t", "effects/explosion.png", "burst", frames=8, size=64)
+    add(c, "root/main_menu/cursor_menu_star/t", "effects/menu_star.png", "star_strip", frames=8,
+        size=32)
+    add(c, "root/gather_effect/t", "effects/gather.png", "star_strip", frames=8, size=48)
+    add(c, "root/highlight_location/t", "effects/highlight.png", "ring_strip", frames=8, size=64)
+    add(c, "root/web_highlight/t", "effects/web_highlight.png", "ring_strip", frames=6, size=52)
+    add(c, "root/weed_highlight/t", "effects/weed_highlight.png", "ring_strip", frames=6,
+        size=52)
+    # Particle sprites, by the ids the effects ask for.
+    add(c, "particles/bomb_bonus_explosion", "particles/explosion.png", "sparkle", size=24)
+    add(c, "particles/gather_shooted_flower_shlafe", "particles/trail.png", "sparkle", size=16)
+    add(c, "particles/level_complete_salute/shoot", "particles/salute_trail.png", "sparkle",
+        size=12)
+    add(c, "particles/level_complete_salute", "particles/salute.png", "petal", size=16)
+    # Level controls.
+    add(c, "root/gathered_flowers_control/fill", "controls/gather_fill.png", "panel",
+        size=(160, 20), colour=(250, 200, 60), alpha=255)
+    add(c, "root/gathered_flowers_control/gag", "controls/gather_gag.png", "panel",
+        size=(160, 20), colour=(80, 60, 40), alpha=200)
+    add(c, "root/gathered_flowers_control/star_path", "controls/gather_star.png", "sparkle",
+        size=20)
+    add(c, "root/remove_spec_cell_progress", "controls/progress.png", "panel", size=(180, 24),
+        colour=(120, 180, 90), alpha=230)
+    add(c, "root/dead_limit_control/spider", "controls/dead_limit.png", "skull_icon", size=32)
+    add(c, "root/gathered_flowers_control/back", "controls/gather_back.png", "panel",
+        size=(44, 44), colour=(250, 240, 210), alpha=120)
+    add(c, "root/remove_spec_cell_progress/back", "controls/progress_back.png", "panel",
+        size=(180, 24), colour=(80, 60, 40), alpha=200)
+    add(c, "root/remove_spec_cell_progress/fill", "controls/progress_fill.png", "panel",
+        size=(180, 24), colour=(250, 200, 60), alpha=255)
+    add(c, "root/highscores/in_game", "controls/in_game.png", "gem", size=20,
+        colour=(250, 120, 160))
+    add("root/game", "root/game/decor", "screens/game_decor.png", "decor")
+    add(c, "root/puzzle_sample_control", "controls/puzzle_sample.png", "panel", size=(150, 150),
+        colour=(240, 230, 200), alpha=220)
+    add(c, "root/level_icon", "map/level_icon.png", "gem", size=28, colour=(250, 210, 90))
+    add(c, "root/talk_icon", "map/talk_icon.png", "talk_icon", size=32)
+    # Fairy.
+    for fairy, colour in [("red", (240, 90, 90)), ("blue", (90, 140, 240)),
+                          ("green", (90, 200, 110))]:
+        add(c, "root/fairy/stand/" + fairy, "fairy/%s_stand.png" % fairy, "fairy", frames=6,
+            colour=colour, fly=False)
+        add(c, "root/fairy/fly/" + fairy, "fairy/%s_fly.png" % fairy, "fairy", frames=6,
+            colour=colour, fly=True)
+    for n in range(1, 7):
+        add(c, "root/fairy/bind_%d" % n, "fairy/bind_%d.png" % n, "sparkle", size=20)
+    # Bouquets, buyers and combs.
+    add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=(120, 400),
+        colour=(170, 120, 70), alpha=230)
+    for n in range(1, BUYERS + 1):
+        add(c, "root/buyers/buyer_%d" % n, "bouquets/buyer_%d.png" % n, "buyer", number=n)
+    add(c, "root/buyers/comb_path", "bouquets/comb_path.png", "sparkle", size=14)
+    add(c, "root/buyers/gold_path", "bouquets/gold_path.png", "coin", size=20)
+    for kind in COMB_KINDS:
+        add(c, "root/combs/" + kind, "bouquets/comb_%s.png" % kind, "comb", kind=kind)
+    # Find pairs.
+    add(c, "root/find_pairs_skin/simple/closed", "find_pairs/closed.png", "card", open=False)
+    for i, (name, shape, colour) in enumerate(FLOWERS):
+        add(c, "root/find_pairs_skin/simple/opened/n%d" % i, "find_pairs/open_%d.png" % i, "card",
+            open=True, shape=shape, colour=colour)
+        add(c, "root/find_pairs_skin/simple/rotate/n%d" % i, "find_pairs/rotate_%d.png" % i,
+            "card_turn", frames=6, shape=shape, colour=colour)
+    add(c, "root/find_pairs/pair_decor", "find_pairs/pair_decor.png", "ring_strip", size=64,
+        frames=1)
+    # Menu button, navigator.
+    for screen in ["root/game", "root/global_map"]:
+        add(c, screen + "/menu_button/menu_back", "buttons/menu_back_%s.png" % screen[5:],
+            "soft_box", size=(110, 40))
+    add("root/global_map", "root/global_map/map_navigator/bar", "map/navigator.png", "panel",
+        size=(800, 80), colour=(90, 70, 40), alpha=230)
+
+    # Screens' own backgrounds and pictures.
+    for path, (style, _) in SCREENS.items():
+        name = path[5:]
+        size = (SCREEN_W, SCREEN_H) if style in ("meadow", "board") else (500, 380)
+        add(path, path + "/background", "screens/%s.png" % name, "background", style=style,
+            size=size, sky=(140, 190, 230))
+    add("root/global_map", "root/global_map/bkg", "map/map.jpg", "map")
+    for name, spot, sky in LOCATIONS:
+        add("root/global_map", "root/global_map/locations/" + name, "map/loc_%s.png" % name,
+            "location_icon", sky=sky)
+        add("root/game", "root/game/background/" + name, "backgrounds/%s.jpg" % name,
+            "background", style="level", size=(SCREEN_W, SCREEN_H), sky=sky)
+        add("root/start_location", "root/start_location/" + name, "start/%s.png" % name,
+            "picture", sky=sky, size=(260, 200))
+    add("root/game", "root/game/background/survival", "backgrounds/survival.jpg", "background",
+        style="level", size=(SCREEN_W, SCREEN_H), sky=(90, 110, 150))
+    add("root/global_map", "root/global_map/locations/prehistory", "map/loc_prehistory.png",
+        "location_icon", sky=(160, 200, 240))
+    add("root/start_location", "root/start_location/prehistory", "start/prehistory.png",
+        "picture", sky=(160, 200, 240), size=(260, 200))
+    for logo in ["developer_large", "publisher_large", "publisher2_large"]:
+        add("Loading", "root/logo/" + logo, "logo/%s.png" % logo, "logo", name=logo)
+    add("Common", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
+        state="normal", size=32)
+    return out
+
+
+SOUNDS = [
+    "board/arrive_cell", "board/board_arrive", "board/born_ice", "board/born_snowflake",
+    "board/butterfly_arrive", "board/butterfly_submit", "board/chain_submit",
+    "board/comb_submit", "board/dead", "board/dead_ice", "board/dead_snowflake",
+    "board/fall_cell", "board/find_pairs/close_spot", "board/find_pairs/open_spot",
+    "board/find_pairs/submit_spots", "board/gather_flowers", "board/gather_flowers_detonate",
+    "board/gather_flowers_level_complete", "board/highlight_cells", "board/ill",
+    "board/local_bonus/bomb", "board/local_bonus/lightning_bolt", "board/local_bonus/sota",
+    "board/local_bonus/x2", "board/rotate", "board/shoot_flowers/empty_shot",
+    "board/shoot_flowers/shot_and_gather", "board/shoot_flowers/shot_not_gather",
+    "board/web_submit", "board/weed_submit",
+    "bouquets/comb", "bouquets/gather_gold", "bouquets/gold", "bouquets/order", "bouquets/wait",
+    "level_complete/move_text_fin", "level_complete/move_text_start",
+    "level_complete/salute_explosion", "level_complete/salute_shoot",
+    "screen/modal_screen_arrive",
+    "buttons/simple_button_activated", "buttons/simple_button_deactivated",
+    "buttons/simple_button_selected", "buttons/simple_button_deselected",
+    "buttons/up", "buttons/down", "sliders/slider",
+]
+
+PARTICLES = ["bomb_bonus", "sota_bonus", "gathered_flowers_shlafe", "gathered_flower_arrived",
+             "salute_shoot", "salute_explosion"]
+
+# Image fonts: id, face, pixel size, look (outline colour or None), the key paths that use it.
+FONTS = [
+    ("FONT_TITLE", "DejaVuSans-Bold.ttf", 34, "outline", (255, 230, 120)),
+    ("FONT_HEADER", "DejaVuSans-Bold.ttf", 26, "outline", (255, 255, 255)),
+    ("FONT_BUTTON", "DejaVuSans-Bold.ttf", 19, "shadow", (255, 255, 255)),
+    ("FONT_TEXT", "DejaVuSans.ttf", 16, "plain", (255, 255, 255)),
+    ("FONT_SMALL", "DejaVuSans.ttf", 13, "plain", (255, 255, 255)),
+    ("FONT_DIGITS", "DejaVuSans-Bold.ttf", 24, "outline", (255, 240, 160)),
+]

@@ -1,0 +1,874 @@
+"""Every picture of the data set, painted from code: flowers, covers, selections, frames,
+buttons, controls, effects strips, backgrounds, the map. Shapes are drawn four times larger
+and scaled down, so edges are smooth; every random choice comes from a seeded generator."""
+import math
+import os
+import random
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter
+
+import catalog
+from common import frame_data, strip_frames
+
+SS = 4  # supersampling factor
+
+
+def rgba(c, a=255):
+    return (int(c[0]), int(c[1]), int(c[2]), int(a))
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] * (1 - t) + b[i] * t)) for i in range(3))
+
+
+def canvas(w, h):
+    return Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+
+
+def down(img, w, h):
+    return img.resize((w, h), Image.LANCZOS)
+
+
+def soft_shadow(img, offset=(2, 3), blur=3, alpha=110):
+    """The picture over its own blurred dark silhouette."""
+    a = np.array(img)[:, :, 3].astype(np.float32) * (alpha / 255.0)
+    shadow = Image.fromarray(np.dstack([np.zeros_like(a)] * 3 + [a]).astype(np.uint8), "RGBA")
+    shadow = shadow.filter(ImageFilter.GaussianBlur(blur))
+    base = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    base.paste(shadow, offset, shadow)
+    return Image.alpha_composite(base, img)
+
+
+# ------------------------------------------------------------------ flowers
+
+def petal_ring(d, cx, cy, count, length, width, colour, angle0=0.0, outline=None):
+    for i in range(count):
+        a = angle0 + 2 * math.pi * i / count
+        px, py = cx + math.cos(a) * length, cy + math.sin(a) * length
+        d.ellipse([px - width, py - width, px + width, py + width], fill=colour, outline=outline,
+                  width=SS)
+
+
+def polygon_star(cx, cy, points, outer, inner, angle0=-math.pi / 2):
+    pts = []
+    for i in range(points * 2):
+        r = outer if i % 2 == 0 else inner
+        a = angle0 + math.pi * i / points
+        pts.append((cx + math.cos(a) * r, cy + math.sin(a) * r))
+    return pts
+
+
+def draw_flower(shape, colour, size):
+    n = size * SS
+    img = Image.new("RGBA", (n, n), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    c = n / 2
+    dark = mix(colour, (40, 30, 30), 0.45)
+    light = mix(colour, (255, 255, 255), 0.45)
+    ow = max(SS, n // 40)
+    centre = (250, 220, 90)
+    # A soft leaf backing shared by every kind: two leaves at the bottom.
+    leaf = (80, 150, 70)
+    d.ellipse([c - n * 0.42, c + n * 0.08, c - n * 0.02, c + n * 0.30], fill=rgba(leaf))
+    d.ellipse([c + n * 0.02, c + n * 0.08, c + n * 0.42, c + n * 0.30], fill=rgba(leaf))
+    r = n * 0.40
+    if shape == "round":  # layered rose: concentric rings
+        for k, t in enumerate([1.0, 0.75, 0.5, 0.28]):
+            col = mix(colour, (255, 255, 255), 0.12 * k) if k % 2 == 0 else dark
+            d.ellipse([c - r * t, c - r * t, c + r * t, c + r * t], fill=rgba(col),
+                      outline=rgba(dark), width=ow)
+    elif shape == "star5":
+        d.polygon(polygon_star(c, c, 5, r * 1.05, r * 0.45), fill=rgba(colour),
+                  outline=rgba(dark), width=ow)
+        d.ellipse([c - r * 0.25, c - r * 0.25, c + r * 0.25, c + r * 0.25], fill=rgba(light))
+    elif shape == "bell":
+        pts = [(c - r * 0.55, c - r * 0.75), (c + r * 0.55, c - r * 0.75),
+               (c + r * 0.95, c + r * 0.6), (c + r * 0.45, c + r * 0.4), (c, c + r * 0.75),
+               (c - r * 0.45, c + r * 0.4), (c - r * 0.95, c + r * 0.6)]
+        d.polygon(pts, fill=rgba(colour), outline=rgba(dark), width=ow)
+        d.ellipse([c - r * 0.55, c - r * 0.95, c + r * 0.55, c - r * 0.5], fill=rgba(colour),
+                  outline=rgba(dark), width=ow)
+        d.line([(c, c - r * 0.4), (c, c + r * 0.55)], fill=rgba(light), width=ow * 2)
+    elif shape == "clover":
+        for i in range(4):
+            a = math.pi / 4 + math.pi / 2 * i
+            px, py = c + math.cos(a) * r * 0.45, c + math.sin(a) * r * 0.45
+            d.ellipse([px - r * 0.5, py - r * 0.5, px + r * 0.5, py + r * 0.5],
+                      fill=rgba(colour), outline=rgba(dark), width=ow)
+        d.rectangle([c - r * 0.12, c - r * 0.12, c + r * 0.12, c + r * 0.12], fill=rgba(light))
+    elif shape == "daisy":
+        for i in range(12):
+            a = 2 * math.pi * i / 12
+            ex, ey = c + math.cos(a) * r * 0.62, c + math.sin(a) * r * 0.62
+            w = r * 0.16
+            d.polygon([(c + math.cos(a + 1.4) * w, c + math.sin(a + 1.4) * w),
+                       (ex + math.cos(a + 1.2) * w, ey + math.sin(a + 1.2) * w),
+                       (c + math.cos(a) * r * 1.02, c + math.sin(a) * r * 1.02),
+                       (ex + math.cos(a - 1.2) * w, ey + math.sin(a - 1.2) * w),
+                       (c + math.cos(a - 1.4) * w, c + math.sin(a - 1.4) * w)],
+                      fill=rgba(colour), outline=rgba((150, 150, 150)), width=ow)
+        d.ellipse([c - r * 0.3, c - r * 0.3, c + r * 0.3, c + r * 0.3], fill=rgba(centre),
+                  outline=rgba((200, 150, 40)), width=ow)
+    elif shape == "trefoil":
+        for i in range(3):
+            a = -math.pi / 2 + 2 * math.pi * i / 3
+            px, py = c + math.cos(a) * r * 0.48, c + math.sin(a) * r * 0.48
+            d.ellipse([px - r * 0.55, py - r * 0.55, px + r * 0.55, py + r * 0.55],
+                      fill=rgba(colour), outline=rgba(dark), width=ow)
+        d.ellipse([c - r * 0.2, c - r * 0.2, c + r * 0.2, c + r * 0.2], fill=rgba(centre))
+    elif shape == "tulip":
+        pts = [(c - r * 0.8, c - r * 0.9), (c - r * 0.4, c - r * 0.35), (c, c - r * 1.0),
+               (c + r * 0.4, c - r * 0.35), (c + r * 0.8, c - r * 0.9), (c + r * 0.75, c + r * 0.3),
+               (c, c + r * 0.8), (c - r * 0.75, c + r * 0.3)]
+        d.polygon(pts, fill=rgba(colour), outline=rgba(dark), width=ow)
+        d.line([(c, c - r * 0.6), (c, c + r * 0.6)], fill=rgba(dark), width=ow)
+    elif shape == "lotus":
+        for i in range(6):
+            a = -math.pi / 2 + 2 * math.pi * i / 6
+            tip = (c + math.cos(a) * r * 1.05, c + math.sin(a) * r * 1.05)
+            left = (c + math.cos(a - 0.5) * r * 0.45, c + math.sin(a - 0.5) * r * 0.45)
+            right = (c + math.cos(a + 0.5) * r * 0.45, c + math.sin(a + 0.5) * r * 0.45)
+            d.polygon([(c, c), left, tip, right], fill=rgba(colour), outline=rgba(dark),
+                      width=ow)
+        d.ellipse([c - r * 0.25, c - r * 0.25, c + r * 0.25, c + r * 0.25], fill=rgba(light))
+    # A highlight in the upper left.
+    hl = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    ImageDraw.Draw(hl).ellipse([c - r * 0.7, c - r * 0.8, c - r * 0.1, c - r * 0.3],
+                               fill=(255, 255, 255, 70))
+    a = np.array(img)
+    h = np.array(hl)
+    h[:, :, 3] = np.minimum(h[:, :, 3], a[:, :, 3])
+    img = Image.alpha_composite(img, Image.fromarray(h, "RGBA"))
+    return img
+
+
+def state_variant(img, state, seed):
+    """Ill: dull yellow-green with brown spots; dead: grey, shrunk and tilted."""
+    if state == "normal":
+        return img
+    a = np.array(img).astype(np.float32)
+    rgb, alpha = a[:, :, :3], a[:, :, 3:]
+    grey = rgb.mean(axis=2, keepdims=True)
+    if state == "ill":
+        sick = np.array([150, 160, 60], np.float32)
+        rgb = grey * 0.5 + sick * 0.5 * (grey / 255.0) + rgb * 0.25
+        out = Image.fromarray(np.dstack([np.clip(rgb, 0, 255), alpha]).astype(np.uint8), "RGBA")
+        d = ImageDraw.Draw(out)
+        rnd = random.Random(seed)
+        n = out.size[0]
+        for _ in range(6):
+            x, y = rnd.uniform(0.3, 0.7) * n, rnd.uniform(0.25, 0.65) * n
+            s = rnd.uniform(0.03, 0.06) * n
+            d.ellipse([x - s, y - s, x + s, y + s], fill=(110, 70, 30, 220))
+        return out
+    rgb = grey * 0.55 + np.array([60, 50, 45], np.float32) * 0.3
+    out = Image.fromarray(np.dstack([np.clip(rgb, 0, 255), alpha * 0.9]).astype(np.uint8),
+                          "RGBA")
+    n = out.size[0]
+    small = out.resize((int(n * 0.85), int(n * 0.85)), Image.LANCZOS).rotate(
+        -25, resample=Image.BICUBIC, expand=False)
+    res = Image.new("RGBA", (n, n), (0, 0, 0, 0))
+    res.paste(small, ((n - small.size[0]) // 2, int(n * 0.12)), small)
+    return res
+
+
+def paint_flower(shape, colour, state, size, seed):
+    img = draw_flower(shape, colour, size)
+    img = state_variant(img, state, seed)
+    return soft_shadow(down(img, size, size), (1, 2), 2, 90)
+
+
+def paint_grass(size, seed):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    rnd = random.Random(seed)
+    n = size * SS
+    for _ in range(14):
+        x = rnd.uniform(0.15, 0.85) * n
+        h = rnd.uniform(0.35, 0.7) * n
+        lean = rnd.uniform(-0.15, 0.15) * n
+        col = mix((70, 150, 60), (140, 200, 90), rnd.random())
+        d.polygon([(x - n * 0.03, n * 0.9), (x + n * 0.03, n * 0.9), (x + lean, n * 0.9 - h)],
+                  fill=rgba(col))
+    return down(img, size, size)
+
+
+# ------------------------------------------------------------------ cells' overlays
+
+def hex_centres(dir, cell):
+    """Cell centres of a selection in cell units: up = one above two, down = two above one,
+    7 = a centre cell and its six neighbours."""
+    if dir == "up":
+        return [(1.0, 0.5), (0.5, 1.3), (1.5, 1.3)]
+    if dir == "down":
+        return [(0.5, 0.5), (1.5, 0.5), (1.0, 1.3)]
+    return [(1.0, 0.5), (2.0, 0.5), (0.5, 1.3), (1.5, 1.3), (2.5, 1.3), (1.0, 2.1), (2.0, 2.1)]
+
+
+def paint_selection(dir, cell, tint, seed):
+    cols = 3 if dir == "7" else 2
+    rows = 2.6 if dir == "7" else 1.8
+    w, h = int(cell * cols), int(cell * rows)
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    r = cell * SS * 0.5
+    for cx, cy in hex_centres(dir, cell):
+        x, y = cx * cell * SS, cy * cell * SS
+        d.ellipse([x - r, y - r, x + r, y + r], outline=rgba(tint, 230), width=SS * 3)
+        d.ellipse([x - r * 0.9, y - r * 0.9, x + r * 0.9, y + r * 0.9], fill=rgba(tint, 40))
+    return down(img, w, h)
+
+
+def paint_cover(cover, size, seed):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    c = n / 2
+    rnd = random.Random(seed)
+    if cover == "weed":
+        for _ in range(18):
+            x0, y0 = rnd.uniform(0.1, 0.9) * n, n * 0.95
+            x1, y1 = x0 + rnd.uniform(-0.3, 0.3) * n, rnd.uniform(0.1, 0.5) * n
+            d.line([(x0, y0), ((x0 + x1) / 2 + rnd.uniform(-9, 9) * SS, (y0 + y1) / 2), (x1, y1)],
+                   fill=rgba(mix((50, 110, 40), (100, 150, 50), rnd.random()), 235),
+                   width=SS * 3, joint="curve")
+    elif cover == "web":
+        for i in range(8):
+            a = 2 * math.pi * i / 8
+            d.line([(c, c), (c + math.cos(a) * n * 0.48, c + math.sin(a) * n * 0.48)],
+                   fill=(235, 235, 245, 220), width=SS)
+        for k in range(1, 5):
+            rr = n * 0.12 * k
+            pts = [(c + math.cos(2 * math.pi * i / 8) * rr, c + math.sin(2 * math.pi * i / 8) * rr)
+                   for i in range(9)]
+            d.line(pts, fill=(235, 235, 245, 200), width=SS)
+    elif cover in ("ice", "born_ice"):
+        col = (190, 230, 255) if cover == "ice" else (210, 240, 255)
+        d.regular_polygon((c, c, n * 0.47), 6, fill=rgba(col, 150), outline=(255, 255, 255, 230))
+        if cover == "ice":  # a snowflake
+            for i in range(6):
+                a = math.pi * i / 3
+                d.line([(c, c), (c + math.cos(a) * n * 0.35, c + math.sin(a) * n * 0.35)],
+                       fill=(255, 255, 255, 240), width=SS * 2)
+        else:
+            d.line([(c - n * 0.3, c - n * 0.2), (c + n * 0.25, c + n * 0.3)],
+                   fill=(255, 255, 255, 200), width=SS * 2)
+    elif cover == "butterfly":
+        for sx in (-1, 1):
+            d.ellipse([c + sx * n * 0.05 - (n * 0.3 if sx < 0 else 0), c - n * 0.32,
+                       c + sx * n * 0.05 + (n * 0.3 if sx > 0 else 0), c + n * 0.02],
+                      fill=(250, 160, 40, 240), outline=(90, 40, 10, 255), width=SS * 2)
+            d.ellipse([c + sx * n * 0.05 - (n * 0.22 if sx < 0 else 0), c,
+                       c + sx * n * 0.05 + (n * 0.22 if sx > 0 else 0), c + n * 0.26],
+                      fill=(250, 200, 60, 240), outline=(90, 40, 10, 255), width=SS * 2)
+        d.ellipse([c - n * 0.04, c - n * 0.3, c + n * 0.04, c + n * 0.28], fill=(60, 30, 10, 255))
+    return down(img, size, size)
+
+
+# ------------------------------------------------------------------ controls and frames
+
+def paint_panel(size, colour, alpha, seed):
+    w, h = size
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    rad = min(w, h) * SS // 5
+    d.rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], rad, fill=rgba(colour, alpha),
+                        outline=rgba(mix(colour, (40, 25, 10), 0.5), min(255, alpha + 40)),
+                        width=SS * 2)
+    # A soft sheen over the upper half, blended over the face rather than replacing it.
+    sheen = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    ImageDraw.Draw(sheen).rounded_rectangle([SS * 4, SS * 4, w * SS - SS * 4, h * SS // 2], rad,
+                                            fill=(255, 255, 255, 40))
+    a = np.array(sheen)
+    a[:, :, 3] = np.minimum(a[:, :, 3], np.array(img)[:, :, 3])
+    img = Image.alpha_composite(img, Image.fromarray(a, "RGBA"))
+    return down(img, w, h)
+
+
+def paint_button(face, size, colour, seed):
+    base = {"normal": colour, "active": mix(colour, (255, 255, 220), 0.3),
+            "selected": mix(colour, (30, 30, 30), 0.25), "disabled": mix(colour, (150, 150, 150), 0.8)}[face]
+    img = paint_panel(size, base, 255, seed)
+    return soft_shadow(img, (1, 2), 2, 80)
+
+
+def paint_frame_piece(piece, seed):
+    horizontal = piece in ("top", "bottom")
+    vertical = piece in ("left", "right")
+    w, h = (64, 16) if horizontal else (16, 64) if vertical else (24, 24)
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    wood, dark = (150, 100, 55), (90, 55, 25)
+    d.rectangle([0, 0, w * SS, h * SS], fill=rgba(wood))
+    rnd = random.Random(seed)
+    for _ in range(6):
+        if horizontal or not vertical:
+            y = rnd.uniform(0, h * SS)
+            d.line([(0, y), (w * SS, y + rnd.uniform(-8, 8))], fill=rgba(dark, 120), width=SS)
+        else:
+            x = rnd.uniform(0, w * SS)
+            d.line([(x, 0), (x + rnd.uniform(-8, 8), h * SS)], fill=rgba(dark, 120), width=SS)
+    if not horizontal and not vertical:
+        d.ellipse([SS * 4, SS * 4, w * SS - SS * 4, h * SS - SS * 4], fill=(120, 170, 90, 255),
+                  outline=rgba(dark), width=SS * 2)
+    return down(img, w, h)
+
+
+def paint_cursor(kind, seed):
+    img = canvas(32, 32)
+    d = ImageDraw.Draw(img)
+    if kind == "pointer":
+        pts = [(2, 2), (2, 24), (8, 18), (13, 28), (17, 26), (12, 17), (20, 17)]
+        d.polygon([(x * SS, y * SS) for x, y in pts], fill=(255, 250, 235, 255),
+                  outline=(60, 40, 20, 255), width=SS * 2)
+        d.ellipse([20 * SS, 2 * SS, 30 * SS, 12 * SS], fill=(245, 120, 180, 255))
+    else:
+        d.rounded_rectangle([8 * SS, 12 * SS, 24 * SS, 30 * SS], 4 * SS, fill=(255, 225, 190, 255),
+                            outline=(90, 60, 30, 255), width=SS * 2)
+        d.rounded_rectangle([10 * SS, 1 * SS, 15 * SS, 18 * SS], 2 * SS, fill=(255, 225, 190, 255),
+                            outline=(90, 60, 30, 255), width=SS * 2)
+    return down(img, 32, 32)
+
+
+def strip(frames, w, h, paint_frame):
+    out = Image.new("RGBA", (w * frames, h), (0, 0, 0, 0))
+    for i in range(frames):
+        out.paste(paint_frame(i), (i * w, 0))
+    return out
+
+
+def paint_star_frame(i, frames, size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    t = (i + 1) / frames
+    r = n * 0.45 * (0.4 + 0.6 * math.sin(math.pi * t))
+    d.polygon(polygon_star(n / 2, n / 2, 5, r, r * 0.45, -math.pi / 2 + t * 1.2),
+              fill=(255, 235, 120, int(255 * (1 - 0.6 * t))))
+    return down(img, size, size)
+
+
+def paint_ring_frame(i, frames, size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    t = (i + 1) / (frames + 1)
+    r = n * (0.2 + 0.28 * t)
+    d.ellipse([n / 2 - r, n / 2 - r, n / 2 + r, n / 2 + r], outline=(255, 255, 200, int(230 * (1 - t) + 25)),
+              width=SS * 3)
+    return down(img, size, size)
+
+
+def paint_burst_frame(i, frames, size, seed):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    t = (i + 1) / frames
+    rnd = random.Random(seed)
+    for k in range(12):
+        a = 2 * math.pi * k / 12 + rnd.uniform(-0.2, 0.2)
+        r = n * 0.45 * t
+        x, y = n / 2 + math.cos(a) * r, n / 2 + math.sin(a) * r
+        s = n * 0.08 * (1.2 - t)
+        d.ellipse([x - s, y - s, x + s, y + s], fill=(255, int(200 - 100 * t), 80, int(255 * (1 - t) + 40)))
+    return down(img, size, size)
+
+
+def paint_sparkle(size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    for k in range(6, 0, -1):
+        r = n / 2 * k / 6
+        d.ellipse([n / 2 - r, n / 2 - r, n / 2 + r, n / 2 + r], fill=(255, 255, 230, int(255 * (1 - k / 7))))
+    return down(img, size, size)
+
+
+def paint_gem(size, colour):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    d.regular_polygon((n / 2, n / 2, n * 0.45), 6, fill=rgba(colour), outline=rgba(mix(colour, (0, 0, 0), 0.4)))
+    d.regular_polygon((n / 2 - n * 0.08, n / 2 - n * 0.08, n * 0.15), 6, fill=(255, 255, 255, 120))
+    return soft_shadow(down(img, size, size), (1, 1), 1, 90)
+
+
+def paint_bonus_icon(bonus, size, seed):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    c = n / 2
+    d.ellipse([SS, SS, n - SS, n - SS], fill=(255, 245, 215, 255), outline=(120, 80, 40, 255), width=SS * 2)
+    if bonus == "bomb":
+        d.ellipse([c - n * 0.25, c - n * 0.15, c + n * 0.25, c + n * 0.35], fill=(50, 50, 60, 255))
+        d.line([(c, c - n * 0.15), (c + n * 0.15, c - n * 0.35)], fill=(200, 120, 40, 255), width=SS * 3)
+    elif bonus == "sota":
+        for k in range(7):
+            a = 2 * math.pi * k / 6
+            x, y = (c, c) if k == 6 else (c + math.cos(a) * n * 0.22, c + math.sin(a) * n * 0.22)
+            d.regular_polygon((x, y, n * 0.11), 6, fill=(240, 180, 40, 255), outline=(140, 90, 20, 255))
+    elif bonus == "lightning_bolt":
+        pts = [(0.55, 0.1), (0.3, 0.55), (0.48, 0.55), (0.4, 0.9), (0.72, 0.42), (0.52, 0.42), (0.62, 0.1)]
+        d.polygon([(x * n, y * n) for x, y in pts], fill=(250, 210, 40, 255), outline=(150, 100, 10, 255), width=SS)
+    elif bonus == "x2":
+        d.line([(c - n * 0.3, c - n * 0.2), (c - n * 0.05, c + n * 0.2)], fill=(200, 60, 60, 255), width=SS * 4)
+        d.line([(c - n * 0.05, c - n * 0.2), (c - n * 0.3, c + n * 0.2)], fill=(200, 60, 60, 255), width=SS * 4)
+        d.arc([c, c - n * 0.22, c + n * 0.28, c + n * 0.05], 180, 360 + 45, fill=(200, 60, 60, 255), width=SS * 3)
+        d.line([(c + n * 0.02, c + n * 0.2), (c + n * 0.3, c + n * 0.2)], fill=(200, 60, 60, 255), width=SS * 3)
+        d.line([(c + n * 0.25, c - n * 0.02), (c + n * 0.02, c + n * 0.2)], fill=(200, 60, 60, 255), width=SS * 3)
+    elif bonus == "cut":
+        for sx in (-1, 1):
+            d.line([(c + sx * n * 0.25, c - n * 0.3), (c - sx * n * 0.15, c + n * 0.2)], fill=(120, 120, 140, 255), width=SS * 3)
+            d.ellipse([c - sx * n * 0.15 - n * 0.1, c + n * 0.15, c - sx * n * 0.15 + n * 0.1, c + n * 0.35], outline=(200, 60, 60, 255), width=SS * 3)
+    elif bonus == "whirl":
+        pts = [(c + math.cos(t / 3) * t * n * 0.02, c + math.sin(t / 3) * t * n * 0.02) for t in range(0, 22)]
+        d.line(pts, fill=(60, 140, 220, 255), width=SS * 3, joint="curve")
+    elif bonus == "heal_all":
+        d.rectangle([c - n * 0.08, c - n * 0.3, c + n * 0.08, c + n * 0.3], fill=(60, 180, 80, 255))
+        d.rectangle([c - n * 0.3, c - n * 0.08, c + n * 0.3, c + n * 0.08], fill=(60, 180, 80, 255))
+    return soft_shadow(down(img, size, size), (1, 1), 1, 90)
+
+
+def gradient(w, h, top, bottom):
+    t = np.linspace(0, 1, h, dtype=np.float32)[:, None, None]
+    a = np.array(top, np.float32)[None, None, :] * (1 - t) + np.array(bottom, np.float32)[None, None, :] * t
+    return np.repeat(a, w, axis=1)
+
+
+def paint_background(style, size, sky, seed):
+    w, h = size
+    rnd = random.Random(seed)
+    if style == "panel":
+        # A parchment card in a wooden frame, a flower in every corner.
+        img = paint_panel(size, (125, 90, 55), 245, seed)
+        # A deep teal face: the screens write their texts in white.
+        inner = paint_panel((w - 28, h - 28), (62, 108, 112), 255, seed + 1)
+        img.paste(inner, (14, 14), inner)
+        for i, (x, y) in enumerate([(0, 0), (w - 44, 0), (0, h - 44), (w - 44, h - 44)]):
+            name, shape, colour = catalog.FLOWERS[(seed + i * 3) % 8]
+            f = down(draw_flower(shape, colour, 44), 44, 44)
+            img.paste(f, (x, y), f)
+        return img
+    ground = mix(sky, (90, 150, 60), 0.7)
+    arr = gradient(w, h, mix(sky, (255, 255, 255), 0.3), sky)
+    horizon = int(h * 0.55)
+    arr[horizon:] = gradient(w, h - horizon, ground, mix(ground, (40, 70, 30), 0.5))
+    img = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8), "RGB").convert("RGBA")
+    # Hills and scattered flowers, drawn at twice the size.
+    big = Image.new("RGBA", (w * 2, h * 2), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    for k in range(4):
+        cx = rnd.uniform(0, w * 2)
+        r = rnd.uniform(w * 0.4, w * 0.9)
+        d.ellipse([cx - r, horizon * 2 - r * 0.25, cx + r, horizon * 2 + r * 0.5],
+                  fill=rgba(mix(ground, (40, 90, 40), 0.15 * k), 180))
+    if style != "board":
+        for _ in range(90):
+            x, y = rnd.uniform(0, w * 2), rnd.uniform(horizon * 2 + 20, h * 2)
+            col = catalog.FLOWERS[rnd.randrange(8)][2]
+            s = rnd.uniform(3, 7) * (y / (h * 2))
+            d.ellipse([x - s, y - s, x + s, y + s], fill=rgba(col, 220))
+    for _ in range(3):  # clouds
+        x, y = rnd.uniform(0, w * 2), rnd.uniform(20, horizon)
+        for j in range(4):
+            r = rnd.uniform(30, 60)
+            d.ellipse([x + j * 40 - r, y - r * 0.6, x + j * 40 + r, y + r * 0.6], fill=(255, 255, 255, 150))
+    img = Image.alpha_composite(img, big.resize((w, h), Image.LANCZOS))
+    return img
+
+
+def paint_map(seed):
+    w, h = catalog.MAP_SIZE
+    rnd = random.Random(seed)
+    arr = gradient(w, h, (150, 200, 110), (100, 160, 80))
+    img = Image.fromarray(arr.astype(np.uint8), "RGB").convert("RGBA")
+    d = ImageDraw.Draw(img)
+    # A winding path through the locations (map spots are in screen units of 800 x 600).
+    sx, sy = w / 800, h / 600
+    pts = [(x * sx, y * sy) for _, (x, y), _ in catalog.LOCATIONS]
+    d.line(pts, fill=(200, 170, 110, 255), width=14, joint="curve")
+    for _ in range(60):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        r = rnd.uniform(12, 30)
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(60, 120, 60, 200))
+    d.ellipse([w * 0.35, h * 0.28, w * 0.6, h * 0.45], fill=(90, 150, 210, 255))
+    return img
+
+
+def paint_location_icon(sky, seed):
+    img = canvas(64, 64)
+    d = ImageDraw.Draw(img)
+    n = 64 * SS
+    d.ellipse([SS * 2, SS * 2, n - SS * 2, n - SS * 2], fill=rgba(sky), outline=(255, 250, 220, 255), width=SS * 3)
+    d.polygon([(n * 0.2, n * 0.7), (n * 0.45, n * 0.35), (n * 0.7, n * 0.7)], fill=(70, 130, 60, 255))
+    return soft_shadow(down(img, 64, 64), (2, 2), 2, 100)
+
+
+def paint_logo(name, seed):
+    w, h = 400, 200
+    img = paint_panel((w, h), (250, 240, 220), 255, seed)
+    flower = down(draw_flower("lotus" if "developer" in name else "star5",
+                              (245, 120, 180) if "developer" in name else (250, 200, 40), 96), 96, 96)
+    img.paste(flower, (w // 2 - 48, h // 2 - 48), flower)
+    return img
+
+
+def paint_fairy(i, frames, colour, fly):
+    w, h = 64, 96
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    n = SS
+    bob = math.sin(2 * math.pi * i / frames) * (6 if fly else 2)
+    wing = abs(math.sin(2 * math.pi * i / frames))
+    cy = 48 + bob
+    for sx in (-1, 1):
+        d.ellipse([(32 + sx * 4 - (22 * wing + 6 if sx < 0 else 0)) * n, (cy - 30) * n,
+                   (32 + sx * 4 + (22 * wing + 6 if sx > 0 else 0)) * n, (cy - 2) * n],
+                  fill=(220, 240, 255, 170), outline=(150, 180, 220, 220), width=n)
+    d.polygon([(32 * n, (cy - 10) * n), (20 * n, (cy + 30) * n), (44 * n, (cy + 30) * n)], fill=rgba(colour))
+    d.ellipse([24 * n, (cy - 26) * n, 40 * n, (cy - 10) * n], fill=(255, 225, 200, 255))
+    d.arc([22 * n, (cy - 30) * n, 42 * n, (cy - 12) * n], 180, 360, fill=rgba(mix(colour, (80, 40, 20), 0.5)), width=3 * n)
+    return down(img, w, h)
+
+
+def paint_buyer(number, seed):
+    w, h = 80, 110
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    n = SS
+    coat = [(120, 90, 170), (70, 140, 120), (190, 110, 70)][(number - 1) % 3]
+    d.rounded_rectangle([18 * n, 48 * n, 62 * n, 108 * n], 10 * n, fill=rgba(coat), outline=(50, 30, 20, 255), width=2 * n)
+    d.ellipse([24 * n, 12 * n, 56 * n, 46 * n], fill=(250, 215, 185, 255), outline=(120, 80, 50, 255), width=2 * n)
+    d.ellipse([31 * n, 25 * n, 35 * n, 29 * n], fill=(40, 30, 20, 255))
+    d.ellipse([45 * n, 25 * n, 49 * n, 29 * n], fill=(40, 30, 20, 255))
+    d.arc([33 * n, 28 * n, 47 * n, 38 * n], 20, 160, fill=(150, 60, 50, 255), width=2 * n)
+    d.pieslice([20 * n, 4 * n, 60 * n, 30 * n], 180, 360, fill=rgba(mix(coat, (0, 0, 0), 0.3)))
+    return soft_shadow(down(img, w, h), (2, 2), 2, 90)
+
+
+def paint_comb(kind, seed):
+    cells = {"small": 3, "quadro": 4, "penta": 5, "large": 7}[kind]
+    w, h = 96, 80
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    n = SS
+    spots = [(30, 26), (54, 26), (42, 46), (66, 46), (18, 46), (30, 66), (54, 66)][:cells]
+    for x, y in spots:
+        d.regular_polygon((x * n, y * n, 13 * n), 6, fill=(245, 190, 60, 255), outline=(150, 100, 20, 255))
+    return soft_shadow(down(img, w, h), (1, 2), 2, 90)
+
+
+def paint_card(open_, shape, colour, seed, squeeze=1.0):
+    w, h = 64, 80
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    n = SS
+    cw = max(2, int(60 * squeeze))
+    x0 = (w - cw) // 2
+    face = (255, 250, 235) if open_ else (110, 150, 90)
+    d.rounded_rectangle([x0 * n, 2 * n, (x0 + cw) * n, 78 * n], 8 * n, fill=rgba(face), outline=(80, 60, 30, 255), width=2 * n)
+    out = down(img, w, h)
+    if open_ and cw > 20:
+        f = down(draw_flower(shape, colour, 48), max(1, int(48 * squeeze)), 48)
+        out.paste(f, ((w - f.size[0]) // 2, 16), f)
+    elif not open_:
+        dd = ImageDraw.Draw(out)
+        dd.regular_polygon((32, 40, 14), 6, outline=(230, 240, 200, 255))
+    return out
+
+
+def paint_talk_icon(size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    d.rounded_rectangle([SS * 2, SS * 2, n - SS * 2, n * 0.75], n // 6, fill=(255, 255, 240, 255), outline=(90, 60, 30, 255), width=SS * 2)
+    d.polygon([(n * 0.3, n * 0.72), (n * 0.25, n * 0.95), (n * 0.5, n * 0.72)], fill=(255, 255, 240, 255))
+    for k in range(3):
+        d.ellipse([n * (0.25 + 0.2 * k), n * 0.35, n * (0.33 + 0.2 * k), n * 0.43], fill=(90, 60, 30, 255))
+    return down(img, size, size)
+
+
+def paint_skull(size):  # a withered flower head, the dead-limit sign
+    img = draw_flower("daisy", (200, 200, 190), size)
+    return down(state_variant(img, "dead", 7), size, size)
+
+
+def paint_tooltip_frame(warm):
+    """Nine pieces of 16 x 16 in a 3 x 3 reading order strip: corners, edges, centre."""
+    face = (255, 248, 220) if warm else (250, 250, 250)
+    big = paint_panel((48, 48), face, 240, 0)
+    out = Image.new("RGBA", (16 * 9, 16), (0, 0, 0, 0))
+    for i in range(9):
+        x, y = (i % 3) * 16, (i // 3) * 16
+        out.paste(big.crop((x, y, x + 16, y + 16)), (i * 16, 0))
+    return out
+
+
+def paint_arrow(direction, face, size=18):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    col = {"normal": (200, 170, 110), "active": (240, 210, 140), "selected": (160, 130, 80)}.get(face, (200, 170, 110))
+    d.rounded_rectangle([0, 0, n - 1, n - 1], n // 5, fill=rgba(col))
+    if direction in ("up", "down"):
+        pts = [(n * 0.2, n * 0.65), (n * 0.5, n * 0.3), (n * 0.8, n * 0.65)] if direction == "up" else \
+              [(n * 0.2, n * 0.35), (n * 0.5, n * 0.7), (n * 0.8, n * 0.35)]
+    else:
+        pts = [(n * 0.65, n * 0.2), (n * 0.3, n * 0.5), (n * 0.65, n * 0.8)] if direction == "prev" else \
+              [(n * 0.35, n * 0.2), (n * 0.7, n * 0.5), (n * 0.35, n * 0.8)]
+    d.polygon(pts, fill=(80, 50, 20, 255))
+    return down(img, size, size)
+
+
+def paint_check_box(face, checked):
+    img = canvas(28, 28)
+    d = ImageDraw.Draw(img)
+    n = 28 * SS
+    fill = {"normal": (255, 250, 230), "active": (255, 240, 190), "selected": (235, 220, 180),
+            "disabled": (200, 200, 200)}[face]
+    d.rounded_rectangle([SS * 2, SS * 2, n - SS * 2, n - SS * 2], SS * 4, fill=rgba(fill),
+                        outline=(100, 70, 30, 255), width=SS * 2)
+    if checked:
+        d.line([(n * 0.25, n * 0.5), (n * 0.45, n * 0.72), (n * 0.78, n * 0.28)], fill=(60, 150, 60, 255), width=SS * 3)
+    return down(img, 28, 28)
+
+
+def paint_spinner(i, frames, size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    for k in range(8):
+        a = 2 * math.pi * k / 8
+        x, y = n / 2 + math.cos(a) * n * 0.35, n / 2 + math.sin(a) * n * 0.35
+        alpha = 255 if (k - i) % 8 == 0 else 90
+        col = catalog.FLOWERS[k][2]
+        d.ellipse([x - n * 0.09, y - n * 0.09, x + n * 0.09, y + n * 0.09], fill=rgba(col, alpha))
+    return down(img, size, size)
+
+
+def paint_lightning(i):
+    w, h = 64, 128
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    rnd = random.Random(100 + i)
+    x, y = w * SS / 2, 0
+    pts = [(x, y)]
+    while y < h * SS:
+        y += rnd.uniform(10, 24) * SS
+        x = w * SS / 2 + rnd.uniform(-16, 16) * SS
+        pts.append((x, y))
+    d.line(pts, fill=(255, 255, 200, 255), width=SS * 3)
+    return down(img, w, h)
+
+
+def paint_picture(sky, size, seed):
+    img = paint_background("level", size, sky, seed)
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, size[0] - 1, size[1] - 1], outline=(90, 60, 30, 255), width=3)
+    return img
+
+
+def paint_exclamation():
+    img = canvas(32, 32)
+    d = ImageDraw.Draw(img)
+    n = 32 * SS
+    d.ellipse([SS, SS, n - SS, n - SS], fill=(250, 200, 50, 255), outline=(140, 90, 10, 255), width=SS * 2)
+    d.rounded_rectangle([n * 0.43, n * 0.18, n * 0.57, n * 0.62], SS * 2, fill=(90, 50, 10, 255))
+    d.ellipse([n * 0.42, n * 0.7, n * 0.58, n * 0.86], fill=(90, 50, 10, 255))
+    return down(img, 32, 32)
+
+
+def paint_title():
+    """The game's title picture: a garland of the eight flowers over a ribbon."""
+    w, h = 480, 150
+    img = paint_panel((w, h), (250, 235, 200), 235, 3)
+    for i, (name, shape, colour) in enumerate(catalog.FLOWERS):
+        f = down(draw_flower(shape, colour, 56), 56, 56)
+        img.paste(f, (16 + i * 57, 8 + (i % 2) * 10), f)
+    ribbon = canvas(w, 60)
+    d = ImageDraw.Draw(ribbon)
+    d.rounded_rectangle([SS * 20, SS * 6, (w - 20) * SS, 54 * SS], SS * 20, fill=(200, 90, 120, 255),
+                        outline=(120, 40, 70, 255), width=SS * 3)
+    ribbon = down(ribbon, w, 60)
+    img.paste(ribbon, (0, 84), ribbon)
+    from PIL import ImageFont
+    from gen_fonts import face_path
+    font = ImageFont.truetype(face_path("DejaVuSans-Bold.ttf"), 40)
+    td = ImageDraw.Draw(img)
+    text = "Petalis"
+    tw = td.textlength(text, font=font)
+    td.text(((w - tw) / 2, 90), text, font=font, fill=(255, 245, 220, 255), stroke_width=2,
+            stroke_fill=(110, 40, 60, 255))
+    return img
+
+
+def paint_decor():
+    """The level screen's decoration: a vine along the top with small flowers on it."""
+    w, h = 800, 60
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    pts = [(x * SS, (22 + 10 * math.sin(x / 40.0)) * SS) for x in range(0, w + 1, 8)]
+    d.line(pts, fill=(70, 130, 60, 255), width=SS * 5, joint="curve")
+    img = down(img, w, h)
+    for i in range(9):
+        name, shape, colour = catalog.FLOWERS[i % 8]
+        f = down(draw_flower(shape, colour, 30), 30, 30)
+        x = 40 + i * 90
+        img.paste(f, (x - 15, int(22 + 10 * math.sin(x / 40.0)) - 12), f)
+    return img
+
+
+def paint_close_button():
+    img = canvas(24, 24)
+    d = ImageDraw.Draw(img)
+    n = 24 * SS
+    d.ellipse([SS, SS, n - SS, n - SS], fill=(220, 90, 70, 255), outline=(110, 40, 30, 255), width=SS * 2)
+    d.line([(n * 0.3, n * 0.3), (n * 0.7, n * 0.7)], fill=(255, 255, 255, 255), width=SS * 3)
+    d.line([(n * 0.7, n * 0.3), (n * 0.3, n * 0.7)], fill=(255, 255, 255, 255), width=SS * 3)
+    return down(img, 24, 24)
+
+
+def paint_soft_box(size):
+    w, h = size
+    img = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(img).rounded_rectangle([6, 6, w - 7, h - 7], 10, fill=255)
+    a = img.filter(ImageFilter.GaussianBlur(3))
+    out = Image.new("RGBA", (w, h), (255, 255, 255, 0))
+    out.putalpha(a)
+    return out
+
+
+def paint_petal(size):
+    img = canvas(size, size)
+    n = size * SS
+    ImageDraw.Draw(img).ellipse([n * 0.3, n * 0.05, n * 0.7, n * 0.95], fill=(255, 200, 220, 255))
+    return down(img, size, size)
+
+
+def paint_coin(size):
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    d.ellipse([SS, SS, n - SS, n - SS], fill=(250, 200, 50, 255), outline=(160, 110, 20, 255), width=SS * 2)
+    d.ellipse([n * 0.3, n * 0.3, n * 0.7, n * 0.7], outline=(200, 150, 30, 255), width=SS)
+    return down(img, size, size)
+
+
+def paint(pic, seed):
+    a = pic.args
+    p = pic.painter
+    f = pic.frames
+    if p == "flower":
+        return paint_flower(a["shape"], a["colour"], a["state"], a["size"], seed)
+    if p == "grass":
+        return paint_grass(a["size"], seed)
+    if p == "selection":
+        return paint_selection(a["dir"], a["cell"], a["tint"], seed)
+    if p == "cover":
+        return paint_cover(a["cover"], a["size"], seed)
+    if p == "panel":
+        return paint_panel(a["size"], a["colour"], a["alpha"], seed)
+    if p == "frame_piece":
+        return paint_frame_piece(a["piece"], seed)
+    if p == "cursor":
+        return paint_cursor(a["kind"], seed)
+    if p == "button":
+        return paint_button(a["face"], a["size"], a["colour"], seed)
+    if p == "close_button":
+        img = paint_close_button()
+        return img if a["face"] != "disabled" else Image.blend(
+            img, Image.new("RGBA", img.size, (128, 128, 128, 0)), 0.5)
+    if p == "title_picture":
+        return paint_title()
+    if p == "arrow_button":
+        return strip(f, 40, 40, lambda i: paint_arrow(a["direction"], ["normal", "active", "selected"][i], 40))
+    if p == "arrow":
+        return paint_arrow(a["direction"], a["face"], a.get("size", 18))
+    if p == "check_box":
+        return paint_check_box(a["face"], a["checked"])
+    if p == "gem":
+        return paint_gem(a["size"], a["colour"])
+    if p == "tooltip_frame":
+        return paint_tooltip_frame(a["warm"])
+    if p == "exclamation":
+        return paint_exclamation()
+    if p == "soft_box":
+        return paint_soft_box(a["size"])
+    if p == "decor":
+        return paint_decor()
+    if p == "bonus_icon":
+        icon = paint_bonus_icon(a["bonus"], a["size"], seed)
+        if a.get("disabled"):
+            grey = np.array(icon).astype(np.float32)
+            grey[:, :, :3] = grey[:, :, :3].mean(axis=2, keepdims=True) * 0.8 + 30
+            grey[:, :, 3] *= 0.7
+            return Image.fromarray(grey.astype(np.uint8), "RGBA")
+        if f > 1:
+            return strip(f, a["size"], a["size"], lambda i: icon if i != 3 else Image.blend(
+                icon, Image.new("RGBA", icon.size, (128, 128, 128, 0)), 0.5))
+        return icon
+    if p == "sparkle":
+        return paint_sparkle(a["size"])
+    if p == "star_strip":
+        return strip(f, a["size"], a["size"], lambda i: paint_star_frame(i, f, a["size"]))
+    if p == "ring_strip":
+        return strip(max(f, 1), a["size"], a["size"], lambda i: paint_ring_frame(i, max(f, 1), a["size"]))
+    if p == "burst":
+        return strip(f, a["size"], a["size"], lambda i: paint_burst_frame(i, f, a["size"], seed))
+    if p == "lightning":
+        return strip(f, 64, 128, paint_lightning)
+    if p == "spinner":
+        return strip(f, a["size"], a["size"], lambda i: paint_spinner(i, f, a["size"]))
+    if p == "petal":
+        return paint_petal(a["size"])
+    if p == "skull_icon":
+        return paint_skull(a["size"])
+    if p == "talk_icon":
+        return paint_talk_icon(a["size"])
+    if p == "fairy":
+        return strip(f, 64, 96, lambda i: paint_fairy(i, f, a["colour"], a["fly"]))
+    if p == "buyer":
+        return paint_buyer(a["number"], seed)
+    if p == "coin":
+        return paint_coin(a["size"])
+    if p == "comb":
+        return paint_comb(a["kind"], seed)
+    if p == "card":
+        return paint_card(a["open"], a.get("shape"), a.get("colour"), seed)
+    if p == "card_turn":
+        return strip(f, 64, 80, lambda i: paint_card(i >= f // 2, a["shape"], a["colour"], seed,
+                                                     abs(math.cos(math.pi * (i + 0.5) / f))))
+    if p == "background":
+        return paint_background(a["style"], a["size"], a["sky"], seed)
+    if p == "map":
+        return paint_map(seed)
+    if p == "location_icon":
+        return paint_location_icon(a["sky"], seed)
+    if p == "picture":
+        return paint_picture(a["sky"], a["size"], seed)
+    if p == "logo":
+        return paint_logo(a["name"], seed)
+    raise ValueError("no painter " + p)
+
+
+def save(img, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if path.endswith(".jpg"):
+        img.convert("RGB").save(path, "JPEG", quality=85, optimize=False)
+    else:
+        img.save(path, "PNG", optimize=False, compress_level=9)
+
+
+def generate(tree):
+    import zlib
+    for pic in catalog.pictures():
+        seed = zlib.crc32(pic.key.encode("utf-8"))
+        img = paint(pic, seed)
+        path = os.path.join(tree, "data", pic.file)
+        save(img, path)
+        if pic.frames > 1:
+            w = img.size[0] // pic.frames
+            stem = os.path.splitext(path)[0]
+            with open(stem + "_anim.dat", "wb") as fdat:
+                fdat.write(frame_data(strip_frames(pic.frames, w, img.size[1]), (w, img.size[1])))

@@ -1,0 +1,360 @@
+"""Configuration, texts, skin, properties, resource manifest, level file, default scores,
+particle emitters and the music play list."""
+import os
+import struct
+
+import catalog
+import levels
+from common import Element, write_bytes, write_text, xml_document
+
+TITLE = "Petalis"
+# The music tracks the composer writes (data/music/<name>.ogg).
+SONGS = ["garden_morning", "brook_waltz", "starlight"]
+
+BUTTONS = {
+    "cancel": "Cancel", "continue_game": "Continue", "delete": "Delete", "exit": "Exit",
+    "exit_game": "Leave game", "exit_menu": "Main menu", "highscores": "High scores",
+    "logoff": "Change player", "menu": "Menu", "menu_logoff": "Change player",
+    "new_game": "New game", "new_user": "New player", "no": "No", "ok": "OK",
+    "options": "Options", "options_but": "Options", "play": "Adventure", "restart": "Restart",
+    "return": "Back", "survival": "Survival", "yes": "Yes",
+}
+HEADERS = {
+    "adventure_complete_1": "The garden is in bloom!",
+    "adventure_complete_2": "Every location is complete. Thank you for playing.",
+    "adventure_header": "Adventure", "enter_new_user_name": "Enter your name",
+    "game_over": "Game over", "select_user": "Who is playing?", "survival_header": "Survival",
+}
+TOOLTIPS = {
+    "bouquet_comb_hint": "A comb: fill it with flowers and sell it to a buyer.",
+    "bouquet_order": "I would like this bouquet, please!",
+    "bouquet_order_hint": "Buyers wait for their bouquets here.",
+    "clear_web_hint": "Clear every web from the board.",
+    "clear_weed_fairy_hint": "Free the fairy's flowers from the weed.",
+    "clear_weed_hint": "Clear every weed from the board.",
+    "dead_limit_hint": "Flowers that may still wither before the level is lost.",
+    "dialog_next_hint": "Next page", "dialog_prev_hint": "Previous page",
+    "game_menu_button": "Open the game menu",
+    "gather_flowers_hint": "Gather the flowers shown here.",
+    "global_map_show_locations_hint": "Choose a glowing location to play.",
+    "in_game": "High scores of this game",
+    "no_connection_warning": "No more moves! The board is shuffled.",
+    "points_hint": "Your points",
+    "bonus_desc_cut": "Cut: removes three flowers of your choice.",
+    "bonus_desc_whirl": "Whirl: a whirlwind sweeps flowers off the board.",
+    "bonus_desc_heal_all": "Heal all: every ill and withered flower blooms again.",
+    "bonus_desc_bomb": "Bomb: clears the flowers around it.",
+    "bonus_desc_sota": "Honeycomb: clears a ring of flowers.",
+    "bonus_desc_lightning_bolt": "Lightning: clears a whole row.",
+    "bonus_desc_x2": "Double points for this combination.",
+}
+TUTORIAL = {
+    "rotate_1": "Click the three flowers to turn them. Three of a kind in a line bloom away.",
+    "rotate_2": "A right click turns the flowers the other way. Try it!",
+    "show_chain": "Well done! New flowers fall in and may make more lines. Click to go on.",
+    "show_gather_ctrl": "Here you see how many flowers are still to gather. Click to go on.",
+    "born_ice": "Ice grows over flowers. Make lines next to it to melt it.",
+    "bouquets_buers_comb": "Fill the comb with the flowers the buyer asks for.",
+    "bouquets_buers_gold": "Sold! The gold goes to your purse.",
+    "bouquets_buers_order": "Buyers come with their orders. Click a buyer to see the comb.",
+    "bouquets_first_comb": "Your first comb! Lines of its flowers fill it.",
+    "butterfly": "Butterflies rest on flowers. Free them with a line.",
+    "clear_web": "Make lines on the webbed flowers to clear the webs.",
+    "clear_weed": "Make lines on the weedy flowers to pull out the weed.",
+    "clear_weed_fairy": "The fairy is bound! Clear the weed around her flowers.",
+    "dead_flower": "A withered flower cannot be used. Heal it with a line beside it.",
+    "find_pairs": "Open two cards with the same flower to take them away.",
+    "ill_flower": "Flowers fall ill when left too long. Use them before they wither.",
+    "puzzle": "Turn the flowers until the board looks like the picture.",
+    "select_bonus_cut": "Cut takes away any three flowers.",
+    "select_bonus_heal_all": "Heal all cures every flower on the board.",
+    "select_bonus_whirl": "Whirl sweeps across the board.",
+    "shoot_flowers": "Click flowers of the wanted kind to pick them.",
+    "snow": "Snowflakes melt when a line is made beside them.",
+    "first_screen": "Welcome to the garden!",
+    "gather_flowers": "Gather the flowers shown on the left.",
+    "dialog_page": "Use the arrows to turn the pages.",
+}
+LEVEL_KINDS = {
+    "gather_flowers": "Gather flowers", "clear_weed": "Clear the weed",
+    "clear_web": "Clear the webs", "fairy": "Free the fairy", "puzzle": "Puzzle",
+    "shoot_flowers": "Pick flowers", "find_pairs": "Find pairs", "survival": "Survival",
+}
+LOCATION_TITLES = {
+    "prehistory": "Once upon a time", "fairy_wood": "Fairy Wood", "meadow": "The Meadow",
+    "brook": "Willow Brook", "polyana_06": "Market Glade", "orchard": "The Orchard",
+    "hills": "Heather Hills", "lake": "Mirror Lake", "snow_peak": "Snow Peak",
+    "star_garden": "Star Garden",
+}
+LOCATION_PAGES = {
+    "prehistory": [
+        "Long ago the garden of the valley bloomed all year round.",
+        "One winter a cold wind scattered its flowers over the land.",
+        "Gather them again, location by location, and wake the garden!",
+    ],
+}
+
+
+# Font keys the code reads (the resource id is "root/" + key) and the font file each uses.
+FONT_KEYS = {
+    "header/font": "header", "title/font": "title", "tooltips/tooltip/font": "small",
+    "bomb_float_string/font": "digits", "sota_float_string/font": "digits",
+    "x2_float_string/font": "digits", "lightning_bolt_float_string/font": "digits",
+    "butterfly/font": "digits", "buyers/font": "small", "float_points/font": "digits",
+    "for_submit_strings/font": "header", "level_complete_text/font": "title",
+    "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
+    "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "text",
+    "select_user/list_box/font": "text", "highscores/list_box/font": "text",
+    "new_user/edit/font": "header", "gathered_flowers_control/font": "digits",
+    "dead_limit_control/font": "digits", "levels/fairy/time/font": "digits",
+    "levels/shoot_flowers/time/font": "digits", "levels/survival/time/font": "digits",
+    "remove_spec_cell_progress/font": "small", "global_map/font": "button",
+    "loading/font": "text",
+}
+# Fonts that load with a screen's own group rather than "Common".
+FONT_GROUPS = {"loading/font": "Loading"}
+
+
+def texts():
+    root = Element("root")
+    root.at("app", title=TITLE)
+    for k, v in BUTTONS.items():
+        root.at("buttons/" + k, label=v)
+    root.at("headers", **HEADERS)
+    root.at("tooltips", **TOOLTIPS)
+    root.at("tutorial", **TUTORIAL)
+    root.at("bonus_float_string", bomb="Bomb!", sota="Honeycomb!", lightning_bolt="Lightning!",
+            x2="Double!", butterfly="Butterfly free!")
+    root.at("level_complete", text_1="Level complete!", text_2="Well done!")
+    root.at("level_fin", level_failed="Level failed", press_any_key="Press any key")
+    root.at("level_stat", butterflyes="Butterflies: %count%", combs="Combs: %count%",
+            max_avalanche="Longest chain: %count%", points="Points: %count%",
+            time_text="Time: %time%", turns="Turns: %count%")
+    root.at("loading", text="Loading...")
+    root.at("options", title="Options")
+    for k, v in [("acc", "3-D acceleration"), ("custom_cursor", "Garden cursor"),
+                 ("fullscreen", "Full screen"), ("music_volume", "Music"),
+                 ("sound_volume", "Sounds")]:
+        root.at("options/" + k, text=v)
+    root.at("rotate_ill_warning", text="These flowers are ill. Turn them anyway?",
+            text_last="Careful: one more withered flower and the level is lost!")
+    root.at("delete_confirmation", text="Delete this player?")
+    root.at("survival_disabled", text="Survival opens after you play the adventure a while.")
+    root.at("mode_enabled", survival="Survival mode is open! Try it from the main menu.")
+    root.at("game/press_any_key_to_continue", text="Press any key to continue")
+    root.at("locations/tooltips", **{n: t for n, t in LOCATION_TITLES.items()})
+    root.at("level_kinds", **LEVEL_KINDS)
+    # Start-location pages: page set p0 of every location.
+    for name, title in LOCATION_TITLES.items():
+        pages = LOCATION_PAGES.get(name, [title + ": a new corner of the garden waits."])
+        attrs = {"ph%d" % i: p for i, p in enumerate(pages)}
+        attrs["text"] = pages[0]
+        root.at("start_location/%s/p0" % name, **attrs)
+    return root
+
+
+def button_layout(root, path, names, width, height, panel):
+    """Buttons in a column centred on the screen or the panel."""
+    top = 220 if not panel else 300 - 40 * len(names) // 2 + 40
+    for i, name in enumerate(names):
+        root.at(path + "/" + name, position="%d; %d" % (400 - 100, top + i * 52),
+                dimensions="200; 44", button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
+
+
+def skin():
+    root = Element("root", version="1")
+    root.at("app", title_font="root/title/font")
+    # Fonts by key: the resource id is the key path itself.
+    for key in FONT_KEYS:
+        root.at(key, id="root/" + key)
+    for style in ["normal", "menu", "logoff"]:
+        base = "button_styles/" + style
+        root.at(base, normal_font="FONT_BUTTON", active_font="FONT_BUTTON",
+                disabled_font="FONT_BUTTON", normal_color="255; 255; 255; 255",
+                active_color="255; 240; 150; 255", disabled_color="170; 170; 170; 255",
+                sound_path="data/sounds/buttons/simple_button_%state%", on_select_scale="0.95")
+    # Cell skins.
+    for sset, ((w, h), (ox, oy)) in catalog.SIZE_SETS.items():
+        base = "cell_skin/" + sset
+        root.at(base + "/cell", dimensions="%d; %d" % (w, h), offset="%d; %d" % (ox, oy))
+        root.at(base + "/selection_up", offset="%d; %d" % (-w // 4, -h // 4))
+        root.at(base + "/selection_down", offset="%d; %d" % (-w // 4, -h // 4))
+        root.at(base + "/selection_7", offset="%d; %d" % (-(w + ox) - w // 8, -(h + oy) - h // 8))
+    # Screens.
+    for path, (style, buttons) in catalog.SCREENS.items():
+        rel = path[5:]
+        panel = style == "panel"
+        root.at(rel + "/background-image", path="images/screens/%s.png" % rel)
+        if panel:
+            root.at(rel, position="150; 110", dimensions="500; 380")
+        button_layout(root, rel, buttons, 200, 44, panel)
+        root.at(rel + "/menu_button", position="690; 10", dimensions="100; 36")
+    root.at("loading/progress", position="376; 470", play_time="1.0", loop="true")
+    root.at("loading/text", position="300; 530", dimensions="200; 30")
+    # Animation strips: play time and loop.
+    for key, play, loop in [("explosion/t", 0.6, "false"),
+                            ("main_menu/cursor_menu_star/t", 0.8, "true"),
+                            ("gather_effect/t", 0.5, "false"), ("highlight_location/t", 1.0, "true"),
+                            ("web_highlight/t", 0.8, "true"), ("weed_highlight/t", 0.8, "true"),
+                            ("bonuses/whirl_star", 0.6, "true"),
+                            ("bonuses/lightning_bolt_effect", 0.4, "false")]:
+        root.at(key, play_time=str(play), loop=loop)
+    for fairy in ["red", "blue", "green"]:
+        root.at("fairy/stand/" + fairy, play_time="1.0", loop="true")
+        root.at("fairy/fly/" + fairy, play_time="0.6", loop="true")
+    root.at("fairy", position="40; 200", dimensions="120; 160")
+    root.at("fairy/stand", position="0; 0")
+    root.at("fairy/fly", position="0; 0")
+    for n in range(1, 7):
+        root.at("fairy/bind_%d" % n, position="%d; %d" % (10 + 16 * n, 150))
+    for i in range(8):
+        root.at("find_pairs_skin/simple/rotate/n%d" % i, play_time="0.3", loop="false",
+                position="0; 0")
+    root.at("combs", scale="0.8")
+    root.at("gathered_flowers_control", position="30; 150", dimensions="200; 260")
+    root.at("remove_spec_cell_progress", position="40; 200", dimensions="180; 24")
+    root.at("puzzle_sample_control", position="40; 160", dimensions="150; 150")
+    root.at("dead_limit_control", position="40; 440", dimensions="120; 40")
+    root.at("select_bonus_control", position="40; 500", dimensions="180; 64")
+    root.at("bouquets", position="10; 100", dimensions="120; 400")
+    root.at("game_stat", position="40; 60", dimensions="200; 80")
+    root.at("levels/fairy/time", position="40; 100", dimensions="160; 30")
+    root.at("levels/shoot_flowers/time", position="40; 100", dimensions="160; 30")
+    root.at("levels/survival/time", position="40; 100", dimensions="160; 30")
+    root.at("levels/shoot_flowers/fall_settings", arrive_at_once="3", arrive_delay="0.5",
+            start_from="5.0", min_start_speed="100", max_start_speed="150",
+            min_delta_speed="75", max_delta_speed="100")
+    root.at("start_location", image_pos="20; 20", text_pos="290; 30", text_dim="190; 0",
+            text_color="255; 255; 255; 255")
+    root.at("start_location/prev", position="170; 320", dimensions="40; 40")
+    root.at("start_location/next", position="430; 320", dimensions="40; 40")
+    # Locations on the map picture (its coordinates are 1.5 times the screen's), each a
+    # 64 x 64 picture centred on its spot.
+    sx = catalog.MAP_SIZE[0] / catalog.SCREEN_W
+    sy = catalog.MAP_SIZE[1] / catalog.SCREEN_H
+    for name, (x, y), _ in catalog.LOCATIONS + [("prehistory", (70, 520), None)]:
+        root.at("global_map/locations/" + name,
+                position="%d; %d" % (int(x * sx) - 32, int(y * sy) - 32))
+    root.at("global_map/map_navigator", position="0; 520", dimensions="800; 80")
+    root.at("global_map/map_navigator/locations", position="120; 528", dimensions="560; 64")
+    root.at("global_map/map_navigator/points", font="root/global_map/font", position="20; 548",
+            color="255; 240; 160; 255")
+    root.at("global_map/map_navigator/points_toolotip_area", position="10; 540",
+            dimensions="100; 40")
+    root.at("sounds/slider", path="sounds/sliders/slider")
+    for logo in ["developer_large", "publisher_large", "publisher2_large"]:
+        root.at("logo/" + logo, path="images/logo/%s.png" % logo)
+    root.at("cursor", pointer="cursor/pointer", hand="cursor/hand")
+    # Rule settings the board reads from the language properties.
+    root.at("born_ice", swaps_to_born="5", inc_swaps_per_born="1", born_ice_prc="0.1")
+    root.at("common/butterlfy", points="1000", min_turns_to_next="5", max_turns_to_next="10",
+            font="root/butterfly/font")
+    root.at("bonuses/inc_bonuses", cut="5", heal_all="10", whirl="20",
+            bonus_count_without_penalty="10")
+    for name, p in [("bomb", "0.03"), ("sota", "0.03"), ("lightning_bolt", "0.02"),
+                    ("x2", "0.02")]:
+        root.at("bonuses/" + name, probability=p)
+    return root
+
+
+def properties_common():
+    root = Element("root")
+    root.at("screen_control", position="0; 0", dimensions="800; 600")
+    for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
+        root.at("tooltips/" + name, color="255; 250; 225; 240", offset="12; 18")
+        root.at("tooltips/%s/border" % name, left="12", right="12", top="12", bottom="12")
+        root.at("tooltips/%s/padding" % name, left="6", right="6", top="4", bottom="4")
+        root.at("tooltips/%s/text" % name, color="60; 40; 20; 255")
+    root.at("tooltip", color="255; 250; 225; 240", offset="12; 18")
+    root.at("tooltip/text", color="60; 40; 20; 255")
+    root.at("inactive_screen", color="0; 0; 0; 140")
+    return root
+
+
+def manifest():
+    root = Element("ResourceManifest")
+    groups = {}
+    order = ["Loading", "Common"] + list(catalog.SCREENS)
+    for g in order:
+        groups[g] = root.add("Resources", id=g)
+        groups[g].add("SetDefaults", path="data", idprefix="")
+    for pic in catalog.pictures():
+        attrs = {"id": pic.key, "path": pic.file}
+        if pic.frames > 1:
+            attrs["cols"] = str(pic.frames)
+        groups[pic.group].add("Image", **attrs)
+    for fid, *_ in catalog.FONTS:
+        groups["Common"].add("Font", id=fid, path="fonts/%s.txt" % fid[5:].lower())
+    for key, file in FONT_KEYS.items():
+        groups[FONT_GROUPS.get(key, "Common")].add("Font", id="root/" + key,
+                                                   path="fonts/%s.txt" % file)
+    return root
+
+
+def psi(blend_additive, emission, lifetime, life, direction, spread, speed, gravity, size,
+        colour_start, colour_end):
+    """One emitter: 128 little-endian bytes."""
+    out = struct.pack("<I", 0 if blend_additive else 1 << 17)
+    out += struct.pack("<i", emission)
+    out += struct.pack("<5f", lifetime, life[0], life[1], direction, spread)
+    out += struct.pack("<B3x", 0)
+    out += struct.pack("<8f", speed[0] * 100, speed[1] * 100, gravity[0] * 100,
+                       gravity[1] * 100, 0, 0, 0, 0)
+    out += struct.pack("<3f", size[0], size[1], 0.3)
+    out += struct.pack("<3f", 0, 2.0, 0.5)
+    out += struct.pack("<4f", *colour_start) + struct.pack("<4f", *colour_end)
+    out += struct.pack("<2f", 0.1, 0.1)
+    assert len(out) == 128
+    return out
+
+
+PARTICLES = {
+    "bomb_bonus": psi(True, 400, 0.3, (0.3, 0.7), 0, 6.283, (80, 220), (0, 60), (1.2, 0.2),
+                      (1, 0.8, 0.3, 1), (1, 0.2, 0, 0)),
+    "sota_bonus": psi(True, 300, 0.3, (0.3, 0.6), 0, 6.283, (60, 160), (0, 30), (1.0, 0.3),
+                      (1, 0.9, 0.4, 1), (0.9, 0.6, 0.1, 0)),
+    "gathered_flowers_shlafe": psi(True, 60, -1, (0.2, 0.5), 3.14, 0.6, (20, 60), (0, 0),
+                                   (0.8, 0.1), (1, 1, 0.7, 0.9), (1, 0.8, 0.4, 0)),
+    "gathered_flower_arrived": psi(True, 200, 0.2, (0.2, 0.5), 0, 6.283, (40, 120), (0, 40),
+                                   (0.9, 0.2), (1, 1, 0.8, 1), (1, 0.7, 0.3, 0)),
+    "salute_shoot": psi(True, 80, 0.8, (0.2, 0.4), -1.57, 0.2, (10, 30), (0, 20), (0.6, 0.1),
+                        (1, 1, 1, 1), (1, 0.9, 0.5, 0)),
+    "salute_explosion": psi(True, 500, 0.2, (0.6, 1.2), 0, 6.283, (60, 200), (40, 90),
+                            (1.0, 0.3), (1, 0.5, 0.8, 1), (0.5, 0.7, 1, 0)),
+}
+
+
+def generate(tree):
+    # The application configuration lies beside the program, outside the archive: the program
+    # writes it back.
+    write_text(os.path.join(tree, os.pardir, "beside"), "config/config.cfg.xml",
+               xml_document(_config()))
+    write_text(tree, "xml/publisher.xml", xml_document(_single("path", folder="")))
+    write_text(tree, "xml/language_id.xml", xml_document(_single("language", lang="en")))
+    write_text(tree, "xml/en/en.xml", xml_document(texts()))
+    write_text(tree, "xml/en/skin_en.xml", xml_document(skin()))
+    write_text(tree, "xml/en/properties_en.xml", xml_document(skin()))
+    write_text(tree, "xml/properties.xml", xml_document(properties_common()))
+    write_text(tree, "xml/resource.xml", xml_document(manifest()))
+    write_text(tree, "xml/levels.xml", xml_document(levels.level_root()))
+    write_text(tree, "xml/en/default_scores_en.xml", xml_document(levels.default_scores()))
+    for name, data in PARTICLES.items():
+        write_bytes(tree, "data/particles/%s.psi" % name, data)
+    write_bytes(tree, "data/music/play_list.txt", "".join(
+        "data/music/%s.ogg\r\n" % song for song in SONGS).encode("ascii"))
+
+
+def _single(name, **attrs):
+    root = Element("root")
+    root.add(name, **attrs)
+    return root
+
+
+def _config():
+    root = Element("root")
+    root.add("app", dt="0.01", dt_fixed="true", allow_sleep="true", mouse_hover_time="-1",
+             save_window_pos="false", use_visual_property_holders="false")
+    root.add("debug", show_load_progress="true", cheats_enable="false", can_edit_text="false",
+             create_path_in_language_xml="false", survival_always_enabled="false")
+    return root
