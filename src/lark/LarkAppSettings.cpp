@@ -9,6 +9,7 @@
 #include "lark/CommandLine.h"
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
+#include "lark/Tunables.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"
@@ -184,6 +185,8 @@ void LarkAppBase::LoadSettings() {
   if (ReadRegistryInt("WaitForVSync", &value)) mWaitForVSync = value != 0;
   if (ReadRegistryInt("InProgress", &value)) mLastShutdownWasGraceful = value == 0;
   if (ReadRegistryInt("DeveloperKeys", &value)) mDeveloperKeysAllowed = value != 0;
+  // Live tuning of marked constants exists only with the developer setting.
+  SetTuningEnabled(mDeveloperKeysAllowed);
   if (!mScreenSaverMode) {
     uint8_t one[4];
     PutNumber(one, 1);
