@@ -9,6 +9,7 @@
 #include "lark/CommandLine.h"
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
+#include "lark/LeakReport.h"
 #include "lark/Tunables.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
@@ -187,6 +188,8 @@ void LarkAppBase::LoadSettings() {
   if (ReadRegistryInt("DeveloperKeys", &value)) mDeveloperKeysAllowed = value != 0;
   // Live tuning of marked constants exists only with the developer setting.
   SetTuningEnabled(mDeveloperKeysAllowed);
+  // The memory-leak report at exit, with its own developer setting.
+  if (ReadRegistryInt("LeakReport", &value)) SetLeakReportEnabled(value != 0);
   if (!mScreenSaverMode) {
     uint8_t one[4];
     PutNumber(one, 1);

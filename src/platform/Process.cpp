@@ -36,6 +36,8 @@ int64_t process_memory_bytes() { return kilobyte_field("/proc/self/status", "VmR
 int64_t peak_process_memory_bytes() { return kilobyte_field("/proc/self/status", "VmHWM"); }
 int64_t available_memory_bytes() { return kilobyte_field("/proc/meminfo", "MemAvailable"); }
 
+int current_process_id() { return int(::getpid()); }
+
 std::vector<MemoryRange> readable_program_ranges() {
   std::vector<MemoryRange> ranges;
   const std::string program = program_path();

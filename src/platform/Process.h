@@ -16,6 +16,9 @@ int64_t process_memory_bytes();
 int64_t peak_process_memory_bytes();
 int64_t available_memory_bytes();
 
+// The process's id.
+int current_process_id();
+
 // A run of the process's memory.
 struct MemoryRange {
   const char* start = nullptr;
