@@ -52,14 +52,14 @@ class ResponseDecoder {
   // The peer closed the connection: the result for what has arrived.
   int Closed() const {
     if (mState == State::status) return HTTPTransfer::kBadStatus;  // no whole status line
-    return mState == State::untilClose ? int(HTTPTransfer::kDone) : int(HTTPTransfer::kIncomplete);
+    return mState == State::until_close ? int(HTTPTransfer::kDone) : int(HTTPTransfer::kIncomplete);
   }
 
   std::string mContent;
   int mContentLength = 0;
 
  private:
-  enum class State { status, headers, chunkSize, chunkData, chunkEnd, length, untilClose };
+  enum class State { status, headers, chunk_size, chunk_data, chunk_end, length, until_close };
   static constexpr int kMore = -1;
 
   // The next line without its end, when a whole one has arrived.
@@ -86,12 +86,12 @@ class ResponseDecoder {
   int Header(const std::string& line) {
     if (line.empty()) {
       if (mChunked) {
-        mState = State::chunkSize;
+        mState = State::chunk_size;
       } else if (mHasLength) {
         if (mRemaining == 0) return HTTPTransfer::kDone;
         mState = State::length;
       } else {
-        mState = State::untilClose;
+        mState = State::until_close;
       }
       return kMore;
     }
@@ -131,7 +131,7 @@ class ResponseDecoder {
     if (size == 0) return HTTPTransfer::kDone;  // the last chunk; trailers are not read
     if (size > HTTPTransfer::kMaxResponseBytes) return HTTPTransfer::kTooLarge;
     mRemaining = size_t(size);
-    mState = State::chunkData;
+    mState = State::chunk_data;
     return kMore;
   }
 
@@ -153,25 +153,25 @@ class ResponseDecoder {
       case State::headers:
         if (!TakeLine(&line)) return kMore;
         return Header(line);
-      case State::chunkSize:
+      case State::chunk_size:
         if (!TakeLine(&line)) return kMore;
         return ChunkSize(line);
-      case State::chunkData: {
+      case State::chunk_data: {
         const size_t n = std::min(mRemaining, unread);
         const int r = AppendBody(n);
         mRemaining -= n;
-        if (mRemaining == 0) mState = State::chunkEnd;
+        if (mRemaining == 0) mState = State::chunk_end;
         if (n == 0) mWaiting = true;
         return r;
       }
-      case State::chunkEnd:
+      case State::chunk_end:
         if (unread < 2) {
           mWaiting = true;
           return kMore;
         }
         if (mPending.compare(mPos, 2, "\r\n") != 0) return HTTPTransfer::kIncomplete;
         mPos += 2;
-        mState = State::chunkSize;
+        mState = State::chunk_size;
         return kMore;
       case State::length: {
         const size_t n = std::min(mRemaining, unread);
@@ -181,7 +181,7 @@ class ResponseDecoder {
         if (n == 0) mWaiting = true;
         return r;
       }
-      case State::untilClose: {
+      case State::until_close: {
         const int r = AppendBody(unread);
         mWaiting = true;
         return r;

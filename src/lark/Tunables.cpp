@@ -174,7 +174,7 @@ bool TunableRegistry::ReadFile(const std::string& path, TunableFile& file) {
     return false;
   }
   auto cursor = file.mMarkers.begin();
-  enum class State { code, quote, blockComment };
+  enum class State { code, quote, block_comment };
   State state = State::code;
   size_t index = 0;
   while (index < lines.size()) {
@@ -186,7 +186,7 @@ bool TunableRegistry::ReadFile(const std::string& path, TunableFile& file) {
     bool lineComment = false;
     while (i < n) {
       const char c = text[i];
-      if (state == State::blockComment) {
+      if (state == State::block_comment) {
         if (c == '*' && i + 1 < n && text[i + 1] == '/') {
           state = State::code;
           previous = 0;
@@ -216,7 +216,7 @@ bool TunableRegistry::ReadFile(const std::string& path, TunableFile& file) {
         break;
       }
       if (c == '*' && previous == '/') {
-        state = State::blockComment;
+        state = State::block_comment;
         previous = 0;
         ++i;
         continue;
@@ -267,7 +267,7 @@ bool TunableRegistry::ReadFile(const std::string& path, TunableFile& file) {
       }
     }
   }
-  if (state == State::blockComment) {
+  if (state == State::block_comment) {
     ShowError(path, int(lines.size()), ": Error parsing c comment");
     return false;
   }
