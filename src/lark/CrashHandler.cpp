@@ -68,25 +68,33 @@ constexpr ExceptionNameEntry kExceptionNames[] = {
 
 // Prepared at installation: the crash step allocates nothing.
 char gStatePath[kPathCapacity];
-std::string gStatePathText;
 char gArgumentText[kMaxArguments][kPathCapacity + 16];
 const char* gArguments[kMaxArguments + 1];
 bool gHandover = false;
-std::vector<std::string> gHandoverArgv;
+// Reached through functions: the program installs the handler from a static initialiser,
+// which may run before this file's.
+std::vector<std::string>& HandoverArgv() {
+  static std::vector<std::string> argv;
+  return argv;
+}
+std::string& StatePathText() {
+  static std::string path;
+  return path;
+}
 
 // The fresh process's arguments as the crash step passes them: the command line, then the
 // state file's switch.
 void PrepareArguments() {
   gHandover = false;
   size_t n = 0;
-  for (; n < gHandoverArgv.size() && n + 1 < kMaxArguments; ++n) {
-    std::snprintf(gArgumentText[n], sizeof gArgumentText[n], "%s", gHandoverArgv[n].c_str());
+  for (; n < HandoverArgv().size() && n + 1 < kMaxArguments; ++n) {
+    std::snprintf(gArgumentText[n], sizeof gArgumentText[n], "%s", HandoverArgv()[n].c_str());
     gArguments[n] = gArgumentText[n];
   }
   std::snprintf(gArgumentText[n], sizeof gArgumentText[n], "-crashreport=%s", gStatePath);
   gArguments[n] = gArgumentText[n];
   gArguments[n + 1] = nullptr;
-  gHandover = !gHandoverArgv.empty() && gStatePath[0] != '\0';
+  gHandover = !HandoverArgv().empty() && gStatePath[0] != '\0';
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -197,20 +205,20 @@ bool CrashHandler::Install() {
   const std::string program = platform::program_path();
   std::string folder = platform::temp_folder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  gStatePathText = folder + StripFolder(program) + "-crash-" +
+  StatePathText() = folder + StripFolder(program) + "-crash-" +
                    std::to_string(platform::current_process_id()) + ".state";
-  std::snprintf(gStatePath, sizeof gStatePath, "%s", gStatePathText.c_str());
-  if (gHandoverArgv.empty()) gHandoverArgv = {program};
+  std::snprintf(gStatePath, sizeof gStatePath, "%s", StatePathText().c_str());
+  if (HandoverArgv().empty()) HandoverArgv() = {program};
   PrepareArguments();
   return platform::add_crash_step(OnCrash);
 }
 
 void CrashHandler::SetHandover(const std::vector<std::string>& argv) {
-  gHandoverArgv = argv;
+  HandoverArgv() = argv;
   PrepareArguments();
 }
 
-const std::string& CrashHandler::StatePath() { return gStatePathText; }
+const std::string& CrashHandler::StatePath() { return StatePathText(); }
 
 const char* CrashHandler::ExceptionName(uint32_t code) {
   for (const ExceptionNameEntry& entry : kExceptionNames)
@@ -353,6 +361,9 @@ int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& wi
 }
 
 int CrashHandler::RunReportProcess(const std::string& statePath) {
+  // A crash of the report itself hands over to no one: no chain of report processes.
+  SetHandover({});
+  if (!platform::path_exists(statePath)) return 1;
   std::unique_ptr<LarkAppBase> app = NewCrashReportApp();
   app->Init();
   FrameworkCrashWindows windows(app.get());
