@@ -1,5 +1,7 @@
 #include "lark/FrameworkCrashWindows.h"
 
+#include <algorithm>
+
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
 #include "lark/widgets/Dialog.h"
@@ -46,12 +48,34 @@ class DetailsDialog : public Dialog, public EditListener {
   EditWidget mField;
 };
 
+constexpr int kMargin = 8;
+constexpr int kReportLines = 16;
+
+// The dialog fills the window (less a margin), as high as its texts need.
+void Fit(LarkAppBase* app, Dialog* dialog) {
+  const int width = app->mWidth - 2 * kMargin;
+  dialog->Resize(kMargin, kMargin, width,
+                 std::min(dialog->NeededHeight(width), app->mHeight - 2 * kMargin));
+}
+
+// The report's first lines; the whole report is in the crash file.
+std::string Head(const std::string& text) {
+  size_t at = 0;
+  for (int line = 0; line < kReportLines && at != std::string::npos; ++line) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= text.size()) return text;
+  return text.substr(0, at) + "...\r\n(the whole report is in crash.txt)";
+}
+
 int Ask(LarkAppBase* app, int id, const std::wstring& header, const std::wstring& lines,
         const wchar_t* yes, const wchar_t* no) {
   Dialog* dialog = app->ShowDialog(id, true, header, lines, L"", Dialog::BUTTONS_YES_NO);
   if (dialog == nullptr) return Dialog::kNoResult;
   dialog->mYesButton->mLabel = yes;
   dialog->mNoButton->mLabel = no;
+  Fit(app, dialog);
   return dialog->RunUntilResult(true);
 }
 
@@ -60,8 +84,8 @@ class CrashReportApp : public LarkAppBase {
   CrashReportApp() {
     mTitle = L"Fatal Error!";
     mProdName = "CrashReport";
-    mWidth = 400;
-    mHeight = 300;
+    mWidth = 640;
+    mHeight = 480;
     mAllowSleep = true;
   }
 };
@@ -75,7 +99,7 @@ FrameworkCrashWindows::~FrameworkCrashWindows() { CloseProgress(); }
 int FrameworkCrashWindows::ErrorWindow(const std::string& title, const std::string& text,
                                        bool canSend) {
   const std::wstring header = L"An unexpected error has occured!";
-  const std::wstring lines = WidenString(title + "\r\n\r\n" + text);
+  const std::wstring lines = WidenString(title + "\r\n\r\n" + Head(text));
   int result = Dialog::kNoResult;
   if (canSend) {
     result = Ask(mApp, kErrorDialogId, header, lines, L"Send Report", L"Close Now");
@@ -83,7 +107,10 @@ int FrameworkCrashWindows::ErrorWindow(const std::string& title, const std::stri
   }
   Dialog* dialog =
       mApp->ShowDialog(kErrorDialogId, true, header, lines, L"Close Now", Dialog::BUTTONS_FOOTER);
-  if (dialog != nullptr) dialog->RunUntilResult(true);
+  if (dialog != nullptr) {
+    Fit(mApp, dialog);
+    dialog->RunUntilResult(true);
+  }
   return kCloseNow;
 }
 
@@ -91,6 +118,7 @@ int FrameworkCrashWindows::DetailsWindow(const std::string& attachmentPath, std:
                                          bool* sendAttachment) {
   auto* dialog = new DetailsDialog();
   dialog->mField.SetText(WidenString(*userText), true);
+  Fit(mApp, dialog);
   mApp->AttachDialog(dialog->mId, dialog);
   mApp->mWidgetManager->SetFocus(&dialog->mField);
   const int result = dialog->RunUntilResult(false);
@@ -114,6 +142,7 @@ int FrameworkCrashWindows::ProgressWindow(const std::string& text) {
     mProgress = mApp->ShowDialog(kProgressDialogId, true, L"Submitting Report", WidenString(text),
                                  L"Abort", Dialog::BUTTONS_FOOTER);
     if (mProgress == nullptr) return kAbort;
+    Fit(mApp, mProgress);
   }
   mProgress->mDialogLines = WidenString(text);
   mProgress->mDirty = true;
