@@ -206,7 +206,7 @@ bool CrashHandler::Install() {
   std::string folder = platform::temp_folder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   StatePathText() = folder + StripFolder(program) + "-crash-" +
-                   std::to_string(platform::current_process_id()) + ".state";
+                    std::to_string(platform::current_process_id()) + ".state";
   std::snprintf(gStatePath, sizeof gStatePath, "%s", StatePathText().c_str());
   if (HandoverArgv().empty()) HandoverArgv() = {program};
   PrepareArguments();
