@@ -21,6 +21,10 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev
   # shared pointers, function objects, lexical cast
   libboost-dev
+  # the HTTP transfer (connect-only libcurl, TLS through OpenSSL)
+  libcurl4-openssl-dev ca-certificates
+  # symbol names and source lines of the crash report
+  libdw-dev libelf-dev
   # the data set's generators (tools/dataset)
   python3-pil python3-numpy
   # headless display for the window tests

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -392,7 +393,10 @@ const char* FindInBlock(const char* text, const char* blockStart, size_t blockLe
   const char* end = blockStart + blockLength;
   if (searchStart < blockStart || searchStart > end || length > size_t(end - searchStart))
     return nullptr;
+  if (length == 0) return searchStart;
   for (const char* p = searchStart; size_t(end - p) >= length; ++p) {
+    p = static_cast<const char*>(std::memchr(p, text[0], size_t(end - p) - length + 1));
+    if (p == nullptr) return nullptr;
     if (std::memcmp(p, text, length) == 0) return p;
   }
   return nullptr;
@@ -412,24 +416,60 @@ bool ParseTrailingIntPair(std::string& text, int* first, int* second) {
     break;
   }
   if (i == text.size() - 1 || i == 0) return false;
-  int a = 0;
-  int b = 0;
-  if (std::sscanf(text.c_str() + i + 1, "%d,%d", &a, &b) != 2) return false;
+  // Two runs of digits around the comma, each within the int range.
+  int numbers[2] = {0, 0};
+  size_t at = i + 1;
+  for (int& number : numbers) {
+    int64_t value = 0;
+    const size_t begin = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      value = value * 10 + (text[at] - '0');
+      if (value > INT32_MAX) return false;
+    }
+    if (at == begin) return false;
+    number = int(value);
+    if (&number == &numbers[0]) {
+      if (at >= text.size() || text[at] != ',') return false;
+      ++at;
+    }
+  }
   text.erase(i + 1);
-  if (first) *first = a;
-  if (second) *second = b;
+  if (first) *first = numbers[0];
+  if (second) *second = numbers[1];
   return true;
 }
 
 bool ParseTunableInt(const char* chars, int* out) {
   *out = 0;
   const bool negative = chars[0] == '-';
-  unsigned radix = 10;
-  uint32_t value = 0;
+  bool hex = false;
+  int64_t value = 0;
   size_t i = negative ? 1 : 0;
-  while (chars[i] != 0 && IntegerStep(chars[i], i, radix, value)) ++i;
+  for (; chars[i] != 0; ++i) {
+    const char c = chars[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    if (digit >= 0) {
+      value = value * (hex ? 16 : 10) + digit;
+      // Decimal within the int range; hexadecimal up to 32 bits, read as their bit pattern.
+      if (value > (hex ? int64_t(UINT32_MAX) : int64_t(INT32_MAX) + (negative ? 1 : 0)))
+        return false;
+      continue;
+    }
+    if ((c == 'x' || c == 'X') && i == 1 && value == 0 && !hex) {
+      hex = true;
+      continue;
+    }
+    break;
+  }
   if (chars[i] != ')') return false;
-  *out = int(negative ? 0u - value : value);
+  const uint32_t bits = uint32_t(value);
+  *out = int(negative ? 0u - bits : bits);
   return true;
 }
 

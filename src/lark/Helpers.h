@@ -94,10 +94,12 @@ class CriticalSectionLock {
 const char* FindInBlock(const char* text, const char* blockStart, size_t blockLength,
                         const char* searchStart);
 // Splits "name 12,34" into "name " and the two numbers (either pointer may be null). False,
-// with the text unchanged, when the text does not end in two numbers separated by a comma.
+// with the text unchanged, when the text does not end in two numbers separated by a comma, or
+// when a number lies beyond the int range.
 bool ParseTrailingIntPair(std::string& text, int* first, int* second);
 // An integer as ParseInt reads it, followed by ')'. False, with 0, otherwise (identifiers
-// included).
+// included), and for a value out of range: decimal beyond the int range, hexadecimal beyond 32
+// bits (up to 32 bits it is the value's bit pattern).
 bool ParseTunableInt(const char* chars, int* out);
 // A double-quoted text with the escapes \" \\ \n \t. False for any other escape, or when the
 // characters end before the closing quote.

@@ -13,6 +13,7 @@
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
 #include "lark/PerformanceTimer.h"
+#include "lark/Tunables.h"
 #include "lark/graphics/D3DDisplay.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDImage.h"
@@ -42,9 +43,6 @@ constexpr int kKeyF11 = 0x7A;
 // The image dump's folder is made anew; it gives up after this many attempts.
 constexpr int kDumpAttempts = 10;
 constexpr int kThumbSize = 64;
-
-// Live tuning of constants does not exist in this program yet: there is nothing to re-read.
-bool RereadTunables() { return false; }
 
 // The image's pixels as a picture for the image writers; null when it has none.
 std::unique_ptr<ImageLib::Image> PictureOf(MemoryImage& image) {

@@ -10,6 +10,8 @@
 #include "lark/CommandLine.h"
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
+#include "lark/LeakReport.h"
+#include "lark/Tunables.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
 #include "platform/SettingsStore.h"
@@ -185,6 +187,10 @@ void LarkAppBase::LoadSettings() {
   if (ReadRegistryInt("WaitForVSync", &value)) mWaitForVSync = value != 0;
   if (ReadRegistryInt("InProgress", &value)) mLastShutdownWasGraceful = value == 0;
   if (ReadRegistryInt("DeveloperKeys", &value)) mDeveloperKeysAllowed = value != 0;
+  // Live tuning of marked constants exists only with the developer setting.
+  SetTuningEnabled(mDeveloperKeysAllowed);
+  // The memory-leak report at exit, with its own developer setting.
+  if (ReadRegistryInt("LeakReport", &value)) SetLeakReportEnabled(value != 0);
   if (!mScreenSaverMode) {
     uint8_t one[4];
     PutNumber(one, 1);

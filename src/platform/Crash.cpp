@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <ucontext.h>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
 std::atomic<CrashReportFunction> g_report{nullptr};
+constexpr int kMaxSteps = 4;
+std::atomic<CrashReportFunction> g_steps[kMaxSteps] = {};
 CrashState g_state;
 
 uint64_t program_counter_of(const ucontext_t* context) {
@@ -74,6 +77,8 @@ void on_signal(int signal, siginfo_t* info, void* context) {
   for (int i = 0; i < s.frame_count; ++i) s.frames[i] = frames[first + i];
 
   if (CrashReportFunction report = g_report.load()) report(s);
+  for (auto& step : g_steps)
+    if (CrashReportFunction f = step.load()) f(s);
 
   // Back to the default action: the signal, raised again, ends the process once the handler
   // returns (a fault would also come back by itself).
@@ -125,10 +130,78 @@ void add_mapping(const char* line, const char* end, CrashModule* modules, int ma
   m.path[length] = '\0';
 }
 
+bool install_signal_handlers();
+
 }  // namespace
 
 bool install_crash_handler(CrashReportFunction report) {
   g_report.store(report);
+  return install_signal_handlers();
+}
+
+bool add_crash_step(CrashReportFunction step) {
+  for (auto& slot : g_steps) {
+    CrashReportFunction expected = nullptr;
+    if (slot.compare_exchange_strong(expected, step)) return install_signal_handlers();
+  }
+  return false;
+}
+
+bool start_fresh_process(const char* const* argv) {
+  const pid_t child = _Fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // The fresh program's own session: it outlives this process and its terminal's signals.
+    setsid();
+    execve(argv[0], const_cast<char* const*>(argv), environ);
+    _exit(127);
+  }
+  return true;
+}
+
+uint32_t exception_code_of(int signal, int code) {
+  switch (signal) {
+    case SIGSEGV: return 0xC0000005;
+    case SIGBUS: return code == BUS_ADRALN ? 0x80000002 : 0xC0000006;
+    case SIGILL: return code == ILL_PRVOPC || code == ILL_PRVREG ? 0xC0000096 : 0xC000001D;
+    case SIGTRAP: return code == TRAP_TRACE ? 0x80000004 : 0x80000003;
+    case SIGINT: return 0xC000013A;
+    case SIGFPE:
+      switch (code) {
+        case FPE_INTDIV: return 0xC0000094;
+        case FPE_INTOVF: return 0xC0000095;
+        case FPE_FLTDIV: return 0xC000008E;
+        case FPE_FLTOVF: return 0xC0000091;
+        case FPE_FLTUND: return 0xC0000093;
+        case FPE_FLTRES: return 0xC000008F;
+        case FPE_FLTINV: return 0xC0000090;
+        case FPE_FLTSUB: return 0xC000008C;
+        default: return 0xC0000090;
+      }
+    default: return 0xE0000000u | uint32_t(signal);
+  }
+}
+
+const char* crash_register_name(int index) {
+#if defined(__x86_64__)
+  static const char* const kNames[] = {"R8",     "R9",  "R10",    "R11",     "R12", "R13",
+                                       "R14",    "R15", "RDI",    "RSI",     "RBP", "RBX",
+                                       "RDX",    "RAX", "RCX",    "RSP",     "RIP", "Flags",
+                                       "CSGSFS", "ERR", "TRAPNO", "OLDMASK", "CR2"};
+  if (index >= 0 && index < int(std::size(kNames))) return kNames[index];
+#endif
+  (void)index;
+  return nullptr;
+}
+
+std::string system_description() {
+  utsname name{};
+  if (uname(&name) != 0) return "unknown system";
+  return std::string(name.sysname) + " " + name.release + " " + name.machine;
+}
+
+namespace {
+bool install_signal_handlers() {
   static std::atomic<int> installs{0};
   static bool installed = false;
   if (installs.fetch_add(1) != 0) return installed;
@@ -151,6 +224,7 @@ bool install_crash_handler(CrashReportFunction report) {
   for (int signal : kSignals) installed = sigaction(signal, &action, nullptr) == 0 && installed;
   return installed;
 }
+}  // namespace
 
 std::vector<void*> stack_frames(const void* from_pc) {
   void* frames[kMaxCrashFrames];

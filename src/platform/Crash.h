@@ -47,6 +47,28 @@ using CrashReportFunction = void (*)(const CrashState& state);
 // handler needs later (the unwinder behind the call stack) is loaded now.
 bool install_crash_handler(CrashReportFunction report);
 
+// Adds a step that runs after the report function, steps in the order added (at most 4; false
+// beyond). A step runs inside the signal handler under the same rules as the report function.
+// Installs the handler when it is not installed yet.
+bool add_crash_step(CrashReportFunction step);
+
+// Starts a fresh program from the handler: argv[0] is its path, argv ends with null; the
+// environment and the current folder are the process's own. The new process does not wait
+// for this one. True when it was started. Async-signal-safe.
+bool start_fresh_process(const char* const* argv);
+
+// The system's exception code for a signal and its si_code, as the crash report names
+// exceptions: 0xC0000005 access violation for SIGSEGV, 0xC0000094 integer divide by zero for
+// SIGFPE's integer division, 0xC000001D for an illegal instruction, 0x80000003 for a
+// breakpoint, ...; 0xE0000000 | signal for a signal that has no such code. Async-signal-safe.
+uint32_t exception_code_of(int signal, int code);
+
+// The name of a register of CrashState::registers ("RAX", "RIP", ...); null beyond them.
+const char* crash_register_name(int index);
+
+// The system, its release and the machine ("Linux 6.1.0-18-amd64 x86_64").
+std::string system_description();
+
 // The call stack of the calling thread, innermost first, from the frame of from_pc on (all of
 // it without from_pc, or when it is not found).
 std::vector<void*> stack_frames(const void* from_pc = nullptr);

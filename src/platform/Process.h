@@ -1,7 +1,9 @@
 #pragma once
 // The process's working folder and its memory figures.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,5 +15,18 @@ bool change_directory(const std::string& folder);
 int64_t process_memory_bytes();
 int64_t peak_process_memory_bytes();
 int64_t available_memory_bytes();
+
+// The process's id.
+int current_process_id();
+
+// A run of the process's memory.
+struct MemoryRange {
+  const char* start = nullptr;
+  size_t size = 0;
+};
+
+// The readable mappings of the program's own file, in address order, adjacent mappings joined
+// into one range. Mappings without read access are left out (never touched).
+std::vector<MemoryRange> readable_program_ranges();
 
 }  // namespace platform

@@ -214,11 +214,18 @@ TEST(HelpersLiveTuning, TrailingIntPair) {
     int first;
     int second;
   };
-  const Case cases[] = {{"name 12,34", true, "name ", 12, 34}, {"xx1,2", true, "xx", 1, 2},
+  const Case cases[] = {{"name 12,34", true, "name ", 12, 34},
+                        {"xx1,2", true, "xx", 1, 2},
                         {"x1,2", false, "x1,2", 0, 0},  // the first character never stops the scan
-                        {"name 12", false, "name 12", 0, 0},   {"name ,", false, "name ,", 0, 0},
-                        {"12,34", false, "12,34", 0, 0},       {"a1,2,3", true, "a1,", 2, 3},
-                        {"name ", false, "name ", 0, 0}};
+                        {"name 12", false, "name 12", 0, 0},
+                        {"name ,", false, "name ,", 0, 0},
+                        {"12,34", false, "12,34", 0, 0},
+                        {"a1,2,3", true, "a1,", 2, 3},
+                        {"name ", false, "name ", 0, 0},
+                        // numbers beyond the int range are refused, not wrapped
+                        {"n 2147483647,1", true, "n ", 2147483647, 1},
+                        {"n 2147483648,1", false, "n 2147483648,1", 0, 0},
+                        {"n 1,99999999999", false, "n 1,99999999999", 0, 0}};
   for (const Case& c : cases) {
     std::string text = c.text;
     int first = 0;
@@ -238,9 +245,22 @@ TEST(HelpersLiveTuning, TunableIntsEndAtAParenthesis) {
     bool ok;
     int value;
   };
-  const Case cases[] = {{"12)", true, 12},     {"-0)", true, 0},  {"0x1F)", true, 31},
-                        {"-7) + 1", true, -7}, {"12", false, 0},  {"kSize)", false, 0},
-                        {"_max)", false, 0},   {"1 )", false, 0}, {"", false, 0}};
+  const Case cases[] = {{"12)", true, 12},
+                        {"-0)", true, 0},
+                        {"0x1F)", true, 31},
+                        {"-7) + 1", true, -7},
+                        {"12", false, 0},
+                        {"kSize)", false, 0},
+                        {"_max)", false, 0},
+                        {"1 )", false, 0},
+                        {"", false, 0},
+                        // out of range: a parse error instead of a wrapped value
+                        {"2147483647)", true, 2147483647},
+                        {"-2147483648)", true, INT32_MIN},
+                        {"2147483648)", false, 0},
+                        {"99999999999999999999)", false, 0},
+                        {"0xFFFFFFFF)", true, -1},
+                        {"0x100000000)", false, 0}};
   for (const Case& c : cases) {
     int value = 99;
     EXPECT_EQ(ParseTunableInt(c.text, &value), c.ok) << c.text;

@@ -2,10 +2,12 @@
 // table read without locks, memory copies that survive bad addresses, and the time-limited copy
 // of the process.
 #include "platform/Crash.h"
+#include "platform/CrashSymbols.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -71,6 +73,49 @@ TEST(CrashCopy, EndsWorkThatRunsOutOfTime) {
     for (;;) pause();
   };
   EXPECT_FALSE(platform::run_in_copy(hang, nullptr, 100));
+}
+
+TEST(CrashPieces, SignalsMapToExceptionCodes) {
+  struct Case {
+    int signal;
+    int code;
+    uint32_t exception;
+  };
+  const Case cases[] = {{SIGSEGV, SEGV_MAPERR, 0xC0000005},
+                        {SIGFPE, FPE_INTDIV, 0xC0000094},
+                        {SIGFPE, FPE_FLTDIV, 0xC000008E},
+                        {SIGILL, ILL_ILLOPC, 0xC000001D},
+                        {SIGTRAP, TRAP_BRKPT, 0x80000003},
+                        {SIGBUS, BUS_ADRALN, 0x80000002},
+                        {SIGABRT, 0, 0xE0000006}};
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::exception_code_of(c.signal, c.code), c.exception) << c.signal;
+  EXPECT_STREQ(platform::crash_register_name(16), "RIP");
+  EXPECT_EQ(platform::crash_register_name(platform::kMaxCrashRegisters), nullptr);
+  EXPECT_NE(platform::system_description().find("Linux"), std::string::npos);
+}
+
+[[gnu::noinline]] int NamedForTheSymbols(int x) {
+  asm volatile("");
+  return x * 3;
+}
+
+// Names and source lines come from the program's file at the address where it is loaded.
+TEST(CrashPieces, SymbolsNameAFunctionAndItsLine) {
+  platform::CrashModule modules[64];
+  const int count = platform::read_crash_modules(modules, 64);
+  ASSERT_GT(count, 0);
+  platform::CrashSymbols symbols;
+  for (int i = 0; i < count; ++i) symbols.add_module(modules[i].path, modules[i].base);
+  const uint64_t address = reinterpret_cast<uint64_t>(&NamedForTheSymbols) + 1;
+  const platform::CodeSymbol found = symbols.locate(address);
+  ASSERT_TRUE(found.found);
+  EXPECT_NE(found.function.find("NamedForTheSymbols(int)"), std::string::npos) << found.function;
+  EXPECT_EQ(found.offset, 1u);
+  EXPECT_NE(found.file.find("Crash_test.cpp"), std::string::npos) << found.file;
+  EXPECT_GT(found.line, 0);
+  EXPECT_GT(found.section, 0u);
+  EXPECT_FALSE(symbols.locate(8).found);  // nothing is loaded at the first page
 }
 
 }  // namespace

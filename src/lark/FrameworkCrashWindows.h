@@ -1,0 +1,38 @@
+#pragma once
+// The crash report's windows drawn with the framework's own dialogs and widgets, in the
+// application window of the crash report's fresh process (see CrashReportWindows.h).
+#include <memory>
+#include <string>
+
+#include "lark/CrashReportWindows.h"
+
+namespace Lark {
+
+class Dialog;
+class LarkAppBase;
+
+class FrameworkCrashWindows : public CrashReportWindows {
+ public:
+  // The application whose window shows the dialogs; it must have been initialised.
+  explicit FrameworkCrashWindows(LarkAppBase* app);
+  ~FrameworkCrashWindows() override;
+  FrameworkCrashWindows(const FrameworkCrashWindows&) = delete;
+  FrameworkCrashWindows& operator=(const FrameworkCrashWindows&) = delete;
+
+  int ErrorWindow(const std::string& title, const std::string& text, bool canSend) override;
+  int DetailsWindow(const std::string& attachmentPath, std::string* userText,
+                    bool* sendAttachment) override;
+  int ProgressWindow(const std::string& text) override;
+  int FailedBox() override;
+
+ private:
+  void CloseProgress();
+
+  LarkAppBase* mApp;
+  Dialog* mProgress = nullptr;
+};
+
+// The application of the crash report's fresh process: a small window, no demo, no sound.
+std::unique_ptr<LarkAppBase> NewCrashReportApp();
+
+}  // namespace Lark
