@@ -67,7 +67,7 @@ void start_and_run(App& app, const GameStart& start) {
   set_window_icon(app);
   Lark::SetAppDataFolder(relative_sub_folder(kAppDataSubFolder));
 
-  const std::string language = language_id();
+  const std::string& language = language_id();
   const std::string language_properties = "xml/" + language + "/properties_" + language + ".xml";
   const std::string common_properties = "xml/properties.xml";
   const std::string skin_file = "xml/" + language + "/skin_" + language + ".xml";

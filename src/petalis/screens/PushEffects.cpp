@@ -158,8 +158,10 @@ Lark::Rect AdventureStartLevelPushScreenEffect::source_rect() const {
   const float sy = static_cast<float>(start_point_.y);
   const float dx = sx - width / 2.0f;
   const float dy = sy - height / 2.0f;
-  const float px = static_cast<float>(view_offset_.x) + zoom_ * (dx - view_offset_.x);
-  const float py = static_cast<float>(view_offset_.y) + zoom_ * (dy - view_offset_.y);
+  const float ox = static_cast<float>(view_offset_.x);
+  const float oy = static_cast<float>(view_offset_.y);
+  const float px = ox + zoom_ * (dx - ox);
+  const float py = oy + zoom_ * (dy - oy);
   const float keep = 1.0f - static_cast<float>(sw) / width;
   const float qx = px + (sx - px) * keep;
   const float qy = py + (sy - py) * keep;
