@@ -99,6 +99,7 @@ void start_and_run(App& app, const GameStart& start) {
   if (app.mMainWindow) app.mMainWindow->set_title(platform::wide_to_utf8(app.mTitle));
 
   GameSession session(app);
+  GameSession::set_current(&session);
   if (load_progress)
     show_logo_screen(app);
   else
