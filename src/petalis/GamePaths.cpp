@@ -1,6 +1,8 @@
 #include "petalis/GamePaths.h"
 
 #include "lark/AppFolders.h"
+#include "petalis/PropertyFiles.h"
+#include "vorna/xml/XmlConfig.h"
 
 namespace vorna::petalis {
 namespace {
@@ -15,10 +17,40 @@ std::string& levels_override() {
   return file;
 }
 
+std::string& found_publisher() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
+const std::string& data_dir() {
+  static const std::string dir = "xml";
+  return dir;
+}
+
+std::string publisher_folder() {
+  std::string& found = found_publisher();
+  if (found.empty()) {
+    tindra::XmlKeyTable table;
+    if (table.load(data_dir() + "/publisher.xml"))
+      found = table.get_string("path/@folder", std::string());
+  }
+  return found;
+}
+
+void forget_found_paths() {
+  found_publisher().clear();
+  forget_language_id();
+}
+
+const std::string& music_play_list_path() {
+  static const std::string path = "data/music/play_list.txt";
+  return path;
+}
+
 const std::string& levels_xml_path() {
-  static const std::string path = std::string("xml") + "/levels.xml";
+  static const std::string path = data_dir() + "/levels.xml";
   return levels_override().empty() ? path : levels_override();
 }
 

@@ -4,6 +4,17 @@
 
 namespace vorna::petalis {
 
+// The data folder, "xml".
+const std::string& data_dir();
+// The attribute "path/@folder" of data_dir() + "/publisher.xml": the publisher's part of the
+// per-user folder. Empty while the file or the key is missing; the file is read again on each
+// call until a value is found, which is then kept for the run.
+std::string publisher_folder();
+// Forgets the values that publisher_folder and language_id found (tests).
+void forget_found_paths();
+// The music play list, "data/music/play_list.txt".
+const std::string& music_play_list_path();
+
 // The level file, "xml" + "/levels.xml" in the data folder (the archive, then the disk).
 const std::string& levels_xml_path();
 // Makes levels_xml_path answer another level file (tests and tools); empty restores the game's.

@@ -11,10 +11,22 @@ std::string read_language_id(const std::string& path) {
   return table.get_string("language/@lang", std::string());
 }
 
-const std::string& language_id() {
-  static const std::string id = read_language_id("xml/language_id.xml");
+namespace {
+
+std::string& found_language() {
+  static std::string id;
   return id;
 }
+
+}  // namespace
+
+const std::string& language_id() {
+  std::string& id = found_language();
+  if (id.empty()) id = read_language_id("xml/language_id.xml");
+  return id;
+}
+
+void forget_language_id() { found_language().clear(); }
 
 void setup_property_files() { setup_property_files(language_id()); }
 

@@ -8,9 +8,11 @@ namespace vorna::petalis {
 // cannot be read or lacks it.
 std::string read_language_id(const std::string& path);
 
-// The language id of the run: read once from "xml/language_id.xml" and kept; empty when the
-// file cannot be read.
+// The language id of the run, from "xml/language_id.xml": empty while the file or the key is
+// missing; the file is read again on each call until an id is found, which is then kept.
 const std::string& language_id();
+// Forgets the id language_id found (tests).
+void forget_language_id();
 
 // Loads the language property manager from "xml/" + L + "/properties_" + L + ".xml" for the
 // language L, then the common property manager from "xml/properties.xml". A manager that is not

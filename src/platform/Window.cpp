@@ -397,6 +397,49 @@ bool has_real_video() {
   return name != "dummy" && name != "offscreen";
 }
 
+namespace {
+
+struct ClassIcon {
+  std::mutex mutex;
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+ClassIcon& class_icon() {
+  static ClassIcon icon;
+  return icon;
+}
+
+}  // namespace
+
+void set_window_class_icon(const uint32_t* argb, int width, int height) {
+  ClassIcon& icon = class_icon();
+  std::lock_guard<std::mutex> lock(icon.mutex);
+  if (argb == nullptr || width <= 0 || height <= 0) {
+    icon.pixels.clear();
+    icon.width = icon.height = 0;
+    return;
+  }
+  icon.pixels.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+  icon.width = width;
+  icon.height = height;
+}
+
+bool Window::apply_class_icon() {
+  if (sdl_ == nullptr) return false;
+  ClassIcon& icon = class_icon();
+  std::lock_guard<std::mutex> lock(icon.mutex);
+  if (icon.pixels.empty()) return has_icon_;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return has_icon_;
+  SDL_SetWindowIcon(static_cast<SDL_Window*>(sdl_), surface);
+  SDL_FreeSurface(surface);
+  has_icon_ = true;
+  return true;
+}
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options) {
   WindowSystem& system = WindowSystem::get();
   std::unique_ptr<Window> window(new Window);
@@ -427,6 +470,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     window->sdl_ = sdl;
     window->sdl_id_ = SDL_GetWindowID(sdl);
     window->shown_ = options.fullscreen;
+    window->apply_class_icon();
     if (!options.fullscreen) window->move(options.x, options.y);
   }
   system.windows.push_back(window.get());

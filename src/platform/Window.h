@@ -79,6 +79,10 @@ class Window {
   // Brings the window to the front and gives it the keyboard.
   void raise();
   void set_title(const std::string& title);
+  // Shows the window class's icon (set_window_class_icon) in this window now; true when the
+  // window shows one afterwards.
+  bool apply_class_icon();
+  bool has_icon() const { return has_icon_; }
   // Moves the outer frame's top left corner.
   void move(int x, int y);
   // The outer frame on the screen and the client area on the screen.
@@ -131,7 +135,13 @@ class Window {
   uint32_t hover_ms_ = 0;
   bool track_leave_ = false;
   uint32_t last_motion_ms_ = 0;
+  bool has_icon_ = false;
 };
+
+// The icon of every window made from now on (the window class's icon): 32-bit ARGB pixels,
+// width per row, top to bottom. An empty picture removes it. Windows made before keep theirs
+// until apply_class_icon.
+void set_window_class_icon(const uint32_t* argb, int width, int height);
 
 // The default handling: Alt+F4 asks the window to close (WM_CLOSE), SC_SCREENSAVE lets the
 // system's screen saver start; everything else answers 0.

@@ -1,6 +1,7 @@
-// The program itself: a second copy wakes the first and leaves, the end of the session (SIGTERM)
-// ends the first cleanly, and what a newcomer meets first: the switches, the messages on the
-// standard error stream, a run without a window system, a quiet terminal and a crash report.
+// The program itself over a small data set: a second copy wakes the first and leaves, the end of
+// the session (SIGTERM) ends the first cleanly, without its data it ends at once with a failure
+// status, and what a newcomer meets first: the switches, the messages on the standard error
+// stream, a run without a window system, a quiet terminal and a crash report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,16 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "support/lark/ImageFiles.h"
 #include "support/platform/TempDir.h"
 
 namespace {
 
 class Program {
  public:
-  // videoDriver: the SDL video driver; none leaves it to SDL (and leaves out DISPLAY and
-  // WAYLAND_DISPLAY, as on a machine without a window system). The standard output and error
-  // streams go to files in the data folder.
-  Program(const std::string& runtime, const std::string& data,
+  // The game's data lies in `folder` (the program's -changedir switch). videoDriver: the SDL
+  // video driver; none leaves it to SDL (and leaves out DISPLAY and WAYLAND_DISPLAY, as on a
+  // machine without a window system). The standard output and error streams go to files in the
+  // data folder.
+  Program(const std::string& runtime, const std::string& data, const std::string& folder,
           const std::optional<std::string>& videoDriver = std::string("dummy"),
           const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy")
       : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
@@ -41,7 +44,8 @@ class Program {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = PETALIS_PROGRAM;
-    std::vector<std::string> args = arguments;
+    std::vector<std::string> args = {"-changedir=" + folder};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = {program.data()};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,10 +89,28 @@ class Program {
   std::string err_;
 };
 
+// The files the start-up needs, with the group "Common" of one picture.
+void write_game_data(const testing_support::TempDir& dir) {
+  dir.write("xml/language_id.xml", "<root><language lang=\"en\"/></root>");
+  dir.write("xml/en/properties_en.xml", "<root/>");
+  dir.write("xml/properties.xml", "<root/>");
+  dir.write("xml/en/skin_en.xml", "<root/>");
+  dir.write("xml/en/en.xml", "<root><app title=\"Petalis\"/></root>");
+  dir.write("xml/resource.xml",
+            "<ResourceManifest><Resources id=\"Common\">"
+            "<Image path=\"data/images/panel.png\" id=\"PANEL\"/>"
+            "</Resources></ResourceManifest>");
+  const std::vector<uint32_t> pixels(8 * 8, 0xFF808080u);
+  dir.write("data/images/panel.png", testing_support::PngFileArgb(8, 8, pixels.data()));
+  dir.write("data/icon.png", testing_support::PngFileArgb(8, 8, pixels.data()));
+}
+
 TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  Program first(runtime.path().string(), data.path().string());
+  testing_support::TempDir game;
+  write_game_data(game);
+  Program first(runtime.path().string(), data.path().string(), game.path().string());
   ASSERT_TRUE(first.started());
   // The first copy listens once its start-up has taken the lock.
   const std::string socket = runtime.file("Petalis2Mutex.sock");
@@ -96,7 +118,7 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(socket));
 
-  Program second(runtime.path().string(), data.path().string());
+  Program second(runtime.path().string(), data.path().string(), game.path().string());
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
   // The first copy goes on running its loop.
@@ -110,7 +132,10 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
 TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  Program program(runtime.path().string(), data.path().string(), "no-such-driver");
+  testing_support::TempDir game;
+  write_game_data(game);
+  Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                  std::string("no-such-driver"));
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
 }
@@ -156,7 +181,10 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir runtime;
     testing_support::TempDir data;
-    Program program(runtime.path().string(), data.path().string(), c.videoDriver, c.arguments);
+    testing_support::TempDir game;
+    write_game_data(game);
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    c.videoDriver, c.arguments);
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.Wait(std::chrono::seconds(20)), c.status);
     const std::string errors = program.Errors();
@@ -176,7 +204,10 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
 TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  Program program(runtime.path().string(), data.path().string(), std::string("dummy"), {}, "alsa");
+  testing_support::TempDir game;
+  write_game_data(game);
+  Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                  std::string("dummy"), {}, "alsa");
   ASSERT_TRUE(program.started());
   const std::string socket = runtime.file("Petalis2Mutex.sock");
   for (int i = 0; i < 1000 && !std::filesystem::exists(socket); ++i)
@@ -194,7 +225,10 @@ TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
 TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  Program program(runtime.path().string(), data.path().string(), std::string("dummy"), {"-crash"});
+  testing_support::TempDir game;
+  write_game_data(game);
+  Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                  std::string("dummy"), {"-crash"});
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 128 + SIGSEGV);
   const std::string folder = data.file("state/Kestrova17/Petalis2");
@@ -206,6 +240,15 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   EXPECT_NE(testing_support::TempDir::read(folder + "/petalis.log").find("Crash: SIGSEGV"),
             std::string::npos);
   EXPECT_EQ(testing_support::TempDir::read(folder + "/petalis.dmp").substr(0, 8), "VORNADMP");
+}
+
+TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  testing_support::TempDir empty;
+  Program program(runtime.path().string(), data.path().string(), empty.path().string());
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
 }
 
 }  // namespace

@@ -301,3 +301,31 @@ TEST_F(WindowTest, InvisibleWindowHasNoSurfaceButGetsPostedMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The class icon reaches the windows made after it is set, and an existing window on request;
+// an empty picture leaves windows without one.
+TEST_F(WindowTest, TheClassIconReachesNewWindowsAndExistingOnesOnRequest) {
+  EXPECT_FALSE(mWindow->has_icon());
+  const std::vector<uint32_t> picture(16 * 8, 0xFF3366CCu);
+  platform::set_window_class_icon(picture.data(), 16, 8);
+  EXPECT_FALSE(mWindow->has_icon()) << "a window made before keeps what it had";
+  EXPECT_TRUE(mWindow->apply_class_icon());
+  EXPECT_TRUE(mWindow->has_icon());
+
+  WindowOptions options;
+  options.width = 64;
+  options.height = 64;
+  auto later = Window::create(options);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(later->has_icon());
+
+  platform::set_window_class_icon(nullptr, 0, 0);
+  auto plain = Window::create(options);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->has_icon());
+  EXPECT_FALSE(plain->apply_class_icon());
+}
+
+}  // namespace

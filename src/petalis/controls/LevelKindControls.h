@@ -114,11 +114,12 @@ class PuzzleSampleControl : public GameControl {
   float elapsed_ = 0;
 };
 
-// An image beside a text (the content of a hint): the text key and its numbers.
-class ImageWithTextControl : public GameControl {
+// An image beside a text (the content of a hint): the text key and its numbers. It stands in
+// for the drawn ImageWithTextControl of the common controls until the level kinds build that.
+class ImageWithTextHint : public GameControl {
  public:
-  ImageWithTextControl(const Lark::Image* image, float scale, std::string text,
-                       std::map<std::string, int> params, int flags)
+  ImageWithTextHint(const Lark::Image* image, float scale, std::string text,
+                    std::map<std::string, int> params, int flags)
       : image_(image),
         scale_(scale),
         text_(std::move(text)),

@@ -1,7 +1,7 @@
 #pragma once
-// The screens the game session opens: the global map of a game, the new-or-continue prompt and
-// the high-score tables. These hold what the session gives them; their drawing and input come
-// with the game's screens.
+// The screens the game session opens: the global map of a game and the high-score tables (the
+// new-or-continue prompt is in MessageScreens.h). These hold what the session gives them; their
+// drawing and input come with the game's screens.
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,21 +40,6 @@ class GlobalMapScreen : public screens::Screen {
   bool open_flag_ = false;
   std::vector<std::string> announced_;
   bool visible_ = true;
-};
-
-class NewOrContinueGameScreen : public screens::Screen {
- public:
-  enum Result : int { new_game = 0, continue_game = 1, cancel = 2 };
-  using Callback = std::function<void(Result)>;
-
-  explicit NewOrContinueGameScreen(Callback callback) : callback_(std::move(callback)) {}
-  // The player's answer.
-  void answer(Result result) const {
-    if (callback_) callback_(result);
-  }
-
- private:
-  Callback callback_;
 };
 
 class HighScoresScreen : public screens::Screen {

@@ -113,7 +113,7 @@ void ClearingLevel::update_highlight() {
 }
 
 void ClearingLevel::update_hint() {
-  hint_ = boost::make_shared<ImageWithTextControl>(
+  hint_ = boost::make_shared<ImageWithTextHint>(
       cover_image(), 1.0f, std::string("root/tooltips/@") + id_ + "_hint",
       std::map<std::string, int>{{"%left%", remaining_}}, 5);
 }

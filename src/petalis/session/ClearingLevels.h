@@ -44,7 +44,7 @@ class ClearingLevel : public BasicLevel {
   StarExplosionControl* explosion() const { return explosion_.get(); }
   GatherEffectController* gather_effect() const { return gather_effect_.get(); }
   // The panel's hint: the cover image and its text with the covers left.
-  const ImageWithTextControl* hint() const { return hint_.get(); }
+  const ImageWithTextHint* hint() const { return hint_.get(); }
 
  protected:
   // `cover` is the cover to clear; `id` the kind's tutorial and hint name.
@@ -89,7 +89,7 @@ class ClearingLevel : public BasicLevel {
   boost::shared_ptr<StarExplosionControl> stars_;
   boost::shared_ptr<StarExplosionControl> explosion_;
   boost::shared_ptr<GatherEffectController> gather_effect_;
-  boost::shared_ptr<ImageWithTextControl> hint_;
+  boost::shared_ptr<ImageWithTextHint> hint_;
 };
 
 class ClearWebLevel : public ClearingLevel {

@@ -1,6 +1,8 @@
 #include "petalis/session/GameSession.h"
 
+#include "petalis/App.h"
 #include "petalis/board/GameError.h"
+#include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
@@ -26,6 +28,7 @@ GameSession* GameSession::current() { return running_session(); }
 void GameSession::set_current(GameSession* session) { running_session() = session; }
 
 struct GameSession::Impl {
+  App* app = nullptr;
   screens::ScreenSystem* screens = nullptr;
   std::unique_ptr<UsersManager> users;
   std::unique_ptr<GameFileSlot> slot;
@@ -62,7 +65,10 @@ UsersManager& GameSession::users() {
   if (!impl_->users) impl_->users = std::make_unique<UsersManager>();
   return *impl_->users;
 }
+GameSession::GameSession(App& app) : GameSession(&app.screen_system()) { impl_->app = &app; }
+
 screens::ScreenSystem* GameSession::screen_system() const { return impl_->screens; }
+App* GameSession::app() const { return impl_->app; }
 GameFileSlot* GameSession::slot() const { return impl_->slot.get(); }
 
 GameState* GameSession::game_state() const {
@@ -85,11 +91,14 @@ void GameSession::start_survival() { start(true); }
 void GameSession::start(bool survival) {
   if (!impl_->slot) return;
   if (impl_->slot->exists(survival ? kSurvival : kAdventure)) {
+    // The player is asked on the game's screens; a session over a bare stack has none to ask
+    // with and leaves the answer to on_new_or_continue.
+    if (impl_->app == nullptr) return;
     impl_->prompt = std::make_unique<NewOrContinueGameScreen>(
-        [this, survival](NewOrContinueGameScreen::Result result) {
+        *impl_->app, [this, survival](NewOrContinueGameScreen::Result result) {
           on_new_or_continue(int(result), survival);
         });
-    if (impl_->screens) impl_->screens->push_modal_screen(impl_->prompt.get());
+    impl_->screens->push_modal_screen(impl_->prompt.get());
     return;
   }
   start_game(survival, false);

@@ -17,6 +17,7 @@ class Screen;
 
 namespace vorna::petalis {
 
+class App;
 class GameFileSlot;
 class GameScreen;
 class GameState;
@@ -39,6 +40,8 @@ class GameSession {
   // The screens go to the screen system (none: they are made but not shown); the users are
   // read from the profiles folder when first asked for.
   explicit GameSession(screens::ScreenSystem* screens = nullptr);
+  // The game's session: its screens go to the application's screen stack.
+  explicit GameSession(App& app);
   // Saves, then lets everything go.
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -49,6 +52,8 @@ class GameSession {
   const boost::shared_ptr<User>& current_user() const;
   UsersManager& users();
   screens::ScreenSystem* screen_system() const;
+  // The game's application; null for a session made over a bare screen stack.
+  App* app() const;
 
   GameFileSlot* slot() const;
   // The held game, or none.

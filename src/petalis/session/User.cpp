@@ -1,20 +1,17 @@
 #include "petalis/session/User.h"
 
+#include "petalis/GameConstants.h"
 #include "vorna/stream_operators.h"
-#include "vorna/xml/ConfigValue.h"
 
 namespace vorna::petalis {
 namespace {
 
 constexpr int kVersion = 0;
 
-// Read with the application configuration, like the toolkit's own values.
-tindra::ConfigValueReadOnly<bool> survival_always_enabled("debug/@survival_always_enabled", false);
-
 }  // namespace
 
 bool User::is_survival_enabled() const {
-  return survival_always_enabled.value() || is_mode_enabled("survival");
+  return survival_always_enabled() || is_mode_enabled(kSurvivalGame);
 }
 
 void User::write(io::OStream& out) const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "petalis/board/GameError.h"
+#include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
@@ -134,9 +135,8 @@ TEST_F(GameSessionTest, NewGameOverASavedOneKeepsTheFileUntilTheNextSave) {
   const std::string old_file = testing_support::TempDir::read(game_file("adventure"));
   session_.close_game();
   session_.start_adventure();
-  ASSERT_TRUE(session_.prompt_screen());
-  EXPECT_EQ(screens_.commands().back().kind, vorna::screens::ScreenCommand::push_modal);
-  session_.prompt_screen()->answer(NewOrContinueGameScreen::new_game);
+  EXPECT_FALSE(session_.has_game()) << "the player is asked first";
+  session_.on_new_or_continue(NewOrContinueGameScreen::new_game, false);
   ASSERT_TRUE(session_.has_game());
   EXPECT_EQ(session_.game_state()->stat().total_points(), 0);
   EXPECT_EQ(testing_support::TempDir::read(game_file("adventure")), old_file);
@@ -170,7 +170,7 @@ TEST_F(GameSessionTest, SurvivalStartsItsLevelAndContinuesItsClock) {
   session_.save();
   session_.close_game();
   session_.start_survival();
-  session_.prompt_screen()->answer(NewOrContinueGameScreen::continue_game);
+  session_.on_new_or_continue(NewOrContinueGameScreen::continue_game, true);
   ASSERT_TRUE(dynamic_cast<SurvivalLevel*>(session_.current_level()));
 }
 

@@ -1,0 +1,275 @@
+// The game's start-up and shutdown over a small data set in a temporary folder, on the dummy
+// video driver with a fake display and a fake clock: a clean run ends with status 0 and stores
+// the window mode and the play time; a missing data file or resource ends with status 1 and the
+// fatal error box, keeping what was saved; nothing is started at exit; the user options apply
+// only what changed; the play time survives a wrap of the clock.
+#include "petalis/GameStart.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lark/app_fixture.h"
+#include "petalis/App.h"
+#include "petalis/GamePaths.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "support/lark/ImageFiles.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/xml/XmlConfig.h"
+
+namespace {
+
+using namespace vorna::petalis;
+namespace fs = std::filesystem;
+
+// What the main menu's exit does: every screen leaves; the first update then ends the loop.
+void empty_stack(App& app) {
+  app.screen_system().pop_all_screens();
+  app.screen_system().calculate();
+}
+
+// The game's application on the fake display, its configuration files in the test's folder.
+class TestGame : public App {
+ public:
+  TestGame(const vorna::tindra::ConfigPaths& paths, std::vector<std::string>* links)
+      : links_(links) {
+    set_config_paths(paths);
+  }
+  Lark::DDInterface* NewDisplay() override {
+    display = new lark_test::FakeDisplay(this);
+    return display;
+  }
+  // The data lies in the working folder the test chose.
+  bool OnChangeDirectory(const std::string&) override { return true; }
+  bool OpenLink(const std::string& url, bool shutdown_after) override {
+    (void)shutdown_after;
+    links_->push_back(url);
+    return true;
+  }
+
+  lark_test::FakeDisplay* display = nullptr;
+
+ private:
+  std::vector<std::string>* links_;
+};
+
+class GameStartTest : public lark_test::AppFixture {
+ protected:
+  GameStartTest() : previous_(fs::current_path()) {
+    fs::current_path(mData.path());
+    forget_found_paths();
+    write_data_set();
+  }
+  ~GameStartTest() override {
+    vorna::tindra::destroy_skin();
+    vorna::tindra::destroy_properties_skin();
+    vorna::tindra::set_default_dt(0.032f);
+    forget_found_paths();
+    fs::current_path(previous_);
+  }
+
+  vorna::tindra::ConfigPaths config_paths() const {
+    return {mData.file("app/config.cfg.xml"), mData.file("app/config_user.cfg.xml"),
+            mData.file("user/config_user.cfg.xml")};
+  }
+
+  void write_data_set() {
+    mData.write("xml/language_id.xml", "<root><language lang=\"xx\"/></root>");
+    mData.write("xml/publisher.xml", "<root><path folder=\"Pub\"/></root>");
+    mData.write("xml/xx/properties_xx.xml", "<root/>");
+    mData.write("xml/properties.xml", "<root/>");
+    mData.write("xml/xx/skin_xx.xml", "<root/>");
+    mData.write("xml/xx/xx.xml", "<root><app title=\"Petalis Test\"/></root>");
+    mData.write("xml/resource.xml",
+                "<ResourceManifest>\n<Resources id=\"Common\">\n"
+                "<SetDefaults path=\"data/images\" idprefix=\"IMAGE_\"/>\n"
+                "<Image path=\"panel.png\" id=\"PANEL\"/>\n"
+                "</Resources>\n</ResourceManifest>\n");
+    const std::vector<uint32_t> pixels(16 * 16, 0xFF40A060u);
+    mData.write("data/images/panel.png", testing_support::PngFileArgb(16, 16, pixels.data()));
+    mData.write("data/icon.png", testing_support::PngFileArgb(16, 16, pixels.data()));
+    mData.write("app/config.cfg.xml",
+                "<root><app allow_sleep=\"1\"/><debug show_load_progress=\"0\"/></root>");
+    mData.write("user/config_user.cfg.xml",
+                "<root><app elapsed_time=\"12.5\"/>"
+                "<options full_screen=\"1\" music_volume=\"30\" custom_cursor=\"0\"/></root>");
+  }
+
+  // The start-up with the test's application; while the main loop runs, the fake clock moves
+  // on by a millisecond every real millisecond, so the loop finds its steps due.
+  int run(std::function<void(App&)> before_loop) {
+    std::atomic<bool> looping{false};
+    std::thread ticker;
+    GameStart start;
+    start.enter_program_folder = false;
+    start.make_app = [this] { return std::make_unique<TestGame>(config_paths(), &links_); };
+    start.before_loop = [&](App& app) {
+      before_loop(app);
+      looping = true;
+      ticker = std::thread([&] {
+        while (looping) {
+          mClock.advance_ms(1);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+    };
+    const int status = run_game(start);
+    looping = false;
+    if (ticker.joinable()) ticker.join();
+    return status;
+  }
+
+  // A key of the user configuration file as it was written.
+  std::string stored(const std::string& key) {
+    vorna::tindra::XmlConfig table;
+    EXPECT_TRUE(table.load(mData.file("user/config_user.cfg.xml")));
+    const vorna::tindra::ConfigAttribute* value = table.find_attribute(key);
+    return value ? value->text() : std::string("(missing)");
+  }
+
+  fs::path previous_;
+  std::vector<std::string> links_;
+};
+
+// Both ways out run the same shutdown: the window mode the game ended in and the play time
+// (stored time + the milliseconds of the run) are stored, and no exit file is opened or run.
+TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
+  struct Case {
+    const char* name;
+    std::function<void(App&)> leave;
+  };
+  const Case cases[] = {
+      {"the stack emptied", [](App& app) { empty_stack(app); }},
+      {"the window closed",
+       [](App& app) { platform::post_message(app.mMainWindow.get(), platform::WM_CLOSE); }},
+  };
+  mData.write("play.url", "[InternetShortcut]\nURL=https://example.invalid/\n");
+  mData.write("fscommand/tolvo.exe", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  fs::permissions(mData.file("fscommand/tolvo.exe"), fs::perms::owner_all);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_data_set();
+    bool started_full_screen = false;
+    std::wstring title;
+    bool icon = false;
+    const int status = run([&](App& app) {
+      started_full_screen = !app.mIsWindowed;
+      title = app.mTitle;
+      icon = app.mMainWindow && app.mMainWindow->has_icon();
+      // The player switches to a window, plays a minute and leaves.
+      app.ChangeDisplayMode(true, app.IsHardwareDrawing(), false);
+      mClock.advance_ms(60'000);
+      c.leave(app);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(started_full_screen);
+    EXPECT_EQ(title, L"Petalis Test");
+    EXPECT_TRUE(icon);
+    EXPECT_EQ(stored("options/@full_screen"), "0");
+    EXPECT_EQ(stored("options/@music_volume"), "30");
+    const float elapsed = std::stof(stored("app/@elapsed_time"));
+    EXPECT_GE(elapsed, 72.5f);
+    EXPECT_LT(elapsed, 80.0f);
+    EXPECT_TRUE(platform::headless_message_box().requests().empty());
+  }
+  EXPECT_TRUE(links_.empty());
+  EXPECT_FALSE(fs::exists(mData.file("fscommand/tolvo.exe.ran")));
+}
+
+// A start-up failure shows its text in the fatal error box and ends with status 1; the user's
+// stored options stay.
+TEST_F(GameStartTest, AMissingDataFileOrResourceEndsWithStatusOneAndAClearError) {
+  struct Case {
+    const char* name;
+    const char* remove;
+    const char* expected;  // in the error box's text
+  };
+  const Case cases[] = {
+      {"skin", "xml/xx/skin_xx.xml", "Cannot find the data file \"xml/xx/skin_xx.xml\""},
+      {"language texts", "xml/xx/xx.xml", "xml/xx/xx.xml"},
+      {"resource manifest", "xml/resource.xml", "xml/resource.xml"},
+      {"common properties", "xml/properties.xml", "xml/properties.xml"},
+      {"a picture of the group Common", "data/images/panel.png", "panel.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_data_set();
+    platform::headless_message_box().clear();
+    fs::remove(mData.file(c.remove));
+    bool looped = false;
+    EXPECT_EQ(run([&](App&) { looped = true; }), 1);
+    EXPECT_FALSE(looped);
+    const auto requests = platform::headless_message_box().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].text.find(c.expected), std::string::npos) << requests[0].text;
+    EXPECT_EQ(stored("options/@music_volume"), "30");
+    EXPECT_EQ(stored("options/@custom_cursor"), "0");
+  }
+}
+
+// A missing publisher or language file is no failure: the paths are built with empty texts.
+TEST_F(GameStartTest, WithoutPublisherOrLanguageFileThePathsTakeEmptyTexts) {
+  fs::remove(mData.file("xml/publisher.xml"));
+  fs::remove(mData.file("xml/language_id.xml"));
+  // The language files of the empty language.
+  mData.write("xml/properties_.xml", "<root/>");
+  mData.write("xml/skin_.xml", "<root/>");
+  mData.write("xml/.xml", "<root><app title=\"No language\"/></root>");
+  // "xml/" + "" + "/..." names the files directly in "xml".
+  std::wstring title;
+  EXPECT_EQ(run([&](App& app) {
+              title = app.mTitle;
+              empty_stack(app);
+            }),
+            0);
+  EXPECT_EQ(title, L"No language");
+}
+
+class AppTest : public GameStartTest {};
+
+TEST_F(AppTest, UserOptionsApplyOnlyWhatChanged) {
+  mData.write("user/config_user.cfg.xml",
+              "<root><options full_screen=\"0\" acceleration=\"0\" music_volume=\"40\" "
+              "sound_volume=\"70\" custom_cursor=\"0\"/></root>");
+  std::vector<std::string> links;
+  TestGame app(config_paths(), &links);
+  app.Init();
+  apply_user_config(app);
+  const int inits = app.display->mInits;
+  EXPECT_TRUE(app.mIsWindowed);
+  EXPECT_FALSE(app.IsHardwareDrawing());
+  EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.4);
+  EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.7);
+
+  apply_user_config(app);
+  EXPECT_EQ(app.display->mInits, inits) << "nothing changed: the display stays";
+
+  set_config_full_screen(true);
+  set_config_sound_volume(20);
+  apply_user_config(app);
+  EXPECT_FALSE(app.mIsWindowed);
+  EXPECT_GT(app.display->mInits, inits);
+  EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.2);
+}
+
+TEST_F(AppTest, PlayTimeAddsTheMillisecondsSinceConstructionAcrossAClockWrap) {
+  // The clock's milliseconds are 1.5 s before their 32-bit wrap.
+  mClock.set_ns((uint64_t{1} << 32) * 1'000'000 - 1'500'000'000);
+  std::vector<std::string> links;
+  TestGame app(config_paths(), &links);
+  mClock.advance_ms(500);
+  app.Init();  // the stored 12.5 s
+  mClock.advance_ms(2'250);
+  EXPECT_FLOAT_EQ(app.play_time_seconds(), 15.25f);
+  mClock.advance_ms(750);
+  EXPECT_FLOAT_EQ(app.play_time_seconds(), 16.0f);
+}
+
+}  // namespace

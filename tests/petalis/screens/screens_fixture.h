@@ -1,0 +1,45 @@
+#pragma once
+// The game's application, not started (no window), over a main skin whose file the test gives,
+// with one fixed-width font as the resource "font", a logical screen of 800 by 600, and the game
+// sounds recorded instead of played. Screens are pushed on the application's screen stack and
+// its commands run with calculate().
+#include <string>
+#include <vector>
+
+#include "petalis/App.h"
+#include "petalis/board/GameSound.h"
+#include "support/lark/FixedWidthFont.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/gui/skin_fixture.h"
+
+namespace screens_test {
+
+class GameScreensFixture {
+ public:
+  explicit GameScreensFixture(const std::string& skin_content) : skin(skin_content) {
+    // The application installs its own property managers; the skin's stay in use.
+    vorna::tindra::set_property_manager_registry(skin.managers.registry.get());
+    app.mWidth = 800;
+    app.mHeight = 600;
+    skin.resources.fonts["font"] = &font;
+    previous_ = vorna::petalis::set_game_sound_player(
+        [this](const std::string& name) { sounds.push_back(name); });
+    vorna::srand(1);
+  }
+  ~GameScreensFixture() { vorna::petalis::set_game_sound_player(previous_); }
+  GameScreensFixture(const GameScreensFixture&) = delete;
+  GameScreensFixture& operator=(const GameScreensFixture&) = delete;
+
+  vorna::tindra::ScreenSystem& screens() { return app.screen_system(); }
+  void calculate() { app.screen_system().calculate(); }
+
+  vorna::tindra::testing::SkinFixture skin;
+  testing_support::FixedWidthFont font;
+  vorna::petalis::App app;
+  std::vector<std::string> sounds;
+
+ private:
+  vorna::petalis::GameSoundPlayer previous_;
+};
+
+}  // namespace screens_test
