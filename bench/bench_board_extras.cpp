@@ -150,7 +150,7 @@ void BM_CollectPlacesThreeLargeCombs30x30(benchmark::State& state) {
   combs.add(boost::make_shared<LargeComb>(2, 0, 1, nullptr));
   std::vector<CombPlace> places;
   for (auto _ : state) {
-    combs.collect_places(running.manager->view(), places);
+    combs.collect_places(running.manager->places(), places);
     benchmark::DoNotOptimize(places.data());
   }
   state.counters["places"] = double(places.size());

@@ -38,14 +38,14 @@ Board& board_of(BoardManager& manager) { return manager.board(); }
 
 void BoardGravity::run() {
   Board& board = manager_->board();
-  BoardView& view = manager_->view();
+  const CellLocks& places = manager_->places();
   for (int y = board.height() - 1; y >= 1; --y) {
     for (int x = board.width() - 1; x >= 0; --x) {
-      if (!view.at(x, y).is_busy() && board.at(x, y).is_empty()) pull_into(x, y);
+      if (!places.is_busy({x, y}) && board.at(x, y).is_empty()) pull_into(x, y);
     }
   }
   for (int x = board.width() - 1; x >= 0; --x) {
-    if (board.height() > 0 && !view.at(x, 0).is_busy() && board.at(x, 0).is_empty())
+    if (board.height() > 0 && !places.is_busy({x, 0}) && board.at(x, 0).is_empty())
       manager_->arrive_cell(x, 0);
   }
 }
@@ -67,14 +67,14 @@ void BoardGravity::pull_into(int x, int y) {
   }
 }
 
-void make_arrival_cell(int x, int y, Board& board, const BoardView& view,
+void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
                        CellGenerator& generator) {
   board.set(x, y, generator.generate());
   for (int i = 0; i < kMaxRerolls; ++i) {
     MatchFinder finder(board);
     finder.add({x, y});
     CellSets runs;
-    if (!finder.find(runs, &view)) return;
+    if (!finder.find(runs, &places)) return;
     board.set(x, y, generator.generate());
   }
 }
@@ -83,7 +83,8 @@ void make_arrival_cell(int x, int y, Board& board, const BoardView& view,
 
 BoardManager::BoardManager(Level& level)
     : level_(&level),
-      view_(std::make_unique<BoardView>(&level.board(), &level.cell_skin())),
+      locks_(level.board()),
+      view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
       gravity_(*this),
       finder_(level.board()) {
   level.game_state().listeners().add(&move_checker_);
@@ -118,7 +119,7 @@ void BoardManager::rotate_cells(const CellList& cells) {
   play_game_sound("/board/rotate");
   level_->stat().inc_turns();
   chain_ = 0;
-  view_->lock(cells);
+  locks_.lock(cells);
   rotating_ += int(cells.size());
   level_->controllers().add(boost::make_shared<SwapCellController>(
       view_.get(), cells, parent(),
@@ -136,7 +137,7 @@ void BoardManager::rotation_done(const CellList& cells) {
     }
     place_cell(cells[0].x, cells[0].y, last);
   }
-  view_->unlock(cells);
+  locks_.unlock(cells);
   GameEventsListenerList& listeners = level_->game_state().listeners();
   for (const CellIndex& p : cells) {
     listeners.cell_moved(*this, p);
@@ -151,14 +152,14 @@ void BoardManager::submit_combinations() {
   submit_combs(comb_cells);
   CellSet run_cells;
   CellSets runs;
-  if (finder_.find(runs, view_.get())) {
+  if (finder_.find(runs, &locks_)) {
     merge_runs(runs);
     const CellOperationRules& rules = level_->cell_rules();
     GameEventsListenerList& listeners = level_->game_state().listeners();
     for (const CellSet& combination : runs) {
       bool submits = true;
       for (const CellIndex& p : combination) {
-        if (!rules.can_submit(*view_, p) || comb_cells.count(p)) {
+        if (!rules.can_submit(locks_, p) || comb_cells.count(p)) {
           submits = false;
           break;
         }
@@ -179,7 +180,7 @@ void BoardManager::submit_combinations() {
 }
 
 void BoardManager::submit_combs(CellSet& comb_cells) {
-  level_->combs().collect_places(*view_, comb_places_);
+  level_->combs().collect_places(locks_, comb_places_);
   if (comb_places_.empty()) return;
   std::vector<const Comb*> submitted;
   GameEventsListenerList& listeners = level_->game_state().listeners();
@@ -201,9 +202,9 @@ void BoardManager::submit_combs(CellSet& comb_cells) {
 
 void BoardManager::remove_cell(int x, int y, int kind) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_remove(*view_, p)) return;
+  if (!level_->cell_rules().can_remove(locks_, p)) return;
   ++removals_;
-  view_->at(p).lock();
+  locks_.lock(p);
   if (level_->is_gathered_cell(*this, p)) kind = RemoveCellController::kGathered;
   level_->controllers().add(boost::make_shared<RemoveCellController>(
       view_.get(), p, kind, parent(),
@@ -232,8 +233,8 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
 
 void BoardManager::removal_done(const CellIndex& p) {
   --removals_;
+  locks_.unlock(p);
   CellView& cell_view = view_->at(p);
-  cell_view.unlock();
   board().at(p).set_kind(kEmptyCell);
   cell_view.refresh_image();
   cell_view.set_alpha(1);
@@ -246,13 +247,12 @@ void BoardManager::removal_done(const CellIndex& p) {
 }
 
 bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
-  if (!level_->cell_rules().can_fall(*view_, from, to)) return false;
+  if (!level_->cell_rules().can_fall(locks_, from, to)) return false;
   ++falls_;
   play_game_sound("/board/fall_cell");
-  CellView& source = view_->at(from);
-  source.lock();
-  source.set_falling(true);
-  view_->at(to).lock();
+  locks_.lock(from);
+  locks_.set_falling(from, true);
+  locks_.lock(to);
   level_->controllers().add(boost::make_shared<FallCellController>(
       view_.get(), from, to, parent(),
       boost::bind(&BoardManager::fall_done, this, boost::placeholders::_1,
@@ -262,10 +262,9 @@ bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
 
 void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
   --falls_;
-  CellView& source = view_->at(from);
-  source.unlock();
-  source.set_falling(false);
-  view_->at(to).unlock();
+  locks_.unlock(from);
+  locks_.set_falling(from, false);
+  locks_.unlock(to);
   const Cell moved = board().at(from);
   place_cell(from.x, from.y, Cell(board().at(to)));
   place_cell(to.x, to.y, moved);
@@ -276,7 +275,7 @@ void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
 
 void BoardManager::arrive_cell(int x, int y) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_arrive(*view_, p)) return;
+  if (!level_->cell_rules().can_arrive(locks_, p)) return;
   if (arrival_limit_ != 0) {
     if (--arrival_limit_ <= 0) {
       arrival_limit_ = -1;
@@ -285,11 +284,11 @@ void BoardManager::arrive_cell(int x, int y) {
   }
   ++arrivals_;
   play_game_sound("/board/arrive_cell");
-  make_arrival_cell(x, y, board(), *view_, level_->cell_generator());
+  make_arrival_cell(x, y, board(), locks_, level_->cell_generator());
   board().at(p).set_text(level_->game_state().local_bonus_generator().pick());
   CellView& cell_view = view_->at(p);
   cell_view.refresh_image();
-  cell_view.lock();
+  locks_.lock(p);
   level_->controllers().add(boost::make_shared<ArriveCellController>(
       view_.get(), p, parent(),
       boost::bind(&BoardManager::arrival_done, this, boost::placeholders::_1)));
@@ -297,9 +296,8 @@ void BoardManager::arrive_cell(int x, int y) {
 
 void BoardManager::arrival_done(const CellIndex& p) {
   --arrivals_;
-  CellView& cell_view = view_->at(p);
-  cell_view.unlock();
-  cell_view.set_scale(1);
+  locks_.unlock(p);
+  view_->at(p).set_scale(1);
   gravity_.run();
   finder_.add(p);
 }

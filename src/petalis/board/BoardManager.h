@@ -20,6 +20,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellLocks.h"
 #include "petalis/board/CombPlace.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
@@ -56,8 +57,9 @@ class BoardGravity {
 };
 
 // Puts a newly generated plain cell into the place, re-rolled (the whole cell) while a run
-// passes through the place with the view given, at most 20 times.
-void make_arrival_cell(int x, int y, Board& board, const BoardView& view, CellGenerator& generator);
+// passes through the place among the idle places, at most 20 times.
+void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
+                       CellGenerator& generator);
 
 class BoardManager {
  public:
@@ -128,6 +130,9 @@ class BoardManager {
   Level& level() const { return *level_; }
   Board& board() const;
   BoardView& view() const { return *view_; }
+  // The busy places of the board: what the rules, the run finder and the combs look at.
+  CellLocks& places() { return locks_; }
+  const CellLocks& places() const { return locks_; }
   const CellSkin& skin() const;
   BoardControl* board_control() const { return control_; }
   MatchFinder& finder() { return finder_; }
@@ -159,6 +164,7 @@ class BoardManager {
 
   Level* level_;
   BoardControl* control_ = nullptr;
+  CellLocks locks_;
   std::unique_ptr<BoardView> view_;
   BoardGravity gravity_;
   MatchFinder finder_;

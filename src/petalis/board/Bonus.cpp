@@ -39,7 +39,7 @@ void Bonus::load(io::IStream& in) {
 
 bool Bonus::apply_to(BoardManager& board, const CellList& cells) {
   for (const CellIndex& p : cells) {
-    if (!board.board().contains(p) || board.board().at(p).is_hole() || board.view().at(p).is_busy())
+    if (!board.board().contains(p) || board.board().at(p).is_hole() || board.places().is_busy(p))
       return false;
   }
   play_game_sound("/bonuses/" + name_);

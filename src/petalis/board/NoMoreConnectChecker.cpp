@@ -31,18 +31,10 @@ bool NoMoreConnectChecker::has_move(BoardManager& board) {
   if (candidates_.empty()) return true;
   copy_ = board.board();
   const CellOperationRules& rules = board.level().cell_rules();
-  const BoardView& view = board.view();
   MatchFinder finder(copy_);
   CellSets runs;
   for (const CellList& cells : candidates_) {
-    bool turnable = true;
-    for (const CellIndex& p : cells) {
-      if (!rules.can_rotate(view, p)) {
-        turnable = false;
-        break;
-      }
-    }
-    if (!turnable) continue;
+    if (!all_can_rotate(rules, board.places(), cells)) continue;
     const size_t n = cells.size();
     for (size_t step = 0; step < n; ++step) {
       // One turn: each record moves one place along the list, the last to the first.

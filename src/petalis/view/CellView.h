@@ -2,14 +2,16 @@
 // The views of the board: one CellView per place, bound to the board's cell at that place by
 // address, and the BoardView that holds them.
 //
-// A view is busy while its busy counter is above 0: an animation or a bonus owns it, and the
-// rules leave its cell alone. The view of a hole is locked once when the board view is made
-// and stays busy for the whole level.
+// Whether a place is busy is the board's state (CellLocks): the view of a place locks, unlocks
+// and asks the board's locks of its place. A view off the grid (a shot flower) has no place and
+// counts its own holds.
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellLocks.h"
 #include "vorna/math/Vector2.h"
 
 namespace Lark {
@@ -22,7 +24,10 @@ class CellSkin;
 
 class CellView {
  public:
+  // A view off the grid.
   CellView(Cell* cell, const CellSkin* skin);
+  // The view of a place of the board whose busy places the locks hold (not owned).
+  CellView(Cell* cell, const CellSkin* skin, CellLocks* locks, const CellIndex& place);
 
   Cell* get_cell() const { return cell_; }
   const CellSkin* get_skin() const { return skin_; }
@@ -32,14 +37,14 @@ class CellView {
   // How many times refresh_image ran.
   int refresh_count() const { return refreshes_; }
 
-  void lock() { ++busy_; }
-  void unlock() { --busy_; }
-  bool is_busy() const { return busy_ > 0; }
-  int busy_count() const { return busy_; }
+  void lock();
+  void unlock();
+  bool is_busy() const { return busy_count() > 0; }
+  int busy_count() const;
 
   // Set while the view's cell falls out of its place.
-  void set_falling(bool on) { falling_ = on; }
-  bool is_falling() const { return falling_; }
+  void set_falling(bool on);
+  bool is_falling() const;
   // Set while the cell grows in as a new cell.
   void set_arriving(bool on) { arriving_ = on; }
   bool is_arriving() const { return arriving_; }
@@ -69,6 +74,8 @@ class CellView {
  private:
   Cell* cell_;
   const CellSkin* skin_;
+  CellLocks* locks_ = nullptr;
+  CellIndex place_;
   Lark::Image* image_ = nullptr;
   int refreshes_ = 0;
   math::Point2<int> position_;
@@ -84,8 +91,11 @@ class CellView {
 
 class BoardView {
  public:
-  // One view per place, row by row, placed at the skin's pixel position of the place; the
-  // view of a hole is locked once. The board's cells must stay in place while the views live.
+  // One view per place, row by row, placed at the skin's pixel position of the place, over
+  // the board's locks (not owned). The board's cells must stay in place while the views live.
+  BoardView(Board* board, CellLocks* locks, const CellSkin* skin);
+  // The same over locks of its own (the holes held once), for a board shown without a board
+  // manager.
   BoardView(Board* board, const CellSkin* skin);
 
   // The view of a place; a place outside the board raises std::out_of_range.
@@ -94,6 +104,7 @@ class BoardView {
   const boost::shared_ptr<CellView>& view_ptr(const CellIndex& p) const;
   Board* get_board() const { return board_; }
   const CellSkin* get_skin() const { return skin_; }
+  CellLocks& locks() const { return *locks_; }
 
   // Adds (or takes) one to the busy counter of the view of every position.
   void lock(const CellList& cells) const;
@@ -103,6 +114,8 @@ class BoardView {
   size_t index_of(int x, int y) const;
 
   Board* board_;
+  std::unique_ptr<CellLocks> own_locks_;
+  CellLocks* locks_;
   const CellSkin* skin_;
   std::vector<boost::shared_ptr<CellView>> views_;
 };

@@ -98,7 +98,7 @@ class Move {
         set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
     if (prepare) prepare(level_);
     manager_ = std::make_unique<BoardManager>(level_);
-    testing_support::apply_view_marks(text_, manager_->view());
+    testing_support::apply_busy_marks(text_, manager_->places());
   }
   ~Move() {
     manager_.reset();
