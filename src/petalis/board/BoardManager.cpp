@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
 #include "lark/Rect.h"
@@ -85,8 +84,10 @@ BoardManager::BoardManager(Level& level)
     : level_(&level),
       locks_(level.board()),
       view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
+      animator_(view_.get()),
       gravity_(*this),
       finder_(level.board()) {
+  view_->set_controllers(&level.controllers());
   level.game_state().listeners().add(&move_checker_);
 }
 
@@ -102,28 +103,66 @@ bool BoardManager::is_entry(const CellIndex& p) const { return level_->cell_mask
 
 void BoardManager::start(BoardControl* control) {
   control_ = control;
+  view_->set_parent(parent());
   for (int y = 0; y < board().height(); ++y) {
     for (int x = 0; x < board().width(); ++x) finder_.add({x, y});
   }
+  begin_steps();
   gravity_.run();
+  end_steps();
+}
+
+void BoardManager::start_step(const std::function<void(BoardAnimator&, BoardAnimator::Done)>& start,
+                              BoardAnimator::Done done) {
+  if (animator_)
+    start(*animator_, std::move(done));
+  else
+    completions_.push_back(std::move(done));
+}
+
+void BoardManager::end_steps() {
+  if (--step_depth_ > 0) return;
+  // The completions run as the outermost call; the steps they start queue behind them.
+  ++step_depth_;
+  while (!completions_.empty()) {
+    const BoardAnimator::Done done = std::move(completions_.front());
+    completions_.pop_front();
+    done();
+  }
+  --step_depth_;
+}
+
+void BoardManager::cell_changed(const CellIndex& p) {
+  if (animator_) animator_->cell_changed(p);
 }
 
 void BoardManager::update() {
+  begin_steps();
   submit_combinations();
+  end_steps();
   const bool was_settled = settled_;
   settled_ = falls_ == 0 && removals_ == 0 && arrivals_ == 0 && rotating_ == 0;
+  // Without an animator the completions ran within this update: the places they changed are
+  // searched by the next one, and the board is not settled before.
+  if (!animator_ && !finder_.empty()) settled_ = false;
   if (settled_ && !was_settled) level_->game_state().listeners().board_settled(*this);
 }
 
 void BoardManager::rotate_cells(const CellList& cells) {
+  begin_steps();
+  do_rotate_cells(cells);
+  end_steps();
+}
+
+void BoardManager::do_rotate_cells(const CellList& cells) {
   play_game_sound("/board/rotate");
   level_->stat().inc_turns();
   chain_ = 0;
   locks_.lock(cells);
   rotating_ += int(cells.size());
-  level_->controllers().add(boost::make_shared<SwapCellController>(
-      view_.get(), cells, parent(),
-      boost::bind(&BoardManager::rotation_done, this, boost::placeholders::_1)));
+  start_step([&cells](BoardAnimator& animator,
+                      BoardAnimator::Done done) { animator.rotate(cells, std::move(done)); },
+             [this, cells] { rotation_done(cells); });
 }
 
 void BoardManager::rotation_done(const CellList& cells) {
@@ -175,8 +214,8 @@ void BoardManager::submit_combinations() {
     apply_bomb(comb_cells, runs);
     apply_sota(comb_cells, runs);
   }
-  for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, RemoveCellController::kAtOnce);
-  for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, RemoveCellController::kFade);
+  for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, BoardAnimator::kAtOnce);
+  for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 
 void BoardManager::submit_combs(CellSet& comb_cells) {
@@ -201,14 +240,20 @@ void BoardManager::submit_combs(CellSet& comb_cells) {
 }
 
 void BoardManager::remove_cell(int x, int y, int kind) {
+  begin_steps();
+  do_remove_cell(x, y, kind);
+  end_steps();
+}
+
+void BoardManager::do_remove_cell(int x, int y, int kind) {
   const CellIndex p(x, y);
   if (!level_->cell_rules().can_remove(locks_, p)) return;
   ++removals_;
   locks_.lock(p);
-  if (level_->is_gathered_cell(*this, p)) kind = RemoveCellController::kGathered;
-  level_->controllers().add(boost::make_shared<RemoveCellController>(
-      view_.get(), p, kind, parent(),
-      boost::bind(&BoardManager::removal_done, this, boost::placeholders::_1)));
+  if (level_->is_gathered_cell(*this, p)) kind = BoardAnimator::kGathered;
+  start_step([&p, kind](BoardAnimator& animator,
+                        BoardAnimator::Done done) { animator.remove(p, kind, std::move(done)); },
+             [this, p] { removal_done(p); });
   const Cell& cell = board().at(p);
   if (cell.cover() == kCoverSnowflake) play_game_sound("/board/dead_snowflake");
   if (cell.cover() == kCoverIce) play_game_sound("/board/dead_ice");
@@ -234,10 +279,8 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
 void BoardManager::removal_done(const CellIndex& p) {
   --removals_;
   locks_.unlock(p);
-  CellView& cell_view = view_->at(p);
   board().at(p).set_kind(kEmptyCell);
-  cell_view.refresh_image();
-  cell_view.set_alpha(1);
+  cell_changed(p);
   level_->game_state().listeners().cell_removed(*this, p);
   if (is_entry(p)) {
     arrive_cell(p.x, p.y);
@@ -247,16 +290,22 @@ void BoardManager::removal_done(const CellIndex& p) {
 }
 
 bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
+  begin_steps();
+  const bool started = do_fall_cell(from, to);
+  end_steps();
+  return started;
+}
+
+bool BoardManager::do_fall_cell(const CellIndex& from, const CellIndex& to) {
   if (!level_->cell_rules().can_fall(locks_, from, to)) return false;
   ++falls_;
   play_game_sound("/board/fall_cell");
   locks_.lock(from);
   locks_.set_falling(from, true);
   locks_.lock(to);
-  level_->controllers().add(boost::make_shared<FallCellController>(
-      view_.get(), from, to, parent(),
-      boost::bind(&BoardManager::fall_done, this, boost::placeholders::_1,
-                  boost::placeholders::_2)));
+  start_step([&from, &to](BoardAnimator& animator,
+                          BoardAnimator::Done done) { animator.fall(from, to, std::move(done)); },
+             [this, from, to] { fall_done(from, to); });
   return true;
 }
 
@@ -274,6 +323,12 @@ void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
 }
 
 void BoardManager::arrive_cell(int x, int y) {
+  begin_steps();
+  do_arrive_cell(x, y);
+  end_steps();
+}
+
+void BoardManager::do_arrive_cell(int x, int y) {
   const CellIndex p(x, y);
   if (!level_->cell_rules().can_arrive(locks_, p)) return;
   if (arrival_limit_ != 0) {
@@ -286,27 +341,23 @@ void BoardManager::arrive_cell(int x, int y) {
   play_game_sound("/board/arrive_cell");
   make_arrival_cell(x, y, board(), locks_, level_->cell_generator());
   board().at(p).set_text(level_->game_state().local_bonus_generator().pick());
-  CellView& cell_view = view_->at(p);
-  cell_view.refresh_image();
+  cell_changed(p);
   locks_.lock(p);
-  level_->controllers().add(boost::make_shared<ArriveCellController>(
-      view_.get(), p, parent(),
-      boost::bind(&BoardManager::arrival_done, this, boost::placeholders::_1)));
+  start_step([&p](BoardAnimator& animator,
+                  BoardAnimator::Done done) { animator.arrive(p, std::move(done)); },
+             [this, p] { arrival_done(p); });
 }
 
 void BoardManager::arrival_done(const CellIndex& p) {
   --arrivals_;
   locks_.unlock(p);
-  view_->at(p).set_scale(1);
   gravity_.run();
   finder_.add(p);
 }
 
 void BoardManager::place_cell(int x, int y, const Cell& cell) {
   board().set(x, y, cell);
-  CellView& cell_view = view_->at(x, y);
-  cell_view.refresh_image();
-  cell_view.set_position(skin().grid_to_pixel(x, y));
+  if (animator_) animator_->cell_placed({x, y});
 }
 
 bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
@@ -325,7 +376,7 @@ void BoardManager::strike(const CellIndex& p, int points) {
   add_float_points(points, p);
   level_->stat().add_points(points);
   level_->on_combination(*this, CellSet{p});
-  remove_cell(p.x, p.y, RemoveCellController::kFade);
+  remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 
 namespace {

@@ -69,7 +69,7 @@ void CutBonus::apply(BoardManager& board, const CellList& cells) {
   GameEventsListenerList& listeners = board.level().game_state().listeners();
   for (const CellIndex& p : cells) {
     listeners.combination(board, CellSet{p});
-    board.remove_cell(p.x, p.y, RemoveCellController::kFade);
+    board.remove_cell(p.x, p.y, BoardAnimator::kFade);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include "petalis/view/CellSkin.h"
+#include "petalis/view/Controller.h"
 
 namespace vorna::petalis {
 
@@ -87,6 +88,45 @@ CellView& BoardView::at(int x, int y) const { return *views_.at(index_of(x, y));
 
 const boost::shared_ptr<CellView>& BoardView::view_ptr(const CellIndex& p) const {
   return views_.at(index_of(p.x, p.y));
+}
+
+void BoardView::rotate(const CellList& cells, Done done) {
+  if (!controllers_) return;
+  controllers_->add(boost::make_shared<SwapCellController>(
+      this, cells, parent_, [done = std::move(done)](const CellList&) { done(); }));
+}
+
+void BoardView::remove(const CellIndex& position, int kind, Done done) {
+  if (!controllers_) return;
+  controllers_->add(boost::make_shared<RemoveCellController>(
+      this, position, kind, parent_, [this, done = std::move(done)](const CellIndex& p) {
+        at(p).set_alpha(1);
+        done();
+      }));
+}
+
+void BoardView::fall(const CellIndex& from, const CellIndex& to, Done done) {
+  if (!controllers_) return;
+  controllers_->add(boost::make_shared<FallCellController>(
+      this, from, to, parent_,
+      [done = std::move(done)](const CellIndex&, const CellIndex&) { done(); }));
+}
+
+void BoardView::arrive(const CellIndex& position, Done done) {
+  if (!controllers_) return;
+  controllers_->add(boost::make_shared<ArriveCellController>(
+      this, position, parent_, [this, done = std::move(done)](const CellIndex& p) {
+        at(p).set_scale(1);
+        done();
+      }));
+}
+
+void BoardView::cell_changed(const CellIndex& position) { at(position).refresh_image(); }
+
+void BoardView::cell_placed(const CellIndex& position) {
+  CellView& view = at(position);
+  view.refresh_image();
+  if (skin_) view.set_position(skin_->grid_to_pixel(position.x, position.y));
 }
 
 void BoardView::lock(const CellList& cells) const {

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BoardAnimator.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/CellLocks.h"
 #include "vorna/math/Vector2.h"
@@ -18,9 +19,14 @@ namespace Lark {
 class Image;
 }
 
+namespace vorna::tindra {
+class Control;
+}
+
 namespace vorna::petalis {
 
 class CellSkin;
+class ControllerList;
 
 class CellView {
  public:
@@ -89,7 +95,9 @@ class CellView {
   bool use_float_ = false;
 };
 
-class BoardView {
+// The board view shows the moves of its board manager: each step is a one-shot controller in
+// the level's controller list (set_controllers), redrawing the board control (set_parent).
+class BoardView : public BoardAnimator {
  public:
   // One view per place, row by row, placed at the skin's pixel position of the place, over
   // the board's locks (not owned). The board's cells must stay in place while the views live.
@@ -106,6 +114,22 @@ class BoardView {
   const CellSkin* get_skin() const { return skin_; }
   CellLocks& locks() const { return *locks_; }
 
+  // The list the moves' controllers run in (not owned); none: a started step never completes.
+  void set_controllers(ControllerList* controllers) { controllers_ = controllers; }
+  // The control the moves redraw (may be null).
+  void set_parent(tindra::Control* parent) { parent_ = parent; }
+
+  void rotate(const CellList& cells, Done done) override;
+  // At the end the view is opaque again before the completion runs.
+  void remove(const CellIndex& position, int kind, Done done) override;
+  void fall(const CellIndex& from, const CellIndex& to, Done done) override;
+  // At the end the view is at its full size again before the completion runs.
+  void arrive(const CellIndex& position, Done done) override;
+  // Picks the view's image again.
+  void cell_changed(const CellIndex& position) override;
+  // Picks the view's image again and puts the view at the skin's pixel position of its place.
+  void cell_placed(const CellIndex& position) override;
+
   // Adds (or takes) one to the busy counter of the view of every position.
   void lock(const CellList& cells) const;
   void unlock(const CellList& cells) const;
@@ -117,6 +141,8 @@ class BoardView {
   std::unique_ptr<CellLocks> own_locks_;
   CellLocks* locks_;
   const CellSkin* skin_;
+  ControllerList* controllers_ = nullptr;
+  tindra::Control* parent_ = nullptr;
   std::vector<boost::shared_ptr<CellView>> views_;
 };
 
