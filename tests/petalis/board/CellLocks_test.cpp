@@ -8,7 +8,7 @@
 
 #include "petalis/board/CellRules.h"
 #include "petalis/board/MatchFinder.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 

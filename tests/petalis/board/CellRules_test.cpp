@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "petalis/board/CellLocks.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 

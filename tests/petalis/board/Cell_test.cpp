@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "petalis/board/CellLocks.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "petalis/board/CellLocks.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
-#include "support/petalis/BoardText.h"
-#include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
+#include "support/petalis/board/BoardText.h"
+#include "support/petalis/board/ScriptedGenerator.h"
 #include "support/platform/TempDir.h"
 
 namespace board_test {

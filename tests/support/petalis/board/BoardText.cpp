@@ -1,11 +1,11 @@
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-#include "petalis/view/CellView.h"
+#include "petalis/board/CellLocks.h"
 
 namespace testing_support {
 namespace {
