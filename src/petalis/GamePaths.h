@@ -2,12 +2,11 @@
 // Paths of the game's data files and of the players' files.
 #include <string>
 
+#include "petalis/board/LevelFilePath.h"
+
 namespace vorna::petalis {
 
-// The level file, "xml" + "/levels.xml" in the data folder (the archive, then the disk).
-const std::string& levels_xml_path();
-// Makes levels_xml_path answer another level file (tests and tools); empty restores the game's.
-void set_levels_xml_path(const std::string& file);
+// The level file (levels_xml_path) is the board's: petalis/board/LevelFilePath.h.
 
 // The players' folder: the program's application-data folder + "profiles" (no trailing
 // separator), or the folder set with set_profiles_dir.

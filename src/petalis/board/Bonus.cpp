@@ -7,10 +7,10 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/BonusRegistry.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 #include "petalis/view/CellView.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"

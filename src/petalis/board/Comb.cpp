@@ -4,9 +4,9 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/GamePaths.h"
 #include "petalis/board/CellLocks.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/session/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"

@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/session/GameHolder.h"
 #include "vorna/Random.h"
 #include "vorna/stream_operators.h"

@@ -5,12 +5,12 @@
 #include "lark/Helpers.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSelector.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {

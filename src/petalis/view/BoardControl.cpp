@@ -5,9 +5,9 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Bonus.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 
 namespace vorna::petalis {
 

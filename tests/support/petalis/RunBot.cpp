@@ -5,10 +5,10 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 #include "vorna/Random.h"
 
 namespace testing_support {

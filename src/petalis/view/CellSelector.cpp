@@ -1,4 +1,4 @@
-#include "petalis/board/CellSelector.h"
+#include "petalis/view/CellSelector.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
