@@ -10,13 +10,14 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/board/BoardHost.h"
+#include "petalis/board/BoardShape.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LocalBonusGenerator.h"
-#include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"
@@ -82,24 +83,25 @@ void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
 
 BoardManager::BoardManager(Level& level)
     : level_(&level),
+      host_(&level),
       locks_(level.board()),
       view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
       animator_(view_.get()),
       gravity_(*this),
       finder_(level.board()) {
   view_->set_controllers(&level.controllers());
-  level.game_state().listeners().add(&move_checker_);
+  host_->board_listeners().add(&move_checker_);
 }
 
-BoardManager::~BoardManager() { level_->game_state().listeners().remove(&move_checker_); }
+BoardManager::~BoardManager() { host_->board_listeners().remove(&move_checker_); }
 
-Board& BoardManager::board() const { return level_->board(); }
+Board& BoardManager::board() const { return host_->board(); }
 
 const CellSkin& BoardManager::skin() const { return level_->cell_skin(); }
 
 tindra::Control* BoardManager::parent() const { return control_ ? control_->control() : nullptr; }
 
-bool BoardManager::is_entry(const CellIndex& p) const { return level_->cell_mask().test(p.x, p.y); }
+bool BoardManager::is_entry(const CellIndex& p) const { return host_->cell_mask().test(p.x, p.y); }
 
 void BoardManager::start(BoardControl* control) {
   control_ = control;
@@ -145,7 +147,7 @@ void BoardManager::update() {
   // Without an animator the completions ran within this update: the places they changed are
   // searched by the next one, and the board is not settled before.
   if (!animator_ && !finder_.empty()) settled_ = false;
-  if (settled_ && !was_settled) level_->game_state().listeners().board_settled(*this);
+  if (settled_ && !was_settled) host_->board_listeners().board_settled(*this);
 }
 
 void BoardManager::rotate_cells(const CellList& cells) {
@@ -156,7 +158,7 @@ void BoardManager::rotate_cells(const CellList& cells) {
 
 void BoardManager::do_rotate_cells(const CellList& cells) {
   play_game_sound("/board/rotate");
-  level_->stat().inc_turns();
+  host_->count_turn();
   chain_ = 0;
   locks_.lock(cells);
   rotating_ += int(cells.size());
@@ -177,7 +179,7 @@ void BoardManager::rotation_done(const CellList& cells) {
     place_cell(cells[0].x, cells[0].y, last);
   }
   locks_.unlock(cells);
-  GameEventsListenerList& listeners = level_->game_state().listeners();
+  GameEventsListenerList& listeners = host_->board_listeners();
   for (const CellIndex& p : cells) {
     listeners.cell_moved(*this, p);
     finder_.add(p);
@@ -193,8 +195,8 @@ void BoardManager::submit_combinations() {
   CellSets runs;
   if (finder_.find(runs, &locks_)) {
     merge_runs(runs);
-    const CellOperationRules& rules = level_->cell_rules();
-    GameEventsListenerList& listeners = level_->game_state().listeners();
+    const CellOperationRules& rules = host_->cell_rules();
+    GameEventsListenerList& listeners = host_->board_listeners();
     for (const CellSet& combination : runs) {
       bool submits = true;
       for (const CellIndex& p : combination) {
@@ -205,7 +207,7 @@ void BoardManager::submit_combinations() {
       }
       if (!submits) continue;
       ++chain_;
-      level_->stat().update_max_avalanche(chain_);
+      host_->count_chain(chain_);
       play_game_sound("/board/chain_submit");
       listeners.combination(*this, combination);
       run_cells.insert(combination.begin(), combination.end());
@@ -219,10 +221,10 @@ void BoardManager::submit_combinations() {
 }
 
 void BoardManager::submit_combs(CellSet& comb_cells) {
-  level_->combs().collect_places(locks_, comb_places_);
+  host_->combs().collect_places(locks_, comb_places_);
   if (comb_places_.empty()) return;
   std::vector<const Comb*> submitted;
-  GameEventsListenerList& listeners = level_->game_state().listeners();
+  GameEventsListenerList& listeners = host_->board_listeners();
   // The listeners may drop the comb from the manager: each record keeps its own.
   const std::vector<CombPlace> places = comb_places_;
   for (const CombPlace& place : places) {
@@ -231,7 +233,7 @@ void BoardManager::submit_combs(CellSet& comb_cells) {
     if (std::any_of(place.cells.begin(), place.cells.end(),
                     [&comb_cells](const CellIndex& p) { return comb_cells.count(p) != 0; }))
       continue;
-    level_->stat().inc_combs();
+    host_->count_comb();
     play_game_sound("/board/comb_submit");
     listeners.comb(*this, place.comb, place);
     comb_cells.insert(place.cells.begin(), place.cells.end());
@@ -247,10 +249,10 @@ void BoardManager::remove_cell(int x, int y, int kind) {
 
 void BoardManager::do_remove_cell(int x, int y, int kind) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_remove(locks_, p)) return;
+  if (!host_->cell_rules().can_remove(locks_, p)) return;
   ++removals_;
   locks_.lock(p);
-  if (level_->is_gathered_cell(*this, p)) kind = BoardAnimator::kGathered;
+  if (host_->is_gathered_cell(*this, p)) kind = BoardAnimator::kGathered;
   start_step([&p, kind](BoardAnimator& animator,
                         BoardAnimator::Done done) { animator.remove(p, kind, std::move(done)); },
              [this, p] { removal_done(p); });
@@ -262,15 +264,14 @@ void BoardManager::do_remove_cell(int x, int y, int kind) {
 
 void BoardManager::send_bonus_icon(const CellIndex& p) {
   const std::string& name = board().at(p).text();
-  GameState& game = level_->game_state();
-  if (name.empty() || !game.bonus_registry().has(name)) return;
-  const boost::shared_ptr<Bonus> prototype = game.bonus_registry().prototype(name);
+  if (name.empty() || !host_->bonus_registry().has(name)) return;
+  const boost::shared_ptr<Bonus> prototype = host_->bonus_registry().prototype(name);
   math::Point2<int> target;
   if (!prototype || !level_->bonus_target(name, target)) return;
   const CellView& cell_view = view_->at(p);
   const math::Point2<int> origin = skin().get_board_position();
   // The stock and the prototype belong to the game, which outlives every flight.
-  Bonuses* stock = &game.bonuses();
+  Bonuses* stock = &host_->bonus_stock();
   add_effect(boost::make_shared<FlyGatherBonusController2>(
       name, math::Point2<int>(origin.x + cell_view.get_x(), origin.y + cell_view.get_y()), target,
       [stock, prototype] { stock->add_charge(*prototype); }));
@@ -281,7 +282,7 @@ void BoardManager::removal_done(const CellIndex& p) {
   locks_.unlock(p);
   board().at(p).set_kind(kEmptyCell);
   cell_changed(p);
-  level_->game_state().listeners().cell_removed(*this, p);
+  host_->board_listeners().cell_removed(*this, p);
   if (is_entry(p)) {
     arrive_cell(p.x, p.y);
   } else {
@@ -297,7 +298,7 @@ bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
 }
 
 bool BoardManager::do_fall_cell(const CellIndex& from, const CellIndex& to) {
-  if (!level_->cell_rules().can_fall(locks_, from, to)) return false;
+  if (!host_->cell_rules().can_fall(locks_, from, to)) return false;
   ++falls_;
   play_game_sound("/board/fall_cell");
   locks_.lock(from);
@@ -330,7 +331,7 @@ void BoardManager::arrive_cell(int x, int y) {
 
 void BoardManager::do_arrive_cell(int x, int y) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_arrive(locks_, p)) return;
+  if (!host_->cell_rules().can_arrive(locks_, p)) return;
   if (arrival_limit_ != 0) {
     if (--arrival_limit_ <= 0) {
       arrival_limit_ = -1;
@@ -339,8 +340,8 @@ void BoardManager::do_arrive_cell(int x, int y) {
   }
   ++arrivals_;
   play_game_sound("/board/arrive_cell");
-  make_arrival_cell(x, y, board(), locks_, level_->cell_generator());
-  board().at(p).set_text(level_->game_state().local_bonus_generator().pick());
+  make_arrival_cell(x, y, board(), locks_, host_->cell_generator());
+  board().at(p).set_text(host_->pick_local_bonus());
   cell_changed(p);
   locks_.lock(p);
   start_step([&p](BoardAnimator& animator,
@@ -371,11 +372,10 @@ bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
 }
 
 void BoardManager::strike(const CellIndex& p, int points) {
-  if (level_->scores_minimum(p)) points = 1;
-  level_->game_state().stat().add_points(points);
+  if (host_->scores_minimum(p)) points = 1;
+  host_->add_points(points);
   add_float_points(points, p);
-  level_->stat().add_points(points);
-  level_->on_combination(*this, CellSet{p});
+  host_->cell_struck(*this, p);
   remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 

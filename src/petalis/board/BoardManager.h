@@ -40,6 +40,7 @@ class MemoryImage;
 namespace vorna::petalis {
 
 class BoardControl;
+class BoardHost;
 class BoardManager;
 class BoardView;
 class CellGenerator;
@@ -185,6 +186,7 @@ class BoardManager {
   void cell_changed(const CellIndex& position);
 
   Level* level_;
+  BoardHost* host_;
   BoardControl* control_ = nullptr;
   CellLocks locks_;
   std::unique_ptr<BoardView> view_;
