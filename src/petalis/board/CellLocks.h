@@ -28,7 +28,9 @@ class CellLocks {
   bool is_busy(const CellIndex& position) const { return holds_[index_of(position)] > 0; }
   int hold_count(const CellIndex& position) const { return holds_[index_of(position)]; }
 
-  void set_falling(const CellIndex& position, bool on) { falling_[index_of(position)] = on; }
+  void set_falling(const CellIndex& position, bool on) {
+    falling_[index_of(position)] = on ? 1 : 0;
+  }
   bool is_falling(const CellIndex& position) const { return falling_[index_of(position)] != 0; }
 
   // Whether the place is idle and its cell is not empty.
