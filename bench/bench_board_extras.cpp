@@ -19,7 +19,6 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/board/NoMoreConnectChecker.h"
@@ -27,6 +26,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "vorna/Random.h"
 
@@ -150,7 +150,7 @@ void BM_CollectPlacesThreeLargeCombs30x30(benchmark::State& state) {
   combs.add(boost::make_shared<LargeComb>(2, 0, 1, nullptr));
   std::vector<CombPlace> places;
   for (auto _ : state) {
-    combs.collect_places(running.manager->view(), places);
+    combs.collect_places(running.manager->places(), places);
     benchmark::DoNotOptimize(places.data());
   }
   state.counters["places"] = double(places.size());

@@ -15,7 +15,6 @@
 
 #include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/ClearingLevels.h"
@@ -23,6 +22,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/PuzzleLevel.h"
 #include "petalis/session/ShootFlowersLevel.h"
+#include "petalis/view/CellSelector.h"
 #include "platform/Folders.h"
 #include "support/petalis/RunBot.h"
 #include "vorna/Random.h"

@@ -12,11 +12,6 @@ std::string& profiles_override() {
   return folder;
 }
 
-std::string& levels_override() {
-  static std::string file;
-  return file;
-}
-
 std::string& found_publisher() {
   static std::string folder;
   return folder;
@@ -48,13 +43,6 @@ const std::string& music_play_list_path() {
   static const std::string path = "data/music/play_list.txt";
   return path;
 }
-
-const std::string& levels_xml_path() {
-  static const std::string path = data_dir() + "/levels.xml";
-  return levels_override().empty() ? path : levels_override();
-}
-
-void set_levels_xml_path(const std::string& file) { levels_override() = file; }
 
 std::string profiles_dir() {
   if (!profiles_override().empty()) return profiles_override();

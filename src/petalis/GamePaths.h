@@ -2,6 +2,8 @@
 // Paths of the game's data files and of the players' files.
 #include <string>
 
+#include "petalis/board/LevelFilePath.h"
+
 namespace vorna::petalis {
 
 // The data folder, "xml".
@@ -15,10 +17,7 @@ void forget_found_paths();
 // The music play list, "data/music/play_list.txt".
 const std::string& music_play_list_path();
 
-// The level file, "xml" + "/levels.xml" in the data folder (the archive, then the disk).
-const std::string& levels_xml_path();
-// Makes levels_xml_path answer another level file (tests and tools); empty restores the game's.
-void set_levels_xml_path(const std::string& file);
+// The level file (levels_xml_path) is the board's: petalis/board/LevelFilePath.h.
 
 // The players' folder: the program's application-data folder + "profiles" (no trailing
 // separator), or the folder set with set_profiles_dir.

@@ -25,14 +25,14 @@ std::map<std::pair<std::string, std::string>, std::string> Lookups(const XmlConf
     bool writable = true;
     for (size_t start = 0; writable && !path.empty();) {
       const size_t slash = path.find('/', start);
-      writable = vorna::tindra::is_writable_xml_name(
+      writable = vorna::properties::is_writable_xml_name(
           std::string_view(path).substr(start, slash == std::string::npos ? slash : slash - start));
       if (slash == std::string::npos) break;
       start = slash + 1;
     }
     if (!writable) continue;
     for (const XmlConfig::Entry& entry : entries)
-      if (vorna::tindra::is_writable_xml_name(entry.name))
+      if (vorna::properties::is_writable_xml_name(entry.name))
         found.emplace(std::make_pair(path, entry.name), entry.value.text());
   }
   return found;

@@ -12,7 +12,7 @@
 
 namespace {
 
-using vorna::tindra::is_writable_xml_name;
+using vorna::properties::is_writable_xml_name;
 using vorna::tindra::xml::NodeList;
 
 size_t Count(const NodeList& nodes) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
 #include "lark/Rect.h"
@@ -11,13 +10,14 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/board/BoardHost.h"
+#include "petalis/board/BoardShape.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LocalBonusGenerator.h"
-#include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"
@@ -38,14 +38,14 @@ Board& board_of(BoardManager& manager) { return manager.board(); }
 
 void BoardGravity::run() {
   Board& board = manager_->board();
-  BoardView& view = manager_->view();
+  const CellLocks& places = manager_->places();
   for (int y = board.height() - 1; y >= 1; --y) {
     for (int x = board.width() - 1; x >= 0; --x) {
-      if (!view.at(x, y).is_busy() && board.at(x, y).is_empty()) pull_into(x, y);
+      if (!places.is_busy({x, y}) && board.at(x, y).is_empty()) pull_into(x, y);
     }
   }
   for (int x = board.width() - 1; x >= 0; --x) {
-    if (board.height() > 0 && !view.at(x, 0).is_busy() && board.at(x, 0).is_empty())
+    if (board.height() > 0 && !places.is_busy({x, 0}) && board.at(x, 0).is_empty())
       manager_->arrive_cell(x, 0);
   }
 }
@@ -67,14 +67,14 @@ void BoardGravity::pull_into(int x, int y) {
   }
 }
 
-void make_arrival_cell(int x, int y, Board& board, const BoardView& view,
+void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
                        CellGenerator& generator) {
   board.set(x, y, generator.generate());
   for (int i = 0; i < kMaxRerolls; ++i) {
     MatchFinder finder(board);
     finder.add({x, y});
     CellSets runs;
-    if (!finder.find(runs, &view)) return;
+    if (!finder.find(runs, &places)) return;
     board.set(x, y, generator.generate());
   }
 }
@@ -83,46 +83,88 @@ void make_arrival_cell(int x, int y, Board& board, const BoardView& view,
 
 BoardManager::BoardManager(Level& level)
     : level_(&level),
-      view_(std::make_unique<BoardView>(&level.board(), &level.cell_skin())),
+      host_(&level),
+      locks_(level.board()),
+      view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
+      animator_(view_.get()),
       gravity_(*this),
       finder_(level.board()) {
-  level.game_state().listeners().add(&move_checker_);
+  view_->set_controllers(&level.controllers());
+  host_->board_listeners().add(&move_checker_);
 }
 
-BoardManager::~BoardManager() { level_->game_state().listeners().remove(&move_checker_); }
+BoardManager::~BoardManager() { host_->board_listeners().remove(&move_checker_); }
 
-Board& BoardManager::board() const { return level_->board(); }
+Board& BoardManager::board() const { return host_->board(); }
 
 const CellSkin& BoardManager::skin() const { return level_->cell_skin(); }
 
 tindra::Control* BoardManager::parent() const { return control_ ? control_->control() : nullptr; }
 
-bool BoardManager::is_entry(const CellIndex& p) const { return level_->cell_mask().test(p.x, p.y); }
+bool BoardManager::is_entry(const CellIndex& p) const { return host_->cell_mask().test(p.x, p.y); }
 
 void BoardManager::start(BoardControl* control) {
   control_ = control;
+  view_->set_parent(parent());
   for (int y = 0; y < board().height(); ++y) {
     for (int x = 0; x < board().width(); ++x) finder_.add({x, y});
   }
+  begin_steps();
   gravity_.run();
+  end_steps();
+}
+
+void BoardManager::start_step(const std::function<void(BoardAnimator&, BoardAnimator::Done)>& start,
+                              BoardAnimator::Done done) {
+  if (animator_)
+    start(*animator_, std::move(done));
+  else
+    completions_.push_back(std::move(done));
+}
+
+void BoardManager::end_steps() {
+  if (--step_depth_ > 0) return;
+  // The completions run as the outermost call; the steps they start queue behind them.
+  ++step_depth_;
+  while (!completions_.empty()) {
+    const BoardAnimator::Done done = std::move(completions_.front());
+    completions_.pop_front();
+    done();
+  }
+  --step_depth_;
+}
+
+void BoardManager::cell_changed(const CellIndex& p) {
+  if (animator_) animator_->cell_changed(p);
 }
 
 void BoardManager::update() {
+  begin_steps();
   submit_combinations();
+  end_steps();
   const bool was_settled = settled_;
   settled_ = falls_ == 0 && removals_ == 0 && arrivals_ == 0 && rotating_ == 0;
-  if (settled_ && !was_settled) level_->game_state().listeners().board_settled(*this);
+  // Without an animator the completions ran within this update: the places they changed are
+  // searched by the next one, and the board is not settled before.
+  if (!animator_ && !finder_.empty()) settled_ = false;
+  if (settled_ && !was_settled) host_->board_listeners().board_settled(*this);
 }
 
 void BoardManager::rotate_cells(const CellList& cells) {
+  begin_steps();
+  do_rotate_cells(cells);
+  end_steps();
+}
+
+void BoardManager::do_rotate_cells(const CellList& cells) {
   play_game_sound("/board/rotate");
-  level_->stat().inc_turns();
+  host_->count_turn();
   chain_ = 0;
-  view_->lock(cells);
+  locks_.lock(cells);
   rotating_ += int(cells.size());
-  level_->controllers().add(boost::make_shared<SwapCellController>(
-      view_.get(), cells, parent(),
-      boost::bind(&BoardManager::rotation_done, this, boost::placeholders::_1)));
+  start_step([&cells](BoardAnimator& animator,
+                      BoardAnimator::Done done) { animator.rotate(cells, std::move(done)); },
+             [this, cells] { rotation_done(cells); });
 }
 
 void BoardManager::rotation_done(const CellList& cells) {
@@ -136,8 +178,8 @@ void BoardManager::rotation_done(const CellList& cells) {
     }
     place_cell(cells[0].x, cells[0].y, last);
   }
-  view_->unlock(cells);
-  GameEventsListenerList& listeners = level_->game_state().listeners();
+  locks_.unlock(cells);
+  GameEventsListenerList& listeners = host_->board_listeners();
   for (const CellIndex& p : cells) {
     listeners.cell_moved(*this, p);
     finder_.add(p);
@@ -151,21 +193,21 @@ void BoardManager::submit_combinations() {
   submit_combs(comb_cells);
   CellSet run_cells;
   CellSets runs;
-  if (finder_.find(runs, view_.get())) {
+  if (finder_.find(runs, &locks_)) {
     merge_runs(runs);
-    const CellOperationRules& rules = level_->cell_rules();
-    GameEventsListenerList& listeners = level_->game_state().listeners();
+    const CellOperationRules& rules = host_->cell_rules();
+    GameEventsListenerList& listeners = host_->board_listeners();
     for (const CellSet& combination : runs) {
       bool submits = true;
       for (const CellIndex& p : combination) {
-        if (!rules.can_submit(*view_, p) || comb_cells.count(p)) {
+        if (!rules.can_submit(locks_, p) || comb_cells.count(p)) {
           submits = false;
           break;
         }
       }
       if (!submits) continue;
       ++chain_;
-      level_->stat().update_max_avalanche(chain_);
+      host_->count_chain(chain_);
       play_game_sound("/board/chain_submit");
       listeners.combination(*this, combination);
       run_cells.insert(combination.begin(), combination.end());
@@ -174,15 +216,15 @@ void BoardManager::submit_combinations() {
     apply_bomb(comb_cells, runs);
     apply_sota(comb_cells, runs);
   }
-  for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, RemoveCellController::kAtOnce);
-  for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, RemoveCellController::kFade);
+  for (const CellIndex& p : comb_cells) remove_cell(p.x, p.y, BoardAnimator::kAtOnce);
+  for (const CellIndex& p : run_cells) remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 
 void BoardManager::submit_combs(CellSet& comb_cells) {
-  level_->combs().collect_places(*view_, comb_places_);
+  host_->combs().collect_places(locks_, comb_places_);
   if (comb_places_.empty()) return;
   std::vector<const Comb*> submitted;
-  GameEventsListenerList& listeners = level_->game_state().listeners();
+  GameEventsListenerList& listeners = host_->board_listeners();
   // The listeners may drop the comb from the manager: each record keeps its own.
   const std::vector<CombPlace> places = comb_places_;
   for (const CombPlace& place : places) {
@@ -191,7 +233,7 @@ void BoardManager::submit_combs(CellSet& comb_cells) {
     if (std::any_of(place.cells.begin(), place.cells.end(),
                     [&comb_cells](const CellIndex& p) { return comb_cells.count(p) != 0; }))
       continue;
-    level_->stat().inc_combs();
+    host_->count_comb();
     play_game_sound("/board/comb_submit");
     listeners.comb(*this, place.comb, place);
     comb_cells.insert(place.cells.begin(), place.cells.end());
@@ -200,14 +242,20 @@ void BoardManager::submit_combs(CellSet& comb_cells) {
 }
 
 void BoardManager::remove_cell(int x, int y, int kind) {
+  begin_steps();
+  do_remove_cell(x, y, kind);
+  end_steps();
+}
+
+void BoardManager::do_remove_cell(int x, int y, int kind) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_remove(*view_, p)) return;
+  if (!host_->cell_rules().can_remove(locks_, p)) return;
   ++removals_;
-  view_->at(p).lock();
-  if (level_->is_gathered_cell(*this, p)) kind = RemoveCellController::kGathered;
-  level_->controllers().add(boost::make_shared<RemoveCellController>(
-      view_.get(), p, kind, parent(),
-      boost::bind(&BoardManager::removal_done, this, boost::placeholders::_1)));
+  locks_.lock(p);
+  if (host_->is_gathered_cell(*this, p)) kind = BoardAnimator::kGathered;
+  start_step([&p, kind](BoardAnimator& animator,
+                        BoardAnimator::Done done) { animator.remove(p, kind, std::move(done)); },
+             [this, p] { removal_done(p); });
   const Cell& cell = board().at(p);
   if (cell.cover() == kCoverSnowflake) play_game_sound("/board/dead_snowflake");
   if (cell.cover() == kCoverIce) play_game_sound("/board/dead_ice");
@@ -216,15 +264,14 @@ void BoardManager::remove_cell(int x, int y, int kind) {
 
 void BoardManager::send_bonus_icon(const CellIndex& p) {
   const std::string& name = board().at(p).text();
-  GameState& game = level_->game_state();
-  if (name.empty() || !game.bonus_registry().has(name)) return;
-  const boost::shared_ptr<Bonus> prototype = game.bonus_registry().prototype(name);
+  if (name.empty() || !host_->bonus_registry().has(name)) return;
+  const boost::shared_ptr<Bonus> prototype = host_->bonus_registry().prototype(name);
   math::Point2<int> target;
   if (!prototype || !level_->bonus_target(name, target)) return;
   const CellView& cell_view = view_->at(p);
   const math::Point2<int> origin = skin().get_board_position();
   // The stock and the prototype belong to the game, which outlives every flight.
-  Bonuses* stock = &game.bonuses();
+  Bonuses* stock = &host_->bonus_stock();
   add_effect(boost::make_shared<FlyGatherBonusController2>(
       name, math::Point2<int>(origin.x + cell_view.get_x(), origin.y + cell_view.get_y()), target,
       [stock, prototype] { stock->add_charge(*prototype); }));
@@ -232,12 +279,10 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
 
 void BoardManager::removal_done(const CellIndex& p) {
   --removals_;
-  CellView& cell_view = view_->at(p);
-  cell_view.unlock();
+  locks_.unlock(p);
   board().at(p).set_kind(kEmptyCell);
-  cell_view.refresh_image();
-  cell_view.set_alpha(1);
-  level_->game_state().listeners().cell_removed(*this, p);
+  cell_changed(p);
+  host_->board_listeners().cell_removed(*this, p);
   if (is_entry(p)) {
     arrive_cell(p.x, p.y);
   } else {
@@ -246,26 +291,30 @@ void BoardManager::removal_done(const CellIndex& p) {
 }
 
 bool BoardManager::fall_cell(const CellIndex& from, const CellIndex& to) {
-  if (!level_->cell_rules().can_fall(*view_, from, to)) return false;
+  begin_steps();
+  const bool started = do_fall_cell(from, to);
+  end_steps();
+  return started;
+}
+
+bool BoardManager::do_fall_cell(const CellIndex& from, const CellIndex& to) {
+  if (!host_->cell_rules().can_fall(locks_, from, to)) return false;
   ++falls_;
   play_game_sound("/board/fall_cell");
-  CellView& source = view_->at(from);
-  source.lock();
-  source.set_falling(true);
-  view_->at(to).lock();
-  level_->controllers().add(boost::make_shared<FallCellController>(
-      view_.get(), from, to, parent(),
-      boost::bind(&BoardManager::fall_done, this, boost::placeholders::_1,
-                  boost::placeholders::_2)));
+  locks_.lock(from);
+  locks_.set_falling(from, true);
+  locks_.lock(to);
+  start_step([&from, &to](BoardAnimator& animator,
+                          BoardAnimator::Done done) { animator.fall(from, to, std::move(done)); },
+             [this, from, to] { fall_done(from, to); });
   return true;
 }
 
 void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
   --falls_;
-  CellView& source = view_->at(from);
-  source.unlock();
-  source.set_falling(false);
-  view_->at(to).unlock();
+  locks_.unlock(from);
+  locks_.set_falling(from, false);
+  locks_.unlock(to);
   const Cell moved = board().at(from);
   place_cell(from.x, from.y, Cell(board().at(to)));
   place_cell(to.x, to.y, moved);
@@ -275,8 +324,14 @@ void BoardManager::fall_done(const CellIndex& from, const CellIndex& to) {
 }
 
 void BoardManager::arrive_cell(int x, int y) {
+  begin_steps();
+  do_arrive_cell(x, y);
+  end_steps();
+}
+
+void BoardManager::do_arrive_cell(int x, int y) {
   const CellIndex p(x, y);
-  if (!level_->cell_rules().can_arrive(*view_, p)) return;
+  if (!host_->cell_rules().can_arrive(locks_, p)) return;
   if (arrival_limit_ != 0) {
     if (--arrival_limit_ <= 0) {
       arrival_limit_ = -1;
@@ -285,30 +340,25 @@ void BoardManager::arrive_cell(int x, int y) {
   }
   ++arrivals_;
   play_game_sound("/board/arrive_cell");
-  make_arrival_cell(x, y, board(), *view_, level_->cell_generator());
-  board().at(p).set_text(level_->game_state().local_bonus_generator().pick());
-  CellView& cell_view = view_->at(p);
-  cell_view.refresh_image();
-  cell_view.lock();
-  level_->controllers().add(boost::make_shared<ArriveCellController>(
-      view_.get(), p, parent(),
-      boost::bind(&BoardManager::arrival_done, this, boost::placeholders::_1)));
+  make_arrival_cell(x, y, board(), locks_, host_->cell_generator());
+  board().at(p).set_text(host_->pick_local_bonus());
+  cell_changed(p);
+  locks_.lock(p);
+  start_step([&p](BoardAnimator& animator,
+                  BoardAnimator::Done done) { animator.arrive(p, std::move(done)); },
+             [this, p] { arrival_done(p); });
 }
 
 void BoardManager::arrival_done(const CellIndex& p) {
   --arrivals_;
-  CellView& cell_view = view_->at(p);
-  cell_view.unlock();
-  cell_view.set_scale(1);
+  locks_.unlock(p);
   gravity_.run();
   finder_.add(p);
 }
 
 void BoardManager::place_cell(int x, int y, const Cell& cell) {
   board().set(x, y, cell);
-  CellView& cell_view = view_->at(x, y);
-  cell_view.refresh_image();
-  cell_view.set_position(skin().grid_to_pixel(x, y));
+  if (animator_) animator_->cell_placed({x, y});
 }
 
 bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
@@ -322,12 +372,11 @@ bool BoardManager::is_protected(const CellIndex& p, const CellSet& comb_cells,
 }
 
 void BoardManager::strike(const CellIndex& p, int points) {
-  if (level_->scores_minimum(p)) points = 1;
-  level_->game_state().stat().add_points(points);
+  if (host_->scores_minimum(p)) points = 1;
+  host_->add_points(points);
   add_float_points(points, p);
-  level_->stat().add_points(points);
-  level_->on_combination(*this, CellSet{p});
-  remove_cell(p.x, p.y, RemoveCellController::kFade);
+  host_->cell_struck(*this, p);
+  remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 
 namespace {

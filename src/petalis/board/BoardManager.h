@@ -4,12 +4,17 @@
 // fall into the gaps, new cells arrive at the top and the entry places, and the search repeats
 // until nothing moves: then the board is settled.
 //
-// Every animation is a one-shot controller in the level's controller list whose completion
-// continues the cascade; the level updates its controller list and then the board manager,
-// once per frame, so the runs made by a completion are found in the same frame.
+// Every step is started through the board's animator (BoardAnimator), whose completion
+// continues the cascade: the board view runs each as a one-shot controller in the level's
+// controller list; the level updates its controller list and then the board manager, once per
+// frame, so the runs made by a completion are found in the same frame. Without an animator
+// every step completes at once, in the order the steps were started, right after the step or
+// the call that started it.
 //
 // Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
 // whatever kind was asked), 2 at once.
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +24,9 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "petalis/board/BoardAnimator.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellLocks.h"
 #include "petalis/board/CombPlace.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
@@ -33,6 +40,7 @@ class MemoryImage;
 namespace vorna::petalis {
 
 class BoardControl;
+class BoardHost;
 class BoardManager;
 class BoardView;
 class CellGenerator;
@@ -56,8 +64,9 @@ class BoardGravity {
 };
 
 // Puts a newly generated plain cell into the place, re-rolled (the whole cell) while a run
-// passes through the place with the view given, at most 20 times.
-void make_arrival_cell(int x, int y, Board& board, const BoardView& view, CellGenerator& generator);
+// passes through the place among the idle places, at most 20 times.
+void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
+                       CellGenerator& generator);
 
 class BoardManager {
  public:
@@ -69,8 +78,12 @@ class BoardManager {
 
   // Stores the control, makes every place pending and runs gravity once.
   void start(BoardControl* control);
+  // The animator the steps of a move are started through (not owned); the board view by
+  // default, none: every step completes at once.
+  void set_animator(BoardAnimator* animator) { animator_ = animator; }
+  BoardAnimator* animator() const { return animator_; }
   // Submits the runs through the pending places, then fires board_settled when the board has
-  // just turned idle.
+  // just turned idle (without an animator: and no changed place waits for the search).
   void update();
 
   // Starts a rotation of the cells along the list: each cell's content moves one step forward
@@ -128,6 +141,9 @@ class BoardManager {
   Level& level() const { return *level_; }
   Board& board() const;
   BoardView& view() const { return *view_; }
+  // The busy places of the board: what the rules, the run finder and the combs look at.
+  CellLocks& places() { return locks_; }
+  const CellLocks& places() const { return locks_; }
   const CellSkin& skin() const;
   BoardControl* board_control() const { return control_; }
   MatchFinder& finder() { return finder_; }
@@ -156,10 +172,27 @@ class BoardManager {
                     const CellSets& combinations) const;
   void strike(const CellIndex& position, int points);
   tindra::Control* parent() const;
+  // The bodies of the public steps; the public ones complete the steps queued meanwhile when
+  // they are the outermost call.
+  void do_rotate_cells(const CellList& cells);
+  void do_remove_cell(int x, int y, int kind);
+  bool do_fall_cell(const CellIndex& from, const CellIndex& to);
+  void do_arrive_cell(int x, int y);
+  void begin_steps() { ++step_depth_; }
+  void end_steps();
+  // Starts a step through the animator, or queues its completion when there is none.
+  void start_step(const std::function<void(BoardAnimator&, BoardAnimator::Done)>& start,
+                  BoardAnimator::Done done);
+  void cell_changed(const CellIndex& position);
 
   Level* level_;
+  BoardHost* host_;
   BoardControl* control_ = nullptr;
+  CellLocks locks_;
   std::unique_ptr<BoardView> view_;
+  BoardAnimator* animator_ = nullptr;
+  std::deque<BoardAnimator::Done> completions_;
+  int step_depth_ = 0;
   BoardGravity gravity_;
   MatchFinder finder_;
   boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;

@@ -7,10 +7,10 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/BonusRegistry.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 #include "petalis/view/CellView.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -39,7 +39,7 @@ void Bonus::load(io::IStream& in) {
 
 bool Bonus::apply_to(BoardManager& board, const CellList& cells) {
   for (const CellIndex& p : cells) {
-    if (!board.board().contains(p) || board.board().at(p).is_hole() || board.view().at(p).is_busy())
+    if (!board.board().contains(p) || board.board().at(p).is_hole() || board.places().is_busy(p))
       return false;
   }
   play_game_sound("/bonuses/" + name_);
@@ -69,7 +69,7 @@ void CutBonus::apply(BoardManager& board, const CellList& cells) {
   GameEventsListenerList& listeners = board.level().game_state().listeners();
   for (const CellIndex& p : cells) {
     listeners.combination(board, CellSet{p});
-    board.remove_cell(p.x, p.y, RemoveCellController::kFade);
+    board.remove_cell(p.x, p.y, BoardAnimator::kFade);
   }
 }
 

@@ -49,7 +49,7 @@ CellIndex BornIceManager::pick_neighbour(BoardManager& board, const CellIndex& p
     const size_t i = size_t(vorna::rand()) % candidates.size();
     const CellIndex p = candidates[i];
     const Cell& cell = board.board().at(p);
-    if (!board.view().at(p).is_busy() && cell.text().empty() && cell.state() == kStateNormal &&
+    if (!board.places().is_busy(p) && cell.text().empty() && cell.state() == kStateNormal &&
         cell.kind() < kFlowerKindCount && cell.flags() == kShapeCell && cell.cover() == kCoverNone)
       return p;
     candidates.erase(candidates.begin() + std::ptrdiff_t(i));

@@ -10,7 +10,6 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
-#include "petalis/view/CellView.h"
 #include "vorna/Random.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -56,7 +55,7 @@ void ButterflyManager::land(BoardManager& board) {
     const int y = vorna::rand() % cells.height();
     Cell& cell = cells.at(x, y);
     if (cell.cover() != kCoverNone || cell.is_empty() || cell.kind() == kGrassCell ||
-        cell.state() != kStateNormal || board.view().at(x, y).is_busy())
+        cell.state() != kStateNormal || board.places().is_busy({x, y}))
       continue;
     play_game_sound("/board/butterfly_arrive");
     ++on_board_;
@@ -94,7 +93,7 @@ void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells)
     land(board);
   }
   for (const CellIndex& p : cells) {
-    if (board.view().at(p).get_cell()->cover() != kCoverButterfly) continue;
+    if (board.board().at(p).cover() != kCoverButterfly) continue;
     play_game_sound("/board/butterfly_submit");
     Level* level = game_->current_level();
     if (!level) continue;

@@ -1,6 +1,6 @@
 #include "petalis/board/CellRules.h"
 
-#include "petalis/view/CellView.h"
+#include "petalis/board/CellLocks.h"
 
 namespace vorna::petalis {
 namespace {
@@ -8,49 +8,45 @@ namespace {
 // Flags of cells that stay where they are.
 constexpr int kFixedFlags = kShapeBewitched | kShapeSnowflake | kShapeIce;
 
-// The view of the place when it is idle, else null.
-const CellView* idle(const BoardView& view, const CellIndex& p) {
-  const CellView& v = view.at(p);
-  return v.is_busy() ? nullptr : &v;
-}
-
-bool idle_and_filled(const BoardView& view, const CellIndex& p) {
-  const CellView* v = idle(view, p);
-  return v && !v->get_cell()->is_empty();
-}
-
 }  // namespace
 
-bool SimpleCellOperationRules::can_fall(const BoardView& view, const CellIndex& from,
+bool SimpleCellOperationRules::can_fall(const CellLocks& places, const CellIndex& from,
                                         const CellIndex& to) const {
-  if (!idle_and_filled(view, from)) return false;
-  const CellView& target = view.at(to);
-  if (!target.is_falling() && (target.is_busy() || !target.get_cell()->is_empty())) return false;
-  return (view.at(from).get_cell()->flags() & kFixedFlags) == 0;
+  if (!places.is_idle_and_filled(from)) return false;
+  if (!places.is_falling(to) && (places.is_busy(to) || !places.board().at(to).is_empty()))
+    return false;
+  return (places.board().at(from).flags() & kFixedFlags) == 0;
 }
 
-bool SimpleCellOperationRules::can_arrive(const BoardView& view, const CellIndex& p) const {
-  const CellView* v = idle(view, p);
-  return v && v->get_cell()->is_empty();
+bool SimpleCellOperationRules::can_arrive(const CellLocks& places, const CellIndex& p) const {
+  return !places.is_busy(p) && places.board().at(p).is_empty();
 }
 
-bool SimpleCellOperationRules::can_rotate(const BoardView& view, const CellIndex& p) const {
-  if (!idle_and_filled(view, p)) return false;
-  const int cover = view.at(p).get_cell()->cover();
+bool SimpleCellOperationRules::can_rotate(const CellLocks& places, const CellIndex& p) const {
+  if (!places.is_idle_and_filled(p)) return false;
+  const int cover = places.board().at(p).cover();
   return cover != kCoverWeed && cover != kCoverSnowflake && cover != kCoverIce;
 }
 
-bool SimpleCellOperationRules::can_submit(const BoardView& view, const CellIndex& p) const {
-  return idle_and_filled(view, p) && view.at(p).get_cell()->state() != kStateDead;
+bool SimpleCellOperationRules::can_submit(const CellLocks& places, const CellIndex& p) const {
+  return places.is_idle_and_filled(p) && places.board().at(p).state() != kStateDead;
 }
 
-bool SimpleCellOperationRules::can_remove(const BoardView& view, const CellIndex& p) const {
-  return idle_and_filled(view, p);
+bool SimpleCellOperationRules::can_remove(const CellLocks& places, const CellIndex& p) const {
+  return places.is_idle_and_filled(p);
 }
 
-bool PuzzleCellOperationRules::can_submit(const BoardView& /*view*/,
+bool PuzzleCellOperationRules::can_submit(const CellLocks& /*places*/,
                                           const CellIndex& /*position*/) const {
   return false;
+}
+
+bool all_can_rotate(const CellOperationRules& rules, const CellLocks& places,
+                    const CellList& cells) {
+  for (const CellIndex& p : cells) {
+    if (!rules.can_rotate(places, p)) return false;
+  }
+  return true;
 }
 
 }  // namespace vorna::petalis

@@ -4,13 +4,13 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/GamePaths.h"
+#include "petalis/board/CellLocks.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/session/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSkin.h"
-#include "petalis/view/CellView.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/Document.h"
@@ -62,16 +62,15 @@ struct Pattern {
   std::vector<PatternCell> even;
 };
 
-bool fits(const BoardView& view, int x, int y, CellType kind) {
-  const CellView& cell_view = view.at(x, y);
-  const Cell& cell = *cell_view.get_cell();
-  return !cell_view.is_busy() && cell.state() != kStateDead && cell.kind() == kind;
+bool fits(const CellLocks& places, int x, int y, CellType kind) {
+  const Cell& cell = places.board().at(x, y);
+  return !places.is_busy({x, y}) && cell.state() != kStateDead && cell.kind() == kind;
 }
 
-void scan(const BoardView& view, const std::vector<Pattern>& patterns,
+void scan(const CellLocks& places, const std::vector<Pattern>& patterns,
           const std::vector<CellType>& kinds, std::vector<CellList>& out) {
   out.clear();
-  const Board& board = *view.get_board();
+  const Board& board = places.board();
   const int width = board.width();
   const int height = board.height();
   for (int r = 0; r + patterns.front().rows <= height; ++r) {
@@ -84,7 +83,7 @@ void scan(const BoardView& view, const std::vector<Pattern>& patterns,
         const std::vector<PatternCell>& cells = odd ? pattern.odd : pattern.even;
         bool all = true;
         for (const PatternCell& p : cells) {
-          if (!fits(view, c + p.dx, r + p.dy, kinds[size_t(p.kind)])) {
+          if (!fits(places, c + p.dx, r + p.dy, kinds[size_t(p.kind)])) {
             all = false;
             break;
           }
@@ -283,8 +282,8 @@ void SmallComb::load(io::IStream& in) {
   if (load_record(in, kinds, 1, "SmallComb")) kind_ = kinds[0];
 }
 
-void SmallComb::find_places(const BoardView& view, std::vector<CellList>& out) const {
-  scan(view, small_patterns(), kinds(), out);
+void SmallComb::find_places(const CellLocks& places, std::vector<CellList>& out) const {
+  scan(places, small_patterns(), kinds(), out);
 }
 
 bool SmallComb::equals(const Comb& other) const { return same_kinds(*this, other); }
@@ -302,8 +301,8 @@ void QuadroComb::load(io::IStream& in) {
   inner_kind_ = kinds[1];
 }
 
-void QuadroComb::find_places(const BoardView& view, std::vector<CellList>& out) const {
-  scan(view, quadro_patterns(), kinds(), out);
+void QuadroComb::find_places(const CellLocks& places, std::vector<CellList>& out) const {
+  scan(places, quadro_patterns(), kinds(), out);
 }
 
 bool QuadroComb::equals(const Comb& other) const { return same_kinds(*this, other); }
@@ -324,8 +323,8 @@ void PentaComb::load(io::IStream& in) {
   centre_kind_ = kinds[1];
 }
 
-void PentaComb::find_places(const BoardView& view, std::vector<CellList>& out) const {
-  scan(view, penta_patterns(), kinds(), out);
+void PentaComb::find_places(const CellLocks& places, std::vector<CellList>& out) const {
+  scan(places, penta_patterns(), kinds(), out);
 }
 
 bool PentaComb::equals(const Comb& other) const { return same_kinds(*this, other); }
@@ -351,8 +350,8 @@ void LargeComb::load(io::IStream& in) {
   centre_kind_ = kinds[2];
 }
 
-void LargeComb::find_places(const BoardView& view, std::vector<CellList>& out) const {
-  scan(view, large_patterns(), kinds(), out);
+void LargeComb::find_places(const CellLocks& places, std::vector<CellList>& out) const {
+  scan(places, large_patterns(), kinds(), out);
 }
 
 bool LargeComb::equals(const Comb& other) const { return same_kinds(*this, other); }

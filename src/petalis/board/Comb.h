@@ -34,7 +34,7 @@ class MemoryImage;
 
 namespace vorna::petalis {
 
-class BoardView;
+class CellLocks;
 class GameHolder;
 
 // The comb prices, read once from the level file's "root/comb_price" ("small", "quadro",
@@ -60,7 +60,7 @@ class Comb : public io::Object {
   ~Comb() override = default;
 
   // Clears `out` and appends every place of the pattern on the board.
-  virtual void find_places(const BoardView& view, std::vector<CellList>& out) const = 0;
+  virtual void find_places(const CellLocks& places, std::vector<CellList>& out) const = 0;
   // Same class and equal kinds in order.
   virtual bool equals(const Comb& other) const = 0;
   virtual int price() const = 0;
@@ -119,7 +119,7 @@ class SmallComb : public Comb {
       : Comb(holder), kind_(kind) {}
   void save(io::OStream& out) const override;
   void load(io::IStream& in) override;
-  void find_places(const BoardView& view, std::vector<CellList>& out) const override;
+  void find_places(const CellLocks& places, std::vector<CellList>& out) const override;
   bool equals(const Comb& other) const override;
   int price() const override { return comb_prices().small; }
   std::vector<CellType> kinds() const override { return {kind_}; }
@@ -139,7 +139,7 @@ class QuadroComb : public Comb {
       : Comb(holder), outer_kind_(outer), inner_kind_(inner) {}
   void save(io::OStream& out) const override;
   void load(io::IStream& in) override;
-  void find_places(const BoardView& view, std::vector<CellList>& out) const override;
+  void find_places(const CellLocks& places, std::vector<CellList>& out) const override;
   bool equals(const Comb& other) const override;
   int price() const override { return comb_prices().quadro; }
   std::vector<CellType> kinds() const override { return {outer_kind_, inner_kind_}; }
@@ -160,7 +160,7 @@ class PentaComb : public Comb {
       : Comb(holder), corner_kind_(corner), centre_kind_(centre) {}
   void save(io::OStream& out) const override;
   void load(io::IStream& in) override;
-  void find_places(const BoardView& view, std::vector<CellList>& out) const override;
+  void find_places(const CellLocks& places, std::vector<CellList>& out) const override;
   bool equals(const Comb& other) const override;
   int price() const override { return comb_prices().penta; }
   std::vector<CellType> kinds() const override { return {corner_kind_, centre_kind_}; }
@@ -182,7 +182,7 @@ class LargeComb : public Comb {
       : Comb(holder), first_kind_(first), second_kind_(second), centre_kind_(centre) {}
   void save(io::OStream& out) const override;
   void load(io::IStream& in) override;
-  void find_places(const BoardView& view, std::vector<CellList>& out) const override;
+  void find_places(const CellLocks& places, std::vector<CellList>& out) const override;
   bool equals(const Comb& other) const override;
   int price() const override { return comb_prices().large; }
   std::vector<CellType> kinds() const override { return {first_kind_, second_kind_, centre_kind_}; }

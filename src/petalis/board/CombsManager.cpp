@@ -4,8 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/session/GameHolder.h"
 #include "vorna/Random.h"
 #include "vorna/stream_operators.h"
@@ -150,10 +150,10 @@ bool CombsManager::contains_equal(const Comb& comb) const {
                      [&comb](const boost::shared_ptr<Comb>& held) { return held->equals(comb); });
 }
 
-void CombsManager::collect_places(const BoardView& view, std::vector<CombPlace>& out) const {
+void CombsManager::collect_places(const CellLocks& places, std::vector<CombPlace>& out) const {
   out.clear();
   for (const boost::shared_ptr<Comb>& comb : combs_) {
-    comb->find_places(view, places_);
+    comb->find_places(places, places_);
     for (CellList& cells : places_) out.push_back({std::move(cells), comb});
   }
 }

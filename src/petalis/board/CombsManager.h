@@ -91,7 +91,7 @@ class CombsManager : public GameEventsListener {
   const std::vector<boost::shared_ptr<Comb>>& combs() const { return combs_; }
 
   // Clears `out`, then appends every place of every active comb, comb by comb in list order.
-  void collect_places(const BoardView& view, std::vector<CombPlace>& out) const;
+  void collect_places(const CellLocks& places, std::vector<CombPlace>& out) const;
   void rebuild_previews();
 
   // A submitted comb: one fewer wanted.

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/LevelFilePath.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/xml/Document.h"

@@ -2,8 +2,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/session/GameState.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"

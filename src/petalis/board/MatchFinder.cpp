@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "petalis/view/CellView.h"
+#include "petalis/board/CellLocks.h"
 
 namespace vorna::petalis {
 
@@ -43,11 +43,11 @@ bool cell_matches(const Cell& cell, CellType kind) {
   return cell.kind() == kind && cell.state() != kStateDead && cell.kind() != kGrassCell;
 }
 
-bool view_matches(const CellView& view, CellType kind) {
-  return !view.is_busy() && cell_matches(*view.get_cell(), kind);
+bool place_matches(const CellLocks& places, const CellIndex& position, CellType kind) {
+  return !places.is_busy(position) && cell_matches(places.board().at(position), kind);
 }
 
-void MatchFinder::scan(const CellIndex& p, int axis, const BoardView* view, CellSet& run) const {
+void MatchFinder::scan(const CellIndex& p, int axis, const CellLocks* places, CellSet& run) const {
   run.clear();
   const Cell& centre = board_->at(p);
   if (centre.state() == kStateDead) return;
@@ -57,7 +57,7 @@ void MatchFinder::scan(const CellIndex& p, int axis, const BoardView* view, Cell
     int y = p.y;
     while (step(*board_, axis, forward, x, y)) {
       const bool passes =
-          view ? view_matches(view->at(x, y), kind) : cell_matches(board_->at(x, y), kind);
+          places ? place_matches(*places, {x, y}, kind) : cell_matches(board_->at(x, y), kind);
       if (!passes) break;
       run.insert(CellIndex(x, y));
     }
@@ -65,13 +65,13 @@ void MatchFinder::scan(const CellIndex& p, int axis, const BoardView* view, Cell
   run.insert(p);
 }
 
-bool MatchFinder::find(CellSets& out, const BoardView* view) {
+bool MatchFinder::find(CellSets& out, const CellLocks* places) {
   if (pending_.empty()) return false;
   out.clear();
   CellSet run;
   for (const CellIndex& p : pending_) {
     for (int axis = 0; axis < 3; ++axis) {
-      scan(p, axis, view, run);
+      scan(p, axis, places, run);
       if (run.size() >= 3) out.insert(run);
     }
   }

@@ -9,8 +9,7 @@
 
 namespace vorna::petalis {
 
-class BoardView;
-class CellView;
+class CellLocks;
 
 // Runs or combinations, ordered by their first positions (then by the following ones), so
 // that they are visited in reading order; a run found from several places is held once.
@@ -18,8 +17,8 @@ using CellSets = std::set<CellSet>;
 
 // The cell continues a run of the kind: same kind, not dead, not grass.
 bool cell_matches(const Cell& cell, CellType kind);
-// The view is idle and its cell continues a run of the kind.
-bool view_matches(const CellView& view, CellType kind);
+// The place is idle and its cell continues a run of the kind.
+bool place_matches(const CellLocks& places, const CellIndex& position, CellType kind);
 
 class MatchFinder {
  public:
@@ -34,12 +33,13 @@ class MatchFinder {
   // Scans the row and both diagonals through every pending place and puts the runs of three or
   // more into `out`, then forgets the pending places. The kind of a pending place is taken as
   // it is (it may be busy, empty or grass), except that a dead cell starts no run; the places
-  // around it must pass view_matches when a view is given, else cell_matches. True when a run
-  // was found. With nothing pending it answers false at once and leaves `out` as it was.
-  bool find(CellSets& out, const BoardView* view = nullptr);
+  // around it must pass place_matches when the board's locks are given, else cell_matches.
+  // True when a run was found. With nothing pending it answers false at once and leaves `out`
+  // as it was.
+  bool find(CellSets& out, const CellLocks* places = nullptr);
 
  private:
-  void scan(const CellIndex& p, int axis, const BoardView* view, CellSet& run) const;
+  void scan(const CellIndex& p, int axis, const CellLocks* places, CellSet& run) const;
 
   const Board* board_;
   CellSet pending_;

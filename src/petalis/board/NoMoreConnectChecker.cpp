@@ -5,12 +5,12 @@
 #include "lark/Helpers.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSelector.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
@@ -31,18 +31,10 @@ bool NoMoreConnectChecker::has_move(BoardManager& board) {
   if (candidates_.empty()) return true;
   copy_ = board.board();
   const CellOperationRules& rules = board.level().cell_rules();
-  const BoardView& view = board.view();
   MatchFinder finder(copy_);
   CellSets runs;
   for (const CellList& cells : candidates_) {
-    bool turnable = true;
-    for (const CellIndex& p : cells) {
-      if (!rules.can_rotate(view, p)) {
-        turnable = false;
-        break;
-      }
-    }
-    if (!turnable) continue;
+    if (!all_can_rotate(rules, board.places(), cells)) continue;
     const size_t n = cells.size();
     for (size_t step = 0; step < n; ++step) {
       // One turn: each record moves one place along the list, the last to the first.

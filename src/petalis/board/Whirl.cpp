@@ -13,7 +13,6 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSkin.h"
-#include "petalis/view/CellView.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/gui/Skin.h"
 
@@ -139,7 +138,7 @@ void Whirl::remove_flowers_near(const math::Point2<int>& point) {
       const double dx = double(point.x) - double(centre_x);
       const double dy = double(point.y) - double(centre_y);
       if (int(std::sqrt(dx * dx + dy * dy)) >= kReach) continue;
-      if (!rules.can_remove(board_->view(), {x, y})) continue;
+      if (!rules.can_remove(board_->places(), {x, y})) continue;
       listeners.combination(*board_, CellSet{{x, y}});
       board_->remove_cell(x, y, 0);
     }

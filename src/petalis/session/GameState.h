@@ -4,11 +4,13 @@
 // locations and the progress in each, the map position, the enabled local bonuses) and the
 // running level, and it is what a game file holds.
 //
-// Record: int32 version (written 0, ignored); string root; string name; string path; set of
-// open locations; the statistics; map of location progress; map position (int32 x, y);
-// bool new bonus; set of enabled local bonuses; vector of pending opens; the level reference
-// (int32 version, bool present, and when present: string location, int32 index, the level's
-// record). The level data, paused and savable are not stored.
+// Record: int32 version (written 0, ignored); the game's holder (an object reference: the
+// combs of the level refer to it); string root; string name; string path; set of open
+// locations; the statistics; the player's bonus stock (Bonuses); the bonus registry (its set of
+// enabled bonuses); map of location progress; map position (int32 x, y); bool new bonus; set of
+// enabled local bonuses; vector of pending opens; the level reference (int32 version, bool
+// present, and when present: string location, int32 index, the level's record). The level
+// data, paused and savable are not stored.
 #include <map>
 #include <memory>
 #include <set>

@@ -159,6 +159,29 @@ bool Level::is_gathered_cell(BoardManager& /*board*/, const CellIndex& /*positio
   return false;
 }
 
+GameEventsListenerList& Level::board_listeners() { return game_->listeners(); }
+
+BonusRegistry& Level::bonus_registry() { return game_->bonus_registry(); }
+
+Bonuses& Level::bonus_stock() { return game_->bonuses(); }
+
+std::string Level::pick_local_bonus() { return game_->local_bonus_generator().pick(); }
+
+void Level::count_turn() { stat_.inc_turns(); }
+
+void Level::count_chain(int chain) { stat_.update_max_avalanche(chain); }
+
+void Level::count_comb() { stat_.inc_combs(); }
+
+void Level::add_points(int points) {
+  game_->stat().add_points(points);
+  stat_.add_points(points);
+}
+
+void Level::cell_struck(BoardManager& board, const CellIndex& position) {
+  on_combination(board, CellSet{position});
+}
+
 bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->limit_reached(); }
 
 std::unique_ptr<BackBoardControl> Level::create_back_board() {

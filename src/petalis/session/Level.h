@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/BornIceManager.h"
 #include "petalis/board/ButterflyManager.h"
@@ -49,7 +50,7 @@ class LevelCompleteEffectControl;
 class SelectBonusControl;
 struct LevelDescription;
 
-class Level : public GameEventsListener {
+class Level : public GameEventsListener, public BoardHost {
  public:
   // The logical screen the board slides over.
   static constexpr int kScreenWidth = 800;
@@ -84,18 +85,30 @@ class Level : public GameEventsListener {
 
   // -- the kind's operations
   // Whether the removed cell at the position scores 1 point only; every cell does here.
-  virtual bool scores_minimum(const CellIndex& position);
+  bool scores_minimum(const CellIndex& position) override;
   // Whether the level counts the cell at the position as gathered (removed with the gathered
   // removal); none here.
-  virtual bool is_gathered_cell(BoardManager& board, const CellIndex& position);
+  bool is_gathered_cell(BoardManager& board, const CellIndex& position) override;
   virtual bool has_time_limit() const { return false; }
   virtual void init_board() = 0;
   virtual bool is_goal_reached() = 0;
   // The dead-cell limit reached (only while its control exists).
   virtual bool is_failed();
   virtual const CellSkin& cell_skin() const = 0;
-  virtual CellGenerator& cell_generator() = 0;
-  virtual const CellOperationRules& cell_rules() const = 0;
+  CellGenerator& cell_generator() override = 0;
+  const CellOperationRules& cell_rules() const override = 0;
+
+  // -- the board's host
+  GameEventsListenerList& board_listeners() override;
+  BonusRegistry& bonus_registry() override;
+  Bonuses& bonus_stock() override;
+  std::string pick_local_bonus() override;
+  void count_turn() override;
+  void count_chain(int chain) override;
+  void count_comb() override;
+  void add_points(int points) override;
+  // Tells the level alone (on_combination) of the one-cell combination.
+  void cell_struck(BoardManager& board, const CellIndex& position) override;
   // The next tutorial screen to open, or none.
   virtual std::unique_ptr<screens::Screen> show_intro(GameSession& session);
   virtual void create_visualizers(FlyFlowersEffectLayer& layer);
@@ -124,9 +137,9 @@ class Level : public GameEventsListener {
 
   GameState& game_state() const { return *game_; }
   const LevelDescription& description() const { return *description_; }
-  Board& board() { return board_; }
+  Board& board() override { return board_; }
   const Board& board() const { return board_; }
-  const CellMask& cell_mask() const { return mask_; }
+  const CellMask& cell_mask() const override { return mask_; }
   ControllerList& controllers() { return controllers_; }
   LevelStat& stat() { return stat_; }
   const LevelStat& stat() const { return stat_; }
@@ -135,7 +148,7 @@ class Level : public GameEventsListener {
   std::map<std::string, int>& comb_set() { return comb_set_; }
   ButterflyManager& butterflies() { return butterflies_; }
   // The combs on order; the level wants the description's number of combs.
-  CombsManager& combs() { return *combs_; }
+  CombsManager& combs() override { return *combs_; }
   BornIceManager& born_ice() { return *born_ice_; }
   Whirl& whirl() { return *whirl_; }
   const CellList& last_comb_cells() const { return last_comb_cells_; }

@@ -10,7 +10,7 @@ namespace vorna::petalis {
 // ever arrives on the board, so it never fills, matches or scores.
 class EmptyBoardRules : public SimpleCellOperationRules {
  public:
-  bool can_arrive(const BoardView& /*view*/, const CellIndex& /*position*/) const override {
+  bool can_arrive(const CellLocks& /*places*/, const CellIndex& /*position*/) const override {
     return false;
   }
 };

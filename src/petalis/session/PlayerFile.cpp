@@ -29,7 +29,7 @@ bool write_player_file(const std::string& path, const std::function<void(io::OSt
     return false;
   }
   create_directories(path.c_str());
-  return tindra::write_file_replacing(path, bytes);
+  return properties::write_file_replacing(path, bytes);
 }
 
 PlayerFileRead read_player_file(const std::string& path, const char* what,
@@ -47,7 +47,7 @@ PlayerFileRead read_player_file(const std::string& path, const char* what,
   if (damage.empty()) return PlayerFileRead::loaded;
   channel::io_warning().line() << "The " << what << " '" << path << "' cannot be read: " << damage
                                << std::endl;
-  tindra::set_aside_damaged_file(path, damage);
+  properties::set_aside_damaged_file(path, damage);
   return PlayerFileRead::damaged;
 }
 

@@ -4,9 +4,10 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Bonus.h"
-#include "petalis/board/CellSelector.h"
+#include "petalis/board/CellRules.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 
 namespace vorna::petalis {
 
@@ -49,7 +50,7 @@ void BoardControl::right_click() {
 void BoardControl::turn(bool clockwise) {
   CellList cells;
   if (!selector_->selected_cells(cells) || cells.empty()) return;
-  if (!all_can_rotate(manager_->level(), manager_->view(), cells)) return;
+  if (!all_can_rotate(manager_->level().cell_rules(), manager_->places(), cells)) return;
   if (!clockwise) std::reverse(cells.begin(), cells.end());
   manager_->rotate_cells(cells);
 }

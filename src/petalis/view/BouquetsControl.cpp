@@ -21,8 +21,8 @@ constexpr int kOrderAttempts = 20;
 
 bool BouquetsControl::Buyer::order(const CombKindTable& table, const std::vector<CellType>& kinds,
                                    std::map<std::string, int>& comb_set, bool described_set,
-                                   CombsManager& manager, const BoardView& view) {
-  std::vector<CellList> places;
+                                   CombsManager& manager, const CellLocks& places) {
+  std::vector<CellList> found;
   for (int attempt = 0; attempt < kOrderAttempts; ++attempt) {
     std::string name;
     if (described_set && !comb_set.empty()) {
@@ -33,8 +33,8 @@ bool BouquetsControl::Buyer::order(const CombKindTable& table, const std::vector
     const boost::shared_ptr<Comb> comb =
         name.empty() ? table.pick(kinds) : table.create(name, kinds);
     if (!comb || manager.contains_equal(*comb)) continue;
-    comb->find_places(view, places);
-    if (!places.empty()) continue;
+    comb->find_places(places, found);
+    if (!found.empty()) continue;
     if (!name.empty()) {
       const auto it = comb_set.find(name);
       if (--it->second < 1) comb_set.erase(it);
@@ -127,7 +127,7 @@ bool BouquetsControl::click(int buyer) {
   Seat& seat = seats_[size_t(buyer)];
   if (seat.phase != waiting) return false;
   if (!seat.buyer.order(table_, kinds_, level_->comb_set(), !level_->description().comb_set.empty(),
-                        level_->combs(), level_->board_manager()->view()))
+                        level_->combs(), level_->board_manager()->places()))
     return false;
   seat.phase = ordered;
   return true;

@@ -29,7 +29,7 @@ class Image;
 
 namespace vorna::petalis {
 
-class BoardView;
+class CellLocks;
 class Comb;
 class Level;
 
@@ -45,7 +45,7 @@ class BouquetsControl : public GameControl {
     // ordered.
     bool order(const CombKindTable& table, const std::vector<CellType>& kinds,
                std::map<std::string, int>& comb_set, bool described_set, CombsManager& manager,
-               const BoardView& view);
+               const CellLocks& places);
 
     const boost::shared_ptr<Comb>& comb() const { return comb_; }
     // The comb set's name of the ordered comb; empty when it was picked by weight.

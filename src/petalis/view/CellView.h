@@ -2,27 +2,38 @@
 // The views of the board: one CellView per place, bound to the board's cell at that place by
 // address, and the BoardView that holds them.
 //
-// A view is busy while its busy counter is above 0: an animation or a bonus owns it, and the
-// rules leave its cell alone. The view of a hole is locked once when the board view is made
-// and stays busy for the whole level.
+// Whether a place is busy is the board's state (CellLocks): the view of a place locks, unlocks
+// and asks the board's locks of its place. A view off the grid (a shot flower) has no place and
+// counts its own holds.
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BoardAnimator.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellLocks.h"
 #include "vorna/math/Vector2.h"
 
 namespace Lark {
 class Image;
 }
 
+namespace vorna::tindra {
+class Control;
+}
+
 namespace vorna::petalis {
 
 class CellSkin;
+class ControllerList;
 
 class CellView {
  public:
+  // A view off the grid.
   CellView(Cell* cell, const CellSkin* skin);
+  // The view of a place of the board whose busy places the locks hold (not owned).
+  CellView(Cell* cell, const CellSkin* skin, CellLocks* locks, const CellIndex& place);
 
   Cell* get_cell() const { return cell_; }
   const CellSkin* get_skin() const { return skin_; }
@@ -32,14 +43,14 @@ class CellView {
   // How many times refresh_image ran.
   int refresh_count() const { return refreshes_; }
 
-  void lock() { ++busy_; }
-  void unlock() { --busy_; }
-  bool is_busy() const { return busy_ > 0; }
-  int busy_count() const { return busy_; }
+  void lock();
+  void unlock();
+  bool is_busy() const { return busy_count() > 0; }
+  int busy_count() const;
 
   // Set while the view's cell falls out of its place.
-  void set_falling(bool on) { falling_ = on; }
-  bool is_falling() const { return falling_; }
+  void set_falling(bool on);
+  bool is_falling() const;
   // Set while the cell grows in as a new cell.
   void set_arriving(bool on) { arriving_ = on; }
   bool is_arriving() const { return arriving_; }
@@ -69,6 +80,8 @@ class CellView {
  private:
   Cell* cell_;
   const CellSkin* skin_;
+  CellLocks* locks_ = nullptr;
+  CellIndex place_;
   Lark::Image* image_ = nullptr;
   int refreshes_ = 0;
   math::Point2<int> position_;
@@ -82,10 +95,15 @@ class CellView {
   bool use_float_ = false;
 };
 
-class BoardView {
+// The board view shows the moves of its board manager: each step is a one-shot controller in
+// the level's controller list (set_controllers), redrawing the board control (set_parent).
+class BoardView : public BoardAnimator {
  public:
-  // One view per place, row by row, placed at the skin's pixel position of the place; the
-  // view of a hole is locked once. The board's cells must stay in place while the views live.
+  // One view per place, row by row, placed at the skin's pixel position of the place, over
+  // the board's locks (not owned). The board's cells must stay in place while the views live.
+  BoardView(Board* board, CellLocks* locks, const CellSkin* skin);
+  // The same over locks of its own (the holes held once), for a board shown without a board
+  // manager.
   BoardView(Board* board, const CellSkin* skin);
 
   // The view of a place; a place outside the board raises std::out_of_range.
@@ -94,6 +112,23 @@ class BoardView {
   const boost::shared_ptr<CellView>& view_ptr(const CellIndex& p) const;
   Board* get_board() const { return board_; }
   const CellSkin* get_skin() const { return skin_; }
+  CellLocks& locks() const { return *locks_; }
+
+  // The list the moves' controllers run in (not owned); none: a started step never completes.
+  void set_controllers(ControllerList* controllers) { controllers_ = controllers; }
+  // The control the moves redraw (may be null).
+  void set_parent(tindra::Control* parent) { parent_ = parent; }
+
+  void rotate(const CellList& cells, Done done) override;
+  // At the end the view is opaque again before the completion runs.
+  void remove(const CellIndex& position, int kind, Done done) override;
+  void fall(const CellIndex& from, const CellIndex& to, Done done) override;
+  // At the end the view is at its full size again before the completion runs.
+  void arrive(const CellIndex& position, Done done) override;
+  // Picks the view's image again.
+  void cell_changed(const CellIndex& position) override;
+  // Picks the view's image again and puts the view at the skin's pixel position of its place.
+  void cell_placed(const CellIndex& position) override;
 
   // Adds (or takes) one to the busy counter of the view of every position.
   void lock(const CellList& cells) const;
@@ -103,7 +138,11 @@ class BoardView {
   size_t index_of(int x, int y) const;
 
   Board* board_;
+  std::unique_ptr<CellLocks> own_locks_;
+  CellLocks* locks_;
   const CellSkin* skin_;
+  ControllerList* controllers_ = nullptr;
+  tindra::Control* parent_ = nullptr;
   std::vector<boost::shared_ptr<CellView>> views_;
 };
 

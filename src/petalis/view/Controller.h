@@ -11,6 +11,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BoardAnimator.h"
 #include "petalis/board/Cell.h"
 #include "vorna/math/Vector2.h"
 
@@ -80,9 +81,9 @@ class SwapCellController : public Controller {
 // removing flag is cleared and the completion gets the position.
 class RemoveCellController : public Controller {
  public:
-  static constexpr int kFade = 0;
-  static constexpr int kGathered = 1;
-  static constexpr int kAtOnce = 2;
+  static constexpr int kFade = BoardAnimator::kFade;
+  static constexpr int kGathered = BoardAnimator::kGathered;
+  static constexpr int kAtOnce = BoardAnimator::kAtOnce;
 
   using Done = boost::function<void(const CellIndex&)>;
   RemoveCellController(BoardView* view, const CellIndex& position, int kind,

@@ -103,7 +103,7 @@ bool PropertyManager::read_file(const char* file_name) {
   } catch (const std::exception& error) {
     in.close();
     clear();
-    tindra::set_aside_damaged_file(file_name, error.what());
+    set_aside_damaged_file(file_name, error.what());
     return true;
   }
 }

@@ -60,14 +60,14 @@ void add_elements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entri
     const std::string path = parent_path.empty() ? segment : parent_path + "/" + segment;
     auto element = boost::make_shared<xml::Node>();
     element->name = element_name(segment, path, numbered);
-    if (!is_writable_xml_name(element->name)) {
+    if (!properties::is_writable_xml_name(element->name)) {
       ++*left_out;
       continue;
     }
     if (entry->node) {
       for (const Property* p : entry->node->property_list()) {
         if (p->is_suppressed() || p->follows_live_source()) continue;
-        if (is_writable_xml_name(p->name()))
+        if (properties::is_writable_xml_name(p->name()))
           element->attributes.emplace(p->name(), platform::utf8_to_wide(p->value()));
         else
           ++*left_out;
@@ -124,7 +124,7 @@ bool TindraPropertyManager::read_file(const char* file_name) {
   // The file is written back from the tree: one that was not read whole is kept aside.
   const std::string damage = reader.damage(true);
   if (damage.empty()) return true;
-  set_aside_damaged_file(file_name, damage);
+  properties::set_aside_damaged_file(file_name, damage);
   return false;
 }
 
@@ -156,7 +156,7 @@ bool TindraPropertyManager::write_file(const char* file_name) {
   const std::string disk_path = pak::DiskPath(file_name);
   const std::string written = disk_path + ".new";
   if (doc.save(written)) {
-    back_up_file(disk_path);
+    properties::back_up_file(disk_path);
     if (platform::move_file(written, disk_path, true)) return true;
     channel::io_error().line() << "'" << written << "' cannot replace '" << file_name
                                << "': " << platform::error_text(platform::last_error())

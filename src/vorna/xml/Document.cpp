@@ -106,7 +106,7 @@ namespace {
 std::vector<const Node*> writable_nodes(const NodeList& list, int* left_out) {
   std::vector<const Node*> nodes;
   for (const NodePtr& node : list) {
-    if (is_writable_xml_name(node->name))
+    if (properties::is_writable_xml_name(node->name))
       nodes.push_back(node.get());
     else
       ++*left_out;
@@ -120,7 +120,9 @@ void write_node(std::string& out, const Node& node, int depth, int* left_out) {
   indent(out, depth);
   out += '<';
   out += node.name;
-  const auto writable = [](const Attribute& a) { return is_writable_xml_name(a.name()); };
+  const auto writable = [](const Attribute& a) {
+    return properties::is_writable_xml_name(a.name());
+  };
   const auto written = std::count_if(node.attributes.begin(), node.attributes.end(), writable);
   *left_out += int(node.attributes.size() - size_t(written));
   if (written) {
@@ -212,7 +214,7 @@ bool Document::save(const std::string& path) const {
   if (left_out)
     channel::io_warning().line() << left_out << " names in '" << path
                                  << "' cannot be written and were left out" << std::endl;
-  return write_file_replacing(disk_path, out);
+  return properties::write_file_replacing(disk_path, out);
 }
 
 NodePtr Document::find_node(std::string_view path) const {

@@ -10,7 +10,7 @@
 #include "vorna/File.h"
 #include "vorna/Log.h"
 
-namespace vorna::tindra {
+namespace vorna::properties {
 
 bool is_writable_xml_name(std::string_view name) {
   if (name.empty() || name.front() == '?' || name.front() == '!') return false;
@@ -89,4 +89,4 @@ bool back_up_file(const std::string& path) {
   return false;
 }
 
-}  // namespace vorna::tindra
+}  // namespace vorna::properties

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vorna::tindra {
+namespace vorna::properties {
 
 // Whether a name (of an element or an attribute) can be written into an XML file and read back
 // as the same name: not empty, no control character or space, none of < > & " ' = / \\, and not
@@ -29,4 +29,4 @@ bool write_file_replacing(const std::string& path, const std::string& bytes);
 // (nothing to keep) or the backup was made; a failure is logged.
 bool back_up_file(const std::string& path);
 
-}  // namespace vorna::tindra
+}  // namespace vorna::properties

@@ -116,7 +116,7 @@ bool XmlConfig::load(const std::string& path) {
   }
   // The file is written back from the table: one that was not read whole is kept aside.
   if (const std::string damage = reader.damage(true); !damage.empty()) {
-    set_aside_damaged_file(path, damage);
+    properties::set_aside_damaged_file(path, damage);
     recovered_ = true;
   }
   return true;
@@ -135,10 +135,10 @@ bool XmlConfig::save(const std::string& path) const {
       if (slash == std::string::npos) break;
       start = slash + 1;
     }
-    const bool writable = std::all_of(names.begin(), names.end(), is_writable_xml_name);
+    const bool writable = std::all_of(names.begin(), names.end(), properties::is_writable_xml_name);
     ConfigElement* element = nullptr;
     for (const Entry& entry : entries) {
-      if (!writable || !is_writable_xml_name(entry.name)) {
+      if (!writable || !properties::is_writable_xml_name(entry.name)) {
         ++left_out;
         continue;
       }
@@ -164,7 +164,7 @@ bool XmlConfig::save(const std::string& path) const {
   out += "</root>\r\n";
   const std::string disk_path = pak::DiskPath(path);
   vorna::create_directories(disk_path.c_str());
-  return write_file_replacing(disk_path, out);
+  return properties::write_file_replacing(disk_path, out);
 }
 
 const ConfigAttribute* XmlConfig::find_attribute(std::string_view key) const {

@@ -11,8 +11,8 @@
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/board/MatchFinder.h"
-#include "support/petalis/BoardText.h"
-#include "support/petalis/ScriptedGenerator.h"
+#include "support/petalis/board/BoardText.h"
+#include "support/petalis/board/ScriptedGenerator.h"
 #include "vorna/Random.h"
 
 namespace {

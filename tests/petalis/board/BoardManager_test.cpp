@@ -17,9 +17,9 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardMove.h"
-#include "support/petalis/BoardText.h"
-#include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
+#include "support/petalis/board/BoardText.h"
+#include "support/petalis/board/ScriptedGenerator.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"
 #include "vorna/properties/Properties.h"
@@ -58,6 +58,54 @@ TEST(BoardManager, AMoveFromRotationToSettledBoard) {
   EXPECT_EQ(move.game().stat().points(), 15);
   EXPECT_EQ(move.level().stat().points(), 15);
   EXPECT_EQ(move.manager().floated_points().size(), 3u);
+}
+
+// Without an animator a step completes as soon as the call that started it returns, and the
+// steps it starts complete after it, in the order of the move: the same events, sounds and
+// board as the animated move above, with no frames in between.
+TEST(BoardManager, WithoutAnAnimatorEveryStepCompletesAtOnceInTheOrderOfTheMove) {
+  Move move("1 1 2 1\n 4 5 6 4\n5 6 4 5", script({0, 2, 3}));
+  move.manager().set_animator(nullptr);
+  move.start();
+  move.manager().update();
+  ASSERT_TRUE(move.manager().is_settled());
+
+  move.manager().rotate_cells({{2, 0}, {3, 0}});
+  EXPECT_EQ(move.manager().rotations_in_progress(), 0);
+  EXPECT_EQ(move.events, (Log{"moved 2,0", "moved 3,0", "turn 2"}));
+  EXPECT_EQ(move.board(), text_of("1 1 1 2\n 4 5 6 4\n5 6 4 5"));
+  EXPECT_FALSE(move.manager().places().is_busy({2, 0}));
+
+  // One update submits the run; its removals, and the arrivals they bring, complete in it.
+  move.manager().update();
+  EXPECT_EQ(move.events, (Log{"moved 2,0", "moved 3,0", "turn 2", "combination 0,0 1,0 2,0",
+                              "removed 0,0", "removed 1,0", "removed 2,0"}));
+  EXPECT_EQ(move.board(), text_of("0 2 3 2\n 4 5 6 4\n5 6 4 5"));
+  EXPECT_FALSE(move.manager().is_settled()) << "the new cells are searched first";
+  move.manager().update();
+  EXPECT_TRUE(move.manager().is_settled());
+  EXPECT_EQ(move.events.back(), "settled");
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/rotate", "data/sounds/board/chain_submit",
+                              "data/sounds/board/arrive_cell", "data/sounds/board/arrive_cell",
+                              "data/sounds/board/arrive_cell"}));
+  EXPECT_EQ(move.game().stat().points(), 15);
+  EXPECT_EQ(move.level().controllers().size(), move.resident + 1)
+      << "no move ran through the controllers; only the float of the points";
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_FALSE(move.manager().places().is_busy({x, y}));
+}
+
+// A cell that falls and is replaced: the fall completes before the arrival it makes room for.
+TEST(BoardManager, WithoutAnAnimatorAFallCompletesBeforeTheArrivalBehindIt) {
+  Move move("3 4 5\n 1 1 1\n6 2 6", script({7}));
+  move.manager().set_animator(nullptr);
+  move.manager().remove_cell(1, 1, BoardAnimator::kAtOnce);
+  // The removal emptied (1,1); (1,0) fell into it and row 0's place got a new cell.
+  EXPECT_EQ(move.events, (Log{"removed 1,1"}));
+  EXPECT_EQ(move.board(), text_of("3 7 5\n 1 4 1\n6 2 6"));
+  EXPECT_EQ(move.sounds, (Log{"data/sounds/board/fall_cell", "data/sounds/board/arrive_cell"}));
+  EXPECT_EQ(move.manager().falls_in_progress(), 0);
+  EXPECT_EQ(move.manager().arrivals_in_progress(), 0);
 }
 
 TEST(BoardManager, ADoubledCombinationFloatsItsSignAndPlaysOnce) {

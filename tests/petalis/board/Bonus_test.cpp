@@ -9,8 +9,8 @@
 #include <boost/make_shared.hpp>
 
 #include "petalis/board/BonusRegistry.h"
-#include "petalis/board/CellSelector.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSelector.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardMove.h"
 #include "vorna/stream_bytes_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "petalis/view/CellView.h"
-#include "support/petalis/BoardText.h"
+#include "petalis/board/CellLocks.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 
@@ -21,14 +21,13 @@ constexpr const char* kBoard = R"(
 
 class CellRules : public ::testing::Test {
  protected:
-  CellRules()
-      : text(testing_support::parse_board_text(kBoard)), board(text.board), view(&board, nullptr) {
-    testing_support::apply_view_marks(text, view);
+  CellRules() : text(testing_support::parse_board_text(kBoard)), board(text.board), places(board) {
+    testing_support::apply_busy_marks(text, places);
   }
 
   testing_support::BoardText text;
   Board board;
-  BoardView view;
+  CellLocks places;
   SimpleCellOperationRules simple;
   PuzzleCellOperationRules puzzle;
 };
@@ -73,17 +72,17 @@ TEST_F(CellRules, ThePredicatesOfOnePlace) {
   for (const auto& c : cases) {
     bool got = false;
     switch (c.rule) {
-      case kRotate: got = simple.can_rotate(view, c.at); break;
-      case kRemove: got = simple.can_remove(view, c.at); break;
-      case kSubmit: got = simple.can_submit(view, c.at); break;
-      case kArrive: got = simple.can_arrive(view, c.at); break;
+      case kRotate: got = simple.can_rotate(places, c.at); break;
+      case kRemove: got = simple.can_remove(places, c.at); break;
+      case kSubmit: got = simple.can_submit(places, c.at); break;
+      case kArrive: got = simple.can_arrive(places, c.at); break;
     }
     EXPECT_EQ(got, c.expected) << c.rule << " " << c.why;
     if (c.rule == kSubmit) {
-      EXPECT_FALSE(puzzle.can_submit(view, c.at)) << c.why;
+      EXPECT_FALSE(puzzle.can_submit(places, c.at)) << c.why;
     }
     if (c.rule == kRotate) {
-      EXPECT_EQ(puzzle.can_rotate(view, c.at), c.expected) << c.why;
+      EXPECT_EQ(puzzle.can_rotate(places, c.at), c.expected) << c.why;
     }
   }
 }
@@ -109,8 +108,8 @@ TEST_F(CellRules, AFallNeedsAMovableSourceAndAFreeOrEmptyingTarget) {
       {{4, 2}, {2, 1}, false, "ice flag"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(simple.can_fall(view, c.from, c.to), c.expected) << c.why;
-    EXPECT_EQ(puzzle.can_fall(view, c.from, c.to), c.expected) << c.why;
+    EXPECT_EQ(simple.can_fall(places, c.from, c.to), c.expected) << c.why;
+    EXPECT_EQ(puzzle.can_fall(places, c.from, c.to), c.expected) << c.why;
   }
 }
 

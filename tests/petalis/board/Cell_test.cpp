@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "petalis/view/CellView.h"
-#include "support/petalis/BoardText.h"
+#include "petalis/board/CellLocks.h"
+#include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"
@@ -258,14 +258,15 @@ class BoardFile : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
-TEST_F(BoardFile, OfTheSameSizeIsCopiedIntoTheCellsTheViewsShow) {
+TEST_F(BoardFile, OfTheSameSizeIsCopiedIntoTheCellsInPlace) {
   Board level = board_from_text("0 1 2\n 3 4 5");
-  BoardView view(&level, nullptr);
+  // The views and the locks of a running level hold the cells by address.
+  const Cell* shown = &level.at(2, 0);
   const std::string path = file_of(board_from_text("7 7 G\n #@bomb .i 6"));
   ASSERT_TRUE(read_board_file(path, level));
   EXPECT_EQ(board_to_text(level), board_to_text(board_from_text("7 7 G\n #@bomb .i 6")));
-  EXPECT_EQ(view.at(2, 0).get_cell(), &level.at(2, 0));
-  EXPECT_EQ(view.at(2, 0).get_cell()->kind(), kGrassCell);
+  EXPECT_EQ(shown, &level.at(2, 0));
+  EXPECT_EQ(shown->kind(), kGrassCell);
 }
 
 TEST_F(BoardFile, OfAnotherSizeOrDamagedOrMissingChangesNothing) {
@@ -292,11 +293,11 @@ TEST(BoardText, PrintsWhatItReadsWithOddRowsIndented) {
       "   3i:5   4d     5@bomb 6c:33\n";
   const testing_support::BoardText parsed = testing_support::parse_board_text(text);
   Board board = parsed.board;
-  BoardView view(&board, nullptr);
-  testing_support::apply_view_marks(parsed, view);
-  EXPECT_EQ(board_to_text(board, &view), text);
-  EXPECT_TRUE(view.at(3, 0).is_busy());
-  EXPECT_TRUE(view.at(3, 0).is_falling());
+  CellLocks places(board);
+  testing_support::apply_busy_marks(parsed, places);
+  EXPECT_EQ(board_to_text(board, &places), text);
+  EXPECT_TRUE(places.is_busy({3, 0}));
+  EXPECT_TRUE(places.is_falling({3, 0}));
   EXPECT_EQ(board.at(0, 1).flags(), 5);
   EXPECT_THROW(board_from_text("0 1\n 2"), std::invalid_argument);
   EXPECT_THROW(board_from_text("0 q"), std::invalid_argument);

@@ -22,7 +22,7 @@ using boost::make_shared;
 std::vector<std::string> places_of(const Comb& comb, const std::string& text) {
   Move move(text, script({}));
   std::vector<CellList> places;
-  comb.find_places(move.manager().view(), places);
+  comb.find_places(move.manager().places(), places);
   std::vector<std::string> out;
   for (const CellList& cells : places) {
     std::string line;

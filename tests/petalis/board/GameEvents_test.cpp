@@ -8,8 +8,8 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/view/CellView.h"
-#include "support/petalis/BoardText.h"
 #include "support/petalis/TestLevel.h"
+#include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
 
 namespace {

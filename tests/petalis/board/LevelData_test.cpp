@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/LevelFilePath.h"
 #include "support/platform/TempDir.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "petalis/view/CellView.h"
-#include "support/petalis/BoardText.h"
+#include "petalis/board/CellLocks.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 
 using namespace vorna::petalis;
-using testing_support::apply_view_marks;
+using testing_support::apply_busy_marks;
 using testing_support::BoardText;
 using testing_support::parse_board_text;
 
@@ -21,12 +21,12 @@ CellSet set_of(std::vector<CellIndex> cells) { return CellSet(cells.begin(), cel
 // The runs found from the pending places, with the views of the text when `with_view`.
 CellSets runs_from(const std::string& text, std::vector<CellIndex> pending, bool with_view) {
   BoardText parsed = parse_board_text(text);
-  BoardView view(&parsed.board, nullptr);
-  apply_view_marks(parsed, view);
+  CellLocks places(parsed.board);
+  apply_busy_marks(parsed, places);
   MatchFinder finder(parsed.board);
   for (const CellIndex& p : pending) finder.add(p);
   CellSets out;
-  finder.find(out, with_view ? &view : nullptr);
+  finder.find(out, with_view ? &places : nullptr);
   EXPECT_TRUE(finder.empty());
   return out;
 }

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "petalis/board/CellSelector.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/CellSelector.h"
 #include "support/petalis/BoardMove.h"
 
 namespace {

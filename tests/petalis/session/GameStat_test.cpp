@@ -9,8 +9,8 @@
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
-#include "support/petalis/BoardText.h"
 #include "support/petalis/TestLevel.h"
+#include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes_fixture.h"
 

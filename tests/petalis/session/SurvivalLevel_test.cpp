@@ -6,8 +6,8 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/PlayerFile.h"
-#include "support/petalis/BoardText.h"
 #include "support/petalis/GameWorld.h"
+#include "support/petalis/board/BoardText.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@ struct Shop {
   }
   bool order(Buyer& buyer) {
     return buyer.order(table, kinds, comb_set, described, move.level().combs(),
-                       move.manager().view());
+                       move.manager().places());
   }
   testing_support::TempDir dir;
   Move move;

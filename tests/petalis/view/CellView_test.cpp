@@ -8,7 +8,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/GameError.h"
 #include "petalis/view/CellSkin.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 

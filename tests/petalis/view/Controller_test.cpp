@@ -13,7 +13,7 @@
 #include "petalis/board/GameError.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 namespace {
 

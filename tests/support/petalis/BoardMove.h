@@ -12,9 +12,9 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
-#include "support/petalis/BoardText.h"
-#include "support/petalis/ScriptedGenerator.h"
 #include "support/petalis/TestLevel.h"
+#include "support/petalis/board/BoardText.h"
+#include "support/petalis/board/ScriptedGenerator.h"
 #include "support/platform/TempDir.h"
 
 namespace board_test {
@@ -98,7 +98,7 @@ class Move {
         set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
     if (prepare) prepare(level_);
     manager_ = std::make_unique<BoardManager>(level_);
-    testing_support::apply_view_marks(text_, manager_->view());
+    testing_support::apply_busy_marks(text_, manager_->places());
   }
   ~Move() {
     manager_.reset();

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "petalis/board/BoardManager.h"
-#include "petalis/board/CellSelector.h"
+#include "petalis/board/CellRules.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
 #include "vorna/Random.h"
 
 namespace testing_support {
@@ -23,7 +24,7 @@ std::vector<CellList> turnable_groups(Level& level) {
   checker.has_move(manager);
   std::vector<CellList> out;
   for (const CellList& group : checker.candidates()) {
-    if (all_can_rotate(level, manager.view(), group)) out.push_back(group);
+    if (all_can_rotate(level.cell_rules(), manager.places(), group)) out.push_back(group);
   }
   return out;
 }

@@ -13,9 +13,9 @@
 namespace {
 
 using testing_support::TempDir;
-using vorna::tindra::back_up_file;
-using vorna::tindra::is_writable_xml_name;
-using vorna::tindra::set_aside_damaged_file;
+using vorna::properties::back_up_file;
+using vorna::properties::is_writable_xml_name;
+using vorna::properties::set_aside_damaged_file;
 namespace fs = std::filesystem;
 
 TEST(FileSafety, WritableNames) {

@@ -1,19 +1,19 @@
-#include "support/petalis/BoardText.h"
+#include "support/petalis/board/BoardText.h"
 
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-#include "petalis/view/CellView.h"
+#include "petalis/board/CellLocks.h"
 
 namespace testing_support {
 namespace {
 
 using vorna::petalis::Board;
-using vorna::petalis::BoardView;
 using vorna::petalis::Cell;
 using vorna::petalis::CellIndex;
+using vorna::petalis::CellLocks;
 namespace pb = vorna::petalis;
 
 struct Suffix {
@@ -126,23 +126,23 @@ BoardText parse_board_text(const std::string& text) {
 
 Board board_from_text(const std::string& text) { return parse_board_text(text).board; }
 
-void apply_view_marks(const BoardText& text, BoardView& view) {
+void apply_busy_marks(const BoardText& text, CellLocks& places) {
   for (const auto& [position, marks] : text.marks) {
-    for (int i = 0; i < marks.busy; ++i) view.at(position).lock();
-    view.at(position).set_falling(marks.falling);
+    for (int i = 0; i < marks.busy; ++i) places.lock(position);
+    places.set_falling(position, marks.falling);
   }
 }
 
-std::string board_to_text(const Board& board, const BoardView* view) {
+std::string board_to_text(const Board& board, const CellLocks* places) {
   std::vector<std::string> tokens;
   size_t longest = 1;
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x) {
       int busy = 0;
       bool falling = false;
-      if (view) {
-        busy = view->at(x, y).busy_count() - (board.at(x, y).is_hole() ? 1 : 0);
-        falling = view->at(x, y).is_falling();
+      if (places) {
+        busy = places->hold_count({x, y}) - (board.at(x, y).is_hole() ? 1 : 0);
+        falling = places->is_falling({x, y});
       }
       tokens.push_back(format_token(board.at(x, y), busy, falling));
       longest = std::max(longest, tokens.back().size());

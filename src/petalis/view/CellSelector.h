@@ -124,8 +124,6 @@ void mark_cells(BoardManager& manager, const CellList& cells);
 void clear_cell_marks(BoardManager& manager);
 void lock_cell_views(BoardView& view, const CellList& cells);
 void unlock_cell_views(BoardView& view, const CellList& cells);
-// Every cell passes the level's can_rotate (true for no cells).
-bool all_can_rotate(Level& level, BoardView& view, const CellList& cells);
 // The centre of the cells' bounding box on screen.
 math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells);
 

@@ -12,19 +12,19 @@
 //     w weed, e web, s snowflake,       the cover (none without)
 //     c ice, f butterfly
 //     :N                                the shape flags as a decimal number (1 without, 0 for #)
-//     *                                 the view is locked once more (repeat for more)
-//     v                                 the view's falling flag
+//     *                                 the place is held once more (repeat for more)
+//     v                                 the place's falling flag
 //     @name                             the bonus the cell carries (the rest of the token)
 //
-// The busy and falling marks belong to the views: apply them to a BoardView made over the
-// board. A hole's own lock (the board view's) is not written.
+// The busy and falling marks belong to the board's locks: apply them to the CellLocks made over
+// the board. A hole's own hold (made with the locks) is not written.
 #include <map>
 #include <string>
 
 #include "petalis/board/Cell.h"
 
 namespace vorna::petalis {
-class BoardView;
+class CellLocks;
 }
 
 namespace testing_support {
@@ -36,19 +36,19 @@ struct ViewMarks {
 
 struct BoardText {
   vorna::petalis::Board board;
-  std::map<vorna::petalis::CellIndex, ViewMarks> marks;  // places with view marks only
+  std::map<vorna::petalis::CellIndex, ViewMarks> marks;  // places with busy marks only
 };
 
 // Reads a board text; a bad token or rows of different lengths raise std::invalid_argument.
 BoardText parse_board_text(const std::string& text);
-// The board of a text, without its view marks.
+// The board of a text, without its busy marks.
 vorna::petalis::Board board_from_text(const std::string& text);
-// Locks and marks the views of the places the text marked.
-void apply_view_marks(const BoardText& text, vorna::petalis::BoardView& view);
+// Holds and marks falling the places the text marked.
+void apply_busy_marks(const BoardText& text, vorna::petalis::CellLocks& places);
 
-// Writes the board (and the marks of its views, when given) in the form above, every token
-// padded to the longest one.
+// Writes the board (and the busy marks of its places, when given) in the form above, every
+// token padded to the longest one.
 std::string board_to_text(const vorna::petalis::Board& board,
-                          const vorna::petalis::BoardView* view = nullptr);
+                          const vorna::petalis::CellLocks* places = nullptr);
 
 }  // namespace testing_support

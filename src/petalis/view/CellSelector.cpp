@@ -1,4 +1,4 @@
-#include "petalis/board/CellSelector.h"
+#include "petalis/view/CellSelector.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -263,17 +263,9 @@ void clear_cell_marks(BoardManager& manager) {
   }
 }
 
-void lock_cell_views(BoardView& view, const CellList& cells) { view.lock(cells); }
+void lock_cell_views(BoardView& view, const CellList& cells) { view.locks().lock(cells); }
 
-void unlock_cell_views(BoardView& view, const CellList& cells) { view.unlock(cells); }
-
-bool all_can_rotate(Level& level, BoardView& view, const CellList& cells) {
-  const CellOperationRules& rules = level.cell_rules();
-  for (const CellIndex& p : cells) {
-    if (!rules.can_rotate(view, p)) return false;
-  }
-  return true;
-}
+void unlock_cell_views(BoardView& view, const CellList& cells) { view.locks().unlock(cells); }
 
 math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells) {
   const CellSkin& skin = manager.skin();

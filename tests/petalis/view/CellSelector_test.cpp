@@ -1,6 +1,6 @@
 // The selection shapes: triangles and rings, the pointer, clicks and the candidates of the
 // remaining-move check.
-#include "petalis/board/CellSelector.h"
+#include "petalis/view/CellSelector.h"
 
 #include <gtest/gtest.h>
 
