@@ -144,6 +144,7 @@ void WriteAppPart(void* argument) {
   PutString(out, path);
   PutString(out, app->mProdName);
   PutString(out, app->mProductVersion);
+  PutString(out, platform::crash_folder());
   std::map<std::string, std::string> fields;
   app->AddCrashReportFields(fields);
   const uint32_t count = uint32_t(fields.size());
@@ -314,7 +315,8 @@ bool CrashHandler::ReadState(const std::string& path, CrashInfo* info) {
   char attachment = 0;
   if (!reader.U32(&part) || part != kAppPartMagic || !reader.String(&info->mAppText) ||
       !reader.Bytes(&attachment, 1) || !reader.String(&info->mAttachmentPath) ||
-      !reader.String(&info->mProduct) || !reader.String(&info->mVersion) || !reader.U32(&fields))
+      !reader.String(&info->mProduct) || !reader.String(&info->mVersion) ||
+      !reader.String(&info->mCrashFolder) || !reader.U32(&fields))
     return true;
   info->mAttachment = attachment != 0;
   info->mHasApp = true;
@@ -334,7 +336,15 @@ bool CrashHandler::WriteCrashFile(const std::string& path, const std::string& te
   return bool(out);
 }
 
-std::string CrashHandler::CrashFilePath() { return "crash.txt"; }
+std::string CrashHandler::CrashFilePath(const std::string& crashFolder) {
+  if (crashFolder.empty()) return "crash.txt";
+  // The folder and its parents, as the crash log and dump make them.
+  for (size_t at = crashFolder.find('/', 1); at != std::string::npos;
+       at = crashFolder.find('/', at + 1))
+    platform::make_crash_folder(crashFolder.substr(0, at).c_str());
+  if (!platform::make_crash_folder(crashFolder.c_str())) return "crash.txt";
+  return crashFolder + "/crash.txt";
+}
 
 int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& windows) {
   CrashInfo info;
@@ -346,7 +356,7 @@ int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& wi
   const CrashReportText report = BuildReport(
       info, [&symbols](uint64_t address) { return symbols.locate(address); },
       platform::system_description());
-  WriteCrashFile(CrashFilePath(), report.mText);
+  WriteCrashFile(CrashFilePath(info.mCrashFolder), report.mText);
   CrashReportFlow flow(windows, TheHTTPTransfer());
   flow.mTitle = report.mTitle;
   flow.mText = report.mText;

@@ -37,6 +37,8 @@ struct CrashInfo {
   std::string mAttachmentPath;
   std::string mProduct;
   std::string mVersion;
+  // The crashed program's folder of crash reports; empty when its application's part is missing.
+  std::string mCrashFolder;
   std::map<std::string, std::string> mFields;
 };
 
@@ -67,8 +69,9 @@ class CrashHandler {
   static bool ReadState(const std::string& path, CrashInfo* info);
   // Writes the report and one line break to the file, replacing it; false on failure.
   static bool WriteCrashFile(const std::string& path, const std::string& text);
-  // Where "crash.txt" goes: the working folder.
-  static std::string CrashFilePath();
+  // Where "crash.txt" goes: the crashed program's folder of crash reports (created when missing),
+  // or the working folder when that is unknown or cannot be made.
+  static std::string CrashFilePath(const std::string& crashFolder);
 
   // The fresh process: reads the state, writes crash.txt, runs the windows, removes the state
   // file. The exit status (0; 1 when the state cannot be read).

@@ -9,6 +9,7 @@
 #include "lark/AppFolders.h"
 #include "lark/CursorDrawer.h"
 #include "lark/MersenneTwister.h"
+#include "lark/data/PakInterface.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
@@ -24,6 +25,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
+#include "platform/File.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
@@ -209,6 +211,7 @@ void LarkAppBase::Init() {
   mSettingsLoaded = true;
   if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
+  OpenMainArchive();
 
   mNotifyMessage = platform::register_window_message("Notify" + mProdName);
   platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
@@ -250,6 +253,20 @@ void LarkAppBase::Init() {
   }
   OnInitDone();
   mPaintAllowed = true;
+}
+
+void LarkAppBase::OpenMainArchive() {
+  // Every data read tries the archive first and then the disk; without "main.pak" in the start
+  // folder the data comes from the disk alone.
+  if (!platform::path_exists("main.pak")) return;
+  PakInterfaceBase* reader = FindPakInterface();
+  if (reader == nullptr) {
+    mPakReader = std::make_unique<PakInterface>();
+    reader = mPakReader.get();
+  }
+  auto* pak = dynamic_cast<PakInterface*>(reader);
+  if (pak == nullptr || !pak->AddArchive("main.pak"))
+    vorna::channel::warning().line() << "Data: cannot open main.pak; reading the disk" << std::endl;
 }
 
 MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindow) {

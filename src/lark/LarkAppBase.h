@@ -30,6 +30,8 @@
 #include "lark/widgets/DialogListener.h"
 #include "platform/WindowMessages.h"
 
+class PakInterface;
+
 namespace platform {
 namespace dd {
 struct WindowFrame;
@@ -114,6 +116,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void OnNotifyMessage(uintptr_t wparam, intptr_t lparam);
   virtual void OnSecondInstance();
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
+  // Opens "main.pak" of the start folder through the process's archive reader.
+  void OpenMainArchive();
   virtual void GotFocus() {}
   virtual void LostFocus() {}
   virtual void OnModalOpen() {}
@@ -630,6 +634,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::thread mCursorThread;
   std::thread mLoaderThread;
   std::unique_ptr<platform::SingleInstance> mInstanceLock;
+  // The process's archive reader when none was published before Init: it serves "main.pak" and
+  // goes with the application.
+  std::unique_ptr<PakInterface> mPakReader;
 };
 
 // The process-wide application: set while an application object exists, else null.

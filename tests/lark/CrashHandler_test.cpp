@@ -181,6 +181,9 @@ TEST_F(CrashHandlerChild, ACrashWritesCrashTxtInAFreshProcessAndClosesTheDemo) {
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(work.path().c_str()) != 0) _exit(98);
+    // crash.txt goes to the program's folder of crash reports, under the user's state folder.
+    setenv("XDG_STATE_HOME", work.path().c_str(), 1);
+    if (!platform::set_crash_subfolder("Studio/Game")) _exit(96);
     lark_test::TestApp app;
     app.mRecording = true;
     app.mDemoFileName = demo;
@@ -207,7 +210,8 @@ TEST_F(CrashHandlerChild, ACrashWritesCrashTxtInAFreshProcessAndClosesTheDemo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_TRUE(platform::path_exists(done)) << "the fresh process wrote no report";
   EXPECT_EQ(TempDir::read(done), "0");
-  const std::string report = TempDir::read(work.file("crash.txt"));
+  EXPECT_FALSE(platform::path_exists(work.file("crash.txt")));
+  const std::string report = TempDir::read(work.file("Studio/Game/crash.txt"));
   EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u)
       << report;
   EXPECT_NE(report.find("CrashHere()+0x"), std::string::npos) << report;
