@@ -15,6 +15,11 @@ std::string& levels_override() {
   return file;
 }
 
+std::string& layouts_override() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
 const std::string& levels_xml_path() {
@@ -23,6 +28,12 @@ const std::string& levels_xml_path() {
 }
 
 void set_levels_xml_path(const std::string& file) { levels_override() = file; }
+
+std::string find_pairs_layouts_dir() {
+  return layouts_override().empty() ? "data/find_pairs/boards" : layouts_override();
+}
+
+void set_find_pairs_layouts_dir(const std::string& folder) { layouts_override() = folder; }
 
 std::string profiles_dir() {
   if (!profiles_override().empty()) return profiles_override();
