@@ -27,7 +27,7 @@ constexpr std::string_view kEndLine = "; end";
 std::atomic<SettingsDamageReport> damage_report{nullptr};
 
 // Splits off the first line of text (without its LF or CR-LF); false when no line end follows.
-bool TakeLine(std::string_view& text, std::string_view& line) {
+bool take_line(std::string_view& text, std::string_view& line) {
   const size_t end = text.find('\n');
   if (end == std::string_view::npos) return false;
   line = text.substr(0, end);
@@ -37,7 +37,7 @@ bool TakeLine(std::string_view& text, std::string_view& line) {
 }
 
 // Removes the end mark, the text's last line; false when the text does not end with it.
-bool CutEndLine(std::string_view& text) {
+bool cut_end_line(std::string_view& text) {
   for (const std::string_view ending : {"\n", "\r\n"}) {
     const std::string end = std::string(kEndLine) + std::string(ending);
     if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
@@ -336,14 +336,14 @@ std::string SettingsTable::write() const {
 SettingsTable::Read SettingsTable::read(std::string_view text) {
   sections_.clear();
   std::string_view first;
-  if (!TakeLine(text, first) || first.empty() || first[0] != ';') return Read::damaged;
+  if (!take_line(text, first) || first.empty() || first[0] != ';') return Read::damaged;
   const bool current = first == kFormLine;
-  if (current && !CutEndLine(text)) return Read::damaged;
+  if (current && !cut_end_line(text)) return Read::damaged;
   std::string section;
   std::string_view line;
   while (!text.empty()) {
     // Every line the writers made ends with a line end; one without was cut.
-    if (!TakeLine(text, line)) {
+    if (!take_line(text, line)) {
       sections_.clear();
       return Read::damaged;
     }
