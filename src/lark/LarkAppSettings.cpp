@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "lark/AppFolders.h"
 #include "lark/CommandLine.h"
@@ -56,6 +57,14 @@ int GetNumber(const uint8_t* bytes) {
   for (int i = 0; i < 4; ++i) value |= uint32_t(bytes[i]) << (8 * i);
   return int(value);
 }
+
+// A damaged settings file that the store sets aside is reported on the log, not only on the
+// debug output. Installed when the program starts (the log may be used that early).
+void LogSettingsDamage(std::string_view line) {
+  vorna::channel::io_warning().line() << line << std::endl;
+}
+[[maybe_unused]] const bool kSettingsDamageLogged =
+    (platform::set_settings_damage_report(&LogSettingsDamage), true);
 
 // A demo name is absolute when it is a rooted path (or names a drive).
 bool IsAbsoluteDemoName(const std::string& name) {

@@ -17,6 +17,11 @@ std::string& found_publisher() {
   return folder;
 }
 
+std::string& layouts_override() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
 const std::string& data_dir() {
@@ -43,6 +48,12 @@ const std::string& music_play_list_path() {
   static const std::string path = "data/music/play_list.txt";
   return path;
 }
+
+std::string find_pairs_layouts_dir() {
+  return layouts_override().empty() ? "data/find_pairs/boards" : layouts_override();
+}
+
+void set_find_pairs_layouts_dir(const std::string& folder) { layouts_override() = folder; }
 
 std::string profiles_dir() {
   if (!profiles_override().empty()) return profiles_override();

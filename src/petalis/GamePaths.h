@@ -19,6 +19,13 @@ const std::string& music_play_list_path();
 
 // The level file (levels_xml_path) is the board's: petalis/board/LevelFilePath.h.
 
+// The folder of the find-pairs layout files: "data/find_pairs/boards" below the working
+// folder, or the folder set with set_find_pairs_layouts_dir.
+std::string find_pairs_layouts_dir();
+// Makes find_pairs_layouts_dir answer another folder (tests and tools work in a folder of their
+// own without changing the working folder); an empty text restores the game's.
+void set_find_pairs_layouts_dir(const std::string& folder);
+
 // The players' folder: the program's application-data folder + "profiles" (no trailing
 // separator), or the folder set with set_profiles_dir.
 std::string profiles_dir();

@@ -132,6 +132,23 @@ bool move_file(const std::string& from, const std::string& to, bool replace) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 || fail();
 }
 
+std::optional<std::string> set_file_aside(const std::string& path) {
+  std::string aside;
+  for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+    aside = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+    if (move_file(path, aside)) return aside;
+    // A file system without the no-replace rename: look first.
+    if (last_error() == EINVAL && !path_exists(aside)) {
+      if (move_file(path, aside, true)) return aside;
+      return std::nullopt;
+    }
+    if (last_error() != EEXIST && last_error() != EINVAL) return std::nullopt;
+  }
+  // Every name is taken: the newest copy gives way, the older ones stay.
+  if (move_file(path, aside, true)) return aside;
+  return std::nullopt;
+}
+
 bool path_exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 || fail();

@@ -62,6 +62,14 @@ bool delete_file(const std::string& path);
 // Renames a file or folder. Without replace, an existing target makes it fail with EEXIST;
 // with replace, an existing file is replaced atomically.
 bool move_file(const std::string& from, const std::string& to, bool replace = false);
+// The most damaged copies kept of one file.
+inline constexpr int kMaxDamagedCopies = 5;
+// Renames a damaged file aside so that it is never overwritten: to path + ".bad", or when that
+// is taken to ".bad.2", ".bad.3" ... up to kMaxDamagedCopies copies. An existing copy is never
+// replaced except the newest, once every name is taken, so the first (oldest) copies are kept
+// longest. The name the file now has, or nothing (the system's error kept) when it could not be
+// renamed.
+std::optional<std::string> set_file_aside(const std::string& path);
 // Something (a file, a folder, anything a symbolic link points to) exists under the path.
 bool path_exists(const std::string& path);
 // A folder exists under the path (a symbolic link to a folder counts).

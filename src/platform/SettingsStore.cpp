@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -18,6 +19,35 @@ namespace {
 
 // A settings file larger than this is damaged.
 constexpr int64_t kMaxFileBytes = 16 << 20;
+
+// The first line of the current form, and its last line.
+constexpr std::string_view kFormLine = "; settings 2";
+constexpr std::string_view kEndLine = "; end";
+
+std::atomic<SettingsDamageReport> damage_report{nullptr};
+
+// Splits off the first line of text (without its LF or CR-LF); false when no line end follows.
+bool take_line(std::string_view& text, std::string_view& line) {
+  const size_t end = text.find('\n');
+  if (end == std::string_view::npos) return false;
+  line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  text.remove_prefix(end + 1);
+  return true;
+}
+
+// Removes the end mark, the text's last line; false when the text does not end with it.
+bool cut_end_line(std::string_view& text) {
+  for (const std::string_view ending : {"\n", "\r\n"}) {
+    const std::string end = std::string(kEndLine) + std::string(ending);
+    if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
+    const std::string_view before = text.substr(0, text.size() - end.size());
+    if (!before.empty() && before.back() != '\n') continue;
+    text = before;
+    return true;
+  }
+  return false;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -201,19 +231,29 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
   return false;
 }
 
-// The table of the file; false when the file exists but cannot be read. A damaged file is set
-// aside and answers an empty table.
-bool LoadTable(const std::string& path, SettingsTable& table) {
+// The table of the file; false when the file exists but cannot be read, or is damaged and
+// cannot be set aside. A damaged file is set aside and answers an empty table. older tells
+// that the file was of the earlier form.
+bool LoadTable(const std::string& path, SettingsTable& table, bool& older) {
+  older = false;
   bool missing = false;
   const std::optional<std::string> text = ReadWholeFile(path, missing);
   if (!text) {
     table = SettingsTable();
     return missing;
   }
-  if (table.read(*text)) return true;
-  move_file(path, path + ".bad", true);
-  debug_output("settings: " + path + " is damaged; set aside as .bad, defaults used\n");
-  return true;
+  const SettingsTable::Read read = table.read(*text);
+  older = read == SettingsTable::Read::older;
+  if (read != SettingsTable::Read::damaged) return true;
+  const std::optional<std::string> aside = set_file_aside(path);
+  const std::string line =
+      aside ? "settings: '" + path + "' is damaged (cut short or unreadable); set aside as '" +
+                  *aside + "', defaults used"
+            : "settings: '" + path + "' is damaged (cut short or unreadable) and could not be " +
+                  "set aside: " + error_text(last_error()) + "; left as it is";
+  debug_output(line + "\n");
+  if (const SettingsDamageReport report = damage_report.load()) report(line);
+  return aside.has_value();
 }
 
 // Creates the folders of a path below the config folder; false when one cannot be made.
@@ -263,7 +303,7 @@ void SettingsTable::set(std::string_view section, std::string_view name,
 }
 
 std::string SettingsTable::write() const {
-  std::string out = "; settings\n";
+  std::string out = std::string(kFormLine) + '\n';
   for (const Section& s : sections_) {
     if (!s.name.empty()) {
       out += '[';
@@ -290,19 +330,23 @@ std::string SettingsTable::write() const {
       out += '\n';
     }
   }
-  return out;
+  return out + std::string(kEndLine) + '\n';
 }
 
-bool SettingsTable::read(std::string_view text) {
+SettingsTable::Read SettingsTable::read(std::string_view text) {
   sections_.clear();
+  std::string_view first;
+  if (!take_line(text, first) || first.empty() || first[0] != ';') return Read::damaged;
+  const bool current = first == kFormLine;
+  if (current && !cut_end_line(text)) return Read::damaged;
   std::string section;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view line;
+  while (!text.empty()) {
+    // Every line the writers made ends with a line end; one without was cut.
+    if (!take_line(text, line)) {
+      sections_.clear();
+      return Read::damaged;
+    }
     if (line.empty() || line[0] == ';') continue;
     bool ok = false;
     if (line[0] == '[') {
@@ -321,10 +365,10 @@ bool SettingsTable::read(std::string_view text) {
     }
     if (!ok) {
       sections_.clear();
-      return false;
+      return Read::damaged;
     }
   }
-  return true;
+  return current ? Read::complete : Read::older;
 }
 
 std::string config_folder() {
@@ -340,6 +384,8 @@ std::string config_folder() {
     return std::string(entry->pw_dir) + "/.config";
   return std::string();
 }
+
+void set_settings_damage_report(SettingsDamageReport report) { damage_report.store(report); }
 
 void set_config_folder(const std::string& folder) {
   std::lock_guard<std::mutex> hold(ConfigLock());
@@ -361,7 +407,10 @@ std::optional<SettingValue> read_setting(std::string_view key, std::string_view 
   const std::optional<std::string> sectionName = SectionName(section);
   if (!path || !sectionName) return std::nullopt;
   SettingsTable table;
-  if (!LoadTable(*path, table)) return std::nullopt;
+  bool older = false;
+  if (!LoadTable(*path, table, older)) return std::nullopt;
+  // A file of the earlier form is rewritten with its end mark (a failure leaves it as it was).
+  if (older) WriteWholeFile(*path, table.write());
   const SettingValue* value = table.find(*sectionName, name);
   if (!value) return std::nullopt;
   return *value;
@@ -377,7 +426,8 @@ bool write_setting(std::string_view key, std::string_view section, std::string_v
   }
   if (!MakeFolders(path->substr(0, path->rfind('/')))) return false;
   SettingsTable table;
-  if (!LoadTable(*path, table)) return false;
+  bool older = false;
+  if (!LoadTable(*path, table, older)) return false;
   table.set(*sectionName, name, value);
   return WriteWholeFile(*path, table.write());
 }

@@ -11,17 +11,23 @@
 // Every value keeps its type number and its exact bytes: a 4-byte value of the number type as a
 // decimal number, a text as escaped bytes in double quotes, anything else as hexadecimal bytes.
 //
-//     ; settings
+//     ; settings 2
 //     "MusicVolume" = 4:85
 //     "DemoJumpTime" = 1:"1:30\x00"
 //     ["Test3D"]
 //     "RuntimeError" = 1:"device lost"
+//     ; end
+//
+// The first line names the form and the last line "; end" closes the file: a file that lacks
+// it was cut short and counts as damaged. Files of the earlier form (a first line "; settings"
+// or another comment, and no end mark) are read once and rewritten in the current form.
 //
 // A write reads the file, changes the value, and writes a temporary file in the same folder
 // that is flushed and renamed over the old one, so a failed write leaves the old file intact.
-// A file that fails to load is renamed to "settings.ini.bad" (replacing an older one) and the
-// store goes on as if it were empty. Key or section components that are empty, "." or ".." are
-// refused.
+// A file that fails to load is renamed aside ("settings.ini.bad", then numbered copies, see
+// platform::set_file_aside), the set-aside reported, and the store goes on as if it were empty;
+// when it cannot be renamed the store refuses to touch it. Key or section components that are
+// empty, "." or ".." are refused.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -58,11 +64,17 @@ class SettingsTable {
   void set(std::string_view section, std::string_view name, const SettingValue& value);
   const std::vector<Section>& sections() const { return sections_; }
 
-  // The file's text.
+  // What read found.
+  enum class Read {
+    damaged,   // a line it cannot read, or the file cut short: the table is empty
+    complete,  // the whole file, to its end mark
+    older,     // a file of the earlier form, without an end mark
+  };
+
+  // The file's text, in the current form.
   std::string write() const;
-  // Replaces the table by the text's values; false (and the table empty) on a line it cannot
-  // read.
-  bool read(std::string_view text);
+  // Replaces the table by the text's values.
+  Read read(std::string_view text);
 
  private:
   std::vector<Section> sections_;
@@ -72,6 +84,11 @@ class SettingsTable {
 std::string config_folder();
 // Makes config_folder answer the given folder (tests); an empty text restores the real one.
 void set_config_folder(const std::string& folder);
+
+// Receives the line that reports a damaged settings file set aside (it also goes to the debug
+// output). The program's log installs one; null removes it.
+using SettingsDamageReport = void (*)(std::string_view line);
+void set_settings_damage_report(SettingsDamageReport report);
 
 // The path of an application key's file, or nothing when a component is refused.
 std::optional<std::string> settings_file_path(std::string_view key);

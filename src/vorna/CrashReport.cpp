@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kWalkerLimitMs = 5000;
 constexpr size_t kStackCopy = 64 * 1024;
+// How far above a stack pointer in a guard page the stack is looked for, in steps of kPage
+// (a multiple of the system's page size).
+constexpr size_t kStackSearch = 1024 * 1024;
+constexpr size_t kPage = 4096;
 constexpr int kMaxModules = 512;
 constexpr size_t kPathCapacity = 4096;
 
@@ -204,11 +208,18 @@ bool write_dump(int descriptor, const platform::CrashState& state,
     w.u32(length);
     w.bytes(modules[i].path, length);
   }
-  // The stack of the crashed thread, as far as it can be read.
-  const size_t copied = state.stack_pointer
-                            ? platform::copy_process_memory(stack, state.stack_pointer, kStackCopy)
-                            : 0;
-  w.u64(state.stack_pointer);
+  // The stack of the crashed thread, as far as it can be read. After a stack overflow the
+  // stack pointer lies in the guard page below the stack: the copy starts at the first
+  // readable page above it.
+  uint64_t from = state.stack_pointer;
+  size_t copied = 0;
+  for (size_t skipped = 0; from != 0 && skipped <= kStackSearch; skipped += kPage) {
+    copied = platform::copy_process_memory(stack, from, kStackCopy);
+    if (copied > 0) break;
+    from = (from | (kPage - 1)) + 1;
+  }
+  if (copied == 0) from = state.stack_pointer;
+  w.u64(from);
   w.u32(uint32_t(copied));
   w.bytes(stack, copied);
   return w.flush();

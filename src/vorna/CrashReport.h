@@ -47,8 +47,10 @@
 //     u32   F, the number of frames; F x u64 program counters, innermost first
 //     u32   M, the number of mapped modules, the program first; per module u64 load address
 //           (the start of its first mapping), u32 name length and the file's path
-//     u64   the stack pointer; u32 S; S bytes of the stack from the stack pointer up (at most
-//           64 KiB, fewer where the stack ends)
+//     u64   where the stack bytes start: the stack pointer, or after a stack overflow (the
+//           stack pointer in the guard page) the first readable page above it, at most 1 MiB
+//           up; u32 S; S bytes of the stack from there up (at most 64 KiB, fewer where the
+//           stack ends)
 #include <ostream>
 #include <string>
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional, as with libFuzzer: called once with the command line before any input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <corpus folder> [mutations]\n", argv[0]);
     return 2;
   }
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   const std::filesystem::path corpus = argv[1];
   const long runs = argc > 2 ? std::stol(argv[2]) : 1000;
 

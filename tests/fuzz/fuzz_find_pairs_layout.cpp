@@ -3,11 +3,11 @@
 // does not name. (Writing is left to the unit tests: each write waits for the disk.)
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "FuzzLog.h"
 #include "PlayerFilesFuzz.h"
+#include "petalis/GamePaths.h"
 #include "petalis/findpairs/FindPairsControl.h"
 
 namespace {
@@ -23,16 +23,11 @@ const Point2<int> kDefault{-77, -77};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::keep_log_closed();
+  // The layout file lies in the target's own folder, emptied for each input; the working folder
+  // stays as it is (libFuzzer's corpus paths may be relative to it).
   static fuzz_support::FuzzProfiles folder("find_pairs_layout");
-  folder.reset_with("input", data, size);
-  // The layout file lies under the working folder: the target's own, emptied for each input.
-  std::filesystem::current_path(folder.folder());
-  std::filesystem::create_directories("data/find_pairs/boards");
-  {
-    std::FILE* out = std::fopen("data/find_pairs/boards/l_0", "wb");
-    if (!out || std::fwrite(data, 1, size, out) != size) __builtin_trap();
-    std::fclose(out);
-  }
+  folder.reset_with("l_0", data, size);
+  vorna::petalis::set_find_pairs_layouts_dir(folder.folder());
   int named = 0;
   {
     FindPairsSkin skin("simple", "l", 0, kWidth, kHeight);

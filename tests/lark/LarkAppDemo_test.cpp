@@ -11,6 +11,7 @@
 #include "lark/PerformanceTimer.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowMessages.h"
+#include "support/vorna/LogCapture.h"
 
 namespace Lark {
 namespace {
@@ -62,6 +63,20 @@ TEST_F(DemoFixture, SettingsSurviveASaveAndALoad) {
   third.mRegKey = mApp.mRegKey;
   third.LoadSettings();
   EXPECT_FALSE(third.mLastShutdownWasGraceful);  // the run before never saved
+}
+
+// A settings file cut short is set aside, and the log says where it went.
+TEST_F(DemoFixture, ACutSettingsFileIsReportedOnTheLog) {
+  mApp.SaveSettings();
+  const std::string path = *platform::settings_file_path(mApp.mRegKey);
+  const std::string whole = testing_support::TempDir::read(path);
+  mConfig.write("Kestrova17/Petalis2/settings.ini", whole.substr(0, whole.size() / 2));
+  testing_support::LogCapture log;
+  TestApp other;
+  other.mRegKey = mApp.mRegKey;
+  other.LoadSettings();
+  EXPECT_TRUE(std::filesystem::exists(path + ".bad"));
+  EXPECT_NE(log.text().find("'" + path + ".bad'"), std::string::npos) << log.text();
 }
 
 TEST_F(DemoFixture, ValuesOfAnotherTypeAreIgnoredAndSubKeysAreMade) {

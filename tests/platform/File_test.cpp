@@ -113,6 +113,26 @@ TEST(PlatformFile, MoveDeleteExists) {
   EXPECT_EQ(platform::last_error(), ENOENT);
 }
 
+// Each damage gets a copy of its own; once every name is taken only the newest copy gives way,
+// so the first damaged copies (the oldest data) stay.
+TEST(PlatformFile, SetFileAsideKeepsEarlierCopies) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("settings.ini");
+  const std::string names[] = {".bad", ".bad.2", ".bad.3", ".bad.4", ".bad.5", ".bad.5", ".bad.5"};
+  for (int i = 0; i < int(std::size(names)); ++i) {
+    dir.write("settings.ini", "damage " + std::to_string(i));
+    EXPECT_EQ(platform::set_file_aside(path), path + names[i]) << i;
+    EXPECT_FALSE(platform::path_exists(path)) << i;
+  }
+  for (int i = 0; i < platform::kMaxDamagedCopies - 1; ++i)
+    EXPECT_EQ(testing_support::TempDir::read(path + names[i]), "damage " + std::to_string(i));
+  EXPECT_EQ(testing_support::TempDir::read(path + ".bad.5"), "damage 6");
+  EXPECT_FALSE(platform::path_exists(path + ".bad.6"));
+
+  EXPECT_FALSE(platform::set_file_aside(dir.file("missing")));
+  EXPECT_EQ(platform::last_error(), ENOENT);
+}
+
 // Whole seconds and the sub-second part both reach the 100-nanosecond steps, before 1970 too.
 TEST(PlatformFile, LastWriteTicksCountsFrom1970) {
   struct Case {

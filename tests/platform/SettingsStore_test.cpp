@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/platform/TempDir.h"
 
@@ -60,10 +62,11 @@ TEST_F(SettingsStoreTest, NamesIgnoreCaseAndSubKeysAreSections) {
   EXPECT_FALSE(read_setting("Kestrova17\\Petalis2", "", "RuntimeError"));
   EXPECT_FALSE(read_setting("Kestrova17\\Petalis2", "Other", "MusicVolume"));
   EXPECT_EQ(testing_support::TempDir::read(File()),
-            "; settings\n"
+            "; settings 2\n"
             "\"MusicVolume\" = 4:40\n"
             "[\"Test3D\"]\n"
-            "\"RuntimeError\" = 1:\"device lost\"\n");
+            "\"RuntimeError\" = 1:\"device lost\"\n"
+            "; end\n");
 }
 
 TEST_F(SettingsStoreTest, RefusesEscapingKeyComponents) {
@@ -104,18 +107,92 @@ TEST_F(SettingsStoreTest, ADamagedFileIsSetAsideAndDefaultsStay) {
       "\"A\" = x:1\n",
       "\"A\" = 1:\"a\"trailing\n",
   };
-  for (const char* text : damaged) {
+  for (const char* lines : damaged) {
+    const std::string text = "; settings 2\n" + std::string(lines) + "; end\n";
     temp.write("Kestrova17/Petalis2/settings.ini", text);
     EXPECT_FALSE(read_setting("Kestrova17\\Petalis2", "", "A")) << text;
     EXPECT_FALSE(std::filesystem::exists(File())) << text;
     EXPECT_EQ(testing_support::TempDir::read(File() + ".bad"), text);
+    std::filesystem::remove(File() + ".bad");
   }
   // The next write starts afresh beside the set-aside file.
   ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "", "B", Number(2)));
   EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "B"), Number(2));
   // Comments, blank lines and CR-LF line ends read.
-  temp.write("Kestrova17/Petalis2/settings.ini", "; c\r\n\r\n\"A\" = 4:5\r\n");
+  temp.write("Kestrova17/Petalis2/settings.ini",
+             "; settings 2\r\n; c\r\n\r\n\"A\" = 4:5\r\n; end\r\n");
   EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "A"), Number(5));
+}
+
+// Reports of the store, as the program's log would receive them.
+std::vector<std::string>& Reports() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+class SettingsDamageTest : public SettingsStoreTest {
+ protected:
+  void SetUp() override {
+    SettingsStoreTest::SetUp();
+    Reports().clear();
+    set_settings_damage_report([](std::string_view line) { Reports().emplace_back(line); });
+  }
+  void TearDown() override {
+    set_settings_damage_report(nullptr);
+    SettingsStoreTest::TearDown();
+  }
+};
+
+// A file cut anywhere, also right after a complete value line or inside the first comment, is
+// damage: set aside whole and reported, never read as a shorter complete file.
+TEST_F(SettingsDamageTest, AFileCutAnywhereIsSetAsideAndReported) {
+  ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "", "A", Number(1)));
+  ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "Test3D", "B",
+                            SettingValue{kSettingText, "device lost"}));
+  ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "", "C", Number(3)));
+  const std::string whole = testing_support::TempDir::read(File());
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    const std::string text = whole.substr(0, cut);
+    temp.write("Kestrova17/Petalis2/settings.ini", text);
+    Reports().clear();
+    EXPECT_FALSE(read_setting("Kestrova17\\Petalis2", "", "A")) << cut;
+    EXPECT_FALSE(std::filesystem::exists(File())) << cut;
+    EXPECT_EQ(testing_support::TempDir::read(File() + ".bad"), text) << cut;
+    ASSERT_EQ(Reports().size(), 1u) << cut;
+    EXPECT_NE(Reports()[0].find(File() + ".bad"), std::string::npos) << Reports()[0];
+    std::filesystem::remove(File() + ".bad");
+  }
+  temp.write("Kestrova17/Petalis2/settings.ini", whole);
+  Reports().clear();
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "C"), Number(3));
+  EXPECT_TRUE(Reports().empty());
+}
+
+// Files written before the end mark existed load once, and are then rewritten with it.
+TEST_F(SettingsDamageTest, AnOlderFileLoadsAndIsRewrittenWithItsEndMark) {
+  temp.write("Kestrova17/Petalis2/settings.ini",
+             "; settings\n\"MusicVolume\" = 4:85\n[\"Test3D\"]\n\"RuntimeError\" = 1:\"x\"\n");
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "MusicVolume"), Number(85));
+  EXPECT_EQ(testing_support::TempDir::read(File()),
+            "; settings 2\n\"MusicVolume\" = 4:85\n[\"Test3D\"]\n\"RuntimeError\" = 1:\"x\"\n"
+            "; end\n");
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "Test3D", "RuntimeError")->bytes, "x");
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_FALSE(std::filesystem::exists(File() + ".bad"));
+}
+
+// A second damage does not overwrite the copy of the first.
+TEST_F(SettingsDamageTest, EachDamageKeepsItsOwnCopy) {
+  const std::string first = "; settings 2\n\"A\" = 4:1\n";
+  const std::string second = "; settings 2\n\"A\" = 4:2\n";
+  temp.write("Kestrova17/Petalis2/settings.ini", first);
+  EXPECT_FALSE(read_setting("Kestrova17\\Petalis2", "", "A"));
+  temp.write("Kestrova17/Petalis2/settings.ini", second);
+  EXPECT_TRUE(write_setting("Kestrova17\\Petalis2", "", "A", Number(3)));
+  EXPECT_EQ(testing_support::TempDir::read(File() + ".bad"), first);
+  EXPECT_EQ(testing_support::TempDir::read(File() + ".bad.2"), second);
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "A"), Number(3));
+  EXPECT_EQ(Reports().size(), 2u);
 }
 
 TEST(SettingsFolder, FollowsTheConfigHome) {

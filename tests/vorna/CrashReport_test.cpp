@@ -2,7 +2,9 @@
 // file, then ends by the signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,6 +67,34 @@ uint64_t u64_at(const std::string& bytes, size_t at) {
   uint64_t v = 0;
   if (at + 8 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 8);
   return v;
+}
+
+volatile bool gStopRecursion = false;
+
+// Recurses until the stack runs out.
+[[gnu::noinline]] int overflow_stack(int depth) {
+  volatile char frame[2048];
+  frame[0] = char(depth);
+  if (gStopRecursion) return frame[0];
+  return overflow_stack(depth + 1) + frame[0];
+}
+
+// The stack section at the end of a dump: where its bytes start and how many there are; false
+// when the dump ends before it.
+bool dump_stack(const std::string& dump, uint64_t* start, uint32_t* size, uint64_t* pointer) {
+  size_t at = 48;
+  const uint32_t registers = u32_at(dump, at);
+  if (registers <= REG_RSP) return false;
+  *pointer = u64_at(dump, at + 4 + 8 * size_t(REG_RSP));
+  at += 4 + 8 * size_t(registers);
+  at += 4 + 8 * size_t(u32_at(dump, at));
+  const uint32_t modules = u32_at(dump, at);
+  at += 4;
+  for (uint32_t i = 0; i < modules && at < dump.size(); ++i) at += 12 + u32_at(dump, at + 8);
+  if (at + 12 > dump.size()) return false;
+  *start = u64_at(dump, at);
+  *size = u32_at(dump, at + 8);
+  return at + 12 + *size == dump.size();
 }
 
 // What a crashed process left: its log, its dump and how it ended.
@@ -134,6 +164,27 @@ TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
     // The module list names the program itself.
     EXPECT_NE(bytes.find("/test_vorna_core"), std::string::npos);
   }
+}
+
+// A stack overflow leaves the stack pointer in the guard page below the stack: the dump still
+// holds stack bytes, copied from the first readable address above it.
+TEST(CrashReport, AStackOverflowDumpHoldsTheStackAboveTheGuardPage) {
+  const Crashed c = crash_child([] {
+    rlimit limit{};  // a small stack overflows soon, whatever the system's limit
+    getrlimit(RLIMIT_STACK, &limit);
+    limit.rlim_cur = 2 << 20;
+    setrlimit(RLIMIT_STACK, &limit);
+    overflow_stack(0);
+  });
+  ASSERT_NE(c.status, -1) << "the crashed process did not end";
+  EXPECT_TRUE(WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSEGV) << c.status;
+  uint64_t start = 0;
+  uint32_t size = 0;
+  uint64_t pointer = 0;
+  ASSERT_TRUE(dump_stack(c.dump, &start, &size, &pointer)) << c.dump.size();
+  EXPECT_GT(size, 0u);
+  EXPECT_GE(start, pointer);
+  EXPECT_LT(start - pointer, uint64_t(1) << 20);
 }
 
 // The crashed thread holds the log's lock while it writes a line: the report must neither wait

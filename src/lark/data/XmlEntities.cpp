@@ -1,12 +1,36 @@
 #include "lark/data/XmlEntities.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace Lark {
 namespace {
 
-// The character of a known entity name, or '&' for any other name.
+// The character of a character reference's digits ("#9", "#x1F338"), or '&' when they are
+// not a number of a character.
+wchar_t NumberedCharacter(std::wstring_view digits) {
+  int base = 10;
+  if (!digits.empty() && digits[0] == L'x') {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 8) return L'&';
+  uint32_t value = 0;
+  for (const wchar_t c : digits) {
+    int digit = -1;
+    if (c >= L'0' && c <= L'9') digit = int(c - L'0');
+    if (base == 16 && c >= L'a' && c <= L'f') digit = int(c - L'a') + 10;
+    if (base == 16 && c >= L'A' && c <= L'F') digit = int(c - L'A') + 10;
+    if (digit < 0) return L'&';
+    value = value * uint32_t(base) + uint32_t(digit);
+  }
+  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return L'&';
+  return wchar_t(value);
+}
+
+// The character of a known entity name or a character reference, or '&' for any other name.
 wchar_t EntityCharacter(std::wstring_view name) {
+  if (!name.empty() && name[0] == L'#') return NumberedCharacter(name.substr(1));
   switch (name.size()) {
     case 2:
       if (name == L"lt") return L'<';

@@ -5,7 +5,9 @@
 namespace Lark {
 
 // Replaces each "&name;" by its character: lt <, amp &, gt >, quot ", apos ', nbsp a plain
-// space, cr a line feed. An unknown name leaves the '&' alone in place of the whole reference;
+// space, cr a line feed, and "#n" / "#xh" the character of that decimal or hexadecimal number
+// (1 to 10FFFF, no surrogate; the writers use them for whitespace that a text must keep). An
+// unknown name leaves the '&' alone in place of the whole reference;
 // an '&' with no ';' after it stays as it is. Decoding is one pass: "&amp;lt;" gives "&lt;".
 std::wstring DecodeXmlEntities(const std::wstring& text);
 // The same, in place: the decoded text is never longer.

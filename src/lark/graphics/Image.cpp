@@ -1,5 +1,9 @@
 #include "lark/graphics/Image.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/MemoryImage.h"
 #include "vorna/Profiler.h"
@@ -23,16 +27,18 @@ void AnimInfo::Compute(int cellCount, int beginDelay, int endDelay) {
     if (int(mPerFrameDelay.size()) < mFrameCount) mPerFrameDelay.resize(size_t(mFrameCount));
     mPerFrameDelay[size_t(mFrameCount - 1)] = endDelay;
   }
+  // Counted in 64 bits (a manifest may give any frame count and delays) and held to the range.
+  int64_t total = 0;
   if (!mPerFrameDelay.empty()) {
     mPerFrameDelay.resize(size_t(mFrameCount));
-    mTotalTime = 0;
     for (int& delay : mPerFrameDelay) {
       if (delay < 1) delay = mFrameDelay;
-      mTotalTime += delay;
+      total = std::min<int64_t>(total + delay, INT_MAX);
     }
   } else {
-    mTotalTime = mFrameCount * mFrameDelay;
+    total = std::min<int64_t>(int64_t(mFrameCount) * mFrameDelay, INT_MAX);
   }
+  mTotalTime = int(total);
 }
 
 Image::Image(const Image& other)

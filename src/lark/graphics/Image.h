@@ -27,7 +27,7 @@ struct AnimInfo {
   int mFrameCount = 0;
   std::vector<int> mPerFrameDelay;
   std::vector<int> mFrameMap;  // frame order
-  int mTotalTime = 0;
+  int mTotalTime = 0;          // the sum of the frames' delays, at most INT_MAX
 
   // Completes the record for n cells with an optional delay on the first (beginDelay) and on the
   // last frame (endDelay); values of 0 or below leave those frames alone.

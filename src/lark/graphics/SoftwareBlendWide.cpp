@@ -1,6 +1,8 @@
 // The row kernels of SoftwareBlendLanes.h in the 256-bit registers of AVX2, chosen while the
-// program runs when the processor has them. Only this file is compiled for AVX2, and nothing
-// here is shared with the rest of the program but the four entry points.
+// program runs when the processor has them. Only the functions of this file are compiled for
+// AVX2 (a target attribute on each, given by the region below; the file itself takes the
+// program's flags), and nothing here is shared with the rest of the program but the four entry
+// points: the kernels have internal linkage, and every other header is included first.
 #include <cstdint>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -10,9 +12,15 @@
 #endif
 
 #if LARK_BLEND_WIDE
+// The intrinsics carry their own target; they are usable in the AVX2 functions below.
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-#include <immintrin.h>
+#endif
 
 // Included here so that the kernels are compiled for AVX2.
 #include "lark/graphics/SoftwareBlendLanes.h"
@@ -75,7 +83,12 @@ int AddWide(uint32_t* d, const uint32_t* s, int n, const AddParams& p) {
 }
 
 }  // namespace Lark::blend::lanes
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

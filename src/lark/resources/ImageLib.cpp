@@ -63,6 +63,15 @@ bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
 
 unsigned Le16(const uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 
+// The bytes from the file's position to its end, the position kept; -1 when unknown.
+int64_t BytesLeft(ArchiveFile* file) {
+  const int32_t here = PakFileTell(file);
+  if (here < 0 || PakFileSeek(file, 0, 2) != 0) return -1;
+  const int32_t end = PakFileTell(file);
+  if (end < here || PakFileSeek(file, here, 0) != 0) return -1;
+  return int64_t(end) - here;
+}
+
 // ---- TGA: uncompressed 32-bit true colour, rows from the bottom.
 
 }  // namespace
@@ -79,6 +88,8 @@ std::unique_ptr<Image> GetTGAImage(const std::string& name) {
   // rows stored from the bottom.
   if (idLength != 0 || colorMapType != 0 || imageType != 2 || depth != 32) return nullptr;
   if ((descriptor & 0x20) != 0) return nullptr;
+  // The pixels must be in the file before any memory is taken for them.
+  if (BytesLeft(file.get()) < int64_t(width) * height * 4) return nullptr;
   auto image = std::make_unique<Image>();
   if (!image->Create(int(width), int(height))) return nullptr;
   for (int y = image->mHeight - 1; y >= 0; --y)
@@ -359,10 +370,19 @@ void JpegErrorExit(j_common_ptr info) {
 // Messages are not printed: a failed file gives null.
 void JpegOutputMessage(j_common_ptr) {}
 
+// A warning that the data ended before the image did (the decoder would fill the rest with
+// grey) fails the file like an error; other warnings are let through.
+void JpegEmitMessage(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)) info->err->error_exit(info);
+  if (level < 0) ++info->err->num_warnings;
+}
+
 void InitJpegError(JpegError& error) {
   jpeg_std_error(&error.manager);
   error.manager.error_exit = JpegErrorExit;
   error.manager.output_message = JpegOutputMessage;
+  error.manager.emit_message = JpegEmitMessage;
 }
 
 // The decompressor's data source over an open archive-aware file.

@@ -6,6 +6,7 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/session/PlayerFile.h"
@@ -38,7 +39,7 @@ std::string find_pairs_cache_path(const std::string& location, int index) {
                               << std::endl;
     return std::string();
   }
-  return "data/find_pairs/boards/" + location + "_" + std::to_string(index);
+  return find_pairs_layouts_dir() + "/" + location + "_" + std::to_string(index);
 }
 
 // ---------------------------------------------------------------------------------------------

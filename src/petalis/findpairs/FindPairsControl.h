@@ -41,8 +41,8 @@ class BoardManager;
 class LevelStat;
 class GameStat;
 
-// Where the layout file of a level lies; empty (with a log line) when the location's name could
-// lead the path elsewhere (a path separator or "..").
+// Where the layout file of a level lies, in find_pairs_layouts_dir(); empty (with a log line) when
+// the location's name could lead the path elsewhere (a path separator or "..").
 std::string find_pairs_cache_path(const std::string& location, int index);
 
 // The read-only setting "debug/@cheats_enable" (default false): the layout editor works.

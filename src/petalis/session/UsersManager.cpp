@@ -44,7 +44,7 @@ bool UsersManager::is_trusted(const UserEntry& entry) const {
   return entry.folder.size() > prefix.size() &&
          entry.folder.compare(0, prefix.size(), prefix) == 0 &&
          is_number(entry.folder.substr(prefix.size())) && entry.file == record_path(entry.folder) &&
-         !is_link(entry.folder) && !is_link(entry.file);
+         !is_link(entry.folder);
 }
 
 void UsersManager::load_index() {
@@ -72,14 +72,24 @@ void UsersManager::load_index() {
                                 << std::endl;
       continue;
     }
+    // A record that is a link is not read or written; the user stays in the list, to come
+    // back once the record is a file again.
+    if (is_link(entry.file)) {
+      channel::warning().line() << "Users list: the record '" << entry.file << "' of the user '"
+                                << entry.name << "' is a symbolic link; the user is skipped."
+                                << std::endl;
+      held_.push_back(entry);
+      continue;
+    }
     entries_.push_back(entry);
   }
 }
 
 bool UsersManager::save_index() const {
   return write_player_file(profiles_ + "/users.id", [this](io::OStream& out) {
-    out << counter_ << int(entries_.size());
+    out << counter_ << int(entries_.size() + held_.size());
     for (const UserEntry& entry : entries_) out << entry.name << entry.folder << entry.file;
+    for (const UserEntry& entry : held_) out << entry.name << entry.folder << entry.file;
   });
 }
 

@@ -10,7 +10,9 @@
 // A new user's folder is the profiles folder + "/" + a number; numbers are never reused, also
 // when the list was lost: a number whose folder exists is skipped. The list names the folders
 // it removes with everything in them, so it is trusted only for numbered folders directly in
-// the profiles folder, each with its "user.dat"; any other entry is dropped with a log line. A
+// the profiles folder, each with its "user.dat"; any other entry is dropped with a log line. An
+// entry whose "user.dat" is a symbolic link is skipped (not offered, read or written) with a
+// log line naming that file, and stays in the saved list until the record is a file again. A
 // damaged file is renamed aside and the rest goes on: a damaged list keeps the entries read
 // before the damage, a damaged user record gives a fresh user in the same folder (the saved
 // games stay).
@@ -70,6 +72,8 @@ class UsersManager {
 
   std::string profiles_;
   std::vector<UserEntry> entries_;
+  // Entries whose record is a symbolic link: not offered, but kept in the saved list.
+  std::vector<UserEntry> held_;
   int counter_ = 0;
   std::string last_user_;
 };

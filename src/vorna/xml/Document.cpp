@@ -87,6 +87,11 @@ std::string escape_value(const std::wstring& value, bool text) {
       case L'>': out += L"&gt;"; break;
       case L'\'': out += L"&apos;"; break;
       case L'\n': out += L"&cr;"; break;
+      // Other whitespace would read back as a space.
+      case L'\t': out += L"&#9;"; break;
+      case L'\v': out += L"&#11;"; break;
+      case L'\f': out += L"&#12;"; break;
+      case L'\r': out += L"&#13;"; break;
       case L' ':
         if (text && (i == 0 || i + 1 == value.size() || value[i - 1] == L' '))
           out += L"&nbsp;";

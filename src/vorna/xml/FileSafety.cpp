@@ -1,6 +1,7 @@
 #include "vorna/xml/FileSafety.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "lark/data/PakFormat.h"
@@ -34,16 +35,15 @@ bool is_writable_xml_name(std::string_view name) {
 bool set_aside_damaged_file(const std::string& path, const std::string& reason) {
   if (PakInterfaceBase* pak = FindPakInterface(); pak && pak->IsPacked(path)) return false;
   const std::string disk_path = pak::DiskPath(path);
-  const std::string aside = disk_path + ".bad";
-  if (!platform::move_file(disk_path, aside, true)) {
+  const std::optional<std::string> aside = platform::set_file_aside(disk_path);
+  if (!aside) {
     channel::io_error().line() << "'" << path << "' is damaged (" << reason
-                               << ") and could not be renamed to '" << aside
-                               << "': " << platform::error_text(platform::last_error())
-                               << std::endl;
+                               << ") and could not be renamed aside: "
+                               << platform::error_text(platform::last_error()) << std::endl;
     return false;
   }
   channel::io_warning().line() << "'" << path << "' is damaged (" << reason
-                               << "); it was renamed to '" << aside
+                               << "); it was renamed to '" << *aside
                                << "' and what could be read of it is used" << std::endl;
   return true;
 }

@@ -13,10 +13,12 @@ namespace vorna::properties {
 // from a damaged file can hold anything; writers leave out what they cannot write.
 bool is_writable_xml_name(std::string_view name);
 
-// Renames a file that could not be read completely to path + ".bad" (replacing an older one),
-// so that the program can go on with what it read and its defaults while the original stays
-// available. A file that the packed archive holds is not on the disk and is left alone. Logs
-// what it did with the reason the file counts as damaged; true when the file was renamed.
+// Renames a file that could not be read completely to path + ".bad", or a numbered ".bad.N"
+// when that is taken (platform::set_file_aside: an older damaged copy is never replaced while
+// there is room), so that the program can go on with what it read and its defaults while the
+// original stays available. A file that the packed archive holds is not on the disk and is left
+// alone. Logs what it did with the reason the file counts as damaged; true when the file was
+// renamed.
 bool set_aside_damaged_file(const std::string& path, const std::string& reason);
 
 // Writes the bytes to path + ".tmp" and renames that over the path, so the path holds either

@@ -25,6 +25,10 @@ TEST(DecodeXmlEntities, ReplacesKnownReferencesAndDropsUnknownNames) {
       {L"tail &", L"tail &"},
       {L"", L""},
       {L"\x41A&gt;\x1F600", L"\x41A>\x1F600"},
+      // Character references, decimal and hexadecimal.
+      {L"a&#9;b&#13;&#11;&#12;", L"a\tb\r\v\f"},
+      {L"&#x1F338;&#X41;&#xe9;", L"\x1F338&\xE9"},  // the 'x' is lower case
+      {L"&#0;&#xD800;&#x110000;&#123456789;&#;&#x;&#9a;", L"&&&&&&&"},
   };
   for (const Case& c : cases) EXPECT_EQ(Lark::DecodeXmlEntities(c.text), c.decoded) << c.text;
 }

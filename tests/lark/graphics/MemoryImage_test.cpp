@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include <memory>
@@ -413,6 +414,36 @@ TEST(AnimInfo, Compute) {
   EXPECT_EQ(ends.mFrameCount, 1);
   EXPECT_EQ(ends.mPerFrameDelay, (std::vector<int>{40}));
   EXPECT_EQ(ends.mTotalTime, 40);
+}
+
+// The manifest may give any counts and delays: the total time is their sum, held to the range
+// of its type rather than wrapping into a negative time.
+TEST(AnimInfo, TotalTimeIsTheSumHeldToTheRange) {
+  struct Case {
+    const char* name;
+    int cells;
+    int frameDelay;
+    std::vector<int> perFrame;
+    int beginDelay;
+    int endDelay;
+    int total;
+  } cases[] = {
+      {"frames x delay", 3, 10, {}, 0, 0, 30},
+      {"per-frame delays, the rest the frame delay", 3, 10, {5, 0, 7}, 0, 0, 22},
+      {"begin and end delays", 4, 10, {}, 100, 200, 320},
+      {"frames x delay beyond the range", 65536, 65536, {}, 0, 0, INT_MAX},
+      {"one huge delay", 2, INT_MAX, {}, 0, 0, INT_MAX},
+      {"per-frame sum beyond the range", 3, 1, {INT_MAX, INT_MAX, INT_MAX}, 0, 0, INT_MAX},
+      {"begin and end beyond the range", 2, 1, {}, INT_MAX, INT_MAX, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    AnimInfo info;
+    info.mKind = AnimInfo::kLoop;
+    info.mFrameDelay = c.frameDelay;
+    info.mPerFrameDelay = c.perFrame;
+    info.Compute(c.cells, c.beginDelay, c.endDelay);
+    EXPECT_EQ(info.mTotalTime, c.total) << c.name;
+  }
 }
 
 TEST_F(MemoryImageStore, SharedImageHandles) {

@@ -2,12 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/lark/ImageFiles.h"
 #include "support/platform/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IMAGELIB_TEST_WATCHES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMAGELIB_TEST_WATCHES_ALLOCATIONS 1
+#endif
+#endif
+
+#if defined(IMAGELIB_TEST_WATCHES_ALLOCATIONS)
+// The sanitizer runtime's hook (not every compiler ships the header that declares it).
+using MallocHook = void (*)(const volatile void* pointer, size_t size);
+using FreeHook = void (*)(const volatile void* pointer);
+extern "C" int __sanitizer_install_malloc_and_free_hooks(MallocHook malloc_hook,
+                                                         FreeHook free_hook);
+#endif
 
 namespace {
 
@@ -55,6 +72,41 @@ TEST(TgaReader, RefusesWhatItWouldMisread) {
   TempDir dir;
   for (const Case& c : cases)
     EXPECT_EQ(ImageLib::GetTGAImage(dir.write("x.tga", c.bytes)), nullptr) << c.name;
+}
+
+// The largest single allocation since the last reset (through the sanitizer's hooks).
+std::atomic<size_t> gLargestAllocation{0};
+#if defined(IMAGELIB_TEST_WATCHES_ALLOCATIONS)
+void NoteAllocation(const volatile void*, size_t size) {
+  size_t seen = gLargestAllocation.load();
+  while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
+void NoteFree(const volatile void*) {}
+bool WatchAllocations() {
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+  gLargestAllocation = 0;
+  return installed;
+}
+#else
+bool WatchAllocations() { return false; }
+#endif
+
+// A header that declares far more pixels than the file holds is refused before any memory is
+// taken for them.
+TEST(TgaReader, DeclaredSizeIsCheckedAgainstTheFileFirst) {
+  if (!WatchAllocations()) GTEST_SKIP() << "allocations are watched in AddressSanitizer builds";
+  TempDir dir;
+  const std::string bytes =
+      testing_support::TgaHeader(0, 0, 2, 16384, 4096, 32, 8) + std::string(64, '\x7F');
+  EXPECT_EQ(ImageLib::GetTGAImage(dir.write("big.tga", bytes)), nullptr);
+  EXPECT_LT(gLargestAllocation.load(), size_t(1) << 20);
+  // The check counts the pixels exactly: one byte short is refused, the whole file is read.
+  const std::string pixels(3 * 2 * 4, '\x7F');
+  const std::string header = testing_support::TgaHeader(0, 0, 2, 3, 2, 32, 8);
+  EXPECT_EQ(ImageLib::GetTGAImage(dir.write("s.tga", header + pixels.substr(1))), nullptr);
+  EXPECT_NE(ImageLib::GetTGAImage(dir.write("w.tga", header + pixels)), nullptr);
 }
 
 // ---- GIF
@@ -291,6 +343,22 @@ TEST(JpegReader, TruncatedEmptyAndForeignFilesGiveNull) {
   EXPECT_EQ(ImageLib::GetJPEGImage(dir.write("b.jpg", good.substr(0, good.size() / 2))), nullptr);
   EXPECT_EQ(ImageLib::GetJPEGImage(dir.write("c.jpg", "")), nullptr);
   EXPECT_EQ(ImageLib::GetJPEGImage(dir.write("d.jpg", "GIF89a")), nullptr);
+}
+
+// A file whose scan stops early but that still ends properly (the end marker follows the cut)
+// is not a whole image: the decoder would grey out the rest.
+TEST(JpegReader, ScanCutBeforeTheEndMarkerGivesNull) {
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < 64 * 64; ++i)
+    rgb.insert(rgb.end(), {uint8_t(i * 7), uint8_t(i / 64 * 4), uint8_t(i % 64 * 4)});
+  const std::string good = testing_support::JpegFile(64, 64, 3, rgb, 90);
+  const size_t scan = good.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  TempDir dir;
+  for (const size_t cut : {scan + 20, (scan + good.size()) / 2, good.size() - 40}) {
+    const std::string bytes = good.substr(0, cut) + "\xFF\xD9";
+    EXPECT_EQ(ImageLib::GetJPEGImage(dir.write("cut.jpg", bytes)), nullptr) << cut;
+  }
 }
 
 // ---- WebP and the writers

@@ -9,6 +9,7 @@
 
 #include "petalis/session/PlayerFile.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {
@@ -175,6 +176,39 @@ TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreDropped) {
   for (const auto& e : entries) users.remove_user(e.name);
   EXPECT_EQ(TempDir::read(victim.path() / "keep.txt"), "precious");
   EXPECT_TRUE(fs::is_symlink(folder(7)));
+}
+
+// A record that is a symbolic link is never followed, but its user is not lost: the entry stays
+// in the list (skipped, with a log line naming the record) and comes back once the record is a
+// file.
+TEST_F(UsersTest, ARecordThatIsALinkIsSkippedButKeptInTheList) {
+  TempDir victim;
+  victim.write("user.dat", "someone else's");
+  fs::create_directories(folder(1));
+  fs::create_directories(folder(2));
+  fs::create_symlink(victim.path() / "user.dat", folder(2) + "/user.dat");
+  write_index(Bytes()
+                  .i32(3)
+                  .i32(2)
+                  .text("Ann")
+                  .text(folder(1))
+                  .text(folder(1) + "/user.dat")
+                  .text("Bob")
+                  .text(folder(2))
+                  .text(folder(2) + "/user.dat"));
+  {
+    testing_support::LogCapture log;
+    UsersManager users(profiles());
+    EXPECT_EQ(names(users), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(users.get_user("Bob"), nullptr);
+    EXPECT_NE(log.text().find("'" + folder(2) + "/user.dat'"), std::string::npos) << log.text();
+    users.create_user("Cy");  // saves the list
+  }
+  EXPECT_EQ(TempDir::read(victim.path() / "user.dat"), "someone else's");
+  fs::remove(folder(2) + "/user.dat");
+  UsersManager users(profiles());
+  EXPECT_EQ(names(users), (std::vector<std::string>{"Ann", "Cy", "Bob"}));
+  EXPECT_EQ(users.get_user("Bob")->folder(), folder(2));
 }
 
 TEST_F(UsersTest, LastUser) {

@@ -225,6 +225,7 @@ TEST(PropertyManager, ADamagedBinaryFileIsSetAsideAndTheTreeStaysEmpty) {
     EXPECT_TRUE(manager.nodes().empty());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(TempDir::read(path + ".bad"), damaged);
+    std::filesystem::remove(path + ".bad");  // each case sets its file aside under that name
   }
 }
 

@@ -145,6 +145,9 @@ TEST(Document, ValuesSurviveASaveAndALoad) {
       L"dir/",
       L"/",
       L"tab\there",
+      L"\tlead, trail\r\n",
+      L"cr\r\nlf vt\v ff\f  \t mixed",
+      L"\"quoted\ttab\" \"\r\"",
       L"x",
   };
   for (int encoding = 0; encoding < 2; ++encoding) {
@@ -170,10 +173,7 @@ TEST(Document, ValuesSurviveASaveAndALoad) {
       ASSERT_NE(n, nullptr) << i;
       ASSERT_NE(n->find_attribute("v"), nullptr) << i;
       EXPECT_EQ(n->find_attribute("v")->value(), v) << i;
-      // Texts keep their spaces; other whitespace in a text becomes a space.
-      std::wstring text = v;
-      std::replace(text.begin(), text.end(), L'\t', L' ');
-      EXPECT_EQ(n->value, text) << i;
+      EXPECT_EQ(n->value, v) << i;
       EXPECT_EQ(Dump(n->children), "child");
     }
   }
@@ -182,12 +182,12 @@ TEST(Document, ValuesSurviveASaveAndALoad) {
 TEST(Document, EscapesTheMarkupCharacters) {
   TempDir dir;
   Document doc;
-  doc.set_attribute("n", "v", L"a&\"<>'\nb");
+  doc.set_attribute("n", "v", L"a&\"<>'\nb\t\r\v\f");
   doc.create_node("t")->value = L" x  y ";
   ASSERT_TRUE(doc.save(dir.file("e.xml")));
   EXPECT_EQ(TempDir::read(dir.file("e.xml")),
             kDeclaration +
-                "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b\"\r\n/>"
+                "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b&#9;&#13;&#11;&#12;\"\r\n/>"
                 "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
 }
 

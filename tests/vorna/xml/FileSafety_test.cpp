@@ -8,6 +8,7 @@
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/properties/TindraPropertyManager.h"
 
 namespace {
@@ -26,13 +27,18 @@ TEST(FileSafety, WritableNames) {
     EXPECT_FALSE(is_writable_xml_name(name)) << name;
 }
 
-TEST(FileSafety, ADamagedFileIsRenamedAsideReplacingAnOlderOne) {
+// The copy of an earlier damage is the only copy of what was lost then: a second damage gets a
+// copy of its own.
+TEST(FileSafety, ADamagedFileIsRenamedAsideKeepingAnOlderCopy) {
   TempDir dir;
   const std::string path = dir.write("p.xml", "new damage");
   dir.write("p.xml.bad", "old damage");
+  testing_support::LogCapture log;
   EXPECT_TRUE(set_aside_damaged_file(path, "line 1: Illegal Character"));
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(TempDir::read(path + ".bad"), "new damage");
+  EXPECT_EQ(TempDir::read(path + ".bad"), "old damage");
+  EXPECT_EQ(TempDir::read(path + ".bad.2"), "new damage");
+  EXPECT_NE(log.text().find("'" + path + ".bad.2'"), std::string::npos) << log.text();
   EXPECT_FALSE(set_aside_damaged_file(dir.file("missing.xml"), "line 1: Illegal Character"));
 }
 
