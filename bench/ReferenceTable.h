@@ -45,8 +45,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      // With repetitions the mean stands for the benchmark; a single run stands for itself.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+      // With repetitions the median stands for the benchmark (one run disturbed by the loaded
+      // machine does not move it); a single run stands for itself. The repetitions' own lines
+      // come before their aggregates and are overwritten by the median.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       std::string run_name = run.run_name.str();
       const std::string suffix = "/real_time";
       if (run_name.size() > suffix.size() && run_name.ends_with(suffix))

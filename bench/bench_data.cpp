@@ -1,7 +1,6 @@
 // Data files: tokenizing XML through the archive-aware file functions (from a plain file with
 // no archive open, and from a packed archive), loading documents, and reading large archive
-// entries; beside an XML library parsing the same files and beside read() and memcpy for the
-// bytes.
+// entries; beside an XML library parsing the same files and beside read() for the bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -243,26 +241,6 @@ BENCHMARK(BM_ReadSystemCall)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The same bytes copied without descrambling, for comparison with memory speed.
-void BM_CopyMappedBytes(benchmark::State& state) {
-  platform::MappedFile view;
-  if (!view.open(TheFiles().ArchivePath())) std::abort();
-  std::vector<char> chunk(size_t(state.range(0)));
-  for (auto _ : state) {
-    for (size_t at = 0; at < view.size(); at += chunk.size()) {
-      const size_t n = std::min(chunk.size(), view.size() - at);
-      std::memcpy(chunk.data(), view.data() + at, n);
-      benchmark::DoNotOptimize(chunk.data());
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(view.size()));
-}
-BENCHMARK(BM_CopyMappedBytes)
-    ->Arg(4 << 10)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 const bool kCompared = [] {
   using bench::Compare;
   using bench::kMegabytes;
@@ -277,9 +255,6 @@ const bool kCompared = [] {
   for (const char* chunk : {"4096", "1048576"}) {
     Compare(std::string("archive entry, ") + chunk + "-byte reads / read()",
             std::string("BM_ReadArchiveEntry/") + chunk, std::string("BM_ReadSystemCall/") + chunk,
-            kMegabytes);
-    Compare(std::string("mapped archive, ") + chunk + "-byte copies / read()",
-            std::string("BM_CopyMappedBytes/") + chunk, std::string("BM_ReadSystemCall/") + chunk,
             kMegabytes);
   }
   return true;

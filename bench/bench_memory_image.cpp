@@ -155,28 +155,106 @@ void FrameBlit(benchmark::State& state, const Color& color, int drawMode) {
   state.SetItemsProcessed(state.iterations() * kFramePixels);
 }
 
-// The same pixels through the library: OVER (or ADD) from the premultiplied sprite, the tint as
-// a solid mask with an alpha per channel.
+// The tinted blit as the library computes it. The blit scales the source's colour by the tint's
+// colour and alpha and its alpha by the tint's alpha, then composites OVER: every destination
+// channel keeps 1 - source alpha x tint alpha. The library's component-alpha OVER would weight
+// each destination channel by that channel's mask instead, a different formula. So the source
+// goes through a solid mask with an alpha per channel into a strip of rows that stays in the
+// cache, and the strip goes OVER the destination. A plain source goes through the mask in one
+// step (SRC); a scaled one is first copied through its transform and the strip then multiplied
+// in place (IN_REVERSE of white through the mask), which keeps the scaling on the library's
+// fast paths: each the faster of the two for its kind on this machine.
+class TintedOver {
+ public:
+  static constexpr int kStripRows = 16;
+
+  TintedOver(const Color& tint, int width, bool transformed)
+      : transformed_(transformed),
+        width_(width),
+        strip_(size_t(width) * kStripRows),
+        target_(strip_.data(), width, kStripRows) {
+    auto scaled = [&](int c) { return uint16_t(c * tint.mAlpha / 255 * 257); };
+    const pixman_color_t color{scaled(tint.mRed), scaled(tint.mGreen), scaled(tint.mBlue),
+                               uint16_t(tint.mAlpha * 257)};
+    mask_ = pixman_image_create_solid_fill(&color);
+    pixman_image_set_component_alpha(mask_, 1);
+    const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    white_ = pixman_image_create_solid_fill(&white);
+  }
+  ~TintedOver() {
+    pixman_image_unref(mask_);
+    pixman_image_unref(white_);
+  }
+  TintedOver(const TintedOver&) = delete;
+  TintedOver& operator=(const TintedOver&) = delete;
+
+  // The source (in destination coordinates, through its own transform) over `height` rows of
+  // the destination from its top-left corner.
+  void Composite(pixman_image_t* source, pixman_image_t* dest, int height) {
+    for (int top = 0; top < height; top += kStripRows) {
+      const int rows = std::min(kStripRows, height - top);
+      if (transformed_) {
+        pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target_.image, 0, top, 0, 0, 0, 0,
+                                 width_, rows);
+        pixman_image_composite32(PIXMAN_OP_IN_REVERSE, white_, mask_, target_.image, 0, 0, 0, 0, 0,
+                                 0, width_, rows);
+      } else {
+        pixman_image_composite32(PIXMAN_OP_SRC, source, mask_, target_.image, 0, top, 0, 0, 0, 0,
+                                 width_, rows);
+      }
+      pixman_image_composite32(PIXMAN_OP_OVER, target_.image, nullptr, dest, 0, 0, 0, 0, 0, top,
+                               width_, rows);
+    }
+  }
+
+ private:
+  bool transformed_;
+  int width_;
+  std::vector<uint32_t> strip_;
+  PixmanImage target_;
+  pixman_image_t* mask_;
+  pixman_image_t* white_;
+};
+
+// The largest difference of a colour channel between the blit's pixels and the library's.
+int LargestChannelDifference(const uint32_t* a, const std::vector<uint32_t>& b) {
+  int largest = 0;
+  for (size_t i = 0; i < b.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      largest =
+          std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+  return largest;
+}
+
+// The same pixels through the library: OVER (or ADD) from the premultiplied sprite, the tint
+// through TintedOver. A tinted run records in "max_off" the largest channel difference from the
+// blit over the whole frame, which shows the two compute the same result (up to rounding).
 void PixmanFrame(benchmark::State& state, const Color* tint, pixman_op_t op) {
   Lark::LarkAppBase app;
   auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
   auto sprite = MakeImage(kFrameW, kFrameH, kFrameSprites[state.range(0)]);
   std::vector<uint32_t> dest = Pixels(*screen), source = Premultiplied(*sprite);
   PixmanImage d(dest.data(), kFrameW, kFrameH), s(source.data(), kFrameW, kFrameH);
-  pixman_image_t* mask = nullptr;
-  if (tint != nullptr) {
-    auto scaled = [&](int c) { return uint16_t(c * tint->mAlpha / 255 * 257); };
-    const pixman_color_t color{scaled(tint->mRed), scaled(tint->mGreen), scaled(tint->mBlue),
-                               uint16_t(tint->mAlpha * 257)};
-    mask = pixman_image_create_solid_fill(&color);
-    pixman_image_set_component_alpha(mask, 1);
-  }
+  std::unique_ptr<TintedOver> tinted;
+  if (tint != nullptr) tinted = std::make_unique<TintedOver>(*tint, kFrameW, false);
+  auto composite = [&](pixman_image_t* target) {
+    if (tinted)
+      tinted->Composite(s.image, target, kFrameH);
+    else
+      pixman_image_composite32(op, s.image, nullptr, target, 0, 0, 0, 0, 0, 0, kFrameW, kFrameH);
+  };
   for (auto _ : state) {
-    pixman_image_composite32(op, s.image, mask, d.image, 0, 0, 0, 0, 0, 0, kFrameW, kFrameH);
+    composite(d.image);
     benchmark::DoNotOptimize(dest.data());
   }
-  if (mask != nullptr) pixman_image_unref(mask);
   state.SetItemsProcessed(state.iterations() * kFramePixels);
+  if (tint != nullptr) {
+    std::vector<uint32_t> theirs = Pixels(*screen);
+    PixmanImage t(theirs.data(), kFrameW, kFrameH);
+    composite(t.image);
+    screen->Blt(sprite.get(), 0, 0, Rect(0, 0, kFrameW, kFrameH), *tint, 0);
+    state.counters["max_off"] = LargestChannelDifference(screen->GetBits(), theirs);
+  }
 }
 
 void BM_FrameAlphaBlit(benchmark::State& state) { FrameBlit(state, kWhite, 0); }
@@ -239,15 +317,17 @@ pixman_transform_t RotationTransform(const Place& p, bool corners) {
   return t;
 }
 
-// The destination box a sprite rotated about its centre can touch.
+// The destination box a sprite rotated about its centre covers: the bounds of its four turned
+// corners, widened to whole pixels and clipped to the frame.
 Rect RotatedBox(const Place& p) {
-  const double reach = kSprite / 2.0 * std::sqrt(2.0) + 2;
-  const double cx = p.x + kSprite / 2.0, cy = p.y + kSprite / 2.0;
-  const int left = std::max(0, int(std::floor(cx - reach)));
-  const int top = std::max(0, int(std::floor(cy - reach)));
-  const int right = std::min(kFrameW, int(std::ceil(cx + reach)));
-  const int bottom = std::min(kFrameH, int(std::ceil(cy + reach)));
-  return Rect(left, top, right - left, bottom - top);
+  const double c = std::cos(p.angle), s = std::sin(p.angle), half = kSprite / 2.0;
+  const double cx = p.x + half, cy = p.y + half;
+  const double reachX = half * (std::abs(c) + std::abs(s)), reachY = reachX;
+  const int left = std::max(0, int(std::floor(cx - reachX)));
+  const int top = std::max(0, int(std::floor(cy - reachY)));
+  const int right = std::min(kFrameW, int(std::ceil(cx + reachX)));
+  const int bottom = std::min(kFrameH, int(std::ceil(cy + reachY)));
+  return Rect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
 void PixmanRotated(pixman_image_t* source, pixman_image_t* dest, const Place& p, bool corners) {
@@ -338,7 +418,7 @@ void BM_TransformedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformedSprites)->ArgName("filter")->Arg(0)->Arg(1)->UseRealTime();
 
-// The same sprites through the library's bilinear filter, over the box each one can touch.
+// The same sprites through the library's bilinear filter, over the box each one covers.
 void BM_PixmanRotatedSprites(benchmark::State& state) {
   Lark::LarkAppBase app;
   auto screen = MakeImage(800, 600, Backdrop);
@@ -392,8 +472,8 @@ BENCHMARK(BM_FrameStretch)
     ->Args({1, 1})
     ->UseRealTime();
 
-// The same stretch through the library: a scale of one half, nearest or bilinear, OVER with the
-// tint as a solid mask.
+// The same stretch through the library: a scale of one half, nearest or bilinear, OVER (the
+// tint through TintedOver).
 void BM_PixmanFrameStretch(benchmark::State& state) {
   Lark::LarkAppBase app;
   auto screen = MakeImage(kFrameW, kFrameH, Backdrop);
@@ -405,20 +485,16 @@ void BM_PixmanFrameStretch(benchmark::State& state) {
   pixman_image_set_transform(s.image, &half);
   pixman_image_set_filter(
       s.image, state.range(0) != 0 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
-  pixman_image_t* mask = nullptr;
-  if (state.range(1) != 0) {
-    auto scaled = [&](int c) { return uint16_t(c * kTint.mAlpha / 255 * 257); };
-    const pixman_color_t color{scaled(kTint.mRed), scaled(kTint.mGreen), scaled(kTint.mBlue),
-                               uint16_t(kTint.mAlpha * 257)};
-    mask = pixman_image_create_solid_fill(&color);
-    pixman_image_set_component_alpha(mask, 1);
-  }
+  std::unique_ptr<TintedOver> tinted;
+  if (state.range(1) != 0) tinted = std::make_unique<TintedOver>(kTint, kFrameW, true);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, s.image, mask, d.image, 0, 0, 0, 0, 0, 0, kFrameW,
-                             kFrameH);
+    if (tinted)
+      tinted->Composite(s.image, d.image, kFrameH);
+    else
+      pixman_image_composite32(PIXMAN_OP_OVER, s.image, nullptr, d.image, 0, 0, 0, 0, 0, 0, kFrameW,
+                               kFrameH);
     benchmark::DoNotOptimize(dest.data());
   }
-  if (mask != nullptr) pixman_image_unref(mask);
   state.SetItemsProcessed(state.iterations() * kFramePixels);
 }
 BENCHMARK(BM_PixmanFrameStretch)
@@ -455,7 +531,7 @@ const bool kCompared = [] {
     const std::string name = kFrameSpriteNames[k];
     Compare("alpha blit 800x600, " + name + " / OVER", "BM_FrameAlphaBlit" + arg,
             "BM_PixmanOver" + arg, kMegapixels);
-    Compare("tinted blit 800x600, " + name + " / OVER with a mask", "BM_FrameTintedBlit" + arg,
+    Compare("tinted blit 800x600, " + name + " / tint, OVER", "BM_FrameTintedBlit" + arg,
             "BM_PixmanOverTinted" + arg, kMegapixels);
     Compare("additive blit 800x600, " + name + " / ADD", "BM_FrameAdditiveBlit" + arg,
             "BM_PixmanAdd" + arg, kMegapixels);

@@ -324,8 +324,25 @@ void MemoryImage::NormalBlt(MemoryImage* source, int x, int y, const Rect& s, co
   if (white && !mHasTransparency && !mHasTranslucency) {
     // Opaque destination: whole runs of opaque source pixels are copied, transparent ones skipped.
     const SourceReader reader(source);
-    const uint8_t* runs = source->GetAlphaRunLengths();
     const bool direct = reader.palette == nullptr && !mirror;
+    source->UpdateAlphaFlags();
+    if (direct && source != this && !source->mAlphaFlagsByHand && !source->mHasTransparency &&
+        !source->mHasTranslucency) {
+      // The scan of the source's pixels found every one opaque: the rows are copied in one pass,
+      // in a single copy when source and destination rows lie end to end.
+      const uint32_t* from = reader.bits + size_t(s.mY) * size_t(reader.stride) + size_t(s.mX);
+      uint32_t* to = bits + size_t(y) * size_t(mWidth) + size_t(x);
+      const size_t rowBytes = size_t(s.mWidth) * sizeof *from;
+      if (s.mWidth == mWidth && s.mWidth == reader.stride) {
+        std::memcpy(to, from, rowBytes * size_t(s.mHeight));
+      } else {
+        for (int row = 0; row < s.mHeight; ++row)
+          std::memcpy(to + size_t(row) * size_t(mWidth), from + size_t(row) * size_t(reader.stride),
+                      rowBytes);
+      }
+      return;
+    }
+    const uint8_t* runs = source->GetAlphaRunLengths();
     uint32_t gathered[256];  // a run is at most 255 pixels
     for (int row = 0; row < s.mHeight; ++row) {
       const int sy = s.mY + row;

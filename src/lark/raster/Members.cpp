@@ -1,6 +1,7 @@
 // The member routines of DrawTable. Every member is one instance of Member<format, flags>: the
 // shared scan conversion with the per-pixel work of its flags and the stores of its format,
 // all decided when the member is compiled, so no pixel loop tests a feature.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,13 +87,52 @@ struct Shader {
   uint32_t drawRgb = 0;    // ColorInfo red, green, blue packed
   uint32_t drawAlpha = 0;  // ColorInfo alpha
 
-  LARK_RASTER_PIXEL void operator()(uint8_t* p, const Vals& v) const {
+  // One pixel. kInside: the span's texels are known to lie inside the texture, so the
+  // point-sampled fetch reads without checking the index.
+  template <bool kInside>
+  LARK_RASTER_PIXEL void Shade(uint8_t* p, const Vals& v) const {
     if constexpr (!kT) {
       ShadeVertexColor(p, v);
     } else if constexpr (kB) {
       ShadeBilinear(p, v);
     } else {
-      ShadePoint(p, v);
+      ShadePoint<kInside>(p, v);
+    }
+  }
+
+  // The point-sampled texel at (u, v).
+  template <bool kInside>
+  LARK_RASTER_PIXEL uint32_t Fetch(uint32_t u, uint32_t v) const {
+    if constexpr (kInside) {
+      return texture.texels[(v >> 16) * uint32_t(texture.width) + (u >> 16)];
+    } else {
+      return FetchPoint(texture, u, v);
+    }
+  }
+
+  // Whether every point-sampled texel of a span of `count` pixels lies inside the texture.
+  // When u and v run from the first pixel to the last without wrapping around, each moves one
+  // way only, so no texel index exceeds the one of the largest row and the largest column
+  // reached at either end.
+  bool SpanInside(int32_t count, const Vals& value, const Vals& step) const {
+    uint64_t largest[2];
+    for (int f : {Fields::kU, Fields::kV}) {
+      const int64_t first = int64_t(value[size_t(f)]);
+      const int64_t last = first + int64_t(int32_t(step[size_t(f)])) * int64_t(count - 1);
+      if (last < 0 || last > int64_t(UINT32_MAX)) return false;
+      largest[f == Fields::kU ? 0 : 1] = uint64_t(std::max(first, last)) >> 16;
+    }
+    return largest[1] * uint64_t(uint32_t(texture.width)) + largest[0] <
+           uint64_t(texture.texelCount);
+  }
+
+  // The pixels of one span, left to right.
+  template <bool kInside>
+  void Span(uint8_t* p, int32_t count, Vals value, const Vals& step) const {
+    if constexpr (kFourAtOnce) count = SpanOfFours<kInside>(p, count, value, step);
+    for (; count > 0; --count, p += sizeof(typename S::Pixel)) {
+      Shade<kInside>(p, value);
+      for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
     }
   }
 
@@ -131,8 +171,9 @@ struct Shader {
     }
   }
 
+  template <bool kInside>
   LARK_RASTER_PIXEL void ShadePoint(uint8_t* p, const Vals& v) const {
-    const uint32_t texel = FetchPoint(texture, v[Fields::kU], v[Fields::kV]);
+    const uint32_t texel = Fetch<kInside>(v[Fields::kU], v[Fields::kV]);
     if constexpr (kA) {
       if ((texel >> 24) <= 8) return;
     }
@@ -164,6 +205,7 @@ struct Shader {
   // formulas. Returns the pixels left for them.
   static constexpr bool kFourAtOnce = F == Format::k8888 && kT && kA && !kB && !kModulated;
 
+  template <bool kInside>
   int32_t SpanOfFours(uint8_t*& p, int32_t count, Vals& value, const Vals& step) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -171,7 +213,7 @@ struct Shader {
     for (; count >= 4; count -= 4, p += 16) {
       uint32_t fetched[4];
       for (uint32_t& t : fetched) {
-        t = FetchPoint(texture, value[Fields::kU], value[Fields::kV]);
+        t = Fetch<kInside>(value[Fields::kU], value[Fields::kV]);
         for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
       }
       // Put together in registers: four stores read back as one load would stall.
@@ -185,6 +227,13 @@ struct Shader {
       const __m128i da = _mm_srli_epi32(dest, 24);
       const __m128i skip = _mm_cmplt_epi32(sa, _mm_set1_epi32(9));
       const __m128i opaque = _mm_cmpgt_epi32(sa, _mm_set1_epi32(239));
+      // The inside of a picture: four opaque texels are stored as they are, four that are
+      // skipped leave the destination alone; neither needs the blend.
+      if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(texels, alphaMask));
+        continue;
+      }
+      if (_mm_movemask_epi8(skip) == 0xFFFF) continue;
       // K = 256 - (((256 - da) (256 - sa)) >> 8) is 256 where the product is below 256; the
       // product fits the low 16 bits of each 32-bit lane.
       const __m128i product = _mm_mullo_epi16(_mm_sub_epi32(_mm_set1_epi32(256), da),
@@ -274,12 +323,14 @@ void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const Tex
   using Vals = typename Sh::Vals;
   Walk<typename Sh::Fields, kPixelBytes>(
       vertices, static_cast<uint8_t*>(destBits), rowStep,
-      [&shader](uint8_t* p, int32_t count, Vals value, const Vals& step) {
-        if constexpr (Sh::kFourAtOnce) count = shader.SpanOfFours(p, count, value, step);
-        for (; count > 0; --count, p += kPixelBytes) {
-          shader(p, value);
-          for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
+      [&shader](uint8_t* p, int32_t count, const Vals& value, const Vals& step) {
+        if constexpr (Sh::kT && !Sh::kB) {
+          if (shader.SpanInside(count, value, step)) {
+            shader.template Span<true>(p, count, value, step);
+            return;
+          }
         }
+        shader.template Span<false>(p, count, value, step);
       });
 }
 

@@ -328,6 +328,59 @@ TEST_F(MemoryImageDraw, RunLengthPathEqualsPerPixelRule) {
   }
 }
 
+// A fully opaque source onto an opaque destination is copied without its alpha runs. Each case
+// draws the same pixels twice: through the copy, and through the run walk (the source's alpha
+// flags set by hand, which the copy does not trust); both must give the per-pixel rule's pixels.
+TEST_F(MemoryImageDraw, OpaqueSourceCopyEqualsRunWalk) {
+  struct Case {
+    int sw, sh, dw, dh, x, y;
+    Rect part;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 1, 0, 0, Rect(0, 0, 1, 1)},
+      {300, 4, 300, 4, 0, 0, Rect(0, 0, 300, 4)},      // rows end to end: one copy
+      {300, 4, 300, 6, 0, 1, Rect(0, 0, 300, 4)},      // same pitch, lower down
+      {300, 4, 310, 5, 7, 1, Rect(0, 0, 300, 4)},      // wider destination
+      {300, 4, 300, 4, -5, 0, Rect(0, 0, 300, 4)},     // clipped on the left
+      {300, 4, 300, 4, 5, -2, Rect(0, 0, 300, 4)},     // clipped on the right and the top
+      {300, 5, 120, 3, 0, 0, Rect(40, 1, 260, 4)},     // part of a wider source, clipped
+      {64, 64, 40, 40, 10, 10, Rect(-8, -8, 80, 80)},  // source rectangle reaching outside
+      {17, 3, 9, 9, 8, 8, Rect(0, 0, 17, 3)},          // one pixel left inside
+  };
+  std::mt19937 rng(91);
+  for (const Case& c : cases) {
+    std::vector<uint32_t> src(size_t(c.sw) * size_t(c.sh)), dst(size_t(c.dw) * size_t(c.dh));
+    for (auto& p : src) p = 0xFF000000u | (rng() & 0xFFFFFF);
+    for (auto& p : dst) p = 0xFF000000u | (rng() & 0xFFFFFF);
+    auto copied = Image(c.dw, c.dh, dst);
+    auto walked = Image(c.dw, c.dh, dst);
+    auto source = Image(c.sw, c.sh, src);
+    auto byHand = Image(c.sw, c.sh, src);
+    byHand->SetAlphaFlags(false, false);
+    copied->Blt(source.get(), c.x, c.y, c.part, kWhite, 0);
+    walked->Blt(byHand.get(), c.x, c.y, c.part, kWhite, 0);
+    // The rule's reference takes the source rectangle inside its image, placed as the blit does.
+    const Rect inside = c.part.Intersection(Rect(0, 0, c.sw, c.sh));
+    const std::vector<uint32_t> expected =
+        RunRuleReference(src, c.sw, dst, c.dw, c.dh, c.x + inside.mX - c.part.mX,
+                         c.y + inside.mY - c.part.mY, inside, false);
+    EXPECT_EQ(Pixels(*copied), expected) << c.sw << "x" << c.sh << " at " << c.x << "," << c.y;
+    EXPECT_EQ(Pixels(*walked), expected) << c.sw << "x" << c.sh << " at " << c.x << "," << c.y;
+  }
+}
+
+// Alpha flags set by hand are not a scan of the pixels: a source said to be opaque still skips
+// its transparent pixels and blends its translucent ones.
+TEST_F(MemoryImageDraw, OpaqueFlagsByHandDoNotCopyHiddenPixels) {
+  auto source = Image(3, 1, {0x00FFFFFF, 0xFF123456, 0x80FFFFFF});
+  source->SetAlphaFlags(false, false);
+  auto dest = Filled(3, 1, kOpaqueBlack);
+  dest->Blt(source.get(), 0, 0, Rect(0, 0, 3, 1), kWhite, 0);
+  EXPECT_EQ(Pixels(*dest),
+            (std::vector<uint32_t>{kOpaqueBlack, 0xFF123456,
+                                   blend::OverWhite(kOpaqueBlack, 0x80FFFFFF, 0x80)}));
+}
+
 // The blits of whole rows (plain, tinted, additive, mirrored, from a palette) give, pixel for
 // pixel, what the per-pixel formulas give: over mostly opaque destinations with some
 // translucent and transparent pixels among them, from sources of every alpha.
