@@ -337,7 +337,12 @@ bool CrashHandler::WriteCrashFile(const std::string& path, const std::string& te
 }
 
 std::string CrashHandler::CrashFilePath(const std::string& crashFolder) {
-  if (crashFolder.empty()) return "crash.txt";
+  // The folder comes from the state file: only a folder inside the user's state folder, with
+  // no step back up, is taken.
+  const std::string state = platform::state_folder() + "/";
+  if (crashFolder.compare(0, state.size(), state) != 0 ||
+      ("/" + crashFolder + "/").find("/../") != std::string::npos)
+    return "crash.txt";
   // The folder and its parents, as the crash log and dump make them.
   for (size_t at = crashFolder.find('/', 1); at != std::string::npos;
        at = crashFolder.find('/', at + 1))

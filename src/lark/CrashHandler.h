@@ -70,7 +70,8 @@ class CrashHandler {
   // Writes the report and one line break to the file, replacing it; false on failure.
   static bool WriteCrashFile(const std::string& path, const std::string& text);
   // Where "crash.txt" goes: the crashed program's folder of crash reports (created when missing),
-  // or the working folder when that is unknown or cannot be made.
+  // or the working folder when that is unknown, lies outside the user's state folder or cannot
+  // be made.
   static std::string CrashFilePath(const std::string& crashFolder);
 
   // The fresh process: reads the state, writes crash.txt, runs the windows, removes the state

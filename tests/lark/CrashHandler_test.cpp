@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -145,6 +146,39 @@ TEST(CrashHandler, StateFilesAreCheckedBeforeUse) {
   bytes.append(4, '\0');
   dir.write("state", bytes);
   EXPECT_FALSE(CrashHandler::ReadState(path, &info));
+}
+
+// crash.txt goes into the crashed program's folder of crash reports, taken from the state file
+// only when it lies inside the user's state folder; otherwise into the working folder.
+TEST(CrashHandler, CrashTextGoesOnlyIntoTheStateFolder) {
+  TempDir dir;
+  const char* previous = std::getenv("XDG_STATE_HOME");
+  const std::string kept = previous ? previous : "";
+  setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+  const std::string state = dir.path().string();
+  struct Case {
+    std::string folder;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"", "crash.txt"},
+      {"/etc", "crash.txt"},
+      {state, "crash.txt"},
+      {state + "/../elsewhere", "crash.txt"},
+      {state + "/A/../../elsewhere", "crash.txt"},
+      {state + "-other/A", "crash.txt"},
+      {state + "/Studio/Game", state + "/Studio/Game/crash.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(CrashHandler::CrashFilePath(c.folder), c.path);
+  }
+  EXPECT_TRUE(platform::path_exists(state + "/Studio/Game"));
+  EXPECT_FALSE(platform::path_exists(state + "/elsewhere"));
+  if (previous)
+    setenv("XDG_STATE_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
 }
 
 // The windows of the fresh process in this test: the report is read and closed at once.
