@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,7 @@ class Program {
                                     "XDG_DATA_HOME=" + data,
                                     "XDG_CONFIG_HOME=" + data,
                                     "XDG_STATE_HOME=" + data + "/state",
+                                    "TMPDIR=" + data,
                                     "HOME=" + data};
     if (videoDriver) env.push_back("SDL_VIDEODRIVER=" + *videoDriver);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "PATH"})
@@ -240,6 +242,28 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   EXPECT_NE(testing_support::TempDir::read(folder + "/petalis.log").find("Crash: SIGSEGV"),
             std::string::npos);
   EXPECT_EQ(testing_support::TempDir::read(folder + "/petalis.dmp").substr(0, 8), "VORNADMP");
+  // The crash hands over to a fresh process of the program (its state file lies in this test's
+  // temporary folder): it writes crash.txt beside the dump, then shows the report window, which
+  // this test closes by ending it.
+  const std::string handover = "-crashreport=" + data.path().string() + "/";
+  pid_t report = 0;
+  for (int i = 0; i < 2000 && report == 0; ++i) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string command = testing_support::TempDir::read(entry->path().string() + "/cmdline");
+      std::replace(command.begin(), command.end(), '\0', ' ');
+      if (command.find(handover) != std::string::npos) report = pid_t(std::stoi(name));
+    }
+    if (report == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(report, 0) << "no report process was started";
+  for (int i = 0; i < 2000 && !std::filesystem::exists(folder + "/crash.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(report, SIGKILL);
+  EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
 }
 
 TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
