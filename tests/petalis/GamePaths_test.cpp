@@ -19,20 +19,6 @@ namespace {
 
 using namespace vorna::petalis;
 
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() { std::filesystem::current_path(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
 TEST(GamePaths, FixedPathsAndThePlayersFilesUnderTheProfilesFolder) {
   set_profiles_dir("/p/profiles");
   EXPECT_EQ(data_dir(), "xml");
@@ -60,7 +46,7 @@ TEST(GamePaths, PublisherAndLanguageAreReadUntilFoundThenKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
-    InFolder in(dir.path());
+    testing_support::ScopedCurrentFolder in(dir.path());
     forget_found_paths();
     auto write = [&](const std::string& element, const std::string& value) {
       dir.write(c.file, "<root><" + element + " " + c.attribute + "=\"" + value + "\"/></root>");

@@ -20,7 +20,7 @@
 #include "petalis/GamePaths.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
-#include "support/lark/ImageFiles.h"
+#include "support/petalis/StartUpFiles.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/XmlConfig.h"
 
@@ -81,20 +81,8 @@ class GameStartTest : public lark_test::AppFixture {
   }
 
   void write_data_set() {
-    mData.write("xml/language_id.xml", "<root><language lang=\"xx\"/></root>");
+    testing_support::write_start_up_files(mData, "xx", "Petalis Test");
     mData.write("xml/publisher.xml", "<root><path folder=\"Pub\"/></root>");
-    mData.write("xml/xx/properties_xx.xml", "<root/>");
-    mData.write("xml/properties.xml", "<root/>");
-    mData.write("xml/xx/skin_xx.xml", "<root/>");
-    mData.write("xml/xx/xx.xml", "<root><app title=\"Petalis Test\"/></root>");
-    mData.write("xml/resource.xml",
-                "<ResourceManifest>\n<Resources id=\"Common\">\n"
-                "<SetDefaults path=\"data/images\" idprefix=\"IMAGE_\"/>\n"
-                "<Image path=\"panel.png\" id=\"PANEL\"/>\n"
-                "</Resources>\n</ResourceManifest>\n");
-    const std::vector<uint32_t> pixels(16 * 16, 0xFF40A060u);
-    mData.write("data/images/panel.png", testing_support::PngFileArgb(16, 16, pixels.data()));
-    mData.write("data/icon.png", testing_support::PngFileArgb(16, 16, pixels.data()));
     mData.write("app/config.cfg.xml",
                 "<root><app allow_sleep=\"1\"/><debug show_load_progress=\"0\"/></root>");
     mData.write("user/config_user.cfg.xml",

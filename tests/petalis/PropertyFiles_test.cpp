@@ -19,19 +19,6 @@ using vorna::tindra::kLangPropertyManagerId;
 using vorna::tindra::PropertyManagerRegistry;
 using vorna::tindra::TindraPropertyHolder;
 
-// Runs the test body in a folder and returns to the previous one afterwards.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 TEST(PropertyFiles, TheLanguageIdComesFromTheLanguageFile) {
   TempDir dir;
   EXPECT_EQ(vorna::petalis::read_language_id(
@@ -78,7 +65,7 @@ TEST(PropertyFiles, AStartUpRunTwiceLeavesTheSameFiles) {
   dir.write("xml/en/properties_en.xml",
             "<root><main_menu row_height=\"24\" "
             "title=\"Hauptmen\xC3\xBC &amp; &quot;mehr&quot;\"/></root>");
-  const InFolder in(dir.path());
+  const testing_support::ScopedCurrentFolder in(dir.path());
 
   StartUpRun();
   const std::string common = TempDir::read("xml/properties.xml");
@@ -96,7 +83,7 @@ TEST(PropertyFiles, AStartUpRunTwiceLeavesTheSameFiles) {
 TEST(PropertyFiles, SetupLoadsOnlyTheManagersThatAreRegistered) {
   TempDir dir;
   dir.write("xml/fr/properties_fr.xml", "<root><a x=\"1\"/></root>");
-  const InFolder in(dir.path());
+  const testing_support::ScopedCurrentFolder in(dir.path());
   PropertyManagerRegistry registry;
   vorna::tindra::set_property_manager_registry(&registry);
   registry.add(kLangPropertyManagerId, "");

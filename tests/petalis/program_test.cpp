@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/lark/ImageFiles.h"
+#include "support/petalis/StartUpFiles.h"
 #include "support/platform/TempDir.h"
 
 namespace {
@@ -91,27 +91,11 @@ class Program {
   std::string err_;
 };
 
-// The files the start-up needs, with the group "Common" of one picture.
-void write_game_data(const testing_support::TempDir& dir) {
-  dir.write("xml/language_id.xml", "<root><language lang=\"en\"/></root>");
-  dir.write("xml/en/properties_en.xml", "<root/>");
-  dir.write("xml/properties.xml", "<root/>");
-  dir.write("xml/en/skin_en.xml", "<root/>");
-  dir.write("xml/en/en.xml", "<root><app title=\"Petalis\"/></root>");
-  dir.write("xml/resource.xml",
-            "<ResourceManifest><Resources id=\"Common\">"
-            "<Image path=\"data/images/panel.png\" id=\"PANEL\"/>"
-            "</Resources></ResourceManifest>");
-  const std::vector<uint32_t> pixels(8 * 8, 0xFF808080u);
-  dir.write("data/images/panel.png", testing_support::PngFileArgb(8, 8, pixels.data()));
-  dir.write("data/icon.png", testing_support::PngFileArgb(8, 8, pixels.data()));
-}
-
 TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
   testing_support::TempDir game;
-  write_game_data(game);
+  testing_support::write_start_up_files(game, "en", "Petalis");
   Program first(runtime.path().string(), data.path().string(), game.path().string());
   ASSERT_TRUE(first.started());
   // The first copy listens once its start-up has taken the lock.
@@ -135,7 +119,7 @@ TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
   testing_support::TempDir game;
-  write_game_data(game);
+  testing_support::write_start_up_files(game, "en", "Petalis");
   Program program(runtime.path().string(), data.path().string(), game.path().string(),
                   std::string("no-such-driver"));
   ASSERT_TRUE(program.started());
@@ -184,7 +168,7 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
     testing_support::TempDir runtime;
     testing_support::TempDir data;
     testing_support::TempDir game;
-    write_game_data(game);
+    testing_support::write_start_up_files(game, "en", "Petalis");
     Program program(runtime.path().string(), data.path().string(), game.path().string(),
                     c.videoDriver, c.arguments);
     ASSERT_TRUE(program.started());
@@ -207,7 +191,7 @@ TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
   testing_support::TempDir game;
-  write_game_data(game);
+  testing_support::write_start_up_files(game, "en", "Petalis");
   Program program(runtime.path().string(), data.path().string(), game.path().string(),
                   std::string("dummy"), {}, "alsa");
   ASSERT_TRUE(program.started());
@@ -228,7 +212,7 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
   testing_support::TempDir game;
-  write_game_data(game);
+  testing_support::write_start_up_files(game, "en", "Petalis");
   Program program(runtime.path().string(), data.path().string(), game.path().string(),
                   std::string("dummy"), {"-crash"});
   ASSERT_TRUE(program.started());

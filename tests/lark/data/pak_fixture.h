@@ -38,18 +38,6 @@ inline std::string WriteArchive(const testing_support::TempDir& dir, const std::
 }
 
 // Makes a folder the process's current folder for the life of the object.
-class ScopedCurrentFolder {
- public:
-  explicit ScopedCurrentFolder(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~ScopedCurrentFolder() { std::filesystem::current_path(previous_); }
-  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
+using testing_support::ScopedCurrentFolder;
 
 }  // namespace pak_fixture

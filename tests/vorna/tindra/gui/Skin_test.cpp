@@ -351,16 +351,9 @@ TEST_F(SkinTest, OnlyPositionAndColourStoresOfPairsAreReported) {
   EXPECT_EQ(observer.lookup("root/main_menu", "color")->type, "color");
 }
 
-// Changes the working folder for the life of the object.
-struct InFolder {
-  explicit InFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
-  ~InFolder() { std::filesystem::current_path(previous); }
-  std::filesystem::path previous = std::filesystem::current_path();
-};
-
 TEST_F(SkinTest, ImageFontsPreferTheirLanguageFolderAndRefuseBrokenDescriptors) {
   Lark::LarkAppBase app;
-  InFolder in(dir_.path());
+  testing_support::ScopedCurrentFolder in(dir_.path());
   // The language's copy draws the zero wider.
   std::string local = testing_support::TempDir::read(root() + "/fonts/digits.txt");
   local.replace(local.find("(5 4)"), 5, "(7 4)");
