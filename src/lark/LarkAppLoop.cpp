@@ -236,7 +236,9 @@ bool LarkAppBase::DrawDirtyStuff() {
     ResetDrawStats();
     const bool drew = mWidgetManager->DrawScreen();
     mDrawing = false;
-    const bool due = drew || now - mLastPresent > 1000 || mCursorChanged;
+    // An unchanged screen is presented again once a second; the first frame is presented at
+    // once, so the window shows the game as soon as there is a loop.
+    const bool due = drew || mPresentCount == 0 || now - mLastPresent > 1000 || mCursorChanged;
     if (due && int32_t(now - mNextPresent) >= 0) {
       ++mPresentCount;
       mLastDrawWasEmpty = false;

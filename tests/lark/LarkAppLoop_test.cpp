@@ -245,4 +245,21 @@ TEST_F(AppLoopTest, LoopStatisticsLeaveOutTheAverageWhenNothingWasDrawn) {
   EXPECT_EQ(sink.mText.find("Avg FPS"), std::string::npos) << sink.mText;
 }
 
+TEST_F(AppLoopTest, FirstFrameIsPresentedAtOnceThenAnUnchangedScreenOnlyOnceASecond) {
+  // Nothing to draw: the first present does not wait for the keep-alive second.
+  app().mHasPendingDraw = false;
+  app().DrawDirtyStuff();
+  EXPECT_EQ(app().mPresents, 1);
+  struct Step {
+    uint64_t advance_ms;
+    int presents;
+  };
+  const Step steps[] = {{0, 1}, {999, 1}, {2, 2}, {500, 2}, {501, 3}};
+  for (const Step& step : steps) {
+    mClock.advance_ms(step.advance_ms);
+    app().DrawDirtyStuff();
+    EXPECT_EQ(app().mPresents, step.presents) << "after " << step.advance_ms << " ms more";
+  }
+}
+
 }  // namespace
