@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReferenceTable.h"
@@ -27,10 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A property-like file of about 1 MB: groups of controls with positions, fonts and texts.
-std::string PropertyLikeXml() {
+// A property-like file of about `bytes` (1 MB by default): groups of controls with positions,
+// fonts and texts.
+std::string PropertyLikeXml(size_t bytes = size_t(1) << 20) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>\r\n";
-  for (int g = 0; xml.size() < (1u << 20); ++g) {
+  for (int g = 0; xml.size() < bytes; ++g) {
     xml += "  <screen_" + std::to_string(g) + "\r\n    music=\"music/theme.ogg\"\r\n  >\r\n";
     for (int c = 0; c < 8; ++c) {
       xml += "    <button_" + std::to_string(c) + "\r\n      x=\"" + std::to_string(10 * c) +
@@ -68,6 +70,13 @@ std::string LevelLikeXml() {
   return xml + "</root>";
 }
 
+// Property-like documents of growing size: their load time should grow with their size.
+constexpr std::pair<const char*, size_t> kSizedDocuments[] = {
+    {"properties_100k.xml", size_t(100) << 10},
+    {"properties_1m.xml", size_t(1) << 20},
+    {"properties_10m.xml", size_t(10) << 20},
+};
+
 size_t CountNodes(const vorna::tindra::xml::NodeList& list) {
   size_t n = list.size();
   for (const auto& node : list) n += CountNodes(node->children);
@@ -81,6 +90,7 @@ class Files {
   Files() : folder_(platform::temp_folder() + "/petalis-bench-data-" + std::to_string(::getpid())) {
     fs::create_directories(folder_);
     Write("properties.xml", PropertyLikeXml());
+    for (const auto& [name, bytes] : kSizedDocuments) Write(name, PropertyLikeXml(bytes));
     Write("levels.xml", LevelLikeXml());
     std::string big(64u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 131 + (i >> 12));
@@ -195,6 +205,19 @@ void BM_LoadLevelDocumentFromArchive(benchmark::State& state) {
   LoadDocument(state, "levels.xml", "levels.xml");
 }
 BENCHMARK(BM_LoadLevelDocumentFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document load of 100 KB, 1 MB and 10 MB from the disk (argument: the index of the size).
+void BM_LoadPropertiesDocumentSized(benchmark::State& state) {
+  const char* name = kSizedDocuments[state.range(0)].first;
+  LoadDocument(state, TheFiles().Disk(name), name);
+}
+BENCHMARK(BM_LoadPropertiesDocumentSized)
+    ->ArgName("size")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LoadPropertiesDocumentFromArchive(benchmark::State& state) {
   PackedReader reader;
