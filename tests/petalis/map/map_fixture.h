@@ -1,7 +1,8 @@
 #pragma once
 // The adventure map's skin for its tests: the game's application over a skin whose pictures
 // are blank images of known sizes (a map of 1600 by 1200, locations of 64 by 64 at the places
-// the test puts), the star animations of half a second, and the navigator's layout. Texts are
+// the test puts), the star animations of half a second, and the navigator's layout (its row,
+// points text and tooltip area inside the bar at (0, 520)). Texts are
 // set with text(); a missing text reads as its key.
 #include <map>
 #include <memory>
@@ -32,10 +33,10 @@ class MapFixture : public screens_test::GameScreensFixture {
     }
     put("root/global_map/map_navigator", {{"position", "0; 520"}, {"dimensions", "800; 80"}});
     put("root/global_map/map_navigator/locations",
-        {{"position", "120; 528"}, {"dimensions", "560; 50"}});
-    put("root/global_map/map_navigator/points", {{"position", "60; 548"}});
+        {{"position", "120; 8"}, {"dimensions", "560; 50"}});
+    put("root/global_map/map_navigator/points", {{"position", "60; 28"}});
     put("root/global_map/map_navigator/points_tooltip_area",
-        {{"position", "10; 540"}, {"dimensions", "100; 40"}});
+        {{"position", "10; 20"}, {"dimensions", "100; 40"}});
     put("root/global_map/locations_hint_baloon", {{"position", "700; 500"}});
   }
 
