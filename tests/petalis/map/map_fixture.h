@@ -21,6 +21,7 @@ inline constexpr int kLocationSize = 64;
 class MapFixture : public screens_test::GameScreensFixture {
  public:
   MapFixture() : GameScreensFixture("") {
+    put("root/global_map", {{"position", "0; 0"}, {"dimensions", "800; 600"}});
     image("root/global_map/bkg", kMapWidth, kMapHeight);
     location("fairy_wood", 300, 400);
     image("root/global_map/map_navigator/bar", 800, 80);
@@ -38,6 +39,7 @@ class MapFixture : public screens_test::GameScreensFixture {
     put("root/global_map/map_navigator/points_tooltip_area",
         {{"position", "10; 20"}, {"dimensions", "100; 40"}});
     put("root/global_map/locations_hint_baloon", {{"position", "700; 500"}});
+    put("root/message_screen/font", {{"id", "font"}});
   }
 
   // A blank picture under the resource id.
