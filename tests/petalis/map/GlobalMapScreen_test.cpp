@@ -24,6 +24,7 @@
 #include "support/vorna/LogCapture.h"
 #include "vorna/tindra/gui/StaticImage.h"
 #include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/Tooltip.h"
 
 namespace {
 
@@ -255,7 +256,8 @@ TEST_F(GlobalMapTest, AnAdventureLeadsAcrossTheMapToItsEnd) {
   settle();
   EXPECT_EQ(screen_kind(screens().top_screen()), "map");
   EXPECT_EQ(level_icons("brook"), 2u);
-  EXPECT_TRUE(map().closing_fade() || map().control()->is_visible());
+  EXPECT_TRUE(map().closing_fade()) << "the level's last picture fades out";
+  EXPECT_TRUE(map().control()->is_visible());
 
   // Completing the location opens the next two; one of them unlocks survival, announced by a
   // message the next time the map shows.
@@ -331,6 +333,44 @@ TEST_F(GlobalMapTest, SurvivalUnlocksOnceAfterItsPlayTime) {
   settle();
   cover_and_uncover();
   EXPECT_FALSE(map().mode_message()) << "once per player";
+}
+
+TEST_F(GlobalMapTest, TheIdleBalloonComesAfterTwoSecondsOnTopThenAfterTen) {
+  session_.start_adventure();
+  settle();
+  map().start_location_screen()->accept();
+  settle();
+  const auto run = [&](int updates) {
+    for (int i = 0; i < updates; ++i) map().on_calculate();
+  };
+  // The idle time counts from the map's last show, in steps of 10 ms.
+  const auto left = [&](float delay) {
+    return static_cast<int>((delay - map().hint().elapsed()) * 100.0f);
+  };
+  ASSERT_GT(left(2.0f), 2);
+  run(left(2.0f) - 2);
+  EXPECT_FALSE(map().hint().balloon());
+  run(4);
+  ASSERT_TRUE(map().hint().balloon());
+  // Its bottom right corner, less its inner margin, on the anchor (700, 500).
+  const vorna::tindra::Tooltip& balloon = *map().hint().balloon();
+  EXPECT_EQ(balloon.position().x + balloon.dimensions().width - balloon.padding_left(), 700);
+  EXPECT_EQ(balloon.position().y + balloon.dimensions().height, 500);
+  EXPECT_FLOAT_EQ(map().hint().delay(), 10.0f);
+
+  // A pop-up over the map takes the balloon down; its time runs only while the map is on top.
+  BasicScreen cover(screens(), "");
+  screens().push_modal_screen(&cover);
+  settle();
+  EXPECT_FALSE(map().hint().balloon());
+  run(1100);
+  EXPECT_FALSE(map().hint().balloon());
+  screens().pop_screen();
+  settle();
+  run(left(10.0f) - 2);
+  EXPECT_FALSE(map().hint().balloon());
+  run(4);
+  EXPECT_TRUE(map().hint().balloon());
 }
 
 TEST_F(GlobalMapTest, TheMenusExitTakesTheMapAwayAndAnyOtherCloseKeepsIt) {
