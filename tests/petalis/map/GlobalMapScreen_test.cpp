@@ -236,7 +236,7 @@ TEST_F(GlobalMapTest, AnAdventureLeadsAcrossTheMapToItsEnd) {
     EXPECT_EQ(icons[i]->position(), Point(368 + 32 - 30 + 20 * static_cast<int>(i), 268 + 64 - 20));
 
   // A click starts the next level, zooming from the map into the location.
-  map().set_map_position({400, 300});
+  map().set_map_position({600, 500});
   map().select_location("brook");
   ASSERT_TRUE(session_.current_level());
   EXPECT_EQ(session_.current_level()->location_name(), "brook");
@@ -244,6 +244,8 @@ TEST_F(GlobalMapTest, AnAdventureLeadsAcrossTheMapToItsEnd) {
   ASSERT_EQ(scripted_->levels, 1);
   const AdventureStartLevelPushScreenEffect& zoom = scripted_->level->zoom;
   EXPECT_TRUE(zoom.is_armed());
+  EXPECT_EQ(zoom.source_rect(), Lark::Rect(200, 200, 800, 600))
+      << "the zoom starts from the part of the map the screen showed";
   EXPECT_EQ(map().get_map_position(), Point(832, 632)) << "centred on the location";
   settle();
   EXPECT_EQ(screen_kind(screens().top_screen()), "level");
