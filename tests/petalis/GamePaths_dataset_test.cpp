@@ -245,7 +245,6 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/web_highlight/t",
                           "root/weed_highlight/t",
                           "root/gather_effect/t",
-                          "root/highlight_location/t",
                           "root/loading/background",
                           "root/loading/progress",
                           "root/tutorial/exclamation_mark",
@@ -261,6 +260,14 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/fairy/fly/red"})
     keys.push_back(key);
   for (int n = 1; n <= 6; ++n) keys.push_back("root/fairy/bind_" + std::to_string(n));
+  // The adventure map: every location's picture (by its map name), the stars, the icons and
+  // the navigator's bar.
+  const LevelData adventure("root/adventure");
+  for (const auto& [name, location] : adventure.locations())
+    keys.push_back("root/global_map/locations/" + location.map);
+  for (int n = 0; n < 4; ++n) keys.push_back("root/highlight_location/t" + std::to_string(n));
+  for (const char* key : {"root/level_icon", "root/talk_icon", "root/global_map/map_navigator/bar"})
+    keys.push_back(key);
   // The bonuses: flying icons, the bar's buttons and their disabled faces.
   for (const char* bonus : {"bomb", "sota", "lightning_bolt", "x2", "cut", "whirl", "heal_all"})
     keys.push_back(std::string("root/bonuses/") + bonus);
@@ -338,6 +345,23 @@ TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
                           "root/level_fin/@level_failed",
                           "root/start_location/prehistory/p0/@ph0"}) {
     if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
+  // The adventure map and the location pop-up: fonts, hints, mode messages, location tooltips.
+  for (const char* path : {"root/global_map/font", "root/start_location/font"}) {
+    if (skin->get_font(path) == nullptr) missing.push_back(std::string(path) + " (font)");
+  }
+  for (const char* key :
+       {"root/tooltips/@points_hint", "root/tooltips/@global_map_show_locations_hint",
+        "root/tooltips/@dialog_next_hint", "root/tooltips/@dialog_prev_hint",
+        "root/mode_enabled/@survival"}) {
+    if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
+  if (skin->get_text("root/tooltips/@points_hint").find(L"%points%") == std::wstring::npos)
+    missing.push_back("root/tooltips/@points_hint (without %points%)");
+  const LevelData adventure("root/adventure");
+  for (const auto& [name, location] : adventure.locations()) {
+    const std::string key = "root/locations/tooltips/@" + location.map;
+    if (!skin->text_exists(key)) missing.push_back(key + " (text)");
   }
   for (const char* path : {"root/main_menu/background-image", "root/game/background-image",
                            "root/global_map/background-image"}) {

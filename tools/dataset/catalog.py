@@ -189,7 +189,10 @@ def pictures():
     add(c, "root/main_menu/cursor_menu_star/t", "effects/menu_star.png", "star_strip", frames=8,
         size=32)
     add(c, "root/gather_effect/t", "effects/gather.png", "star_strip", frames=8, size=48)
-    add(c, "root/highlight_location/t", "effects/highlight.png", "ring_strip", frames=8, size=64)
+    # Global map screen: the four kinds of star that rise over the open locations.
+    for i, size in enumerate([20, 24, 28, 32]):
+        add(c, "root/highlight_location/t%d" % i, "effects/highlight_%d.png" % i, "star_strip",
+            frames=8, size=size)
     add(c, "root/web_highlight/t", "effects/web_highlight.png", "ring_strip", frames=6, size=52)
     add(c, "root/weed_highlight/t", "effects/weed_highlight.png", "ring_strip", frames=6,
         size=52)

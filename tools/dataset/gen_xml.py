@@ -39,7 +39,7 @@ TOOLTIPS = {
     "global_map_show_locations_hint": "Choose a glowing location to play.",
     "in_game": "High scores of this game",
     "no_connection_warning": "No more moves! The board is shuffled.",
-    "points_hint": "Your points",
+    "points_hint": "Your points: %points%",
     "bonus_desc_cut": "Cut: removes three flowers of your choice.",
     "bonus_desc_whirl": "Whirl: a whirlwind sweeps flowers off the board.",
     "bonus_desc_heal_all": "Heal all: every ill and withered flower blooms again.",
@@ -195,7 +195,7 @@ def skin():
     # Animation strips: play time and loop.
     for key, play, loop in [("explosion/t", 0.6, "false"),
                             ("main_menu/cursor_menu_star/t", 0.8, "true"),
-                            ("gather_effect/t", 0.5, "false"), ("highlight_location/t", 1.0, "true"),
+                            ("gather_effect/t", 0.5, "false"),
                             ("web_highlight/t", 0.8, "true"), ("weed_highlight/t", 0.8, "true"),
                             ("bonuses/whirl_star", 0.6, "true"),
                             ("bonuses/lightning_bolt_effect", 0.4, "false")]:
@@ -227,8 +227,6 @@ def skin():
             min_delta_speed="75", max_delta_speed="100")
     root.at("start_location", image_pos="20; 20", text_pos="290; 30", text_dim="190; 0",
             text_color="255; 255; 255; 255")
-    root.at("start_location/prev", position="170; 320", dimensions="40; 40")
-    root.at("start_location/next", position="430; 320", dimensions="40; 40")
     # Locations on the map picture (its coordinates are 1.5 times the screen's), each a
     # 64 x 64 picture centred on its spot.
     sx = catalog.MAP_SIZE[0] / catalog.SCREEN_W
@@ -236,12 +234,24 @@ def skin():
     for name, (x, y), _ in catalog.LOCATIONS + [("prehistory", (70, 520), None)]:
         root.at("global_map/locations/" + name,
                 position="%d; %d" % (int(x * sx) - 32, int(y * sy) - 32))
+    # Global map screen: the screen covers the window; the navigator's row of thumbnails, its
+    # points text (the position is the text's centre) and the points tooltip's area lie inside
+    # the bar; the idle balloon's bottom right corner; the stars' animations end, so that new
+    # ones keep rising.
+    root.at("global_map", position="0; 0", dimensions="800; 600")
     root.at("global_map/map_navigator", position="0; 520", dimensions="800; 80")
-    root.at("global_map/map_navigator/locations", position="120; 528", dimensions="560; 64")
-    root.at("global_map/map_navigator/points", font="root/global_map/font", position="20; 548",
+    root.at("global_map/map_navigator/locations", position="120; 8", dimensions="560; 64")
+    root.at("global_map/map_navigator/points", font="root/global_map/font", position="60; 28",
             color="255; 240; 160; 255")
-    root.at("global_map/map_navigator/points_toolotip_area", position="10; 540",
+    root.at("global_map/map_navigator/points_tooltip_area", position="10; 20",
             dimensions="100; 40")
+    root.at("global_map/locations_hint_baloon", position="780; 500")
+    for i in range(4):
+        root.at("highlight_location/t%d" % i, play_time="1.5", loop="false")
+    # Start location screen: OK between the page buttons.
+    root.at("start_location/ok", position="150; 320")
+    root.at("start_location/prev", position="90; 322", dimensions="40; 40")
+    root.at("start_location/next", position="370; 322", dimensions="40; 40")
     root.at("sounds/slider", path="sounds/sliders/slider")
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         root.at("logo/" + logo, path="images/logo/%s.png" % logo)

@@ -2,6 +2,7 @@
 
 #include "petalis/App.h"
 #include "petalis/board/GameError.h"
+#include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
@@ -116,9 +117,12 @@ void GameSession::on_new_or_continue(int result, bool survival) {
 void GameSession::start_game(bool survival, bool continue_game) {
   if (!impl_->slot) return;
   const char* name = survival ? kSurvival : kAdventure;
+  // The map is a screen of the game: a session over a bare stack plays without one.
   auto push_map = [this] {
-    impl_->map = std::make_unique<GlobalMapScreen>(*this);
-    if (impl_->screens) impl_->screens->push_screen(impl_->map.get());
+    impl_->map.reset();
+    if (impl_->app == nullptr) return;
+    impl_->map = std::make_unique<GlobalMapScreen>(this);
+    impl_->screens->push_screen(impl_->map.get());
   };
   if (!continue_game) {
     if (impl_->user) HighScoresData::get(name).clear_current(impl_->user->name());
@@ -132,7 +136,7 @@ void GameSession::start_game(bool survival, bool continue_game) {
     }
   } else if (impl_->slot->load(name)) {
     push_map();
-    if (!survival) impl_->map->set_map_position(impl_->slot->state()->map_position());
+    if (!survival && impl_->map) impl_->map->set_map_position(impl_->slot->state()->map_position());
   }
   if (impl_->map) impl_->map->set_visible(!survival);
 }
@@ -173,12 +177,12 @@ void GameSession::delete_game() {
 }
 
 void GameSession::go_to_location(const std::string& location, bool flag) {
-  if (impl_->map) impl_->map->open_location_on_show(location, flag);
+  if (impl_->map) impl_->map->set_pending_location(location, flag);
 }
 
 void GameSession::enable_mode(const std::string& mode) {
   if (!impl_->user || !impl_->user->enable_mode(mode)) return;
-  if (impl_->map) impl_->map->announce_mode(mode);
+  if (impl_->map) impl_->map->set_map_event(mode);
 }
 
 std::unique_ptr<HighScoresScreen> GameSession::make_score_screen() {

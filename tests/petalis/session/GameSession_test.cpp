@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "petalis/board/GameError.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/map_fixture.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
@@ -22,7 +24,8 @@ namespace {
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
 
-class GameSessionTest : public session_test::SessionTest {
+// The session of the game, its map on the application's screen stack.
+class GameSessionTest : public session_test::SessionTest, public map_test::MapFixture {
  protected:
   GameSessionTest() {
     ann_ = session_.users().create_user("Ann");
@@ -44,8 +47,7 @@ class GameSessionTest : public session_test::SessionTest {
     stat.add_level_stat(level);
   }
 
-  vorna::screens::ScreenSystem screens_;
-  GameSession session_{&screens_};
+  GameSession session_{app};
   boost::shared_ptr<User> ann_;
 };
 
@@ -55,9 +57,9 @@ TEST_F(GameSessionTest, NewAdventureOpensPrehistoryOnTheMap) {
   EXPECT_EQ(session_.game_state()->name(), "adventure");
   EXPECT_TRUE(session_.game_state()->is_location_open("prehistory"));
   ASSERT_TRUE(session_.map_screen());
-  EXPECT_EQ(session_.map_screen()->location_to_open(), "prehistory");
-  EXPECT_TRUE(session_.map_screen()->visible());
-  EXPECT_EQ(screens_.commands().back().kind, vorna::screens::ScreenCommand::push);
+  EXPECT_EQ(session_.map_screen()->pending_location(), "prehistory");
+  EXPECT_TRUE(session_.map_screen()->control()->is_visible());
+  EXPECT_EQ(screens().commands().back().kind, vorna::screens::ScreenCommand::push);
   EXPECT_FALSE(fs::exists(game_file("adventure")));
 }
 
@@ -157,7 +159,7 @@ TEST_F(GameSessionTest, PromptAnswers) {
   session_.on_new_or_continue(NewOrContinueGameScreen::continue_game, true);
   ASSERT_TRUE(session_.has_game());
   ASSERT_TRUE(session_.map_screen());
-  EXPECT_FALSE(session_.map_screen()->visible());
+  EXPECT_FALSE(session_.map_screen()->control()->is_visible());
 }
 
 TEST_F(GameSessionTest, SurvivalStartsItsLevelAndContinuesItsClock) {
@@ -166,7 +168,7 @@ TEST_F(GameSessionTest, SurvivalStartsItsLevelAndContinuesItsClock) {
   auto* level = dynamic_cast<SurvivalLevel*>(session_.current_level());
   ASSERT_TRUE(level);
   EXPECT_FLOAT_EQ(level->time_left(), 90);
-  EXPECT_FALSE(session_.map_screen()->visible());
+  EXPECT_FALSE(session_.map_screen()->control()->is_visible());
   session_.save();
   session_.close_game();
   session_.start_survival();
@@ -187,9 +189,11 @@ TEST_F(GameSessionTest, NothingWithoutAUser) {
 TEST_F(GameSessionTest, EnableModeIsAnnouncedOnce) {
   session_.start_adventure();
   session_.enable_mode("survival");
+  EXPECT_EQ(session_.map_screen()->map_event(), "survival");
+  session_.map_screen()->set_map_event("");
   session_.enable_mode("survival");
   EXPECT_TRUE(ann_->is_survival_enabled());
-  EXPECT_EQ(session_.map_screen()->announced_modes(), std::vector<std::string>{"survival"});
+  EXPECT_EQ(session_.map_screen()->map_event(), "") << "once per user";
 }
 
 }  // namespace
