@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
@@ -56,7 +57,7 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
   ~GameScreenTest() override {
     screens().pop_all_screens();
     calculate();
-    screen.reset();
+    own_screen.reset();
     GameSession::set_current(nullptr);
     set_cheats(false);
   }
@@ -66,21 +67,44 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
     vorna::tindra::app_config().load_values();
   }
 
-  // A new game with its first level running on the game screen, over the map.
+  // A new game with its first level running on the game screen, over the map: the survival
+  // game opens its screen as it starts, the adventure's level is chosen here.
   void open(bool survival) {
     if (survival) {
       session.start_survival();
+      calculate();
+      screen = session.game_screen();
+      ASSERT_NE(screen, nullptr);
+      // The screen's cross-fade, played by the window's updates after drawings (into a small
+      // target here); the screen shows when it ends.
+      Lark::MemoryImage target;
+      target.Create(8, 8);
+      for (int i = 0; i < 100 && !screen->control()->is_visible(); ++i) {
+        Lark::Graphics g(&target);
+        screen->create_push_effect()->draw(&g);
+        screen->create_push_effect()->update(0.1f);
+        calculate();
+      }
+      ASSERT_TRUE(screen->control()->is_visible());
     } else {
       session.start_adventure();
       ASSERT_TRUE(session.game_state()->start_level("prehistory", level_index));
+      calculate();
+      own_screen = std::make_unique<GameScreen>(session);
+      screen = own_screen.get();
+      screen->disable_push_effect();
+      screens().push_screen(screen);
+      calculate();
     }
+    ASSERT_EQ(screens().top_screen(), screen);
+    ASSERT_EQ(session.game_screen(), screen);
+  }
+  // Back to no game.
+  void close() {
+    screens().pop_all_screens();
     calculate();
-    screen = std::make_unique<GameScreen>(session);
-    screen->disable_push_effect();
-    screens().push_screen(screen.get());
-    calculate();
-    ASSERT_EQ(screens().top_screen(), screen.get());
-    ASSERT_EQ(session.game_screen(), screen.get());
+    own_screen.reset();
+    session.close_game();
   }
   // Steps until the condition holds; false when it never does.
   bool run_until(const std::function<bool()>& done) {
@@ -102,7 +126,8 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
 
   GameSession session;
   Lark::MemoryImage decor;
-  std::unique_ptr<GameScreen> screen;
+  GameScreen* screen = nullptr;
+  std::unique_ptr<GameScreen> own_screen;
   int level_index = 0;
 };
 
@@ -120,7 +145,7 @@ TEST_F(GameScreenTest, AWonLevelCelebratesWaitsForAKeyAndCountsTheLevel) {
   EXPECT_TRUE(screen->level_ended());
   // Nothing happens until a key is pressed.
   for (int i = 0; i < 100; ++i) calculate();
-  ASSERT_EQ(screens().top_screen(), screen.get());
+  ASSERT_EQ(screens().top_screen(), screen);
   EXPECT_NE(session.current_level(), nullptr);
   press_key('A');
   calculate();
@@ -168,7 +193,7 @@ TEST_F(GameScreenTest, AFailedAdventureLevelAsksWhetherToPlayItAgain) {
     calculate();
     calculate();
     if (c.plays_again) {
-      EXPECT_EQ(screens().top_screen(), screen.get());
+      EXPECT_EQ(screens().top_screen(), screen);
       ASSERT_NE(session.current_level(), nullptr);
       EXPECT_EQ(session.current_level()->location_name(), "prehistory");
       EXPECT_EQ(screen->decor_alpha(), 1.0f);
@@ -180,10 +205,7 @@ TEST_F(GameScreenTest, AFailedAdventureLevelAsksWhetherToPlayItAgain) {
       EXPECT_EQ(session.current_level(), nullptr);
       EXPECT_NE(screen->last_screen_image(), nullptr);
     }
-    screens().pop_all_screens();
-    calculate();
-    screen.reset();
-    session.close_game();
+    close();
   }
 }
 
@@ -200,7 +222,7 @@ TEST_F(GameScreenTest, ASecondFailureAfterARestartPlaysItsOwnFinish) {
     screen->level_failed_message()->answer(MessageScreen::yes);
     calculate();
     calculate();
-    ASSERT_EQ(screens().top_screen(), screen.get());
+    ASSERT_EQ(screens().top_screen(), screen);
   }
 }
 
@@ -288,12 +310,9 @@ TEST_F(GameScreenTest, SpaceAndTheLostFocusPauseOnlyALevelWithATimeLimit) {
       calculate();
       calculate();
       EXPECT_FALSE(screen->paused());
-      EXPECT_EQ(screens().top_screen(), screen.get());
+      EXPECT_EQ(screens().top_screen(), screen);
     }
-    screens().pop_all_screens();
-    calculate();
-    screen.reset();
-    session.close_game();
+    close();
   }
 }
 
@@ -314,10 +333,7 @@ TEST_F(GameScreenTest, DeveloperKeysWorkOnlyWithTheSetting) {
     const int gold = game().stat().gold();
     press_key('G', c.control);
     EXPECT_EQ(game().stat().gold() - gold, c.cheats ? (c.control ? -100 : 100) : 0);
-    screens().pop_all_screens();
-    calculate();
-    screen.reset();
-    session.close_game();
+    close();
   }
 }
 
