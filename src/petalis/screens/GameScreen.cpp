@@ -507,7 +507,6 @@ bool GameScreen::confirm_ill_rotation(BoardManager& board, const CellList& cells
   tindra::Skin* main = tindra::skin();
   const std::wstring text = main != nullptr ? main->get_text(key) : Lark::WidenString(key);
   BoardManager* manager = &board;
-  const CellList list = cells;
   ill_confirm_ = std::make_unique<MessageScreen>(*app_, MessageScreen::yes_no_buttons, text,
                                                  [manager, list](MessageScreen::ButtonType button) {
                                                    if (button == MessageScreen::yes)

@@ -15,15 +15,18 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/board/BoardManager.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/screens_fixture.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
+#include "petalis/session/GatherFlowersLevel.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "support/petalis/GameWorld.h"
+#include "support/petalis/RunBot.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/xml/XmlConfig.h"
@@ -156,6 +159,40 @@ TEST_F(GameScreenTest, AWonLevelCelebratesWaitsForAKeyAndCountsTheLevel) {
   calculate();
   EXPECT_EQ(stack(), before - 1) << "the screen popped itself, the map stays";
   EXPECT_EQ(session.game_screen(), nullptr);
+}
+
+TEST_F(GameScreenTest, AGatherLevelPlayedToItsGoalEndsOnTheScreen) {
+  vorna::srand(11);
+  open(false);
+  auto* level = dynamic_cast<GatherFlowersLevel*>(session.current_level());
+  ASSERT_NE(level, nullptr);
+  const auto still = [&] {
+    BoardManager& board = *level->board_manager();
+    return !level->board_sliding_in() && board.is_settled() && board.falls_in_progress() == 0 &&
+           board.removals_in_progress() == 0 && board.arrivals_in_progress() == 0 &&
+           board.rotations_in_progress() == 0 && level->gather_effect()->flights().empty() &&
+           level->gathering().empty();
+  };
+  int turns = 0;
+  while (!screen->won()) {
+    ASSERT_TRUE(run_until([&] { return screen->won() || still(); })) << turns << " turns";
+    if (screen->won()) break;
+    ASSERT_LT(turns, 300);
+    ASSERT_TRUE(testing_support::play_a_run_turn(*level) || testing_support::play_any_turn(*level));
+    ++turns;
+  }
+  EXPECT_GT(turns, 3) << "won by playing";
+  for (const auto& [kind, n] : level->gathered()) EXPECT_GE(n, 3) << "gathered kind " << kind;
+  const int points = game().stat().points();
+  EXPECT_GT(points, 0);
+  ASSERT_TRUE(run_until([&] { return screen->press_any_key() != nullptr; }));
+  press_key('X');
+  calculate();
+  EXPECT_EQ(session.current_level(), nullptr);
+  EXPECT_EQ(game().location_progress("prehistory"), 1);
+  EXPECT_GE(game().stat().total_points(), points) << "the level's totals joined the game's";
+  calculate();
+  EXPECT_NE(screens().top_screen(), screen);
 }
 
 TEST_F(GameScreenTest, WinningTheLastLevelOfALocationCompletesIt) {
