@@ -507,11 +507,12 @@ bool GameScreen::confirm_ill_rotation(BoardManager& board, const CellList& cells
   tindra::Skin* main = tindra::skin();
   const std::wstring text = main != nullptr ? main->get_text(key) : Lark::WidenString(key);
   BoardManager* manager = &board;
-  ill_confirm_ = std::make_unique<MessageScreen>(*app_, MessageScreen::yes_no_buttons, text,
-                                                 [manager, list](MessageScreen::ButtonType button) {
-                                                   if (button == MessageScreen::yes)
-                                                     manager->rotate_cells(list);
-                                                 });
+  ill_confirm_ =
+      std::make_unique<MessageScreen>(*app_, MessageScreen::yes_no_buttons, text,
+                                      [manager, cells](MessageScreen::ButtonType button) {
+                                        if (button == MessageScreen::yes)
+                                          manager->rotate_cells(cells);
+                                      });
   screen_system().push_modal_screen(ill_confirm_.get());
   updates_enabled_ = false;
   return false;
