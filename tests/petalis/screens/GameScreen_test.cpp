@@ -28,7 +28,9 @@
 #include "support/petalis/GameWorld.h"
 #include "support/petalis/RunBot.h"
 #include "vorna/tindra/Input.h"
+#include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
+#include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace {
@@ -316,6 +318,39 @@ TEST_F(GameScreenTest, AMenuOpenedAfterTheEndHasNoRestart) {
   calculate();
   ASSERT_NE(screen->game_menu(), nullptr);
   EXPECT_EQ(screen->game_menu()->restart_button(), nullptr);
+}
+
+TEST_F(GameScreenTest, RotatingIllCellsAsksFirstAndWarnsOfTheLastDeath) {
+  vorna::tindra::skin()->set_text("root/rotate_ill_warning/@text", L"ill");
+  vorna::tindra::skin()->set_text("root/rotate_ill_warning/@text_last", L"last");
+  const CellList cells = {{0, 0}, {1, 0}, {0, 1}};
+  struct Case {
+    int ill;  // of the three; the level's dead limit is 3
+    MessageScreen::ButtonType answer;
+    const wchar_t* text;
+    bool turns;
+  };
+  for (const Case c :
+       {Case{1, MessageScreen::no, L"ill", false}, Case{3, MessageScreen::no, L"last", false},
+        Case{1, MessageScreen::yes, L"ill", true}}) {
+    SCOPED_TRACE(testing::Message() << c.ill << " ill, answer " << c.answer);
+    open(false);
+    ASSERT_TRUE(run_until([&] { return !session.current_level()->board_sliding_in(); }));
+    Level& level = *session.current_level();
+    for (int i = 0; i < c.ill; ++i) level.board().at(cells[size_t(i)]).set_state(kStateIll);
+    EXPECT_FALSE(screen->confirm_ill_rotation(*level.board_manager(), cells));
+    calculate();
+    ASSERT_NE(screen->ill_rotation_confirmation(), nullptr);
+    EXPECT_EQ(screen->ill_rotation_confirmation()->text_spot().text(), c.text);
+    EXPECT_FALSE(screen->updates_enabled());
+    EXPECT_EQ(level.board_manager()->rotations_in_progress(), 0) << "nothing turns before";
+    screen->ill_rotation_confirmation()->answer(c.answer);
+    calculate();
+    EXPECT_EQ(screen->ill_rotation_confirmation(), nullptr);
+    EXPECT_TRUE(screen->updates_enabled());
+    EXPECT_EQ(level.board_manager()->rotations_in_progress() > 0, c.turns);
+    close();
+  }
 }
 
 TEST_F(GameScreenTest, SpaceAndTheLostFocusPauseOnlyALevelWithATimeLimit) {
