@@ -174,7 +174,7 @@ PauseScreen::PauseScreen(tindra::ScreenSystem& screens)
       text_(std::make_unique<tindra::TextSpot>()),
       holder_(std::make_unique<tindra::TindraPropertyHolder>(skin_path(), false)),
       text_holder_(std::make_unique<tindra::PropertySpotHolder>(
-          text_.get(), control(), skin_path() + "/text", false, false)) {
+          text_.get(), control(), skin_path() + "/text", true, false)) {
   text_->set_dimensions({800, 600});
   if (tindra::Skin* main = tindra::skin()) text_->set_text(main->get_text(skin_path() + "/@text"));
   text_->set_align(1);
@@ -202,7 +202,7 @@ void PauseScreen::set_text_font(const std::string& name) {
   text_->fit_to_text();
   // The spot holder places the fitted spot again.
   text_holder_ = std::make_unique<tindra::PropertySpotHolder>(text_.get(), control(),
-                                                              skin_path() + "/text", false, false);
+                                                              skin_path() + "/text", true, false);
 }
 
 void PauseScreen::draw(Lark::Graphics* g) { text_->draw(g); }

@@ -4,6 +4,9 @@
 // the game-over screen of a survival game (its totals and an OK button). Each closes by queuing
 // its own pop; the game screen reads the outcome when it is the foremost screen again.
 //
+// The pause text is placed by "root/pause_screen/text" "position" and sized to its text in the
+// font "text_font" names.
+//
 // The three screens take the size of their root control from the property "dimensions" of their
 // skin path in the language property manager; its default is the size of the root control's
 // background picture, or 800 by 600 without one.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/CellGenerator.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/screens_fixture.h"
@@ -27,6 +30,7 @@
 #include "petalis/session/UsersManager.h"
 #include "support/petalis/GameWorld.h"
 #include "support/petalis/RunBot.h"
+#include "support/petalis/TestLevel.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -351,6 +355,55 @@ TEST_F(GameScreenTest, RotatingIllCellsAsksFirstAndWarnsOfTheLastDeath) {
     EXPECT_EQ(level.board_manager()->rotations_in_progress() > 0, c.turns);
     close();
   }
+}
+
+// A level with one screen of its own to show, and what ran when it closed.
+class ExtraScreenLevel : public testing_support::TestLevel {
+ public:
+  using TestLevel::TestLevel;
+  boost::shared_ptr<ExtraScreen> extra_screen(GameSession&) override {
+    ++asked;
+    if (!screen) return {};
+    return boost::make_shared<ExtraScreen>(std::move(screen), [this] { ++closed; });
+  }
+  boost::shared_ptr<vorna::screens::Screen> screen;
+  int asked = 0;
+  int closed = 0;
+};
+
+TEST_F(GameScreenTest, ALevelsExtraScreenIsPushedAndItsCallbackRunsWhenItCloses) {
+  session.start_adventure();
+  ASSERT_TRUE(game().start_level("prehistory", 0));
+  const LevelDescription description = session.current_level()->description();
+  SimpleCellGenerator generator(description);
+  ExtraScreenLevel level(game(), description, generator);
+  game().set_current_level(&level);
+  auto extra = boost::make_shared<vorna::tindra::BasicScreen>(screens(), std::string());
+  vorna::tindra::BasicScreen* extra_screen = extra.get();
+  level.screen = extra;
+  extra.reset();
+  own_screen = std::make_unique<GameScreen>(session);
+  screen = own_screen.get();
+  screen->disable_push_effect();
+  screens().push_screen(screen);
+  calculate();
+  calculate();
+  ASSERT_EQ(screens().top_screen(), extra_screen);
+  EXPECT_EQ(level.closed, 0);
+  const int asked = level.asked;
+  for (int i = 0; i < 5; ++i) calculate();
+  EXPECT_EQ(level.asked, asked) << "not asked again while its screen is open";
+  screens().pop_screen();
+  calculate();
+  EXPECT_EQ(level.closed, 1);
+  EXPECT_EQ(screens().top_screen(), screen);
+  calculate();
+  EXPECT_GT(level.asked, asked) << "asked again once the screen is back on top";
+  // The level lives on the stack: the screen and the game let it go first.
+  screens().pop_all_screens();
+  calculate();
+  own_screen.reset();
+  game().set_current_level(nullptr);
 }
 
 TEST_F(GameScreenTest, SpaceAndTheLostFocusPauseOnlyALevelWithATimeLimit) {

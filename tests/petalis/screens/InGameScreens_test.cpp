@@ -15,6 +15,7 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/session/GameState.h"
+#include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/gui/StringSpot.h"
@@ -154,6 +155,17 @@ class Claiming : public vorna::tindra::Control {
     return vorna::tindra::events::HandleResult().set(true);
   }
 };
+
+TEST_F(InGameScreensTest, ThePauseTextTakesItsFontsSizeAndItsPlace) {
+  vorna::tindra::TindraPropertyHolder layout("root/pause_screen", false);
+  layout.get_value("text_font", "font");
+  vorna::tindra::TindraPropertyHolder text("root/pause_screen/text", false);
+  text.get_position("position", {120, 200});
+  PauseScreen pause(screens());
+  EXPECT_EQ(pause.text().dimensions(), (vorna::math::Dimensions2<int>{6 * 6, 10}))
+      << "\"Paused\" in the 6 by 10 font";
+  EXPECT_EQ(pause.text().position(), (vorna::math::Point2<int>{120, 200}));
+}
 
 TEST_F(InGameScreensTest, ThePauseEndsOnAClickOrOnAKeyNoControlHandled) {
   vorna::tindra::Input& input = screens().input();
