@@ -25,6 +25,7 @@
 #include "support/petalis/RunBot.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/Utilities.h"
+#include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 
 namespace {
@@ -84,6 +85,8 @@ void BM_GameScreenFrame(benchmark::State& state) {
     session.game_state()->start_level("prehistory", 0);
     GameScreen screen(session);
     screen.disable_push_effect();
+    // The data set gives every screen's root control the window's size.
+    screen.control()->set_dimensions({800, 600});
     app.screen_system().push_screen(&screen);
     app.screen_system().calculate();
     Level& level = *session.current_level();
@@ -101,6 +104,7 @@ void BM_GameScreenFrame(benchmark::State& state) {
       app.screen_system().calculate();
       std::unique_ptr<Lark::MemoryImage> frame(vorna::tindra::create_screen_image(&screen));
       benchmark::DoNotOptimize(frame->GetBits());
+      if (frame->GetWidth() != 800) state.SkipWithError("the frame is not the window's size");
       frames.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
