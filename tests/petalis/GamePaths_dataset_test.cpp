@@ -29,6 +29,7 @@
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
+#include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/base/Language.h"
 #include "vorna/tindra/gui/ParticleSystem.h"
@@ -371,6 +372,76 @@ TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
   EXPECT_TRUE(missing.empty()) << "keys that do not resolve:" << listed(missing);
   EXPECT_EQ(skin->get_text("root/app/@title"), L"Petalis");
   EXPECT_GT(skin->get_dimensions("root/cell_skin/simple/cell").width, 0);
+}
+
+// The game screen, its pop-ups and the options screen: fonts, texts, the slider test sound and
+// every place and size they read. An empty slide bar rectangle is a data error (the bar would be
+// invisible), as are buttons of the menu without their places.
+TEST_F(DataSetSkin, GameScreensFindTheirLayoutTextsAndFonts) {
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> missing;
+  for (const char* path : {"root/fonts/headers", "root/game_over/table/font"}) {
+    if (skin->get_font(path) == nullptr) missing.push_back(std::string(path) + " (font)");
+  }
+  for (const char* key : {"root/pause_screen/@text",
+                          "root/level_fin/@press_any_key",
+                          "root/buttons/exit_game/@label",
+                          "root/buttons/restart/@label",
+                          "root/buttons/options_but/@label",
+                          "root/buttons/return/@label",
+                          "root/buttons/cancel/@label",
+                          "root/buttons/yes/@label",
+                          "root/buttons/no/@label",
+                          "root/rotate_ill_warning/@text",
+                          "root/rotate_ill_warning/@text_last",
+                          "root/level_stat/@points",
+                          "root/level_stat/@turns",
+                          "root/level_stat/@max_avalanche",
+                          "root/level_stat/@combs",
+                          "root/level_stat/@butterflyes",
+                          "root/level_stat/@time_text",
+                          "root/options/@title",
+                          "root/options/music_volume/@text",
+                          "root/options/sound_volume/@text",
+                          "root/options/fullscreen/@text",
+                          "root/options/acc/@text",
+                          "root/options/custom_cursor/@text"}) {
+    if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
+  const std::string tune = skin->get_path("root/sounds/slider") + ".ogg";
+  if (!packed(tune)) missing.push_back("root/sounds/slider (file " + tune + ")");
+  for (const char* key :
+       {"root/game_menu/exit_game", "root/game_menu/restart", "root/game_menu/options",
+        "root/game_menu/cancel", "root/game_menu/without_restart/exit_game",
+        "root/game_menu/without_restart/options", "root/game_menu/without_restart/cancel",
+        "root/game_over/header", "root/game_over/table", "root/game_over/ok",
+        "root/pause_screen/text", "root/options/ok", "root/options/cancel"}) {
+    if (!skin->value_exist(key, "position")) missing.push_back(std::string(key) + " (position)");
+  }
+  // The properties the screens read, in the language manager, none left at its empty default.
+  tindra::TindraPropertyHolder options("root/options", false);
+  for (const char* bar : {"music_slider_", "sound_slider_"}) {
+    for (const char* side : {"width", "height"}) {
+      const std::string name = std::string(bar) + side;
+      if (options.get_int(name, 0) <= 0) missing.push_back("root/options/@" + name + " (empty)");
+    }
+  }
+  for (const char* box : {"check_fullscreen_dim", "check_3d_dim", "check_custom_cursor_dim",
+                          "full_screen_text_dim", "text_3d_acc_dim", "custom_cursor_text_dim"}) {
+    if (options.get_dimensions(box, {0, 0}).width <= 0)
+      missing.push_back(std::string("root/options/@") + box + " (empty)");
+  }
+  tindra::TindraPropertyHolder over("root/game_over", false);
+  for (const char* name : {"row_height", "col_0_width", "col_1_width"}) {
+    if (over.get_int(name, 0) <= 0)
+      missing.push_back(std::string("root/game_over/@") + name + " (empty)");
+  }
+  tindra::TindraPropertyHolder pause("root/pause_screen", false);
+  if (skin->find_font(pause.get_value("text_font", "")) == nullptr)
+    missing.push_back("root/pause_screen/@text_font (font)");
+  tindra::TindraPropertyHolder balloon("root/warning_baloon", false);
+  if (balloon.get_int("center_x", -1) < 0) missing.push_back("root/warning_baloon/@center_x");
+  EXPECT_TRUE(missing.empty()) << "game screens' keys that do not resolve:" << listed(missing);
 }
 
 TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {

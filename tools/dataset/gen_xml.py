@@ -110,6 +110,8 @@ FONT_KEYS = {
     "levels/shoot_flowers/time/font": "digits", "levels/survival/time/font": "digits",
     "remove_spec_cell_progress/font": "small", "global_map/font": "button",
     "loading/font": "text",
+    # Game screen and its pop-ups.
+    "game_over/table/font": "text",
 }
 # Fonts that load with a screen's own group rather than "Common".
 FONT_GROUPS = {"loading/font": "Loading"}
@@ -142,6 +144,8 @@ def texts():
     root.at("survival_disabled", text="Survival opens after you play the adventure a while.")
     root.at("mode_enabled", survival="Survival mode is open! Try it from the main menu.")
     root.at("game/press_any_key_to_continue", text="Press any key to continue")
+    # Game screen and its pop-ups: the pause screen's text.
+    root.at("pause_screen", text="Paused - press any key")
     root.at("locations/tooltips", **{n: t for n, t in LOCATION_TITLES.items()})
     root.at("level_kinds", **LEVEL_KINDS)
     # Start-location pages: page set p0 of every location.
@@ -265,7 +269,44 @@ def skin():
     for name, p in [("bomb", "0.03"), ("sota", "0.03"), ("lightning_bolt", "0.02"),
                     ("x2", "0.02")]:
         root.at("bonuses/" + name, probability=p)
+    game_screens_layout(root)
     return root
+
+
+def game_screens_layout(root):
+    """Game screen, in-game menu, pause, game over and options: the places and sizes they read
+    (skin and language properties are the same document). Coordinates are inside each panel."""
+    button = dict(dimensions="200; 44", button_style="root/button_styles/normal", align="center",
+                  auto_resize_by_content="false")
+    # The warning balloon's centre line.
+    root.at("warning_baloon", center_x="400")
+    # In-game menu, with restart and (after the level has ended) without it.
+    for name, y in [("exit_game", 60), ("restart", 120), ("options", 180), ("cancel", 240)]:
+        root.at("game_menu/" + name, position="150; %d" % y, **button)
+    for name, y in [("exit_game", 80), ("options", 150), ("cancel", 220)]:
+        root.at("game_menu/without_restart/" + name, position="150; %d" % y, **button)
+    # Pause: the text in the header font, centred on the panel.
+    root.at("pause_screen", text_font="root/fonts/headers", text_color="255; 255; 255; 255")
+    root.at("pause_screen/text", position="110; 170")
+    # Game over: header, the six rows of totals, OK.
+    root.at("game_over/header", position="250; 30")
+    root.at("game_over/table", position="70; 90")
+    root.at("game_over/table/font", id="root/game_over/table/font")
+    root.at("game_over", row_height="34", col_0_width="240", col_1_width="120")
+    root.at("game_over/ok", position="150; 316", **button)
+    # Options: the texts, the two slide bars' rectangles, the three check boxes, OK and Cancel.
+    root.at("options", title_pos="200; 16", music_volume_text_pos="40; 80",
+            sound_volume_text_pos="40; 130", full_screen_text_pos="90; 186",
+            full_screen_text_dim="360; 0", text_3d_acc_pos="90; 231", text_3d_acc_dim="360; 0",
+            custom_cursor_text_pos="90; 276", custom_cursor_text_dim="360; 0",
+            music_slider_x="180", music_slider_y="80", music_slider_width="240",
+            music_slider_height="24", sound_slider_x="180", sound_slider_y="130",
+            sound_slider_width="240", sound_slider_height="24",
+            check_fullscreen_pos="40; 180", check_fullscreen_dim="32; 32",
+            check_3d_pos="40; 225", check_3d_dim="32; 32",
+            check_custom_cursor_pos="40; 270", check_custom_cursor_dim="32; 32")
+    root.at("options/ok", position="50; 322", **button)
+    root.at("options/cancel", position="250; 322", **button)
 
 
 def properties_common():

@@ -1,11 +1,588 @@
 #include "petalis/screens/GameScreen.h"
 
+#include <boost/make_shared.hpp>
+
+#include "lark/Color.h"
+#include "lark/Helpers.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "petalis/App.h"
+#include "petalis/board/BoardManager.h"
+#include "petalis/board/GameError.h"
+#include "petalis/board/LevelData.h"
+#include "petalis/common/CommonControls.h"
+#include "petalis/findpairs/FindPairsControl.h"
+#include "petalis/screens/InGameScreens.h"
+#include "petalis/screens/MessageScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/view/CellSelector.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/tindra/Input.h"
+#include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/Utilities.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/TextSpot.h"
+
 namespace vorna::petalis {
+namespace {
 
-void GameScreen::show_warning_balloon(const std::string& text) { balloons_.push_back(text); }
+constexpr const char* kSkinPath = "root/game";
+constexpr float kFaderSeconds = 0.75f;
+constexpr int kArrivalLimit = 50;
+constexpr int kMenuSlideStep = 10;
+constexpr int kKeyControl = 17;
+constexpr int kKeySpace = 32;
+constexpr int kKeyG = 71;
+constexpr int kKeyF11 = 122;
+constexpr int kCheatGold = 100;
+constexpr const char* kSurvival = "survival";
 
-void GameScreen::close_warning_balloon() {
-  if (!balloons_.empty()) balloons_.pop_front();
+App& app_of(GameSession& session) {
+  App* app = session.app();
+  if (app == nullptr) raise_game_error("The game screen needs the game's application");
+  return *app;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The warning balloon's queue
+
+WarningBalloons::WarningBalloons(Maker maker) : maker_(std::move(maker)) {}
+
+WarningBalloons::~WarningBalloons() = default;
+
+void WarningBalloons::show(const std::string& text) {
+  if (shown_) {
+    queue_.push_back(text);
+    if (remaining_ > kQueuedTime) remaining_ = kQueuedTime;
+    return;
+  }
+  show_now(text);
+}
+
+void WarningBalloons::show_now(const std::string& text) {
+  view_.reset();
+  shown_ = text;
+  if (maker_) view_ = maker_(text);
+  y_ = view_ ? view_->y() : 0;
+  accumulator_ = 0;
+  remaining_ = kShowTime;
+}
+
+void WarningBalloons::close() {
+  view_.reset();
+  shown_.reset();
+  if (queue_.empty()) return;
+  const std::string next = queue_.front();
+  queue_.pop_front();
+  show_now(next);
+}
+
+void WarningBalloons::clear() {
+  view_.reset();
+  shown_.reset();
+  queue_.clear();
+}
+
+void WarningBalloons::update(float step) {
+  if (!shown_) return;
+  if (y_ != 0) {
+    accumulator_ += kSpeed * step;
+    const int pixels = static_cast<int>(accumulator_);
+    accumulator_ -= static_cast<float>(pixels);
+    y_ = y_ + pixels >= 1 ? 0 : y_ + pixels;
+    if (view_) view_->set_y(y_);
+    return;
+  }
+  remaining_ -= step;
+  if (remaining_ <= 0) close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen's own small controls
+
+// The balloon's look until the hint balloon with its pointer takes its place: the text in the
+// tooltip font, centred on "root/warning_baloon" "center_x", sliding in from above.
+class GameScreen::TextBalloon : public tindra::Control, public WarningBalloons::View {
+ public:
+  TextBalloon(tindra::Control* parent, const std::string& text) : Control(parent, "", "") {
+    tindra::TindraPropertyHolder holder("root/warning_baloon", false);
+    const int center_x = holder.get_int("center_x", 400);
+    text_.set_align(1);
+    if (tindra::Skin* main = tindra::skin())
+      text_.set_font(main->font("root/tooltips/tooltip/font"));
+    text_.set_color(Lark::Color(0, 0, 0, 255));
+    text_.set_text(Lark::WidenString(text));
+    text_.set_dimensions({800, 0});
+    text_.fit_to_text();
+    const math::Dimensions2<int> size = text_.dimensions();
+    set_dimensions(size);
+    set_position({center_x - size.width / 2, -size.height});
+  }
+  int y() const override { return position().y; }
+  void set_y(int y) override { set_position({position().x, y}); }
+  void on_draw(Lark::Graphics* g) override { text_.draw(g); }
+
+ private:
+  tindra::TextSpot text_;
+};
+
+// The line "root/level_fin/@press_any_key" over the whole screen until a click or a key.
+class GameScreen::PressAnyKeyText : public tindra::Control, public PressAnyKeyPrompt {
+ public:
+  explicit PressAnyKeyText(tindra::Control* parent) : Control(parent, "", "") {
+    set_position({0, 0});
+    set_dimensions(parent->dimensions());
+    text_.set_dimensions({800, 600});
+    text_.set_align(1);
+    text_.set_color(Lark::Color(255, 255, 255, 255));
+    if (tindra::Skin* main = tindra::skin()) {
+      text_.set_text(main->get_text("root/level_fin/@press_any_key"));
+      text_.set_font(main->find_font("root/fonts/headers"));
+    }
+  }
+  tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override {
+    return tindra::events::AcceptResult().set(
+        dynamic_cast<const tindra::SelectPressEvent*>(&e) != nullptr ||
+        dynamic_cast<const tindra::KeyPressEvent*>(&e) != nullptr);
+  }
+  tindra::events::HandleResult on_process_event(const tindra::events::Event&) override {
+    pressed_ = true;
+    return {};
+  }
+  void on_draw(Lark::Graphics* g) override { text_.draw(g); }
+  void update(float) override {}
+  bool is_pressed() const override { return pressed_; }
+
+ private:
+  tindra::TextSpot text_;
+  bool pressed_ = false;
+};
+
+// Takes part in every key press and never claims one.
+class GameScreen::InputHandler : public tindra::Control {
+ public:
+  InputHandler(tindra::Control* parent, GameScreen& screen)
+      : Control(parent, "", ""), screen_(&screen) {}
+  tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override {
+    return tindra::events::AcceptResult().set(dynamic_cast<const tindra::KeyPressEvent*>(&e) !=
+                                              nullptr);
+  }
+  tindra::events::HandleResult on_process_event(const tindra::events::Event& e) override {
+    if (const auto* key = dynamic_cast<const tindra::KeyPressEvent*>(&e)) {
+      screen_->on_key(key->key(), key->is_key_down(kKeyControl), e.processed_by() != nullptr);
+    }
+    return {};
+  }
+
+ private:
+  GameScreen* screen_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The screen
+
+GameScreen::GameScreen(GameSession& session)
+    : BasicScreen(app_of(session).screen_system(), kSkinPath),
+      session_(&session),
+      app_(&app_of(session)),
+      step_(static_cast<float>(app_->step_time_ms()) / 1000.0f),
+      input_(std::make_unique<InputHandler>(control(), *this)),
+      start_effect_(this, *app_),
+      fader_(this, *app_, kFaderSeconds),
+      level_parent_(kSkinPath) {
+  // Without a skin (the levels' own tests) the screen has no pictures.
+  if (tindra::Skin* main = tindra::skin()) {
+    decor_ = main->image(std::string(kSkinPath) + "/decor");
+    tindra::Control* root = control();
+    balloons_.set_maker(
+        [root](const std::string& text) { return std::make_unique<TextBalloon>(root, text); });
+  }
+  prompt_maker_ = [](tindra::Control* parent) { return std::make_unique<PressAnyKeyText>(parent); };
+  level_parent_.set_size({Level::kScreenWidth, Level::kScreenHeight});
+  create_level_controls();
+}
+
+GameScreen::~GameScreen() {
+  if (session_->has_game()) {
+    if (Level* level = session_->current_level()) level->release_controls();
+  }
+  if (session_->game_screen() == this) session_->set_game_screen(nullptr);
+  app_->set_lost_focus_callback(nullptr);
+  balloons_.clear();
+  prompt_.reset();
+  menu_button_.reset();
+  fly_layer_.reset();
+  input_.reset();
+}
+
+void GameScreen::set_warning_balloon_maker(WarningBalloons::Maker maker) {
+  balloons_.set_maker(std::move(maker));
+}
+
+void GameScreen::create_level_controls() {
+  if (Level* level = session_->current_level()) {
+    tindra::Skin* main = tindra::skin();
+    background_ =
+        main != nullptr
+            ? main->find_image(skin_path() + "/background/" + level->description().background)
+            : nullptr;
+    level->create_controls(level_parent_);
+    if (main != nullptr) {
+      menu_button_ = std::make_unique<MenuButton>(control(), skin_path() + "/menu_button");
+      menu_button_->set_on_click([this] { open_game_menu(); });
+    }
+    fly_layer_ = std::make_unique<FlyFlowersEffectLayer>();
+    level_parent_.add_child(fly_layer_.get());
+    level->create_visualizers(*fly_layer_);
+    if (fly_layer_->visualizers().empty()) fly_layer_.reset();
+  }
+  app_->set_lost_focus_callback([this] { pause(); });
+}
+
+void GameScreen::release_effect_layers() {
+  fly_layer_.reset();
+  if (menu_button_) menu_button_->set_visible(false);
+}
+
+void GameScreen::show_warning_balloon(const std::string& text) { balloons_.show(text); }
+
+void GameScreen::set_menu_enabled(bool enabled) {
+  if (menu_button_) menu_button_->set_enabled(enabled);
+}
+
+// -- showing again: the pop-ups end here
+
+void GameScreen::on_show() {
+  BasicScreen::on_show();
+  tutorial_.reset();
+  failed_message_.reset();
+  if (extra_) {
+    const auto extra = std::move(extra_);
+    if (extra->second) extra->second();
+  }
+  if (pause_) {
+    pause_.reset();
+    paused_ = false;
+  }
+  if (ill_confirm_) {
+    ill_confirm_.reset();
+    updates_enabled_ = true;
+  }
+  if (game_menu_) {
+    updates_enabled_ = true;
+    const bool exit = game_menu_->exit_chosen();
+    const bool restart = game_menu_->restart_chosen();
+    game_menu_.reset();
+    if (exit) {
+      session_->set_return_to_menu(true);
+      screen_system().pop_screen();
+      screen_system().pop_screen();
+      return;
+    }
+    if (restart) restart_level();
+  }
+  if (game_over_) {
+    game_over_.reset();
+    screen_system().pop_screen();
+    screen_system().pop_screen();
+    session_->end_game();
+  }
+}
+
+// -- every step
+
+void GameScreen::on_calculate() {
+  BasicScreen::on_calculate();
+  if (!updates_enabled_ || paused_ || !control()->is_visible()) return;
+  if (decor_fading_) {
+    decor_alpha_ -= step_;
+    if (decor_alpha_ <= 0) {
+      decor_alpha_ = 0;
+      decor_fading_ = false;
+    }
+  }
+  if (menu_sliding_ && menu_button_) {
+    const math::Point2<int> at = menu_button_->position();
+    menu_button_->set_position({at.x + kMenuSlideStep, at.y});
+    if (at.x + kMenuSlideStep >= app_->mWidth) menu_sliding_ = false;
+  } else if (menu_sliding_) {
+    menu_sliding_ = false;
+  }
+  if (failed_message_) return;
+  if (GameState* game = session_->game_state()) game->update(step_);
+  if (prompt_) {
+    prompt_->update(step_);
+    if (prompt_->is_pressed()) {
+      take_screen_image();
+      prompt_.reset();
+      on_level_won();
+      screen_system().pop_screen();
+      return;
+    }
+  }
+  if (level_ended_) return;
+  check_level_won();
+  check_level_failed();
+  if (Level* level = session_->current_level()) {
+    if (!arrival_started_) {
+      arrival_started_ = true;
+      level->board_arrive();
+    }
+    const bool on_top = screen_system().top_screen() == this;
+    if (on_top && !extra_ && !tutorial_) {
+      extra_ = level->extra_screen(*session_);
+      if (extra_ && extra_->first) {
+        screen_system().push_modal_screen(extra_->first.get());
+      } else {
+        extra_.reset();
+      }
+    }
+    if (on_top && !extra_ && !tutorial_ && !won_) {
+      tutorial_ = level->show_intro(*session_);
+      if (tutorial_) screen_system().push_modal_screen(tutorial_.get());
+    }
+  }
+  balloons_.update(step_);
+}
+
+bool GameScreen::board_busy() const {
+  const Level* level = session_->current_level();
+  BoardManager* board = level != nullptr ? level->board_manager() : nullptr;
+  if (board == nullptr) return false;
+  return board->arrivals_in_progress() != 0 || board->falls_in_progress() != 0 ||
+         board->removals_in_progress() != 0 || board->submit_effects_running();
+}
+
+void GameScreen::start_exit_animation() {
+  decor_fading_ = true;
+  menu_sliding_ = true;
+}
+
+void GameScreen::check_level_won() {
+  Level* level = session_->current_level();
+  if (failed_ || leaving_ || level == nullptr) return;
+  if (won_) {
+    if (board_busy() || !win_effect_done_) return;
+    leaving_ = true;
+    level->leave([this] { on_level_left(); });
+    return;
+  }
+  if (!((level->is_goal_reached() && level->has_no_bouquets()) || forced_win_)) return;
+  balloons_.clear();
+  start_exit_animation();
+  won_ = true;
+  if (BoardManager* board = level->board_manager()) board->set_arrival_limit(kArrivalLimit);
+  if (LevelBoardControl* board = level->board_control()) {
+    if (CellSelector* selector = board->get_selector()) selector->clear_selection();
+  }
+  level->finish(
+      level_parent_, [this] { win_effect_done_ = true; }, false);
+}
+
+void GameScreen::on_level_left() {
+  level_ended_ = true;
+  prompt_ = prompt_maker_ ? prompt_maker_(control()) : nullptr;
+}
+
+void GameScreen::check_level_failed() {
+  Level* level = session_->current_level();
+  if (won_ || level == nullptr) return;
+  if (failed_) {
+    if (board_busy() || !fail_effect_done_ || decor_fading_ || menu_sliding_) return;
+    failed_ = false;
+    level_ended_ = true;
+    on_level_failed();
+    return;
+  }
+  if (!(level->is_failed() || forced_fail_)) return;
+  balloons_.clear();
+  start_exit_animation();
+  failed_ = true;
+  forced_fail_ = false;
+  if (BoardManager* board = level->board_manager()) board->set_arrival_limit(kArrivalLimit);
+  if (LevelBoardControl* board = level->board_control()) {
+    if (CellSelector* selector = board->get_selector()) selector->clear_selection();
+  }
+  level->finish(
+      level_parent_, [this] { fail_effect_done_ = true; }, true);
+}
+
+void GameScreen::on_level_won() {
+  GameState* game = session_->game_state();
+  Level* level = session_->current_level();
+  release_effect_layers();
+  if (level != nullptr) level->release_controls();
+  forced_win_ = false;
+  updates_enabled_ = false;
+  if (game == nullptr || level == nullptr) return;
+  const std::string location = level->location_name();
+  const int index = level->index();
+  const LevelStat stat = level->stat();
+  game->advance_location(location);
+  game->drop_level();
+  if (index + 1 == game->level_data().level_count(location)) game->complete_location(location);
+  game->stat().add_level_stat(stat);
+}
+
+void GameScreen::on_level_failed() {
+  GameState* game = session_->game_state();
+  Level* level = session_->current_level();
+  release_effect_layers();
+  if (level != nullptr) level->release_controls();
+  forced_fail_ = false;
+  if (game == nullptr) return;
+  if (level != nullptr) game->stat().add_level_stat(level->stat());
+  if (game->name() == kSurvival) {
+    game_over_ = std::make_unique<GameOverScreen>(*app_, game->stat());
+    screen_system().push_modal_screen(game_over_.get());
+    game->drop_level();
+    return;
+  }
+  std::wstring text = L"root/level_fin/@level_failed";
+  if (tindra::Skin* main = tindra::skin()) text = main->get_text("root/level_fin/@level_failed");
+  failed_message_ = std::make_unique<MessageScreen>(
+      *app_, MessageScreen::yes_no_buttons, text,
+      [this](MessageScreen::ButtonType button) { on_failed_answer(button); });
+  screen_system().push_modal_screen(failed_message_.get());
+}
+
+void GameScreen::on_failed_answer(int button) {
+  if (button == MessageScreen::no) {
+    if (GameState* game = session_->game_state()) game->drop_level();
+    take_screen_image();
+    screen_system().pop_screen();
+    return;
+  }
+  if (button == MessageScreen::yes) {
+    decor_alpha_ = 1;
+    restart_level();
+  }
+}
+
+void GameScreen::restart_level() {
+  // Every flag of the finished attempt goes, so a second finish plays its own effect.
+  level_ended_ = false;
+  won_ = false;
+  failed_ = false;
+  win_effect_done_ = false;
+  fail_effect_done_ = false;
+  leaving_ = false;
+  forced_win_ = false;
+  forced_fail_ = false;
+  decor_fading_ = false;
+  menu_sliding_ = false;
+  balloons_.clear();
+  prompt_.reset();
+  release_effect_layers();
+  menu_button_.reset();
+  if (Level* level = session_->current_level()) {
+    const std::string location = level->location_name();
+    const int index = level->index();
+    level->release_controls();
+    session_->game_state()->start_level(location, index);
+  }
+  create_level_controls();
+  arrival_started_ = false;
+  if (GameState* game = session_->game_state(); game != nullptr && game->name() == kSurvival) {
+    game->stat().reset_points();
+    game->stat().reset_time();
+  }
+}
+
+bool GameScreen::confirm_ill_rotation(BoardManager& board, const CellList& cells) {
+  Level* level = session_->current_level();
+  int ill = 0;
+  if (level != nullptr) {
+    for (const CellIndex& c : cells) {
+      if (level->board().at(c).state() == kStateIll) ++ill;
+    }
+  }
+  const bool last = level != nullptr && level->dead_limit() - (level->dead_count() + ill) <= 0;
+  const char* key = last ? "root/rotate_ill_warning/@text_last" : "root/rotate_ill_warning/@text";
+  tindra::Skin* main = tindra::skin();
+  const std::wstring text = main != nullptr ? main->get_text(key) : Lark::WidenString(key);
+  BoardManager* manager = &board;
+  ill_confirm_ =
+      std::make_unique<MessageScreen>(*app_, MessageScreen::yes_no_buttons, text,
+                                      [manager, cells](MessageScreen::ButtonType button) {
+                                        if (button == MessageScreen::yes)
+                                          manager->rotate_cells(cells);
+                                      });
+  screen_system().push_modal_screen(ill_confirm_.get());
+  updates_enabled_ = false;
+  return false;
+}
+
+void GameScreen::open_game_menu() {
+  if (game_menu_ || screen_system().top_screen() != this) return;
+  game_menu_ = std::make_unique<GameMenuScreen>(*session_);
+  if (won_ || failed_ || level_ended_) game_menu_->remove_restart();
+  screen_system().push_modal_screen(game_menu_.get());
+  updates_enabled_ = false;
+}
+
+void GameScreen::pause() {
+  if (screen_system().top_screen() != this || paused_) return;
+  Level* level = session_->current_level();
+  if (level == nullptr || !level->has_time_limit()) return;
+  pause_ = std::make_unique<PauseScreen>(screen_system());
+  screen_system().push_modal_screen(pause_.get());
+  paused_ = true;
+}
+
+void GameScreen::on_key(int key, bool control_down, bool handled) {
+  if (cheats_enabled()) {
+    if (key == kKeyF11) {
+      if (control_down) {
+        forced_fail_ = true;
+      } else {
+        forced_win_ = true;
+      }
+    } else if (key == kKeyG) {
+      if (GameState* game = session_->game_state())
+        game->stat().add_gold(control_down ? -kCheatGold : kCheatGold);
+    }
+  }
+  if (key == kKeySpace && !handled) pause();
+}
+
+void GameScreen::take_screen_image() { last_image_.reset(tindra::create_screen_image(this)); }
+
+// -- drawing and the stack
+
+void GameScreen::draw(Lark::Graphics* g) {
+  if (background_ != nullptr) g->DrawImage(background_, 0, 0);
+  if (decor_ == nullptr || decor_alpha_ <= 0) return;
+  if (decor_alpha_ >= 1) {
+    g->DrawImage(decor_, 0, 0);
+    return;
+  }
+  g->SaveState();
+  g->SetTintImages(true);
+  g->SetColor(tindra::white_with_alpha(decor_alpha_));
+  g->DrawImage(decor_, 0, 0);
+  g->RestoreState();
+}
+
+tindra::ScreenEffect* GameScreen::create_push_effect() {
+  if (no_push_effect_) return nullptr;
+  if (start_effect_.is_armed()) return &start_effect_;
+  return &fader_;
+}
+
+void GameScreen::start_push_effect() {
+  BasicScreen::start_push_effect();
+  session_->set_game_screen(this);
+}
+
+void GameScreen::on_removed() {
+  BasicScreen::on_removed();
+  if (session_->game_screen() == this) session_->set_game_screen(nullptr);
 }
 
 }  // namespace vorna::petalis

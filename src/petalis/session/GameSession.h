@@ -91,6 +91,10 @@ class GameSession {
   bool return_to_menu() const;
   void set_game_screen(GameScreen* screen);
   GameScreen* game_screen() const;
+  // Builds the level screen over the current level, holds it (the one held before goes) and
+  // pushes it; none without a current level or the game's application. A survival game and a
+  // game continued inside a level open it as they start; the map opens it for a chosen level.
+  GameScreen* open_game_screen();
 
   // The running session (none before one is made, or in tests that make none).
   static GameSession* current();

@@ -472,6 +472,8 @@ bool Level::tutorial_due(GameSession& session, const std::string& id, bool& cons
   return !(user && user->has_shown(id));
 }
 
+boost::shared_ptr<Level::ExtraScreen> Level::extra_screen(GameSession& /*session*/) { return {}; }
+
 std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
   const boost::shared_ptr<User>& user = session.current_user();
   auto shown = [&user](const char* id) { return user && user->has_shown(id); };

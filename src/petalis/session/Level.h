@@ -17,6 +17,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardShape.h"
@@ -109,6 +113,10 @@ class Level : public GameEventsListener, public BoardHost {
   void add_points(int points) override;
   // Tells the level alone (on_combination) of the one-cell combination.
   void cell_struck(BoardManager& board, const CellIndex& position) override;
+  // A screen the game screen pushes modally, with what it runs when it shows again (asked
+  // every step while the game screen is on top and holds no pop-up); none here.
+  using ExtraScreen = std::pair<boost::shared_ptr<screens::Screen>, boost::function<void()>>;
+  virtual boost::shared_ptr<ExtraScreen> extra_screen(GameSession& session);
   // The next tutorial screen to open, or none.
   virtual std::unique_ptr<screens::Screen> show_intro(GameSession& session);
   virtual void create_visualizers(FlyFlowersEffectLayer& layer);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "petalis/App.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
@@ -31,8 +32,9 @@ struct Check {
 
   Move move;
   std::unique_ptr<BoardControl> control;
-  GameScreen screen;
-  GameSession session;
+  App app;
+  GameSession session{app};
+  GameScreen screen{session};
 };
 
 // Whether turning the cells `steps` times on a copy makes a run through them.

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "level_kinds_fixture.h"
+#include "petalis/App.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
@@ -395,14 +396,15 @@ TEST_F(FindPairsLevelTest, ADamagedLayoutFileLeavesTheDefaultLayout) {
 }
 
 TEST_F(FindPairsLevelTest, TheHintIsShownOncePerUserWhenAGameScreenExists) {
-  GameSession session(nullptr);
+  App app;
+  GameSession session(app);
   GameSession::set_current(&session);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
   session.set_user(ann);
   auto& level = start<FindPairsLevel>("pairs");
   level.update(0.01f);
   EXPECT_FALSE(ann->has_shown("find_pairs_mode"));
-  GameScreen screen;
+  GameScreen screen(session);
   session.set_game_screen(&screen);
   level.update(0.01f);
   EXPECT_EQ(screen.shown_warning(), "root/tutorial/@find_pairs");

@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "level_kinds_fixture.h"
+#include "petalis/App.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
@@ -131,14 +132,15 @@ TEST_F(ShootTest, TheFadeRunsWhileAFallingFlowerIsVisible) {
 }
 
 TEST_F(ShootTest, TheHintIsShownOncePerUserWhenAGameScreenExists) {
-  GameSession session(nullptr);
+  App app;
+  GameSession session(app);
   GameSession::set_current(&session);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
   session.set_user(ann);
   auto& level = start<ShootFlowersLevel>("shoot");
   level.update(0.01f);
   EXPECT_FALSE(ann->has_shown("shoot_flowers_mode"));  // no game screen yet
-  GameScreen screen;
+  GameScreen screen(session);
   session.set_game_screen(&screen);
   level.update(0.01f);
   EXPECT_TRUE(ann->has_shown("shoot_flowers_mode"));

@@ -1,0 +1,127 @@
+// The game screen's whole frame over a busy gather level: the toolkit's step (the level, its
+// board's falls and chains, the screen's own timers and balloon) and the screen's picture drawn
+// in software at 800 x 600, while a scripted player turns a run whenever the board is still.
+// Besides the mean it reports the 95th percentile of one frame ("p95_ms") against the 5 ms
+// budget of a frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lark/graphics/MemoryImage.h"
+#include "petalis/App.h"
+#include "petalis/GamePaths.h"
+#include "petalis/board/BoardManager.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/session/UsersManager.h"
+#include "support/lark/FixedWidthFont.h"
+#include "support/petalis/RunBot.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/Utilities.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/skin_fixture.h"
+
+namespace {
+
+using namespace vorna::petalis;
+
+constexpr double kBudgetMs = 5.0;
+
+// One gather level that does not end while measured: flowers to gather far beyond reach, no
+// illness.
+std::string level_file() {
+  std::string cells;
+  for (int i = 0; i < 9 * 8; ++i) cells += i ? ";1" : "1";
+  return R"(<?xml version="1.0" encoding="utf-8"?>
+<root>
+  <boards>
+    <b9 width="9" height="8" cells=")" +
+         cells + R"(" position="250,80" dimensions="500,440"/>
+  </boards>
+  <adventure board="b9" flowers_count="5" mode="gather_flowers" count="1000000"
+             turns_to_ill="1000000" dead_limit="1000000">
+    <prehistory><l1/></prehistory>
+  </adventure>
+</root>
+)";
+}
+
+// A picture with some see-through parts, so that the decor blends.
+void paint(Lark::MemoryImage& image, int width, int height) {
+  image.Create(width, height);
+  uint32_t* bits = image.GetBits();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      bits[y * width + x] = (y < 80 ? 0xFF000000u : 0x40000000u) | uint32_t((x * 7) ^ (y * 3));
+  image.MarkBitsChanged();
+}
+
+void BM_GameScreenFrame(benchmark::State& state) {
+  vorna::tindra::testing::SkinFixture skin("<game><menu_button/></game>");
+  vorna::tindra::set_property_manager_registry(skin.managers.registry.get());
+  testing_support::FixedWidthFont font;
+  skin.resources.fonts["font"] = &font;
+  Lark::MemoryImage decor;
+  paint(decor, 800, 600);
+  skin.resources.images["root/game/decor"] = &decor;
+  const GameSoundPlayer previous = set_game_sound_player([](const std::string&) {});
+  set_profiles_dir(skin.managers.dir.file("profiles"));
+  set_levels_xml_path(skin.managers.dir.write("levels.xml", level_file()));
+  vorna::srand(5);
+  {
+    App app;
+    app.mWidth = 800;
+    app.mHeight = 600;
+    GameSession session(app);
+    session.set_user(session.users().create_user("Bench"));
+    session.start_adventure();
+    session.game_state()->start_level("prehistory", 0);
+    GameScreen screen(session);
+    screen.disable_push_effect();
+    // The data set gives every screen's root control the window's size.
+    screen.control()->set_dimensions({800, 600});
+    app.screen_system().push_screen(&screen);
+    app.screen_system().calculate();
+    Level& level = *session.current_level();
+    std::vector<double> frames;
+    int turns = 0;
+    for (auto _ : state) {
+      BoardManager& board = *level.board_manager();
+      if (!level.board_sliding_in() && board.is_settled() && board.falls_in_progress() == 0 &&
+          board.removals_in_progress() == 0 && board.arrivals_in_progress() == 0 &&
+          board.rotations_in_progress() == 0) {
+        if (testing_support::play_a_run_turn(level) || testing_support::play_any_turn(level))
+          ++turns;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      app.screen_system().calculate();
+      std::unique_ptr<Lark::MemoryImage> frame(vorna::tindra::create_screen_image(&screen));
+      benchmark::DoNotOptimize(frame->GetBits());
+      if (frame->GetWidth() != 800) state.SkipWithError("the frame is not the window's size");
+      frames.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+      state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+      state.counters["budget_ms"] = kBudgetMs;
+    }
+    state.counters["turns"] = turns;
+    app.screen_system().pop_all_screens();
+    app.screen_system().calculate();
+  }
+  set_game_sound_player(previous);
+  set_profiles_dir("");
+  set_levels_xml_path("");
+}
+BENCHMARK(BM_GameScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+
+}  // namespace
