@@ -23,6 +23,7 @@
 // no way back to normal.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -109,7 +110,9 @@ class BoardControl {
   const boost::shared_ptr<Bonus>& armed_bonus() const { return armed_; }
 
   // Asked before a rotation that moves an ill cell; no answer, no rotation. Empty: none asked.
-  void set_ill_confirmation(IllConfirmation confirmation) { ill_confirmation_ = confirmation; }
+  void set_ill_confirmation(IllConfirmation confirmation) {
+    ill_confirmation_ = std::move(confirmation);
+  }
 
  private:
   class Widget;

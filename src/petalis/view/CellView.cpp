@@ -55,6 +55,17 @@ bool CellView::is_falling() const { return locks_ ? locks_->is_falling(place_) :
 void CellView::refresh_image() {
   ++refreshes_;
   image_ = skin_ && cell_ ? skin_->get_image(*cell_) : nullptr;
+  // A kind or state no picture exists for (a damaged record) draws nothing; it is told once.
+  if (!image_ && skin_ && cell_ && skin_->has_pictures() && !cell_->is_empty() &&
+      !(cell_->kind() == kGrassCell && cell_->state() == kStateNormal)) {
+    static bool told = false;
+    if (!told) {
+      told = true;
+      channel::warning().line() << "A cell of kind " << int(cell_->kind()) << " in state "
+                                << cell_->state() << " has no picture; it is not drawn."
+                                << std::endl;
+    }
+  }
 }
 
 void CellView::set_position(const math::Point2<int>& p) {
