@@ -172,7 +172,7 @@ LevelBoardControl::~LevelBoardControl() = default;
 
 void LevelBoardControl::set_shoot_mode(WantsKind wants_kind, ControllerList& controllers) {
   wants_kind_ = std::move(wants_kind);
-  set_inactive();
+  start_shooting([this](const math::Point2<int>& point) { shoot(point); });
   arrival_ = boost::make_shared<ArriveCellForShootController>();
   controllers.add(arrival_);
 }
