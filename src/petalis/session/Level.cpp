@@ -182,7 +182,7 @@ void Level::cell_struck(BoardManager& board, const CellIndex& position) {
   on_combination(board, CellSet{position});
 }
 
-bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->limit_reached(); }
+bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->is_limit_reached(); }
 
 std::unique_ptr<BackBoardControl> Level::create_back_board() {
   return std::make_unique<BackBoardControl>("root/back_board", board_, cell_skin());
@@ -224,8 +224,9 @@ void Level::create_select_bonus_control(GameControl& parent) {
   bool any = false;
   for (const std::string& name : registry.enabled()) any = any || registry.has(name);
   if (!any) return;
-  select_bonus_control_ = std::make_unique<SelectBonusControl>(&parent, "root/select_bonus_control",
-                                                               board_control_.get());
+  select_bonus_control_ = std::make_unique<SelectBonusControl>(
+      &parent, "root/select_bonus_control", &game_->bonuses(), board_control_.get(),
+      board_manager_.get(), &controllers_);
 }
 
 void Level::release_dead_limit_control() { dead_limit_control_.reset(); }
@@ -252,7 +253,7 @@ void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
 
 bool Level::bonus_target(const std::string& name, math::Point2<int>& point) const {
   if (!select_bonus_control_) return false;
-  point = select_bonus_control_->button_point(name);
+  point = select_bonus_control_->bonus_target(name);
   return true;
 }
 
@@ -341,7 +342,7 @@ void Level::update(float dt) {
   if (select_bonus_control_) {
     if (is_goal_reached() && !bouquets_control_) select_bonus_control_->disable();
     select_bonus_control_->update(dt);
-    if (select_bonus_control_->is_finished()) release_select_bonus_control();
+    if (select_bonus_control_->is_done()) release_select_bonus_control();
   }
   if (leave_callback_ && board_control_) {
     if (slid_out_) {
