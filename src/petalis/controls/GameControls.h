@@ -211,6 +211,8 @@ class GetGoldEffectController : public Controller {
   void add(const math::Point2<int>& from, int gold) { coins_.push_back({from, gold}); }
   void set_layer(FlyFlowersEffectLayer* layer) { layer_ = layer; }
   FlyFlowersEffectLayer* layer() const { return layer_; }
+  // No part of the game starts a gold flight.
+  bool has_no_flight() const { return coins_.empty(); }
   void update(float /*dt*/) override {}
   struct Coins {
     math::Point2<int> from;

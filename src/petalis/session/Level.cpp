@@ -130,12 +130,12 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
     const math::Point2<int> start{top_left.x + origin.x, top_left.y + origin.y};
     const math::Dimensions2<int> end{int(float(image.width) * 0.4f + 0.5f),
                                      int(float(image.height) * 0.4f + 0.5f)};
-    const math::Point2<int> buyer = bouquets_control_->buyer_point(*comb);
+    const math::Point2<int> buyer = bouquets_control_->buyer_centre(comb);
     const math::Point2<int> target{buyer.x - end.width / 2, buyer.y - end.height / 2};
     BouquetsControl* control = bouquets_control_.get();
     fly_comb_->fly(image, start, target, end, [this, control, comb] {
       // The control may have gone (and come back) while the picture flew.
-      if (bouquets_control_.get() == control) control->take_comb(comb);
+      if (bouquets_control_.get() == control) control->on_comb_delivered(comb);
     });
   }
   last_comb_cells_ = place.cells;
@@ -209,8 +209,7 @@ void Level::release_bouquets_control() {
   // The combs still flying reach their buyers first; the buyers then stay with the level, so
   // that a game saved after its screen closed keeps them.
   if (fly_comb_) fly_comb_->deliver_all();
-  saved_buyers_.clear();
-  bouquets_control_->buyer_states(saved_buyers_);
+  bouquets_control_->save_buyers(saved_buyers_);
   bouquets_control_.reset();
 }
 
@@ -411,7 +410,7 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
   const math::Point2<int> at = buyer.control->absolute_position();
   cut_out_image(veil, at, nullptr);
   cut_out_image(veil, buyer.position, buyer.image);
-  const math::Dimensions2<int> size = buyer.control->size();
+  const math::Dimensions2<int> size = buyer.control->dimensions();
   const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
   return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
                                                 true);
@@ -423,7 +422,8 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   // Without the comb's buyer (served meanwhile, or the control gone) the cells show alone.
   BouquetsControl::BuyerView buyer;
-  if (bouquets_control_ && last_comb_ && bouquets_control_->buyer_of_comb(*last_comb_, buyer)) {
+  if (bouquets_control_ && last_comb_ &&
+      bouquets_control_->find_buyer_with_comb(last_comb_, buyer)) {
     cut_out_image(veil, buyer.control->absolute_position(), nullptr);
     cut_out_image(veil, buyer.position, buyer.image);
   }
@@ -490,7 +490,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     BouquetsControl::BuyerView buyer;
     if (!bouquets_control_ || shown("bouquets_buers_comb")) {
       buyers_comb_done_ = true;
-    } else if (bouquets_control_->buyer_with_comb(buyer)) {
+    } else if (bouquets_control_->find_buyer_with_order(buyer)) {
       buyers_comb_done_ = true;
       return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_comb",
                             "bouquets_buers_comb");
@@ -500,7 +500,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     BouquetsControl::BuyerView buyer;
     if (!bouquets_control_ || shown("bouquets_gold")) {
       buyers_gold_done_ = true;
-    } else if (bouquets_control_->buyer_paying_gold(buyer)) {
+    } else if (bouquets_control_->find_buyer_with_prize(buyer)) {
       buyers_gold_done_ = true;
       return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_gold", "bouquets_gold");
     }
@@ -555,10 +555,10 @@ void Level::write_base(io::OStream& out) const {
   std::vector<BouquetsControl::BuyerState> buyers;
   bool follow = false;
   if (bouquets_control_) {
-    follow = bouquets_control_->has_busy_buyer() || combs_->can_add();
+    follow = bouquets_control_->any_buyer_present() || combs_->can_add();
     // The combs flying to their buyers are delivered before the buyers are taken.
     if (follow && fly_comb_) fly_comb_->deliver_all();
-    if (follow) bouquets_control_->buyer_states(buyers);
+    if (follow) bouquets_control_->save_buyers(buyers);
   } else {
     buyers = saved_buyers_;
     follow = !buyers.empty();
