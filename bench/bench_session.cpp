@@ -77,8 +77,9 @@ GameFileSlot& big_game() {
     game.start_level("big", 0);
     Level& level = *game.current_level();
     level.create_controls(parent);
+    // The buyers come within two seconds; each then orders.
+    for (int frame = 0; frame < 210; ++frame) level.bouquets_control()->update(0.01f);
     for (int buyer = 0; buyer < BouquetsControl::kBuyers; ++buyer) {
-      level.bouquets_control()->update(0.01f);
       level.bouquets_control()->click(buyer);
     }
     return s;

@@ -14,6 +14,7 @@
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/Controller.h"
 #include "vorna/math/Vector2.h"
+#include "vorna/tindra/gui/Control.h"
 
 namespace Lark {
 class Image;
@@ -27,24 +28,21 @@ class BoardManager;
 class CellSkin;
 class GameStat;
 
-// A control's place, size, visibility and children (not owned, in the order added).
-class GameControl {
+// A control of the level's screen: a toolkit control (drawn and given input by the framework)
+// that keeps the property path it was made from, and its children that are game controls, in
+// the order added. The levels place, show and release their controls through it.
+class GameControl : public tindra::Control {
  public:
   explicit GameControl(const std::string& path = "") : path_(path) {}
-  virtual ~GameControl();
+  ~GameControl() override;
   GameControl(const GameControl&) = delete;
   GameControl& operator=(const GameControl&) = delete;
 
   // The property path the control was made from.
   const std::string& path() const { return path_; }
-  const math::Point2<int>& position() const { return position_; }
-  void set_position(const math::Point2<int>& position) { position_ = position; }
-  // The position on screen: the parents' positions added.
-  math::Point2<int> absolute_position() const;
-  const math::Dimensions2<int>& size() const { return size_; }
-  void set_size(const math::Dimensions2<int>& size) { size_ = size; }
-  bool visible() const { return visible_; }
-  void set_visible(bool visible) { visible_ = visible; }
+  math::Dimensions2<int> size() const { return dimensions(); }
+  void set_size(const math::Dimensions2<int>& size) { set_dimensions(size); }
+  bool visible() const { return is_visible(); }
 
   // Adds a child (detached from an earlier parent first); detach takes it off its parent.
   void add_child(GameControl* child);
@@ -54,9 +52,6 @@ class GameControl {
 
  private:
   std::string path_;
-  math::Point2<int> position_{0, 0};
-  math::Dimensions2<int> size_{0, 0};
-  bool visible_ = true;
   GameControl* parent_ = nullptr;
   std::vector<GameControl*> children_;
 };
@@ -105,57 +100,6 @@ class BackBoardControl : public GameControl {
   const CellSkin* skin_;
 };
 
-// The dead-cell limit: a count that goes up to the limit and down again.
-class DeadLimitControl : public GameControl {
- public:
-  DeadLimitControl(const std::string& path, int limit, int count)
-      : GameControl(path), limit_(limit), count_(count) {}
-  void add_dead() {
-    if (count_ < limit_) ++count_;
-  }
-  void remove_dead() { --count_; }
-  bool limit_reached() const { return count_ == limit_; }
-  int limit() const { return limit_; }
-  int count() const { return count_; }
-
- private:
-  int limit_;
-  int count_;
-};
-
-// The points display over the game's statistics.
-class GameStatControl : public GameControl {
- public:
-  GameStatControl(const std::string& path, GameStat& stat) : GameControl(path), stat_(&stat) {}
-  GameStat& stat() const { return *stat_; }
-
- private:
-  GameStat* stat_;
-};
-
-// The player's bonus bar. Its buttons lie in a row from its position, one per name asked for,
-// kButtonStep pixels apart.
-class SelectBonusControl : public GameControl {
- public:
-  static constexpr int kButtonStep = 60;
-  SelectBonusControl(GameControl* parent, const std::string& path, BoardControl* board);
-  void disable() { disabled_ = true; }
-  bool disabled() const { return disabled_; }
-  void update(float dt) { updated_seconds_ += dt; }
-  float updated_seconds() const { return updated_seconds_; }
-  // Finished once told so (the bar's own animation ends it).
-  bool is_finished() const { return finished_; }
-  void set_finished() { finished_ = true; }
-  math::Point2<int> button_point(const std::string& name);
-
- private:
-  BoardControl* board_;
-  bool disabled_ = false;
-  bool finished_ = false;
-  float updated_seconds_ = 0;
-  std::vector<std::string> buttons_;
-};
-
 // The salute at the end of a level: it runs kRunTime seconds once started.
 class LevelCompleteEffectControl : public GameControl {
  public:
@@ -173,86 +117,6 @@ class LevelCompleteEffectControl : public GameControl {
  private:
   bool active_ = false;
   float remaining_ = 0;
-};
-
-// A count-down clock shown as "m:ss".
-class TimeControl : public GameControl {
- public:
-  explicit TimeControl(const std::string& path) : GameControl(path) {}
-  void set_time(float seconds) { time_ = seconds; }
-  float get_time() const { return time_; }
-  // Counts down by dt, not below 0, unless stopped.
-  void update(float dt);
-  void stop() { stopped_ = true; }
-  bool stopped() const { return stopped_; }
-  bool is_time_over() const { return time_ <= 0; }
-  // The time left as minutes and two-digit seconds, the seconds rounded up.
-  std::string text() const;
-
- private:
-  float time_ = 0;
-  bool stopped_ = false;
-};
-
-// The per-kind counter of a gather level: one marker per kind in the order added, each
-// complete once its needed count is reached. Marker i lies at (i x kMarkerStep, 0).
-class GatheredFlowersControl : public GameControl {
- public:
-  static constexpr int kMarkerStep = 40;
-  static constexpr int kMarkerSize = 32;
-  GatheredFlowersControl(const std::string& path, const CellSkin& skin)
-      : GameControl(path), skin_(&skin) {}
-  void set_needed_count(int n) { needed_ = n; }
-  void add_kind(int kind);
-  void add_gathered(int kind, int n);
-  void complete_kind(int kind);
-  // Shows the counts of a level's kinds (kind -> gathered so far); the other kinds of the eight
-  // show as complete.
-  void show_counts(const std::map<int, int>& gathered);
-  bool is_complete() const;
-  // True for an unknown kind.
-  bool is_kind_complete(int kind) const;
-  // The needed count for a complete or unknown kind.
-  int gathered_count(int kind) const;
-  // The marker point of the kind (relative to the control); false for an unknown kind.
-  bool get_kind_target(int kind, math::Point2<int>& point) const;
-  math::Dimensions2<int> get_flowers_dim() const { return {kMarkerSize, kMarkerSize}; }
-  void update_animations(float dt) { animated_seconds_ += dt; }
-  float animated_seconds() const { return animated_seconds_; }
-
- private:
-  struct Marker {
-    int kind;
-    int count = 0;
-    bool complete = false;
-  };
-  const Marker* find(int kind) const;
-  Marker* find(int kind);
-
-  const CellSkin* skin_;
-  int needed_ = 0;
-  std::vector<Marker> markers_;
-  float animated_seconds_ = 0;
-};
-
-// The side panel of removed special cells.
-class RemoveSpecCellsProgressControl : public GameControl {
- public:
-  explicit RemoveSpecCellsProgressControl(const std::string& path) : GameControl(path) {}
-  void set_total(int n) { total_ = n; }
-  void set_removed(int n) { removed_ = n; }
-  void inc_removed() { ++removed_; }
-  void set_icon(const boost::shared_ptr<Lark::Image>& icon) { icon_ = icon; }
-  int total() const { return total_; }
-  int removed() const { return removed_; }
-  math::Point2<int> get_icon_center() const;
-  math::Dimensions2<int> get_icon_dim() const { return {kIconSize, kIconSize}; }
-  static constexpr int kIconSize = 48;
-
- private:
-  int total_ = 0;
-  int removed_ = 0;
-  boost::shared_ptr<Lark::Image> icon_;
 };
 
 // Star bursts over the screen. Each star moves at its speed in a random direction for
@@ -350,6 +214,8 @@ class GetGoldEffectController : public Controller {
   void add(const math::Point2<int>& from, int gold) { coins_.push_back({from, gold}); }
   void set_layer(FlyFlowersEffectLayer* layer) { layer_ = layer; }
   FlyFlowersEffectLayer* layer() const { return layer_; }
+  // No part of the game starts a gold flight.
+  bool has_no_flight() const { return coins_.empty(); }
   void update(float /*dt*/) override {}
   struct Coins {
     math::Point2<int> from;
@@ -363,3 +229,8 @@ class GetGoldEffectController : public Controller {
 };
 
 }  // namespace vorna::petalis
+
+// The level controls that have files of their own; the levels reach them all through this one.
+#include "petalis/controls/DeadLimitControl.h"        // IWYU pragma: export
+#include "petalis/controls/GatheredFlowersControl.h"  // IWYU pragma: export
+#include "petalis/controls/SelectBonusControl.h"      // IWYU pragma: export

@@ -23,11 +23,6 @@ constexpr float kHighlightPeriod = 3.0f;
 constexpr math::Point2<int> kPanelCut{0, 132};
 constexpr math::Point2<int> kTutorialText{30, 170};
 
-// A skin image handed to a control that keeps it without owning it.
-boost::shared_ptr<Lark::Image> borrowed(Lark::Image* image) {
-  return boost::shared_ptr<Lark::Image>(image, [](Lark::Image*) {});
-}
-
 }  // namespace
 
 ClearingLevel::ClearingLevel(GameState& game, const LevelDescription& description, int cover,
@@ -136,7 +131,7 @@ void ClearingLevel::create_mode_controls(GameControl& parent) {
   // The flights under way when the level was saved were never counted: the board tells.
   remaining_ = count_on_board();
   progress_->set_removed(total_ - remaining_);
-  progress_->set_icon(borrowed(cover_image()));
+  progress_->set_icon(cover_image());
   if (highlights()) {
     if (cover_ == kCoverWeb)
       highlight_ = std::make_unique<HighlightWebControl>(&parent, board(), cell_skin());

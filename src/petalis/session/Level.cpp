@@ -130,12 +130,12 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
     const math::Point2<int> start{top_left.x + origin.x, top_left.y + origin.y};
     const math::Dimensions2<int> end{int(float(image.width) * 0.4f + 0.5f),
                                      int(float(image.height) * 0.4f + 0.5f)};
-    const math::Point2<int> buyer = bouquets_control_->buyer_point(*comb);
+    const math::Point2<int> buyer = bouquets_control_->buyer_centre(comb);
     const math::Point2<int> target{buyer.x - end.width / 2, buyer.y - end.height / 2};
     BouquetsControl* control = bouquets_control_.get();
     fly_comb_->fly(image, start, target, end, [this, control, comb] {
       // The control may have gone (and come back) while the picture flew.
-      if (bouquets_control_.get() == control) control->take_comb(comb);
+      if (bouquets_control_.get() == control) control->on_comb_delivered(comb);
     });
   }
   last_comb_cells_ = place.cells;
@@ -182,7 +182,7 @@ void Level::cell_struck(BoardManager& board, const CellIndex& position) {
   on_combination(board, CellSet{position});
 }
 
-bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->limit_reached(); }
+bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->is_limit_reached(); }
 
 std::unique_ptr<BackBoardControl> Level::create_back_board() {
   return std::make_unique<BackBoardControl>("root/back_board", board_, cell_skin());
@@ -209,8 +209,7 @@ void Level::release_bouquets_control() {
   // The combs still flying reach their buyers first; the buyers then stay with the level, so
   // that a game saved after its screen closed keeps them.
   if (fly_comb_) fly_comb_->deliver_all();
-  saved_buyers_.clear();
-  bouquets_control_->buyer_states(saved_buyers_);
+  bouquets_control_->save_buyers(saved_buyers_);
   bouquets_control_.reset();
 }
 
@@ -224,8 +223,9 @@ void Level::create_select_bonus_control(GameControl& parent) {
   bool any = false;
   for (const std::string& name : registry.enabled()) any = any || registry.has(name);
   if (!any) return;
-  select_bonus_control_ = std::make_unique<SelectBonusControl>(&parent, "root/select_bonus_control",
-                                                               board_control_.get());
+  select_bonus_control_ = std::make_unique<SelectBonusControl>(
+      &parent, "root/select_bonus_control", &game_->bonuses(), board_control_.get(),
+      board_manager_.get(), &controllers_);
 }
 
 void Level::release_dead_limit_control() { dead_limit_control_.reset(); }
@@ -252,7 +252,7 @@ void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
 
 bool Level::bonus_target(const std::string& name, math::Point2<int>& point) const {
   if (!select_bonus_control_) return false;
-  point = select_bonus_control_->button_point(name);
+  point = select_bonus_control_->bonus_target(name);
   return true;
 }
 
@@ -341,7 +341,7 @@ void Level::update(float dt) {
   if (select_bonus_control_) {
     if (is_goal_reached() && !bouquets_control_) select_bonus_control_->disable();
     select_bonus_control_->update(dt);
-    if (select_bonus_control_->is_finished()) release_select_bonus_control();
+    if (select_bonus_control_->is_done()) release_select_bonus_control();
   }
   if (leave_callback_ && board_control_) {
     if (slid_out_) {
@@ -410,7 +410,7 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
   const math::Point2<int> at = buyer.control->absolute_position();
   cut_out_image(veil, at, nullptr);
   cut_out_image(veil, buyer.position, buyer.image);
-  const math::Dimensions2<int> size = buyer.control->size();
+  const math::Dimensions2<int> size = buyer.control->dimensions();
   const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
   return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
                                                 true);
@@ -422,7 +422,8 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   // Without the comb's buyer (served meanwhile, or the control gone) the cells show alone.
   BouquetsControl::BuyerView buyer;
-  if (bouquets_control_ && last_comb_ && bouquets_control_->buyer_of_comb(*last_comb_, buyer)) {
+  if (bouquets_control_ && last_comb_ &&
+      bouquets_control_->find_buyer_with_comb(last_comb_, buyer)) {
     cut_out_image(veil, buyer.control->absolute_position(), nullptr);
     cut_out_image(veil, buyer.position, buyer.image);
   }
@@ -491,7 +492,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     BouquetsControl::BuyerView buyer;
     if (!bouquets_control_ || shown("bouquets_buers_comb")) {
       buyers_comb_done_ = true;
-    } else if (bouquets_control_->buyer_with_comb(buyer)) {
+    } else if (bouquets_control_->find_buyer_with_order(buyer)) {
       buyers_comb_done_ = true;
       return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_comb",
                             "bouquets_buers_comb");
@@ -501,7 +502,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     BouquetsControl::BuyerView buyer;
     if (!bouquets_control_ || shown("bouquets_gold")) {
       buyers_gold_done_ = true;
-    } else if (bouquets_control_->buyer_paying_gold(buyer)) {
+    } else if (bouquets_control_->find_buyer_with_prize(buyer)) {
       buyers_gold_done_ = true;
       return buyer_tutorial(session, buyer, "root/tutorial/@bouquets_buers_gold", "bouquets_gold");
     }
@@ -556,10 +557,10 @@ void Level::write_base(io::OStream& out) const {
   std::vector<BouquetsControl::BuyerState> buyers;
   bool follow = false;
   if (bouquets_control_) {
-    follow = bouquets_control_->has_busy_buyer() || combs_->can_add();
+    follow = bouquets_control_->any_buyer_present() || combs_->can_add();
     // The combs flying to their buyers are delivered before the buyers are taken.
     if (follow && fly_comb_) fly_comb_->deliver_all();
-    if (follow) bouquets_control_->buyer_states(buyers);
+    if (follow) bouquets_control_->save_buyers(buyers);
   } else {
     buyers = saved_buyers_;
     follow = !buyers.empty();

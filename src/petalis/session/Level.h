@@ -10,7 +10,7 @@
 // the comb set (int32 count, then string name and int32 count per entry in name order); the
 // whirl; bool buyers follow; when true, int32 count (-2: the count follows) and the buyers' states.
 //
-// Buyers follow when the buyers' control exists and a buyer is busy or the combs manager can
+// Buyers follow when the buyers' control exists and a buyer is present or the combs manager can
 // take a comb; without the control (its screen was closed) the buyers it left are written, so
 // that a game saved from the menu keeps its orders.
 #include <functional>

@@ -67,7 +67,7 @@ void ShootFlowersLevel::ShootedCellsVisualizer::add(
   flights_.push_back(flight);
 }
 
-void ShootFlowersLevel::ShootedCellsVisualizer::on_draw() {
+void ShootFlowersLevel::ShootedCellsVisualizer::count_flights() {
   dirty_ = false;
   for (auto it = flights_.begin(); it != flights_.end();) {
     const GatherShootedFlowerController* flight = it->get();
@@ -101,7 +101,7 @@ bool ShootFlowersLevel::wants_kind(int kind) const {
   if (!counter_) return false;
   const auto it = in_flight_.find(kind);
   if (it != in_flight_.end())
-    return counter_->gathered_count(kind) + it->second < description().count;
+    return counter_->get_kind_gathered(kind) + it->second < description().count;
   return !counter_->is_kind_complete(kind);
 }
 
@@ -144,7 +144,7 @@ void ShootFlowersLevel::update_mode(float dt) {
   if (counter_) counter_->update_animations(dt);
   // Nothing draws a headless game: the flights' arrivals are counted here when they asked for
   // a drawing pass.
-  if (visualizer_ && visualizer_->dirty()) visualizer_->on_draw();
+  if (visualizer_ && visualizer_->dirty()) visualizer_->count_flights();
   GameSession* session = GameSession::current();
   if (!session || !session->game_screen()) return;
   const boost::shared_ptr<User>& user = session->current_user();

@@ -45,7 +45,7 @@ class ShootFlowersLevel : public BasicLevel {
     void mark_dirty() { dirty_ = true; }
     bool dirty() const { return dirty_; }
     // The drawing pass: counts the arrivals, forgets the finished flights.
-    void on_draw();
+    void count_flights();
     const std::vector<boost::shared_ptr<GatherShootedFlowerController>>& flights() const {
       return flights_;
     }

@@ -3,28 +3,543 @@
 #include <algorithm>
 #include <iterator>
 
+#include <boost/make_shared.hpp>
+
+#include "lark/Color.h"
+#include "lark/LarkAppBase.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
+#include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/common/CommonControls.h"
+#include "petalis/controls/ActionController.h"
+#include "petalis/controls/ControlSkin.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "vorna/Random.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/stream_operators.h"
 #include "vorna/stream_ptr.h"
+#include "vorna/tindra/gui/ControlPropertyHolder.h"
+#include "vorna/tindra/gui/StaticImage.h"
+#include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/Tooltip.h"
 
 namespace vorna::petalis {
 
 namespace {
-constexpr int kOrderAttempts = 20;
+
+constexpr const char* kBalloonStyle = "root/tooltips/buyer_baloon";
+constexpr const char* kBuyerFont = "root/buyers/font";
+constexpr const char* kPrizePoints = "points";
+constexpr int kHintWidth = 200;
+constexpr int kHintGap = 5;
+
+Lark::WidgetManager* widget_manager() {
+  return Lark::gAppBase != nullptr ? Lark::gAppBase->mWidgetManager : nullptr;
+}
+
+// A fresh random number in [0, 1].
+float random_unit() { return float(vorna::rand()) / 32767.0f; }
+
+std::unique_ptr<Lark::MemoryImage> cleared_image(int width, int height) {
+  auto image = std::make_unique<Lark::MemoryImage>();
+  image->Create(std::max(1, width), std::max(1, height));
+  uint32_t* bits = image->GetBits();
+  std::fill(bits, bits + size_t(image->GetWidth()) * size_t(image->GetHeight()), 0u);
+  image->MarkBitsChanged();
+  return image;
+}
+
+std::unique_ptr<Lark::MemoryImage> preview_picture(const Comb& comb) {
+  auto image = cleared_image(comb.width(), comb.height());
+  Lark::Graphics g(image.get());
+  comb.draw(g);
+  return image;
+}
+
 }  // namespace
 
-bool BouquetsControl::Buyer::order(const CombKindTable& table, const std::vector<CellType>& kinds,
-                                   std::map<std::string, int>& comb_set, bool described_set,
-                                   CombsManager& manager, const CellLocks& places) {
+// ---------------------------------------------------------------------------------------------
+// The record
+
+void BouquetsControl::BuyerState::write(io::OStream& out) const {
+  out << 0 << order << prize << prize_points << look << arrive_delay << order_delay;
+}
+
+void BouquetsControl::BuyerState::read(io::IStream& in) {
+  int version = 0;
+  BuyerState read;
+  in >> version >> read.order >> read.prize >> read.prize_points >> read.look >>
+      read.arrive_delay >> read.order_delay;
+  if (!in.ok()) return;
+  if (read.order) in.keep_alive().insert(read.order);
+  *this = read;
+}
+
+void write_buyer_state(io::OStream& out, const BouquetsControl::BuyerState& state) {
+  state.write(out);
+}
+
+void read_buyer_state(io::IStream& in, BouquetsControl::BuyerState& state) { state.read(in); }
+
+// ---------------------------------------------------------------------------------------------
+// The balloon's input
+
+BaloonInputHandler::BaloonInputHandler(tindra::Tooltip* balloon, Lark::WidgetManager* manager,
+                                       boost::function<void()> callback)
+    : manager_(manager), callback_(std::move(callback)) {
+  if (balloon != nullptr && balloon->content()) {
+    set_position(balloon->content()->absolute_position());
+    set_dimensions(balloon->content()->dimensions());
+  }
+  if (manager_ != nullptr) manager_->AddWidget(widget());
+}
+
+BaloonInputHandler::~BaloonInputHandler() {
+  if (manager_ != nullptr && manager_->HasWidget(widget())) manager_->RemoveWidget(widget());
+}
+
+tindra::events::AcceptResult BaloonInputHandler::on_filter_event(const tindra::events::Event& e) {
+  return tindra::events::AcceptResult().set(dynamic_cast<const tindra::SelectPressEvent*>(&e) !=
+                                            nullptr);
+}
+
+tindra::events::HandleResult BaloonInputHandler::on_process_event(const tindra::events::Event& e) {
+  tindra::events::HandleResult result;
+  const auto* press = dynamic_cast<const tindra::SelectPressEvent*>(&e);
+  if (e.processed_by() != nullptr || press == nullptr || !hit_test(press->position()))
+    return result;
+  result.set(true);
+  if (callback_) callback_();
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A buyer
+
+BouquetsControl::Buyer::Buyer(BouquetsControl& panel, const std::string& name)
+    : panel_(&panel), alive_(boost::make_shared<Buyer*>(this)) {
+  holder_ = std::make_unique<tindra::PropertyControlHolder>(this, name, false);
+  order_delay_ = random_unit() * 5 + 1;
+  arrive_delay_ = random_unit() + 1;
+}
+
+BouquetsControl::Buyer::~Buyer() { hide_balloon(); }
+
+void BouquetsControl::Buyer::update(float dt) {
+  if (!is_present()) {
+    if (arrive_delay_ > 0) arrive_delay_ -= dt;
+  } else if (!order_ && prize_.empty() && order_delay_ > 0) {
+    order_delay_ -= dt;
+    if (order_delay_ <= 0) {
+      if (hover_)
+        order_delay_ = 0.01f;
+      else
+        show_wish();
+    }
+  }
+  if (!prize_.empty()) {
+    prize_left_ -= dt;
+    if (prize_left_ <= 0) collect_prize();
+  }
+}
+
+void BouquetsControl::Buyer::arrive(const std::string& look) {
+  play_game_sound("/bouquets/wait");
+  panel_->looks_in_use_.insert(look);
+  look_ = look;
+  picture_ = control_image(look);
+  mark_dirty();
+}
+
+void BouquetsControl::Buyer::on_click() {
+  if (!is_present()) return;
+  if (!prize_.empty())
+    collect_prize();
+  else if (!order_)
+    make_order();
+}
+
+void BouquetsControl::Buyer::make_order() {
+  order_delay_ = 0;
+  Level& level = *panel_->level_;
+  if (level.board_manager() == nullptr) return;
+  std::string name;
+  const boost::shared_ptr<Comb> comb = pick_order(
+      panel_->table_, panel_->kinds_, level.comb_set(), !level.description().comb_set.empty(),
+      level.combs(), level.board_manager()->places(), name);
+  if (!comb) return;
+  order_ = comb;
+  show_comb();
+}
+
+void BouquetsControl::Buyer::serve() {
+  prize_ = kPrizePoints;
+  prize_points_ = order_ ? order_->price() : 0;
+  order_.reset();
+  show_prize();
+}
+
+void BouquetsControl::Buyer::show_wish() {
+  play_game_sound("/bouquets/order");
+  hide_balloon();
+  show_balloon(Balloon::wish, text_picture(control_text("root/tooltips/@bouquet_order")), true);
+}
+
+void BouquetsControl::Buyer::show_comb() {
+  play_game_sound("/bouquets/comb");
+  hide_balloon();
+  show_balloon(Balloon::comb, has_control_skin() ? preview_picture(*order_) : nullptr, false);
+}
+
+void BouquetsControl::Buyer::show_prize() {
+  prize_left_ = kPrizeWait;
+  play_game_sound("/bouquets/gold");
+  hide_balloon();
+  show_balloon(Balloon::prize, text_picture(L"+" + std::to_wstring(prize_points_)), true);
+}
+
+void BouquetsControl::Buyer::collect_prize() {
+  play_game_sound("/bouquets/gather_gold");
+  panel_->looks_in_use_.erase(look_);
+  look_.clear();
+  picture_ = nullptr;
+  if (prize_ == kPrizePoints) panel_->level_->add_points(prize_points_);
+  prize_.clear();
+  prize_points_ = 0;
+  reset_delays();
+  hide_balloon();
+  mark_dirty();
+}
+
+void BouquetsControl::Buyer::reset_delays() {
+  order_delay_ = random_unit() * 5 + 1;
+  arrive_delay_ = random_unit() * 5 + 5;
+}
+
+std::unique_ptr<Lark::MemoryImage> BouquetsControl::Buyer::text_picture(
+    const std::wstring& text) const {
+  if (!has_control_skin()) return nullptr;
+  Lark::Font* font = control_font(kBuyerFont);
+  auto image = cleared_image(font->TextWidth(text), font->GetHeight());
+  Lark::Graphics g(image.get());
+  g.SetFont(font);
+  g.SetColor(Lark::Color(255, 255, 255, 255));
+  g.DrawString(text, 0, font->Ascent());
+  return image;
+}
+
+void BouquetsControl::Buyer::show_balloon(Balloon kind, std::unique_ptr<Lark::MemoryImage> picture,
+                                          bool input) {
+  balloon_kind_ = kind;
+  if (!picture) return;
+  balloon_picture_ = std::move(picture);
+  auto content = boost::make_shared<tindra::StaticImage>();
+  content->set_image(balloon_picture_.get());
+  balloon_ =
+      boost::make_shared<tindra::Tooltip>(kBalloonStyle, content, tindra::kCommonPropertyManagerId);
+  place_balloon();
+  Lark::WidgetManager* manager = widget_manager();
+  if (manager != nullptr) manager->AddWidget(balloon_->widget());
+  if (!input) return;
+  // The click removes this balloon and its handler: it is carried out on the next frame.
+  const boost::weak_ptr<Buyer*> alive = alive_;
+  BouquetsControl* panel = panel_;
+  balloon_input_ = std::make_unique<BaloonInputHandler>(balloon_.get(), manager, [panel, alive] {
+    panel->defer([alive] {
+      if (const boost::shared_ptr<Buyer*> buyer = alive.lock()) (*buyer)->on_click();
+    });
+  });
+}
+
+void BouquetsControl::Buyer::place_balloon() {
+  if (!balloon_) return;
+  const math::Point2<int> at = absolute_position();
+  const math::Dimensions2<int> size = dimensions();
+  const math::Dimensions2<int> balloon = balloon_->dimensions();
+  balloon_->set_position({at.x - balloon.width + int(balloon_->border_right() / 2),
+                          at.y + size.width / 2 - balloon.height});
+}
+
+void BouquetsControl::Buyer::hide_balloon() {
+  balloon_kind_ = Balloon::none;
+  if (!balloon_) return;
+  Lark::WidgetManager* manager = widget_manager();
+  if (manager != nullptr && manager->HasWidget(balloon_->widget()))
+    manager->RemoveWidget(balloon_->widget());
+  balloon_input_.reset();
+  balloon_.reset();
+  balloon_picture_.reset();
+}
+
+BouquetsControl::BuyerState BouquetsControl::Buyer::save_state() const {
+  return {order_, prize_, prize_points_, look_, order_delay_, arrive_delay_};
+}
+
+void BouquetsControl::Buyer::restore_state(const BuyerState& state) {
+  picture_ = nullptr;
+  hide_balloon();
+  order_ = state.order;
+  prize_ = state.prize;
+  prize_points_ = state.prize_points;
+  look_ = state.look;
+  order_delay_ = state.order_delay;
+  arrive_delay_ = state.arrive_delay;
+  if (!look_.empty()) {
+    panel_->looks_in_use_.insert(look_);
+    picture_ = control_image(look_);
+  }
+  if (!is_present()) return;
+  if (order_)
+    show_comb();
+  else if (!prize_.empty())
+    show_prize();
+  else if (order_delay_ <= 0)
+    show_wish();
+}
+
+boost::shared_ptr<tindra::Tooltip> BouquetsControl::Buyer::tooltip() {
+  if (!is_present() || !prize_.empty() || !has_control_skin()) return nullptr;
+  auto text = boost::make_shared<tindra::TextSpot>();
+  text->set_dimensions({kHintWidth, 0});
+  text->set_font(control_font(kHintFont));
+  boost::shared_ptr<tindra::Control> content;
+  if (order_) {
+    text->set_text(control_text("root/tooltips/@bouquet_comb_hint"));
+    content = boost::make_shared<ImageWithTextControl>(
+        boost::shared_ptr<Lark::Image>(preview_picture(*order_)), 0.75f, text, kHintGap);
+  } else {
+    text->set_text(control_text("root/tooltips/@bouquet_order_hint"));
+    content = boost::make_shared<ImageWithTextControl>(picture_, 0.85f, text, kHintGap);
+  }
+  return control_hint(content);
+}
+
+tindra::events::AcceptResult BouquetsControl::Buyer::on_filter_event(
+    const tindra::events::Event& e) {
+  return tindra::events::AcceptResult().set(dynamic_cast<const tindra::CursorEvent*>(&e) !=
+                                            nullptr);
+}
+
+tindra::events::HandleResult BouquetsControl::Buyer::on_process_event(
+    const tindra::events::Event& e) {
+  tindra::events::HandleResult result;
+  if (e.processed_by() != nullptr) return result;
+  if (const auto* move = dynamic_cast<const tindra::PositionEvent*>(&e)) {
+    hover_ = hit_test(move->position());
+  } else if (const auto* press = dynamic_cast<const tindra::SelectPressEvent*>(&e)) {
+    if (is_present() && hit_test(press->position())) {
+      result.set(true);
+      on_click();
+    }
+  }
+  return result;
+}
+
+void BouquetsControl::Buyer::on_draw(Lark::Graphics* g) {
+  if (picture_ != nullptr) g->DrawImage(picture_, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The panel
+
+int BouquetsControl::count_looks() {
+  tindra::Skin* skin = tindra::skin();
+  if (skin == nullptr) return 0;
+  int count = 0;
+  while (skin->find_image(kLookPrefix + std::to_string(count)) != nullptr) ++count;
+  return count;
+}
+
+std::string BouquetsControl::pick_look() const {
+  for (int i = 0; i < kPickTries && looks_ > 0; ++i) {
+    const std::string key = kLookPrefix + std::to_string(vorna::rand() % looks_);
+    if (looks_in_use_.count(key) == 0) return key;
+  }
+  return std::string(kLookPrefix) + "0";
+}
+
+BouquetsControl::BouquetsControl(const std::string& path, Level& level,
+                                 const boost::shared_ptr<GetGoldEffectController>& gold)
+    : GameControl(path), level_(&level), gold_(gold), table_(level.game_state().holder()) {
+  // Without a single buyer picture no buyer could ever show: refuse the panel.
+  looks_ = count_looks();
+  if (has_control_skin() && looks_ == 0) control_image(std::string(kLookPrefix) + "0");
+  std::vector<int> kinds;
+  level.cell_generator().kinds(kinds);
+  kinds_.assign(kinds.begin(), kinds.end());
+  roll_ = control_image(path + "/roll");
+  holder_ = std::make_unique<tindra::PropertyControlHolder>(this, path, false);
+  for (int i = 1; i <= kBuyers; ++i) {
+    auto buyer = boost::make_shared<Buyer>(*this, path + "/buyer_" + std::to_string(i));
+    tindra::Control::add_child(buyer.get());
+    buyers_.push_back(buyer);
+  }
+}
+
+BouquetsControl::~BouquetsControl() {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_) buyer->detach();
+}
+
+void BouquetsControl::defer(boost::function<void()> action) {
+  level_->controllers().add(boost::make_shared<ActionController>(std::move(action)));
+}
+
+void BouquetsControl::update(float dt) {
+  if (stopped_) {
+    mark_dirty();
+    fade_ -= dt;
+    if (fade_ <= 0) {
+      fade_ = 0;
+      finished_ = true;
+    }
+    return;
+  }
+  CombsManager& combs = level_->combs();
+  bool present = false;
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_) {
+    buyer->update(dt);
+    present = present || buyer->is_present();
+    if (buyer->can_arrive() && combs.can_add() && active_buyers_ < combs.remaining()) {
+      ++active_buyers_;
+      buyer->arrive(pick_look());
+    }
+  }
+  const bool gold_flying = gold_ && !gold_->has_no_flight();
+  if (!present && !combs.can_add() && !gold_flying && combs.empty()) stopped_ = true;
+}
+
+void BouquetsControl::stop() {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_) buyer->detach();
+  buyers_.clear();
+  stopped_ = true;
+}
+
+math::Point2<int> BouquetsControl::buyer_centre(const boost::shared_ptr<Comb>& comb) const {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->order() && buyer->order() == comb) {
+      const math::Point2<int> at = buyer->absolute_position();
+      const math::Dimensions2<int> size = buyer->dimensions();
+      return {at.x + size.width / 2, at.y + size.height / 2};
+    }
+  return {0, 0};
+}
+
+void BouquetsControl::on_comb_delivered(const boost::shared_ptr<Comb>& comb) {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->order() && buyer->order() == comb) {
+      buyer->serve();
+      --active_buyers_;
+      return;
+    }
+}
+
+bool BouquetsControl::any_buyer_present() const {
+  return std::any_of(buyers_.begin(), buyers_.end(),
+                     [](const boost::shared_ptr<Buyer>& b) { return b->is_present(); });
+}
+
+bool BouquetsControl::all_buyers_present() const {
+  return std::all_of(buyers_.begin(), buyers_.end(),
+                     [](const boost::shared_ptr<Buyer>& b) { return b->is_present(); });
+}
+
+BouquetsControl::BuyerView BouquetsControl::view_of(const Buyer& buyer) const {
+  BuyerView view;
+  view.control = &buyer;
+  view.image = buyer.picture();
+  view.position = buyer.absolute_position();
+  view.balloon = buyer.balloon();
+  return view;
+}
+
+bool BouquetsControl::click_buyer_at(const math::Point2<int>& point, BuyerView& out) {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->hit_test(point)) {
+      buyer->on_click();
+      out = view_of(*buyer);
+      return true;
+    }
+  return false;
+}
+
+bool BouquetsControl::click(int buyer) {
+  if (buyer < 0 || size_t(buyer) >= buyers_.size()) return false;
+  buyers_[size_t(buyer)]->on_click();
+  return buyers_[size_t(buyer)]->order() != nullptr;
+}
+
+bool BouquetsControl::find_buyer_with_order(BuyerView& out) const {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->order()) {
+      out = view_of(*buyer);
+      return true;
+    }
+  return false;
+}
+
+bool BouquetsControl::find_buyer_with_comb(const boost::shared_ptr<Comb>& comb,
+                                           BuyerView& out) const {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->order() && buyer->order() == comb) {
+      out = view_of(*buyer);
+      return true;
+    }
+  return false;
+}
+
+bool BouquetsControl::find_buyer_with_prize(BuyerView& out) const {
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_)
+    if (buyer->has_prize()) {
+      out = view_of(*buyer);
+      return true;
+    }
+  return false;
+}
+
+void BouquetsControl::save_buyers(std::vector<BuyerState>& out) const {
+  out.clear();
+  for (const boost::shared_ptr<Buyer>& buyer : buyers_) out.push_back(buyer->save_state());
+}
+
+void BouquetsControl::restore_buyers(const std::vector<BuyerState>& states) {
+  active_buyers_ = 0;
+  for (size_t i = 0; i < buyers_.size() && i < states.size(); ++i) {
+    buyers_[i]->restore_state(states[i]);
+    if (buyers_[i]->is_waiting_for_order() || states[i].order) ++active_buyers_;
+  }
+}
+
+void BouquetsControl::on_draw(Lark::Graphics* g) {
+  if (roll_ == nullptr) return;
+  if (fade_ == 1.0f) {
+    g->DrawImage(roll_, 0, 0);
+    return;
+  }
+  const bool colorize = g->GetTintImages();
+  const Lark::Color before = g->GetColor();
+  g->SetTintImages(true);
+  g->SetColor(Lark::Color(255, 255, 255, int(fade_ * 255 + 0.5f)));
+  g->DrawImage(roll_, 0, 0);
+  g->SetColor(before);
+  g->SetTintImages(colorize);
+}
+
+boost::shared_ptr<Comb> BouquetsControl::pick_order(const CombKindTable& table,
+                                                    const std::vector<CellType>& kinds,
+                                                    std::map<std::string, int>& comb_set,
+                                                    bool described_set, CombsManager& manager,
+                                                    const CellLocks& places, std::string& name) {
   std::vector<CellList> found;
-  for (int attempt = 0; attempt < kOrderAttempts; ++attempt) {
-    std::string name;
+  for (int attempt = 0; attempt < kPickTries; ++attempt) {
+    name.clear();
     if (described_set && !comb_set.empty()) {
       auto it = comb_set.begin();
       std::advance(it, size_t(vorna::rand()) % comb_set.size());
@@ -41,186 +556,10 @@ bool BouquetsControl::Buyer::order(const CombKindTable& table, const std::vector
     }
     comb->make_preview();
     manager.add(comb);
-    comb_ = comb;
-    wished_ = name;
-    return true;
+    return comb;
   }
-  return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The control
-
-void BouquetsControl::BuyerState::write(io::OStream& out) const {
-  out << 0 << comb << wish << phase << image << gold << timer;
-}
-
-void BouquetsControl::BuyerState::read(io::IStream& in) {
-  int version = 0;
-  BuyerState read;
-  in >> version >> read.comb >> read.wish >> read.phase >> read.image >> read.gold >> read.timer;
-  if (!in.ok()) return;
-  if (read.phase < away || read.phase > paying) {
-    fail_record(in, "Buyer: phase " + std::to_string(read.phase) + ".");
-    return;
-  }
-  if ((read.phase == ordered || read.phase == paying) != (read.comb != nullptr)) {
-    fail_record(in, "Buyer: phase " + std::to_string(read.phase) + " and its comb disagree.");
-    return;
-  }
-  if (read.comb) in.keep_alive().insert(read.comb);
-  *this = read;
-}
-
-BouquetsControl::BouquetsControl(const std::string& path, Level& level,
-                                 const boost::shared_ptr<GetGoldEffectController>& gold)
-    : GameControl(path), level_(&level), gold_(gold), table_(level.game_state().holder()) {
-  std::vector<int> kinds;
-  level.cell_generator().kinds(kinds);
-  kinds_.assign(kinds.begin(), kinds.end());
-  for (int i = 0; i < kBuyers; ++i) {
-    Seat& seat = seats_.emplace_back();
-    seat.image = "root/bouquets/buyer_" + std::to_string(i + 1);
-    seat.control = std::make_unique<GameControl>(seat.image);
-    seat.control->set_position({i * kBuyerStep, 0});
-    seat.control->set_size({kBuyerStep - 10, 120});
-    seat.control->set_visible(false);
-    add_child(seat.control.get());
-  }
-}
-
-BouquetsControl::~BouquetsControl() {
-  for (Seat& seat : seats_) seat.control->detach();
-}
-
-void BouquetsControl::send_away(Seat& seat) {
-  seat.buyer.clear();
-  seat.phase = away;
-  seat.gold = 0;
-  seat.timer = 0;
-  seat.control->set_visible(false);
-}
-
-void BouquetsControl::update(float dt) {
-  if (stopping_) {
-    stop_timer_ += dt;
-    return;
-  }
-  bool someone_waits = false;
-  for (Seat& seat : seats_) {
-    if (seat.phase == waiting) someone_waits = true;
-    if (seat.phase != paying) continue;
-    seat.timer -= dt;
-    if (seat.timer <= 0) send_away(seat);
-  }
-  if (someone_waits || !level_->combs().can_add()) return;
-  for (Seat& seat : seats_)
-    if (seat.phase == away) {
-      seat.phase = waiting;
-      seat.control->set_visible(true);
-      return;
-    }
-}
-
-bool BouquetsControl::click(int buyer) {
-  if (stopping_ || buyer < 0 || buyer >= kBuyers || !level_->board_manager()) return false;
-  Seat& seat = seats_[size_t(buyer)];
-  if (seat.phase != waiting) return false;
-  if (!seat.buyer.order(table_, kinds_, level_->comb_set(), !level_->description().comb_set.empty(),
-                        level_->combs(), level_->board_manager()->places()))
-    return false;
-  seat.phase = ordered;
-  return true;
-}
-
-void BouquetsControl::stop() {
-  stopping_ = true;
-  for (Seat& seat : seats_) seat.control->set_visible(false);
-}
-
-math::Point2<int> BouquetsControl::buyer_point(const Comb& comb) const {
-  for (const Seat& seat : seats_)
-    if (seat.buyer.comb().get() == &comb) return view_of(seat).position;
-  return absolute_position();
-}
-
-void BouquetsControl::take_comb(const boost::shared_ptr<Comb>& comb) {
-  for (Seat& seat : seats_) {
-    if (seat.buyer.comb() != comb || seat.phase != ordered) continue;
-    seat.phase = paying;
-    seat.gold = comb->price();
-    seat.timer = kPayTime;
-    level_->game_state().stat().add_gold(seat.gold);
-    if (gold_) gold_->add(view_of(seat).position, seat.gold);
-    return;
-  }
-}
-
-bool BouquetsControl::has_busy_buyer() const {
-  return std::any_of(seats_.begin(), seats_.end(), [](const Seat& seat) {
-    return seat.phase == ordered || seat.phase == paying;
-  });
-}
-
-BouquetsControl::BuyerState BouquetsControl::buyer(int i) const {
-  const Seat& seat = seats_[size_t(i)];
-  return {seat.buyer.comb(), seat.buyer.wished(), seat.phase, seat.image, seat.gold, seat.timer};
-}
-
-void BouquetsControl::buyer_states(std::vector<BuyerState>& out) const {
-  for (int i = 0; i < kBuyers; ++i) out.push_back(buyer(i));
-}
-
-void BouquetsControl::restore_buyers(const std::vector<BuyerState>& states) {
-  const auto& active = level_->combs().combs();
-  for (size_t i = 0; i < seats_.size() && i < states.size(); ++i) {
-    Seat& seat = seats_[i];
-    const BuyerState& state = states[i];
-    seat.buyer.restore(state.comb, state.wish);
-    seat.phase = state.phase;
-    seat.image = state.image;
-    seat.gold = state.gold;
-    seat.timer = state.timer;
-    seat.control->set_visible(seat.phase != away);
-    // An order the combs manager no longer holds is no order any more.
-    if (seat.phase == ordered &&
-        std::find(active.begin(), active.end(), state.comb) == active.end())
-      send_away(seat);
-  }
-}
-
-BouquetsControl::BuyerView BouquetsControl::view_of(const Seat& seat) const {
-  BuyerView view;
-  view.control = seat.control.get();
-  view.position = seat.control->absolute_position();
-  return view;
-}
-
-bool BouquetsControl::buyer_with_comb(BuyerView& out) const {
-  for (const Seat& seat : seats_)
-    if (seat.phase == ordered) {
-      out = view_of(seat);
-      return true;
-    }
-  return false;
-}
-
-bool BouquetsControl::buyer_of_comb(const Comb& comb, BuyerView& out) const {
-  for (const Seat& seat : seats_)
-    if (seat.buyer.comb().get() == &comb) {
-      out = view_of(seat);
-      return true;
-    }
-  return false;
-}
-
-bool BouquetsControl::buyer_paying_gold(BuyerView& out) const {
-  for (const Seat& seat : seats_)
-    if (seat.phase == paying) {
-      out = view_of(seat);
-      return true;
-    }
-  return false;
+  name.clear();
+  return nullptr;
 }
 
 }  // namespace vorna::petalis

@@ -87,7 +87,9 @@ TEST_F(ClearingTest, ACombinationClearsEachCoverOnceAndTheLandingCounts) {
     const vorna::math::Point2<int> cell = level.cell_skin().grid_to_pixel(1, 0);
     EXPECT_EQ(flight.from, (vorna::math::Point2<int>{150 + cell.x, 100 + cell.y}));
     const vorna::math::Point2<int> icon = level.progress()->get_icon_center();
-    EXPECT_EQ(flight.to, (vorna::math::Point2<int>{icon.x + 10 - 24, icon.y + 20 - 24}));
+    const vorna::math::Dimensions2<int> dim = level.progress()->get_icon_dim();
+    EXPECT_EQ(flight.to, (vorna::math::Point2<int>{icon.x + 10 - dim.width / 2,
+                                                   icon.y + 20 - dim.height / 2}));
     // The removal that follows only forgets the record: nothing flies twice.
     level.on_cell_removed(manager(), {0, 0});
     level.on_cell_removed(manager(), {1, 0});

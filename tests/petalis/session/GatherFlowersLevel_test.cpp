@@ -77,12 +77,14 @@ TEST_F(GatherTest, MarkedFlowersFlyAndCountOnArrival) {
   EXPECT_EQ(flight.from, (vorna::math::Point2<int>{150, 100}));  // the board's corner, no size
   vorna::math::Point2<int> marker;
   ASSERT_TRUE(level.counter()->get_kind_target(kind, marker));
-  EXPECT_EQ(flight.to, (vorna::math::Point2<int>{marker.x + 10 - 16, marker.y + 20 - 16}));
+  const vorna::math::Dimensions2<int> dim = level.counter()->get_flowers_dim();
+  EXPECT_EQ(flight.to, (vorna::math::Point2<int>{marker.x + 10 - dim.width / 2,
+                                                 marker.y + 20 - dim.height / 2}));
   EXPECT_EQ(level.gathered().at(kind), 0);
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers");
   run_flights(level);
   EXPECT_EQ(level.gathered().at(kind), 1);
-  EXPECT_EQ(level.counter()->gathered_count(kind), 1);
+  EXPECT_EQ(level.counter()->get_kind_gathered(kind), 1);
   EXPECT_EQ(level.stars()->stars().size(), 10u);
   EXPECT_EQ(level.last_target(), marker);
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers_detonate");
@@ -143,7 +145,7 @@ TEST_F(GatherTest, RecordKeepsGatheredAndRefusesStrangeKinds) {
   EXPECT_EQ(gather.gathered(), level.gathered());
   GameControl parent;
   gather.create_controls(parent);
-  EXPECT_EQ(gather.counter()->gathered_count(kind), 1);
+  EXPECT_EQ(gather.counter()->get_kind_gathered(kind), 1);
   // The gathered counts sit before the generator's record (version, four kinds) at the end.
   const size_t gathered = bytes.size() - (4 + 4 + 4 * 4) - (4 + 4 * 8);
   const struct {

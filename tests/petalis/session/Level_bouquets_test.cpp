@@ -22,7 +22,6 @@
 namespace {
 
 using namespace vorna::petalis;
-using Phase = BouquetsControl::Phase;
 
 class BouquetsLevelTest : public session_test::SessionTest {
  protected:
@@ -41,20 +40,33 @@ class BouquetsLevelTest : public session_test::SessionTest {
     level.create_visualizers(layer_);
     return level;
   }
-  // Buyer 0 orders a small comb, which then lies at the places given and is submitted.
+  // The first buyer who came orders a small comb, which then lies at the places given and is
+  // submitted.
   boost::shared_ptr<Comb> order_and_deliver(Level& level, const CellList& cells) {
     BouquetsControl& buyers = *level.bouquets_control();
-    buyers.update(0.01f);
-    EXPECT_TRUE(buyers.click(0));
-    boost::shared_ptr<Comb> comb = buyers.buyer(0).comb;
+    wait_for_wishes(buyers);
+    first_ = present(buyers, 0);
+    EXPECT_TRUE(buyers.click(first_));
+    boost::shared_ptr<Comb> comb = buyers.buyer(first_).order();
     level.on_comb(*level.board_manager(), comb, CombPlace{cells, comb});
     return comb;
+  }
+  // The index of the first present buyer from `from` on.
+  static int present(BouquetsControl& buyers, int from) {
+    for (int i = from; i < BouquetsControl::kBuyers; ++i)
+      if (buyers.buyer(i).is_present()) return i;
+    return -1;
+  }
+  // Every order delay has run out (the buyers came after 1 to 2 s and wish 1 to 6 s later).
+  static void wait_for_wishes(BouquetsControl& buyers) {
+    for (int i = 0; i < 810; ++i) buyers.update(0.01f);
   }
   std::string bytes_of(const GameState& game) {
     return player_file_bytes([&game](vorna::io::OStream& out) { game.write(out); });
   }
 
   Lark::MemoryImage flower_;
+  int first_ = -1;
   GameControl parent_;
   FlyFlowersEffectLayer layer_;
 };
@@ -72,13 +84,13 @@ TEST_F(BouquetsLevelTest, ADeliveredCombFliesShrunkToItsBuyer) {
   EXPECT_EQ(flight.end_size, (vorna::math::Dimensions2<int>{34, 26}));
   const vorna::math::Point2<int> cell = level.board_manager()->view().at(2, 1).get_position();
   EXPECT_EQ(flight.start, (vorna::math::Point2<int>{cell.x + 150, cell.y + 100}));
-  const vorna::math::Point2<int> buyer = level.bouquets_control()->buyer_point(*comb);
+  const vorna::math::Point2<int> buyer = level.bouquets_control()->buyer_centre(comb);
   EXPECT_EQ(flight.target, (vorna::math::Point2<int>{buyer.x - 17, buyer.y - 13}));
   EXPECT_TRUE(level.combs().combs().empty());
   EXPECT_EQ(level.last_comb_cells(), (CellList{{2, 1}}));
   for (int i = 0; i < 120; ++i) level.controllers().update(0.01f);
-  EXPECT_EQ(level.bouquets_control()->buyer(0).phase, Phase::paying);
-  EXPECT_EQ(game.stat().gold(), 10);
+  EXPECT_TRUE(level.bouquets_control()->buyer(first_).has_prize());
+  EXPECT_EQ(level.bouquets_control()->buyer(first_).prize_points(), 10);
 }
 
 TEST_F(BouquetsLevelTest, ACombLeavesTheActiveCombsWithoutAFlightToo) {
@@ -96,15 +108,15 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
   ASSERT_TRUE(game.start_level("market", 0));
   Level& level = open(game);
   order_and_deliver(level, {{1, 1}});
-  level.bouquets_control()->update(0.01f);
-  ASSERT_TRUE(level.bouquets_control()->click(1));  // a second order, not delivered
+  const int second = present(*level.bouquets_control(), first_ + 1);
+  ASSERT_TRUE(level.bouquets_control()->click(second));  // a second order, not delivered
   ASSERT_EQ(level.fly_comb_controller()->flights().size(), 1u);
   // The screen closes (the menu saves afterwards): the flying comb is delivered first.
   level.release_controls();
   ASSERT_EQ(level.saved_buyers().size(), 3u);
-  EXPECT_EQ(level.saved_buyers()[0].phase, Phase::paying);
-  EXPECT_EQ(level.saved_buyers()[1].phase, Phase::ordered);
-  EXPECT_EQ(game.stat().gold(), 10);
+  EXPECT_EQ(level.saved_buyers()[size_t(first_)].prize, "points");
+  EXPECT_EQ(level.saved_buyers()[size_t(first_)].prize_points, 10);
+  EXPECT_TRUE(level.saved_buyers()[size_t(second)].order);
   const std::string bytes = bytes_of(game);
   GameState again("adventure");
   {
@@ -115,7 +127,7 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
   EXPECT_EQ(bytes_of(again), bytes);
   Level& reread = *again.current_level();
   ASSERT_EQ(reread.saved_buyers().size(), 3u);
-  EXPECT_EQ(reread.saved_buyers()[1].comb, reread.combs().combs().at(0));
+  EXPECT_EQ(reread.saved_buyers()[size_t(second)].order, reread.combs().combs().at(0));
   // The screen opens again: the buyers come back when the board has arrived.
   GameControl parent;
   reread.create_controls(parent);
@@ -123,8 +135,14 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
   for (int i = 0; i < 8; ++i) reread.update(0.01f);
   ASSERT_TRUE(reread.bouquets_control());
   EXPECT_TRUE(reread.saved_buyers().empty());
-  EXPECT_EQ(reread.bouquets_control()->buyer(1).phase, Phase::ordered);
-  EXPECT_EQ(reread.bouquets_control()->buyer(1).comb, reread.combs().combs().at(0));
+  EXPECT_EQ(reread.bouquets_control()->buyer(second).order(), reread.combs().combs().at(0));
+  EXPECT_TRUE(reread.bouquets_control()->buyer(first_).has_prize());
+  EXPECT_NEAR(reread.bouquets_control()->buyer(first_).prize_left(), 30, 0.05)
+      << "a saved prize shows again for 30 seconds";
+  // A comb formed after the load serves the buyer who ordered it.
+  const boost::shared_ptr<Comb> comb = reread.combs().combs().at(0);
+  reread.bouquets_control()->on_comb_delivered(comb);
+  EXPECT_TRUE(reread.bouquets_control()->buyer(second).has_prize());
 }
 
 TEST_F(BouquetsLevelTest, BuyerTutorials) {
@@ -136,8 +154,9 @@ TEST_F(BouquetsLevelTest, BuyerTutorials) {
   Level& level = open(game);
   BouquetsControl& buyers = *level.bouquets_control();
   EXPECT_FALSE(level.show_intro(session));
-  buyers.update(0.01f);
-  ASSERT_TRUE(buyers.click(0));
+  wait_for_wishes(buyers);
+  const int buyer = present(buyers, 0);
+  ASSERT_TRUE(buyers.click(buyer));
   auto screen = level.show_intro(session);
   auto* comb_tutorial = dynamic_cast<TutorialSimpleScreen*>(screen.get());
   ASSERT_TRUE(comb_tutorial);
@@ -145,7 +164,7 @@ TEST_F(BouquetsLevelTest, BuyerTutorials) {
   EXPECT_EQ(comb_tutorial->veil().holes.size(), 2u);
   EXPECT_TRUE(comb_tutorial->flip_vertically());
   EXPECT_FALSE(level.show_intro(session));  // once
-  const boost::shared_ptr<Comb> comb = buyers.buyer(0).comb;
+  const boost::shared_ptr<Comb> comb = buyers.buyer(buyer).order();
   level.on_comb(*level.board_manager(), comb, CombPlace{{{1, 0}, {2, 0}}, comb});
   screen = level.show_intro(session);
   auto* first = dynamic_cast<TutorialSimpleScreen*>(screen.get());

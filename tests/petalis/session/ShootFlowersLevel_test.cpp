@@ -188,7 +188,7 @@ TEST_F(ShootTest, FlowersFlyingWhenSavedCountAtOnceAfterReading) {
   shoot_level.create_controls(parent);
   EXPECT_TRUE(shoot_level.in_flight().empty());
   EXPECT_EQ(shoot_level.gathered().at(kind), 1);
-  EXPECT_EQ(shoot_level.counter()->gathered_count(kind), 1);
+  EXPECT_EQ(shoot_level.counter()->get_kind_gathered(kind), 1);
   EXPECT_FLOAT_EQ(shoot_level.clock().get_time(), 299.5f);
   shoot_level.release_controls();
   // Damaged records fail and leave the level as it was.

@@ -11,7 +11,14 @@
 namespace {
 
 using namespace board_test;
-using Buyer = BouquetsControl::Buyer;
+
+// An order as a buyer places it: the comb, and the comb set's name it was made from.
+struct Buyer {
+  boost::shared_ptr<Comb> comb_;
+  std::string wished_;
+  const boost::shared_ptr<Comb>& comb() const { return comb_; }
+  const std::string& wished() const { return wished_; }
+};
 
 struct Shop {
   explicit Shop(const std::string& board = "0 1 2 3\n 4 5 6 7\n0 1 2 3")
@@ -21,8 +28,10 @@ struct Shop {
     vorna::srand(3);
   }
   bool order(Buyer& buyer) {
-    return buyer.order(table, kinds, comb_set, described, move.level().combs(),
-                       move.manager().places());
+    buyer.comb_ =
+        BouquetsControl::pick_order(table, kinds, comb_set, described, move.level().combs(),
+                                    move.manager().places(), buyer.wished_);
+    return buyer.comb_ != nullptr;
   }
   testing_support::TempDir dir;
   Move move;

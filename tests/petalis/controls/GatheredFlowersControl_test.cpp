@@ -1,0 +1,138 @@
+// The goal read-outs: the gathered-flowers panel's kinds and their fill, the removal counter
+// with every place covered, and the clock's text and count-down.
+#include "petalis/controls/GatheredFlowersControl.h"
+
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "petalis/view/CellSkin.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using Point = vorna::math::Point2<int>;
+
+constexpr uint32_t kBack = 0xFF000000u;
+constexpr uint32_t kFill = 0xFF00FF00u;
+constexpr uint32_t kGag = 0xFF0000FFu;
+
+const char* const kSkin =
+    "<gathered_flowers_control><p0 position=\"0; 0\"/><p1 position=\"20; 0\"/>"
+    "<p2 position=\"40; 0\"/><open_anim play_time=\"0.5\"/></gathered_flowers_control>";
+
+class GoalControlsTest : public ::testing::Test, public controls_test::ControlsFixture {
+ protected:
+  GoalControlsTest() : ControlsFixture(kSkin), cell_skin_("", "", {0, 0}, {0, 0}) {
+    picture("root/gathered_flowers_control/back", 10, 40, 0xFF202020u);
+    picture("root/gathered_flowers_control/fill", 10, 40, kFill);
+    picture("root/gathered_flowers_control/gag", 10, 40, kGag);
+    picture("root/gathered_flowers_control/open_anim", 10, 40, 0xFFFFFFFFu);
+    font_at("root/tooltips/tooltip/font");
+    font_at("clock");
+    property("root/levels/survival/time", {{"time_text_font", "clock"}});
+  }
+  // The rows of the fill drawn in the marker's column from the bottom.
+  static int filled_rows(Lark::MemoryImage& canvas, int x) {
+    int rows = 0;
+    for (int y = 39; y >= 0 && at(canvas, x, y) == kFill; --y) ++rows;
+    return rows;
+  }
+  CellSkin cell_skin_;
+};
+
+TEST_F(GoalControlsTest, KindsCompleteOnceAndAnswerForMissingKinds) {
+  GatheredFlowersControl panel("root/gathered_flowers_control", cell_skin_);
+  panel.set_needed_count(3);
+  EXPECT_TRUE(panel.is_complete()) << "no kinds";
+  panel.add_kind(4);
+  panel.add_kind(1);
+  EXPECT_FALSE(panel.is_complete());
+  Point target{-1, -1};
+  ASSERT_TRUE(panel.get_kind_target(1, target));
+  EXPECT_EQ(target, (Point{25, 20})) << "marker 1, the second kind added, plus half the fill";
+  EXPECT_FALSE(panel.get_kind_target(6, target));
+  EXPECT_EQ(target, (Point{25, 20}));
+
+  EXPECT_TRUE(panel.add_gathered(4, 5)) << "past the needed count";
+  EXPECT_TRUE(panel.is_kind_complete(4));
+  EXPECT_FALSE(panel.add_gathered(4, 1));
+  EXPECT_FALSE(panel.add_gathered(6, 1));
+  EXPECT_TRUE(panel.is_kind_complete(6));
+  EXPECT_EQ(panel.get_kind_gathered(6), 3);
+  EXPECT_EQ(panel.get_kind_gathered(4), 3);
+  EXPECT_TRUE(panel.add_gathered(1, 2));
+  EXPECT_EQ(panel.get_kind_gathered(1), 2);
+  EXPECT_TRUE(panel.kinds().at(1).hint) << "an incomplete kind keeps its hint";
+  EXPECT_FALSE(panel.kinds().at(4).hint);
+  panel.complete_kind(1);
+  EXPECT_TRUE(panel.is_complete());
+  EXPECT_FALSE(panel.kinds().at(1).hint);
+}
+
+TEST_F(GoalControlsTest, TheFillRisesWithTheGatheredShareWithinItsImage) {
+  struct Case {
+    int needed, gathered, rows;
+  };
+  const Case cases[] = {{10, 0, 0}, {10, 5, 20}, {10, 9, 36}, {3, 1, 13}, {0, 0, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gathered << " of " << c.needed);
+    GatheredFlowersControl panel("root/gathered_flowers_control", cell_skin_);
+    panel.set_needed_count(c.needed);
+    panel.add_kind(2);
+    if (c.gathered > 0) panel.add_gathered(2, c.gathered);
+    auto canvas = draw(panel, 60, 40, kBack);
+    EXPECT_EQ(filled_rows(*canvas, 5), c.rows);
+  }
+}
+
+TEST_F(GoalControlsTest, TheRemovalCounterCoversItsOtherPlaces) {
+  // The panel's places are properties of their own (the gathered panel copies its skin
+  // positions there).
+  for (int i = 1; i < 8; ++i)
+    property("root/gathered_flowers_control/p" + std::to_string(i),
+             {{"position", std::to_string(i * 20) + "; 0"}});
+  RemoveSpecCellsProgressControl progress("root/remove_spec_cell_progress");
+  auto bare = draw(progress, 160, 40, kBack);
+  EXPECT_EQ(at(*bare, 5, 39), kGag) << "no total: the gag at marker 0 and no fill";
+  EXPECT_EQ(at(*bare, 25, 0), kGag);
+  EXPECT_EQ(at(*bare, 145, 0), kGag);
+  struct Case {
+    int total, removed, rows;
+  };
+  for (const Case& c : {Case{4, 1, 10}, Case{4, 4, 40}, Case{4, 9, 40}}) {
+    progress.set_total(c.total);
+    progress.set_removed(c.removed);
+    auto canvas = draw(progress, 160, 40, kBack);
+    EXPECT_EQ(filled_rows(*canvas, 5), c.rows) << c.removed << " of " << c.total;
+  }
+  EXPECT_EQ(progress.get_icon_center(), (Point{5, 20}));
+}
+
+TEST_F(GoalControlsTest, TheClockShowsWholeMinutesAndSeconds) {
+  TimeControl clock("root/levels/survival/time");
+  struct Case {
+    float seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {65.9f, "1:05"}, {9.99f, "0:09"}, {725, "12:05"}, {0, "0:00"}, {60, "1:00"}};
+  for (const Case& c : cases) {
+    clock.set_time(c.seconds);
+    EXPECT_EQ(clock.text(), c.text) << c.seconds;
+  }
+  clock.set_time(0.5f);
+  clock.update(2);
+  EXPECT_EQ(clock.get_time(), 0) << "a count-down stops at zero";
+  EXPECT_TRUE(clock.is_time_over());
+  EXPECT_EQ(clock.text(), "0:00");
+  clock.set_time(30);
+  clock.stop();
+  clock.update(5);
+  EXPECT_EQ(clock.get_time(), 30);
+  font.drawn.clear();
+  draw(clock, 100, 20);
+  ASSERT_EQ(font.drawn.size(), 1u);
+  EXPECT_EQ(font.drawn[0].substr(0, 5), "0:30@");
+}
+
+}  // namespace
