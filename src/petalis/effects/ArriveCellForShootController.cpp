@@ -240,7 +240,11 @@ bool ArriveCellForShootController::fade_remaining(float dt) {
   for (const FallingFlower& flower : flowers_) {
     if (flower.fall->is_done()) continue;
     flower.view->set_alpha(flower.view->get_alpha() - kEndFadeSpeed * dt);
-    visible = visible || flower.view->get_alpha() > 0;
+    // A flower faded out is over: it leaves the sky at the next update.
+    if (flower.view->get_alpha() <= 0)
+      flower.fall->finish();
+    else
+      visible = true;
   }
   return visible;
 }

@@ -103,6 +103,7 @@ class ArriveCellForShootController : public Controller {
   // Never finishes.
   void update(float dt) override;
   // The flower under the point whose fall still runs, smallest (farthest) first; null for none.
+  // A flower record stays in place until the list next changes (an update or an added flower).
   FallingFlower* find_at(const math::Point2<int>& point);
   // Scores the flower (5 x the combo, which grows by one) and starts its rising score.
   void gather(FallingFlower& flower);
@@ -111,8 +112,8 @@ class ArriveCellForShootController : public Controller {
   // No batch after this one; the flowers in the sky go on falling.
   void stop_arrivals() { stopped_ = true; }
   bool arrivals_stopped() const { return stopped_; }
-  // The level's end: the flowers still falling lose 1 of alpha a second; true while one of
-  // them is still visible.
+  // The level's end: the flowers still falling lose 1 of alpha a second, and a flower faded out
+  // ends its fall; true while one of them is still visible.
   bool fade_remaining(float dt);
   // Adds one flower of the cell with its top-left at the point, at the depth and without a
   // random draw (the tests and the bots place their own); null once the arrivals stopped.

@@ -116,14 +116,15 @@ TEST_F(StreamTest, CombosScoreFiveTenFifteenAndAMissStartsAgain) {
 }
 
 TEST_F(StreamTest, AGatheredScoreRisesAPixelAnUpdateAndGoesAfterAHundred) {
-  stream_->stop_arrivals();
-  auto* shot = place(0.5f, 1);
+  // A flower record stays where it is until the stream's list changes.
   auto* missed = place(1, 2);
-  const CellView* gathered_view = shot->view.get();
   const CellView* missed_view = missed->view.get();
+  missed->fall->finish();
+  auto* shot = place(0.5f, 1);
+  const CellView* gathered_view = shot->view.get();
   shot->fall->finish();
   stream_->gather(*shot);
-  missed->fall->finish();
+  stream_->stop_arrivals();
   const ArriveCellForShootController::FloatPoints score = *shot->score;
   EXPECT_EQ(score.start_y, -2000 + 20);
   EXPECT_EQ(score.full_size_y, score.start_y - 50);
