@@ -17,6 +17,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/ClearingLevels.h"
 #include "petalis/session/FindPairsLevel.h"
 #include "petalis/session/GameState.h"
@@ -89,8 +90,8 @@ void BM_ShootFlowersPlay(benchmark::State& state) {
       if (frames % 5 == 0) {
         auto kind = level.gathered().begin();
         std::advance(kind, vorna::rand() % int(level.gathered().size()));
-        arrival->add_item(boost::make_shared<Cell>(CellType(kind->first), kStateNormal),
-                          level.cell_skin(), {40, 40});
+        arrival->add_flower(boost::make_shared<Cell>(CellType(kind->first), kStateNormal),
+                            {40, 40});
         level.board_control()->shoot({50, 50});
       }
       game.update(kStep);

@@ -18,12 +18,16 @@
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LocalBonusGenerator.h"
+#include "petalis/effects/DefferedAddFloatPoints.h"
+#include "petalis/effects/FloatPointsRenderer.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
+#include "petalis/effects/SubmitEffectControllers.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "petalis/view/Controller.h"
-#include "petalis/view/SubmitEffects.h"
+#include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
@@ -33,6 +37,10 @@ constexpr int kMaxRerolls = 20;
 }  // namespace
 
 Board& board_of(BoardManager& manager) { return manager.board(); }
+
+void set_text_param(tindra::WideSubstitutions& params, const std::wstring& name, int value) {
+  params[name] = std::to_wstring(value);
+}
 
 // ---- gravity ----
 
@@ -88,12 +96,26 @@ BoardManager::BoardManager(Level& level)
       view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
       animator_(view_.get()),
       gravity_(*this),
-      finder_(level.board()) {
+      finder_(level.board()),
+      submit_effects_(boost::make_shared<FloatStringForSubmitController>()) {
   view_->set_controllers(&level.controllers());
+  level.controllers().add(submit_effects_);
+  rating_listener_ =
+      std::make_unique<StringForSubmitImageStarter>(&submit_strings_, submit_effects_.get());
   host_->board_listeners().add(&move_checker_);
+  host_->board_listeners().add(rating_listener_.get());
 }
 
-BoardManager::~BoardManager() { host_->board_listeners().remove(&move_checker_); }
+BoardManager::~BoardManager() {
+  complete_bonus_flights();
+  host_->board_listeners().remove(rating_listener_.get());
+  host_->board_listeners().remove(&move_checker_);
+  // The controller stays in the level's list until its next pass: it must not redraw a
+  // control that goes with the board.
+  submit_effects_->set_parent(nullptr);
+  submit_effects_->finish();
+  if (deferred_points_) deferred_points_->finish();
+}
 
 Board& BoardManager::board() const { return host_->board(); }
 
@@ -270,11 +292,27 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   if (!prototype || !level_->bonus_target(name, target)) return;
   const CellView& cell_view = view_->at(p);
   const math::Point2<int> origin = skin().get_board_position();
+  // The icon starts on the cell's place on screen.
+  auto icon = boost::make_shared<tindra::AnimationSpot>();
+  icon->set_position({origin.x + cell_view.get_x(), origin.y + cell_view.get_y()});
   // The stock and the prototype belong to the game, which outlives every flight.
   Bonuses* stock = &host_->bonus_stock();
-  add_effect(boost::make_shared<FlyGatherBonusController2>(
-      name, math::Point2<int>(origin.x + cell_view.get_x(), origin.y + cell_view.get_y()), target,
-      [stock, prototype] { stock->add_charge(*prototype); }));
+  auto flight = boost::make_shared<FlyGatherBonusController2>(
+      icon, target, [stock, prototype] { stock->add_charge(*prototype); });
+  std::erase_if(bonus_flights_, [](const boost::weak_ptr<FlyGatherBonusController2>& f) {
+    const boost::shared_ptr<FlyGatherBonusController2> held = f.lock();
+    return !held || held->is_done();
+  });
+  bonus_flights_.push_back(flight);
+  add_effect(flight);
+}
+
+void BoardManager::complete_bonus_flights() {
+  // A callback may start another flight: take the list first.
+  std::vector<boost::weak_ptr<FlyGatherBonusController2>> flights;
+  flights.swap(bonus_flights_);
+  for (const boost::weak_ptr<FlyGatherBonusController2>& f : flights)
+    if (const boost::shared_ptr<FlyGatherBonusController2> held = f.lock()) held->complete();
 }
 
 void BoardManager::removal_done(const CellIndex& p) {
@@ -416,24 +454,31 @@ boost::shared_ptr<Lark::MemoryImage> BoardManager::float_string_image(const std:
 }
 
 void BoardManager::float_text(const std::string& what, const CellIndex& p) {
-  float_string_image(what);
   announced_.emplace_back(what, p);
+  const boost::shared_ptr<Lark::MemoryImage> image = float_string_image(what);
+  if (image)
+    submit_effects_->float_image(image, cell_centre(p), nullptr,
+                                 std::wstring(what.begin(), what.end()));
 }
 
 namespace {
 const char* const kLightningEffect = "root/bonuses/lightning_bolt_effect";
 const char* const kExplosionImage = "particles/bomb_bonus_explosion";
 
-// The frame size and play time of the lightning bolt's animation; none without a skin.
-void lightning_art(math::Dimensions2<int>& frame, float& play_time) {
-  frame = {0, 0};
-  play_time = 1;
+// The lightning bolt's flash, from the skin; without a skin a spot without frames that plays
+// one second.
+boost::shared_ptr<tindra::AnimationSpot> lightning_spot() {
+  auto spot = boost::make_shared<tindra::AnimationSpot>();
+  if (tindra::skin())
+    tindra::load_animation_spot(*spot, kLightningEffect);
+  else
+    spot->set_play_time(1);
+  return spot;
+}
+
+Lark::Image* explosion_sprite() {
   tindra::Skin* skin = tindra::skin();
-  if (!skin) return;
-  const Lark::Image* image = skin->image(kLightningEffect);
-  frame = {image->GetWidth() / std::max(1, image->mNumCols),
-           image->GetHeight() / std::max(1, image->mNumRows)};
-  play_time = skin->get_float(kLightningEffect, "play_time", 1.0f);
+  return skin ? skin->image(kExplosionImage) : nullptr;
 }
 }  // namespace
 
@@ -445,31 +490,15 @@ math::Point2<int> BoardManager::cell_centre(const CellIndex& p) const {
           origin.y + cell_view.get_y() + (image ? image->GetHeight() / 2 : 0)};
 }
 
-void BoardManager::add_effect(const boost::shared_ptr<Controller>& effect) {
-  effects_.erase(std::remove_if(effects_.begin(), effects_.end(),
-                                [](const boost::weak_ptr<Controller>& e) {
-                                  const boost::shared_ptr<Controller> held = e.lock();
-                                  return !held || held->is_done();
-                                }),
-                 effects_.end());
-  effects_.push_back(effect);
-  level_->controllers().add(effect);
+void BoardManager::add_effect(const boost::shared_ptr<Controller2>& effect) {
+  submit_effects_->add(effect);
 }
 
-std::vector<boost::shared_ptr<Controller>> BoardManager::running_effects() const {
-  std::vector<boost::shared_ptr<Controller>> running;
-  for (const boost::weak_ptr<Controller>& effect : effects_) {
-    boost::shared_ptr<Controller> held = effect.lock();
-    if (held && !held->is_done()) running.push_back(std::move(held));
-  }
-  return running;
-}
+bool BoardManager::submit_effects_running() const { return !submit_effects_->has_no_sequences(); }
 
-bool BoardManager::submit_effects_running() {
-  return std::any_of(effects_.begin(), effects_.end(), [](const boost::weak_ptr<Controller>& e) {
-    const boost::shared_ptr<Controller> held = e.lock();
-    return held && !held->is_done();
-  });
+const FloatPointsRenderer& BoardManager::float_points_renderer() {
+  if (!float_points_renderer_) float_points_renderer_ = std::make_unique<FloatPointsRenderer>();
+  return *float_points_renderer_;
 }
 
 void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
@@ -480,17 +509,17 @@ void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSet
       float_text("lightning_bolt", p);
       struck_rows.insert(p.y);
       // The flash centred on the cell, kept within the board's width.
-      math::Dimensions2<int> frame;
-      float play_time = 1;
-      lightning_art(frame, play_time);
+      const boost::shared_ptr<tindra::AnimationSpot> flash = lightning_spot();
+      const math::Dimensions2<int> frame = flash->frame_size();
       const math::Point2<int> centre = cell_centre(p);
       const int left = skin().get_board_position().x;
       const int right = left + skin().get_board_dimensions().width;
       int flash_x = centre.x - frame.width / 2;
       if (flash_x < left) flash_x = left;
       if (flash_x + frame.width > right) flash_x = right - frame.width;
-      add_effect(boost::make_shared<DrawAnimationController2>(
-          kLightningEffect, math::Point2<int>(flash_x, centre.y - frame.height / 2), play_time));
+      flash->set_position({flash_x, centre.y - frame.height / 2});
+      flash->play();
+      add_effect(boost::make_shared<DrawAnimationController2>(flash));
       for (int x = 0; x < board().width(); ++x) {
         const CellIndex target(x, p.y);
         if (!is_protected(target, comb_cells, combinations) &&
@@ -516,7 +545,7 @@ void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combina
           if (is_protected(target, comb_cells, combinations) || board().at(target).kind() != kind)
             continue;
           add_effect(boost::make_shared<DrawParticlesController2>(
-              kExplosionImage, "data/particles/bomb_bonus.psi", cell_centre(target)));
+              explosion_sprite(), "data/particles/bomb_bonus.psi", cell_centre(target)));
           strike(target, 5);
         }
       }
@@ -534,7 +563,7 @@ void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combina
       fired = true;
       float_text("sota", p);
       add_effect(boost::make_shared<DrawParticlesController2>(
-          kExplosionImage, "data/particles/sota_bonus.psi", cell_centre(p)));
+          explosion_sprite(), "data/particles/sota_bonus.psi", cell_centre(p)));
       hex_neighbours(board(), p, neighbours);
       for (const CellIndex& target : neighbours) {
         if (!is_protected(target, comb_cells, combinations)) strike(target, 10);
@@ -551,14 +580,16 @@ void BoardManager::add_float_points(int points, const CellIndex& position) {
       skin().get_board_position().x + cell_view.get_x() + cell.width / 2,
       skin().get_board_position().y + cell_view.get_y() + cell.height / 2);
   if (!deferred_points_ || deferred_points_->is_done()) {
-    deferred_points_ = boost::make_shared<DefferedAddFloatPoints>(&floated_points_);
-    add_effect(deferred_points_);
+    deferred_points_ =
+        boost::make_shared<DefferedAddFloatPoints>(submit_effects_.get(), &float_points_renderer());
+    level_->controllers().add(deferred_points_);
   }
   deferred_points_->add(points, point, position);
 }
 
 void BoardManager::float_points_at(int points, const math::Point2<int>& point) {
-  floated_points_.push_back({points, point});
+  submit_effects_->float_image(float_points_renderer().render(points), point, nullptr,
+                               float_points_text(points));
 }
 
 }  // namespace vorna::petalis

@@ -30,11 +30,16 @@
 #include "petalis/board/CombPlace.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
-#include "petalis/view/SubmitEffects.h"
+#include "petalis/effects/StringForSubmitImageStarter.h"
 #include "vorna/math/Vector2.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace Lark {
 class MemoryImage;
+}
+
+namespace vorna::tindra {
+class Control;
 }
 
 namespace vorna::petalis {
@@ -45,6 +50,11 @@ class BoardManager;
 class BoardView;
 class CellGenerator;
 class CellSkin;
+class Controller2;
+class DefferedAddFloatPoints;
+class FloatPointsRenderer;
+class FloatStringForSubmitController;
+class FlyGatherBonusController2;
 class Level;
 
 // Lets the cells fall into the empty places and new cells arrive.
@@ -67,6 +77,10 @@ class BoardGravity {
 // passes through the place among the idle places, at most 20 times.
 void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
                        CellGenerator& generator);
+
+// Stores the int as decimal wide text under the placeholder ("%points%") of a text's
+// substitutions.
+void set_text_param(tindra::WideSubstitutions& params, const std::wstring& name, int value);
 
 class BoardManager {
  public:
@@ -110,20 +124,26 @@ class BoardManager {
   void apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations);
   void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
-  // Floats a text image named `what` (a bonus name, "butterfly") up from the cell's centre.
-  // Nothing is drawn yet: the float is kept in announced().
+  // Floats the text image named `what` (a local bonus's name) up from the cell's centre, when
+  // there is one (float_string_image); every name is kept in announced().
   void float_text(const std::string& what, const CellIndex& position);
   // The floating text of a local bonus ("lightning_bolt", "bomb", "sota"): the skin's text in
   // the bonus's font and colour, made on first use and kept for the level. None for another
   // name, or while no skin is installed; a missing font raises the skin's error.
   boost::shared_ptr<Lark::MemoryImage> float_string_image(const std::string& bonus);
-  // The effects of submissions (floats, animations, particles, bonus icons in flight) run in
-  // the level's controller list; true while one of them still plays.
-  bool submit_effects_running();
-  // The effects still playing, in the order they started.
-  std::vector<boost::shared_ptr<Controller>> running_effects() const;
-  // Adds an effect to the level's controller list and follows it.
-  void add_effect(const boost::shared_ptr<Controller>& effect);
+  // The effects of submissions (floating images, animations, particles, bonus icons in
+  // flight): one controller made with the board manager, in the level's controller list for
+  // the board manager's life.
+  FloatStringForSubmitController& submit_effects() const { return *submit_effects_; }
+  // True while one of the submit effects still plays.
+  bool submit_effects_running() const;
+  // Appends an effect's chain to the submit effects.
+  void add_effect(const boost::shared_ptr<Controller2>& effect);
+  // Lands every bonus icon still in flight: its button is charged now. The level calls it before
+  // it saves; the board manager's end does it too, so each flight charges exactly once.
+  void complete_bonus_flights();
+  // The renderer of the "+N" images, made on first use.
+  const FloatPointsRenderer& float_points_renderer();
   // The cell's centre on screen: its view's position plus half its image's size plus the
   // board's position.
   math::Point2<int> cell_centre(const CellIndex& position) const;
@@ -132,8 +152,8 @@ class BoardManager {
 
   // Floats "+points" at the cell; points for one place within a frame are summed.
   void add_float_points(int points, const CellIndex& position);
-  // Floats "+points" up from a screen point that is no cell (a find-pairs spot's centre): shown
-  // at once, never summed with another.
+  // Floats "+points" up from a screen point that is no cell (a find-pairs spot's centre), at
+  // once, never summed with another, in a random direction within 45 degrees of straight up.
   void float_points_at(int points, const math::Point2<int>& point);
   // Copies the cell into the place and moves its view there with a fresh image.
   void place_cell(int x, int y, const Cell& cell);
@@ -156,8 +176,6 @@ class BoardManager {
   int arrivals_in_progress() const { return arrivals_; }
   int rotations_in_progress() const { return rotating_; }
   bool is_settled() const { return settled_; }
-  // The "+N" floats shown so far, in the order they started.
-  const std::vector<FloatPoints>& floated_points() const { return floated_points_; }
 
  private:
   void rotation_done(const CellList& cells);
@@ -195,12 +213,15 @@ class BoardManager {
   int step_depth_ = 0;
   BoardGravity gravity_;
   MatchFinder finder_;
+  boost::shared_ptr<FloatStringForSubmitController> submit_effects_;
+  std::unique_ptr<FloatPointsRenderer> float_points_renderer_;
+  SubmitStringRenderer submit_strings_;
+  std::unique_ptr<StringForSubmitImageStarter> rating_listener_;
   boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;
-  std::vector<FloatPoints> floated_points_;
+  std::vector<boost::weak_ptr<FlyGatherBonusController2>> bonus_flights_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
   NoMoreConnectChecker move_checker_;
   std::map<std::string, boost::shared_ptr<Lark::MemoryImage>> float_strings_;
-  std::vector<boost::weak_ptr<Controller>> effects_;
   std::vector<CombPlace> comb_places_;
   int chain_ = 0;
   int falls_ = 0;

@@ -4,6 +4,7 @@
 
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSkin.h"
@@ -120,35 +121,6 @@ float PuzzleSampleControl::progress() const {
 // ---------------------------------------------------------------------------------------------
 // Shooting
 
-const ArriveCellForShootController::Item* ArriveCellForShootController::add_item(
-    const boost::shared_ptr<Cell>& cell, const CellSkin& skin, const math::Point2<int>& position) {
-  if (!spawning_) return nullptr;
-  Item item;
-  item.cell = cell;
-  item.view = boost::make_shared<CellView>(cell.get(), &skin);
-  item.view->set_position(position);
-  item.controller = boost::make_shared<FallController>();
-  item.position = position;
-  items_.push_back(item);
-  return &items_.back();
-}
-
-void ArriveCellForShootController::update(float /*dt*/) {
-  // A shot flower's view lives on in its flight; the item itself is over.
-  std::erase_if(items_, [](const Item& item) { return item.controller->is_done(); });
-}
-
-const ArriveCellForShootController::Item* ArriveCellForShootController::item_at(
-    const math::Point2<int>& point, const math::Dimensions2<int>& size) const {
-  for (const Item& item : items_) {
-    if (item.controller->is_done()) continue;
-    if (point.x >= item.position.x && point.x < item.position.x + size.width &&
-        point.y >= item.position.y && point.y < item.position.y + size.height)
-      return &item;
-  }
-  return nullptr;
-}
-
 GatherShootedFlowerController::GatherShootedFlowerController(
     const boost::shared_ptr<CellView>& view, const boost::shared_ptr<Cell>& cell,
     std::function<void()> mark_dirty, const math::Point2<int>& target,
@@ -173,25 +145,29 @@ LevelBoardControl::~LevelBoardControl() = default;
 void LevelBoardControl::set_shoot_mode(WantsKind wants_kind, ControllerList& controllers) {
   wants_kind_ = std::move(wants_kind);
   start_shooting([this](const math::Point2<int>& point) { shoot(point); });
-  arrival_ = boost::make_shared<ArriveCellForShootController>();
+  arrival_ = boost::make_shared<ArriveCellForShootController>(*manager_, control());
   controllers.add(arrival_);
 }
 
 void LevelBoardControl::shoot(const math::Point2<int>& point) {
   if (!wants_kind_ || !arrival_) return;
-  const CellSkin& skin = manager_->level().cell_skin();
-  const ArriveCellForShootController::Item* item =
-      arrival_->item_at(point, skin.get_cell_dimensions());
-  if (!item) {
+  ArriveCellForShootController::FallingFlower* flower = arrival_->find_at(point);
+  if (!flower) {
+    arrival_->reset_combo();
     play_game_sound("/board/shoot_flowers/empty_shot");
     return;
   }
-  // The item may go while the listeners hear of it: keep what they are given.
-  const boost::shared_ptr<Cell> cell = item->cell;
-  const boost::shared_ptr<CellView> view = item->view;
-  item->controller->finish();
-  play_game_sound(wants_kind_(cell->kind()) ? "/board/shoot_flowers/shot_and_gather"
-                                            : "/board/shoot_flowers/shot_not_gather");
+  // The flower may go while the listeners hear of it: keep what they are given.
+  const boost::shared_ptr<Cell> cell = flower->cell;
+  const boost::shared_ptr<CellView> view = flower->view;
+  flower->fall->finish();
+  const bool wanted = wants_kind_(cell->kind());
+  if (wanted)
+    arrival_->gather(*flower);
+  else
+    arrival_->reset_combo();
+  play_game_sound(wanted ? "/board/shoot_flowers/shot_and_gather"
+                         : "/board/shoot_flowers/shot_not_gather");
   manager_->level().game_state().listeners().cell_shot(*manager_, *view, cell);
 }
 

@@ -139,40 +139,6 @@ class ImageWithTextHint : public GameControl {
   int flags_;
 };
 
-// The flowers falling across the board in shooting mode. Each falling item has a cell, the
-// view that shows it and its own controller, done once the flower was shot or has left the
-// board. Spawning the flowers belongs to the falling settings of the presentation; until then
-// the items are added from outside (the test, the bot).
-class ArriveCellForShootController : public Controller {
- public:
-  // The fall of one flower: done when shot or when it has left the board.
-  class FallController : public Controller {
-   public:
-    void update(float /*dt*/) override {}
-  };
-  struct Item {
-    boost::shared_ptr<Cell> cell;
-    boost::shared_ptr<CellView> view;
-    boost::shared_ptr<FallController> controller;
-    math::Point2<int> position;  // the flower's top-left on the board
-  };
-
-  // A falling flower at a point of the board, while spawning goes on; null otherwise.
-  const Item* add_item(const boost::shared_ptr<Cell>& cell, const CellSkin& skin,
-                       const math::Point2<int>& position);
-  void stop_spawning() { spawning_ = false; }
-  bool spawning() const { return spawning_; }
-  // Drops the items whose fall has ended.
-  void update(float dt) override;
-  const std::vector<Item>& items() const { return items_; }
-  // The falling item under a board point, or none.
-  const Item* item_at(const math::Point2<int>& point, const math::Dimensions2<int>& size) const;
-
- private:
-  std::vector<Item> items_;
-  bool spawning_ = true;
-};
-
 // A shot flower flying to its counter: it arrives after kFlightTime seconds and is then done.
 // It marks its visualizer for drawing at every update.
 class GatherShootedFlowerController : public Controller {

@@ -545,6 +545,8 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
 // Record
 
 void Level::write_base(io::OStream& out) const {
+  // The bonus icons still flying charge their buttons before the stock is saved.
+  if (board_manager_) board_manager_->complete_bonus_flights();
   out << kVersion;
   board_.write(out);
   combs_->write(out);

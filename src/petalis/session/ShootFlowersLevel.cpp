@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "petalis/board/LevelData.h"
+#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
@@ -44,23 +45,6 @@ bool read_kinds(io::IStream& in, std::map<int, int>& out, const char* what) {
 }
 
 }  // namespace
-
-FallingFlowersFade::FallingFlowersFade(ArriveCellForShootController* arrival, GameControl* parent)
-    : arrival_(arrival), parent_(parent) {
-  if (arrival_) arrival_->stop_spawning();
-}
-
-bool FallingFlowersFade::update(float dt) {
-  if (!arrival_) return false;
-  bool visible = false;
-  for (const ArriveCellForShootController::Item& item : arrival_->items()) {
-    if (item.controller->is_done()) continue;
-    item.view->set_alpha(item.view->get_alpha() - kSpeed * dt);
-    visible = visible || item.view->get_alpha() > 0;
-  }
-  (void)parent_;  // redrawn every frame while the screen shows it
-  return visible;
-}
 
 void ShootFlowersLevel::ShootedCellsVisualizer::add(
     const boost::shared_ptr<GatherShootedFlowerController>& flight) {
@@ -116,8 +100,8 @@ void ShootFlowersLevel::on_cell_shot(BoardManager& /*board*/, CellView& view,
   // The view lives on in the flight: it shares the falling item's view.
   boost::shared_ptr<CellView> shared(boost::shared_ptr<CellView>(), &view);
   if (board_control() && board_control()->get_arrival_controller())
-    for (const auto& item : board_control()->get_arrival_controller()->items())
-      if (item.view.get() == &view) shared = item.view;
+    for (const auto& flower : board_control()->get_arrival_controller()->flowers())
+      if (flower.view.get() == &view) shared = flower.view;
   ShootedCellsVisualizer* visualizer = visualizer_.get();
   auto flight = boost::make_shared<GatherShootedFlowerController>(
       shared, cell,
@@ -189,21 +173,27 @@ void ShootFlowersLevel::release_mode_controls() {
   visualizer_.reset();
   if (counter_) counter_->detach();
   counter_.reset();
-  fade_.reset();
+  fading_ = false;
 }
 
-void ShootFlowersLevel::start_complete_effect(GameControl& parent, bool /*failed*/) {
+void ShootFlowersLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
   clock_.stop();
   clock_.set_visible(false);
-  fade_ = std::make_unique<FallingFlowersFade>(
-      board_control() ? board_control()->get_arrival_controller() : nullptr, &parent);
+  // No flower arrives after the end; those in the sky fade out.
+  if (ArriveCellForShootController* arrival =
+          board_control() ? board_control()->get_arrival_controller() : nullptr) {
+    arrival->stop_arrivals();
+    fading_ = true;
+  }
   if (counter_) counter_->detach();
   counter_.reset();
 }
 
 bool ShootFlowersLevel::update_complete_effect(float dt) {
-  if (fade_ && fade_->update(dt)) return true;
-  fade_.reset();
+  ArriveCellForShootController* arrival =
+      board_control() ? board_control()->get_arrival_controller() : nullptr;
+  if (fading_ && arrival && arrival->fade_remaining(dt)) return true;
+  fading_ = false;
   return false;
 }
 

@@ -15,25 +15,11 @@
 
 #include "petalis/controls/GameControls.h"
 #include "petalis/controls/LevelKindControls.h"
+#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/LevelKinds.h"
 
 namespace vorna::petalis {
-
-// The end of a shooting level: the falling flowers still in the air fade out at kSpeed a
-// second; no new one starts.
-class FallingFlowersFade {
- public:
-  static constexpr float kSpeed = 1.0f;
-  // Stops the controller's spawning at once.
-  FallingFlowersFade(ArriveCellForShootController* arrival, GameControl* parent);
-  // True while a falling flower is still visible.
-  bool update(float dt);
-
- private:
-  ArriveCellForShootController* arrival_;
-  GameControl* parent_;
-};
 
 class ShootFlowersLevel : public BasicLevel {
  public:
@@ -103,7 +89,7 @@ class ShootFlowersLevel : public BasicLevel {
   boost::shared_ptr<ShootedCellsVisualizer> visualizer_;
   TimeControl clock_;
   float time_left_;
-  std::unique_ptr<FallingFlowersFade> fade_;
+  bool fading_ = false;
 };
 
 }  // namespace vorna::petalis

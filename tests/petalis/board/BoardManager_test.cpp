@@ -15,11 +15,13 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/effects/SubmitEffectControllers.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardMove.h"
 #include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/petalis/board/ScriptedGenerator.h"
+#include "support/petalis/effects/FloatingImages.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"
 #include "vorna/properties/Properties.h"
@@ -57,7 +59,8 @@ TEST(BoardManager, AMoveFromRotationToSettledBoard) {
   // The statistics scored 5 a cell and floated them.
   EXPECT_EQ(move.game().stat().points(), 15);
   EXPECT_EQ(move.level().stat().points(), 15);
-  EXPECT_EQ(move.manager().floated_points().size(), 3u);
+  EXPECT_EQ(effects_test::floating_labels(move.manager().submit_effects()),
+            (std::vector<std::wstring>{L"+5", L"+5", L"+5"}));
 }
 
 // Without an animator a step completes as soon as the call that started it returns, and the
@@ -89,8 +92,9 @@ TEST(BoardManager, WithoutAnAnimatorEveryStepCompletesAtOnceInTheOrderOfTheMove)
                               "data/sounds/board/arrive_cell", "data/sounds/board/arrive_cell",
                               "data/sounds/board/arrive_cell"}));
   EXPECT_EQ(move.game().stat().points(), 15);
-  EXPECT_EQ(move.level().controllers().size(), move.resident + 1)
-      << "no move ran through the controllers; only the float of the points";
+  EXPECT_EQ(move.level().controllers().size(), move.resident + 2)
+      << "no move ran through the controllers; only the float of the points and the submit "
+         "effects";
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_FALSE(move.manager().places().is_busy({x, y}));
 }
@@ -395,10 +399,9 @@ TEST(Strikes, ADoubleBombFloatsOneSummedFloatPerCell) {
   move.manager().finder().add({2, 0});
   move.step();
   move.step();  // the floats start at the deferred points' first update
-  std::vector<int> floats;
-  for (const FloatPoints& f : move.manager().floated_points()) floats.push_back(f.points);
-  // The three run cells at 5 each, and the struck (4,0) once with 10.
-  EXPECT_EQ(floats, (std::vector<int>{5, 5, 5, 10}));
+  // The three run cells at 5 each, and the struck (4,0) once with 10, in cell order.
+  EXPECT_EQ(effects_test::floating_labels(move.manager().submit_effects()),
+            (std::vector<std::wstring>{L"+5", L"+5", L"+5", L"+10"}));
   EXPECT_EQ(move.sounds.back(), "data/sounds/board/local_bonus/bomb");
 }
 
@@ -548,17 +551,21 @@ TEST(Strikes, EffectsPlayUntilTheirControllersEnd) {
   EXPECT_FALSE(move.manager().submit_effects_running());
   move.step();
   std::vector<std::string> emitters;
-  for (const auto& effect : move.manager().running_effects()) {
+  for (const auto& effect : move.manager().submit_effects().sequences().stages()) {
     if (const auto* particles = dynamic_cast<const DrawParticlesController2*>(effect.get()))
       emitters.push_back(particles->emitter());
   }
   EXPECT_EQ(emitters, (std::vector<std::string>{"data/particles/bomb_bonus.psi",
                                                 "data/particles/sota_bonus.psi"}));
   EXPECT_TRUE(move.manager().submit_effects_running());
-  // Half a second later the explosions are over.
-  for (int i = 0; i < 55; ++i) move.step();
-  for (const auto& effect : move.manager().running_effects())
+  // Without their ".psi" files (no data set here) the explosions end at their first update
+  // and leave at the next.
+  move.step();
+  move.step();
+  for (const auto& effect : move.manager().submit_effects().sequences().stages())
     EXPECT_EQ(dynamic_cast<const DrawParticlesController2*>(effect.get()), nullptr);
+  // The floating points keep the effects running.
+  EXPECT_TRUE(move.manager().submit_effects_running());
 }
 
 }  // namespace

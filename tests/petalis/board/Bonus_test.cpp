@@ -206,6 +206,7 @@ TEST(Bonus, ARemovedBonusCellSendsItsIconToTheBar) {
     play.move.manager().remove_cell(0, 0, 0);
     play.move.manager().remove_cell(1, 0, 0);
     ASSERT_TRUE(play.move.settle());
+    ASSERT_TRUE(play.move.finish_effects());
     EXPECT_EQ(stock.stock().count("cut"), bar ? 1u : 0u) << bar;
     EXPECT_EQ(stock.stock().count("bomb"), 0u) << "not a player bonus";
   }

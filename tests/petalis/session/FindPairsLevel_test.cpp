@@ -17,6 +17,7 @@
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "support/petalis/FindPairsArt.h"
+#include "support/petalis/effects/FloatingImages.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
@@ -163,7 +164,7 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
   EXPECT_EQ(level.stat().turns(), 2);  // closing is no turn
   // Two pairs in a row: 50 a spot, then 100 a spot, each floated from the spot's centre in
   // the frame of the board's other floats.
-  EXPECT_TRUE(manager().floated_points().empty());
+  EXPECT_TRUE(effects_test::floating_images(manager().submit_effects()).empty());
   int expected = 0;
   for (int kind : {0, 1}) {
     const auto pair = pair_of(level, kind);
@@ -174,15 +175,16 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
     expected += 2 * (50 + 50 * kind);
     EXPECT_EQ(level.stat().points(), expected);
     EXPECT_EQ(game_.stat().points(), expected);
-    const auto& floats = manager().floated_points();
+    const auto floats = effects_test::floating_images(manager().submit_effects());
     ASSERT_EQ(floats.size(), size_t(2 * kind + 2));
     for (int i = 0; i < 2; ++i) {
-      const FloatPoints& shown = floats[size_t(2 * kind + i)];
+      const effects_test::Floating& shown = floats[size_t(2 * kind + i)];
       const Point2<int> board = level.board_control()->position();
       const Point2<int> spot =
           level.find_pairs_skin().position(pair[size_t(i)].x, pair[size_t(i)].y);
-      EXPECT_EQ(shown.points, 50 + 50 * kind);
-      EXPECT_EQ(shown.point, (Point2<int>{board.x + spot.x + 32, board.y + spot.y + 32}));
+      EXPECT_EQ(shown.label, L"+" + std::to_wstring(50 + 50 * kind));
+      EXPECT_EQ(shown.from,
+                (Point2<float>{float(board.x + spot.x + 32), float(board.y + spot.y + 32)}));
     }
   }
   EXPECT_FALSE(level.is_goal_reached());

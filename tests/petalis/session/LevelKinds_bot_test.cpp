@@ -13,6 +13,7 @@
 #include "level_kinds_fixture.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/ClearingLevels.h"
 #include "petalis/session/FindPairsLevel.h"
 #include "petalis/session/PlayerFile.h"
@@ -267,8 +268,7 @@ TEST_F(KindsBotTest, AShootingLevelIsPlayedToItsGoal) {
       // A flower of a random kind falls; the player shoots it.
       const int kind = vorna::rand() % 2 == 0 ? level.gathered().begin()->first
                                               : level.gathered().rbegin()->first;
-      arrival->add_item(boost::make_shared<Cell>(CellType(kind), kStateNormal), level.cell_skin(),
-                        {40, 40});
+      arrival->add_flower(boost::make_shared<Cell>(CellType(kind), kStateNormal), {40, 40});
       level.board_control()->shoot({50, 50});
     }
     EXPECT_FALSE(level.is_failed());

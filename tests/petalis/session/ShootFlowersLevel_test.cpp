@@ -28,8 +28,7 @@ class ShootTest : public session_test::LevelKindsTest {
     ArriveCellForShootController* arrival = level.board_control()->get_arrival_controller();
     ASSERT_NE(arrival, nullptr);
     level.skin().set_cell_geometry({40, 40}, {0, 0});
-    ASSERT_NE(arrival->add_item(boost::make_shared<Cell>(CellType(kind), kStateNormal),
-                                level.cell_skin(), at),
+    ASSERT_NE(arrival->add_flower(boost::make_shared<Cell>(CellType(kind), kStateNormal), at),
               nullptr);
     level.board_control()->shoot({at.x + 1, at.y + 1});
   }
@@ -104,7 +103,7 @@ TEST_F(ShootTest, TheClockFailsTheLevelAndLateArrivalsChangeNothing) {
       parent_, [&done] { ++done; }, true);
   EXPECT_FALSE(level.counter());
   EXPECT_TRUE(level.clock().stopped());
-  EXPECT_FALSE(level.board_control()->get_arrival_controller()->spawning());
+  EXPECT_TRUE(level.board_control()->get_arrival_controller()->arrivals_stopped());
   for (int i = 0; i < 100; ++i) level.update(0.01f);
   EXPECT_EQ(level.gathered().at(kind), 0);
   EXPECT_EQ(done, 1);
@@ -113,15 +112,14 @@ TEST_F(ShootTest, TheClockFailsTheLevelAndLateArrivalsChangeNothing) {
 TEST_F(ShootTest, TheFadeRunsWhileAFallingFlowerIsVisible) {
   auto& level = start<ShootFlowersLevel>("shoot");
   ArriveCellForShootController* arrival = level.board_control()->get_arrival_controller();
-  const auto* item = arrival->add_item(boost::make_shared<Cell>(CellType(0), kStateNormal),
-                                       level.cell_skin(), {0, 0});
-  const boost::shared_ptr<CellView> view = item->view;
+  const auto* flower =
+      arrival->add_flower(boost::make_shared<Cell>(CellType(0), kStateNormal), {0, 0});
+  const boost::shared_ptr<CellView> view = flower->view;
   int done = 0;
   level.finish(
       parent_, [&done] { ++done; }, false);
   // No flower starts after the end.
-  EXPECT_EQ(arrival->add_item(boost::make_shared<Cell>(CellType(0), kStateNormal),
-                              level.cell_skin(), {0, 0}),
+  EXPECT_EQ(arrival->add_flower(boost::make_shared<Cell>(CellType(0), kStateNormal), {0, 0}),
             nullptr);
   for (int i = 0; i < 5; ++i) level.update(0.1f);
   EXPECT_NEAR(view->get_alpha(), 0.5f, 0.01f);

@@ -116,9 +116,16 @@ class Move {
   bool settle(int frames = 2000) {
     for (int i = 0; i < frames; ++i) {
       step();
-      if (manager_->is_settled() && level_.controllers().size() <= resident) return true;
+      // The board manager's submit effects stay in the list besides the resident ones.
+      if (manager_->is_settled() && level_.controllers().size() <= resident + 1) return true;
     }
     return false;
+  }
+  // Frames until every submit effect (floating points, bonus icons in flight) has played; false
+  // when they still play after `frames`.
+  bool finish_effects(int frames = 2000) {
+    for (int i = 0; i < frames && manager_->submit_effects_running(); ++i) step();
+    return !manager_->submit_effects_running();
   }
   std::string board() { return board_to_text(level_.board()); }
 

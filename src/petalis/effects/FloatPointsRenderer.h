@@ -1,0 +1,36 @@
+#pragma once
+// Renders the "+N" image of a score in the font "root/float_points/font".
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Lark {
+class Color;
+class Font;
+class Image;
+}  // namespace Lark
+
+namespace vorna::petalis {
+
+// "+" followed by the decimal points.
+std::wstring float_points_text(int points);
+
+// Renders text in opaque white on a cleared image of the text's width by the font's height,
+// drawn at (0, ascent) in the colour. Without a font (no skin installed: a run without a
+// screen) the image is empty.
+boost::shared_ptr<Lark::Image> render_text_image(Lark::Font* font, const std::wstring& text,
+                                                 const Lark::Color& colour);
+
+class FloatPointsRenderer {
+ public:
+  // Looks the font up in the skin; a missing font raises the skin's error. Without a skin
+  // there is no font and every image is empty.
+  FloatPointsRenderer();
+  boost::shared_ptr<Lark::Image> render(int points) const;
+  Lark::Font* font() const { return font_; }
+
+ private:
+  Lark::Font* font_ = nullptr;
+};
+
+}  // namespace vorna::petalis
