@@ -9,6 +9,7 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/TutorialFirstScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -477,8 +478,9 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
   auto shown = [&user](const char* id) { return user && user->has_shown(id); };
   if (!first_screen_tried_) {
     first_screen_tried_ = true;
-    if (!shown("first_screen") && location_ == "fairy_wood" && index_ == 0)
-      return std::make_unique<TutorialScreen>("first");
+    if (!shown("first_screen") && location_ == "fairy_wood" && index_ == 0) {
+      if (auto first = TutorialFirstScreen::create(session, *this)) return first;
+    }
   }
   if (!bouquets_order_tried_) {
     bouquets_order_tried_ = true;
