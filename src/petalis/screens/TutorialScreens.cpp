@@ -19,6 +19,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
+#include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
@@ -215,38 +216,38 @@ math::Dimensions2<int> window_size(GameSession& session) {
 // ---------------------------------------------------------------------------------------------
 // The simple tutorial
 
-// Over the balloon's content: a left press inside it closes the tutorial. The dagger image at
-// its top-right corner is part of the content. The press is never reported as handled.
-class TutorialSimpleScreen::ClickHandler : public tindra::Control {
- public:
-  ClickHandler(tindra::Control& content, std::function<void()> callback)
-      : Control(&content, "", tindra::kLangPropertyManagerId),
-        callback_(std::move(callback)),
-        close_(this, "root/dagger") {
-    set_dimensions(content.dimensions());
-    const math::Dimensions2<int> own = dimensions();
-    const Lark::Image* image = close_.current_image();
-    const math::Dimensions2<int> button =
-        image ? math::Dimensions2<int>{image->GetWidth(), image->GetHeight()}
-              : math::Dimensions2<int>{0, 0};
-    close_.set_dimensions(button);
-    close_.set_position({own.width - button.width, 0});
-  }
+TutorialClickHandler::TutorialClickHandler(tindra::Control& content, bool whole_screen,
+                                           Callback callback)
+    : Control(&content, "", tindra::kLangPropertyManagerId),
+      whole_screen_(whole_screen),
+      callback_(std::move(callback)),
+      close_(std::make_unique<tindra::ImagePushButton>(this, "root/dagger")) {
+  set_dimensions(content.dimensions());
+  const Lark::Image* image = close_->current_image();
+  const math::Dimensions2<int> button =
+      image ? math::Dimensions2<int>{image->GetWidth(), image->GetHeight()}
+            : math::Dimensions2<int>{0, 0};
+  close_->set_dimensions(button);
+  close_->set_position({dimensions().width - button.width, 0});
+}
 
-  tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override {
-    return tindra::events::AcceptResult().set(dynamic_cast<const tindra::SelectPressEvent*>(&e) !=
-                                              nullptr);
-  }
-  tindra::events::HandleResult on_process_event(const tindra::events::Event& e) override {
-    const auto* press = dynamic_cast<const tindra::SelectPressEvent*>(&e);
-    if (press != nullptr && hit_test(press->position()) && callback_) callback_();
-    return tindra::events::HandleResult().set(false);
-  }
+TutorialClickHandler::~TutorialClickHandler() { close_.reset(); }
 
- private:
-  std::function<void()> callback_;
-  tindra::ImagePushButton close_;
-};
+tindra::events::AcceptResult TutorialClickHandler::on_filter_event(const tindra::events::Event& e) {
+  return tindra::events::AcceptResult().set(dynamic_cast<const tindra::SelectPressEvent*>(&e) !=
+                                            nullptr);
+}
+
+tindra::events::HandleResult TutorialClickHandler::on_process_event(
+    const tindra::events::Event& e) {
+  const auto* press = dynamic_cast<const tindra::SelectPressEvent*>(&e);
+  if (press != nullptr && callback_ && (whole_screen_ || hit_test(press->position()))) {
+    // The callback may drop this handler.
+    const Callback callback = callback_;
+    callback(press->position());
+  }
+  return tindra::events::HandleResult().set(false);
+}
 
 TutorialSimpleScreen::TutorialSimpleScreen(GameSession& session, Veil veil, std::string text,
                                            const math::Point2<int>& point, std::string id,
@@ -329,13 +330,173 @@ void TutorialSimpleScreen::show_balloon() {
   tip.set_position(
       tutorial_balloon_position(tip.dimensions(), tip.border_left(), tip.border_right(), point_,
                                 tip.is_flipped_horizontally(), tip.is_flipped_vertically()));
-  click_handler_ = std::make_unique<ClickHandler>(balloon_->content(), [this] { closed_ = true; });
+  click_handler_ = std::make_unique<TutorialClickHandler>(
+      balloon_->content(), false, [this](const math::Point2<int>&) { closed_ = true; });
   balloon_->show();
 }
 
 void TutorialSimpleScreen::hide_balloon() {
   click_handler_.reset();
   balloon_.reset();
+}
+
+}  // namespace vorna::petalis
+
+namespace vorna::petalis {
+
+// ---------------------------------------------------------------------------------------------
+// The bouquets tutorial
+
+namespace {
+
+constexpr math::Point2<int> kRollCut{611, 0};
+constexpr math::Point2<int> kOrdersAnchor{710, 360};
+
+}  // namespace
+
+TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session, Level& level)
+    : BasicScreen(tutorial_screen_system(session), std::string()),
+      session_(&session),
+      step_(tutorial_screen_system(session).step_seconds()),
+      level_(&level),
+      game_(&level.game_state()) {
+  control()->set_position({0, 0});
+  control()->set_dimensions(window_size(session));
+  set_shade_alpha(0);
+  veil_ = std::make_unique<Lark::MemoryImage>();
+  const math::Dimensions2<int> size = control()->dimensions();
+  veil_->Create(size.width, size.height);
+  fill_dark_veil(*veil_);
+  cut_out_image(*veil_, kRollCut, tindra::skin()->image("root/bouquets/roll"));
+  if (level.board_control() && level.board_control()->get_selector())
+    level.board_control()->get_selector()->clear_selection();
+}
+
+TutorialBouquetsScreen::~TutorialBouquetsScreen() {
+  // A tutorial dropped while it holds the game lets it go.
+  if (mode_ >= 1 && mode_ <= 3) game_->resume();
+  hide_balloon();
+}
+
+void TutorialBouquetsScreen::show_balloon(const std::string& text,
+                                          const math::Point2<int>& anchor) {
+  hide_balloon();
+  balloon_ = std::make_unique<TutorialBalloon>(screen_system(), tindra::skin()->get_text(text),
+                                               kCloseImageRoom, false, true);
+  tindra::Tooltip& tip = balloon_->tooltip();
+  tip.set_position(tutorial_balloon_position(tip.dimensions(), tip.border_left(),
+                                             tip.border_right(), anchor, false, true));
+  click_handler_ = std::make_unique<TutorialClickHandler>(balloon_->content(), true,
+                                                          [this](const math::Point2<int>& at) {
+                                                            click_position_ = at;
+                                                            clicked_ = true;
+                                                          });
+  balloon_->show();
+}
+
+void TutorialBouquetsScreen::hide_balloon() {
+  click_handler_.reset();
+  balloon_.reset();
+}
+
+void TutorialBouquetsScreen::cut_out_buyer(const math::Point2<int>& at,
+                                           const math::Dimensions2<int>& size,
+                                           const Lark::Image* picture,
+                                           const math::Point2<int>& picture_at) {
+  fill_dark_veil(*veil_);
+  // The buyer's balloon draws nothing of its own yet: its whole place stays visible.
+  if (size.width > 0 && size.height > 0) {
+    Lark::MemoryImage place;
+    place.Create(size.width, size.height);
+    std::fill(place.GetBits(), place.GetBits() + static_cast<size_t>(size.width) * size.height,
+              0xFFFFFFFFu);
+    place.MarkBitsChanged();
+    cut_out_image(*veil_, at, &place);
+  }
+  // Cutting reads the picture only.
+  cut_out_image(*veil_, picture_at, const_cast<Lark::Image*>(picture));
+}
+
+bool TutorialBouquetsScreen::fade(float direction) {
+  veil_alpha_ += direction * 2 * step_;
+  control()->mark_dirty();
+  if (direction > 0 && veil_alpha_ >= 1) {
+    veil_alpha_ = 1;
+    return true;
+  }
+  if (direction < 0 && veil_alpha_ <= 0) {
+    veil_alpha_ = 0;
+    return true;
+  }
+  return false;
+}
+
+void TutorialBouquetsScreen::on_calculate() {
+  BasicScreen::on_calculate();
+  const boost::shared_ptr<User>& user = session_->current_user();
+  auto record = [&user](const char* id) {
+    if (user) user->add_shown(id);
+  };
+  switch (mode_) {
+    case 0:
+      if (level_->bouquets_control() && level_->bouquets_control()->all_buyers_present()) {
+        game_->set_paused(true);
+        mode_ = 1;
+      }
+      break;
+    case 1:
+      if (fade(1)) {
+        show_balloon("root/tutorial/@bouquets_buers_order", kOrdersAnchor);
+        mode_ = 2;
+      }
+      break;
+    case 2: {
+      if (!clicked_) break;
+      clicked_ = false;
+      BouquetsControl::BuyerView buyer;
+      if (balloon_->content_hit(click_position_)) {
+        game_->resume();
+        hide_balloon();
+        mode_ = 4;
+        record("bouquets_buers_order");
+      } else if (level_->bouquets_control() &&
+                 level_->bouquets_control()->click_buyer_at(click_position_, buyer)) {
+        veil_alpha_ = 1;
+        const math::Point2<int> at = buyer.control->absolute_position();
+        const math::Dimensions2<int> size = buyer.control->size();
+        cut_out_buyer(at, size, buyer.image, buyer.position);
+        show_balloon("root/tutorial/@bouquets_buers_comb",
+                     {at.x + size.width / 2, at.y + size.height});
+        mode_ = 3;
+        control()->mark_dirty();
+        record("bouquets_buers_order");
+        record("bouquets_buers_comb");
+      }
+      break;
+    }
+    case 3:
+      if (!clicked_) break;
+      clicked_ = false;
+      if (balloon_->content_hit(click_position_)) {
+        game_->resume();
+        hide_balloon();
+        mode_ = 4;
+      }
+      break;
+    case 4:
+      if (fade(-1)) {
+        record("bouquets_buers_order");
+        screen_system().pop_screen();
+        mode_ = 5;
+      }
+      break;
+    case 5: break;
+    default: throw GameError("Unknown mode in tutorial bouquets screen");
+  }
+}
+
+void TutorialBouquetsScreen::draw(Lark::Graphics* g) {
+  if (g != nullptr) draw_veil(*g, *veil_, veil_alpha_);
 }
 
 }  // namespace vorna::petalis

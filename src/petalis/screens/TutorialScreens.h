@@ -15,6 +15,7 @@
 // balloon waits for a left click inside it (clicks elsewhere are ignored), the veil fades out,
 // and the id joins the current user's shown tutorials. The game is paused for the whole life of
 // the screen.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "petalis/board/Cell.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/gui/Control.h"
 
 namespace Lark {
 class Graphics;
@@ -33,7 +35,7 @@ class MemoryImage;
 }  // namespace Lark
 
 namespace vorna::tindra {
-class Control;
+class ImagePushButton;
 class Tooltip;
 }  // namespace vorna::tindra
 
@@ -125,14 +127,63 @@ GameState* tutorial_game(GameSession& session);
 // toolkit's. Raises "No screen system for the tutorial" without one.
 tindra::ScreenSystem& tutorial_screen_system(GameSession& session);
 
-// Stands for the bouquets tutorial until it is built.
-class TutorialScreen : public screens::Screen {
+// A control over a balloon's content with the close image at its top-right corner; it takes
+// part in every left press and never reports one as handled. The simple tutorial's calls back
+// for presses inside it, the bouquets tutorial's for every press with its place.
+class TutorialClickHandler : public tindra::Control {
  public:
-  explicit TutorialScreen(std::string kind) : kind_(std::move(kind)) {}
-  const std::string& kind() const { return kind_; }
+  using Callback = std::function<void(const math::Point2<int>&)>;
+  TutorialClickHandler(tindra::Control& content, bool whole_screen, Callback callback);
+  ~TutorialClickHandler() override;
+
+  tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override;
+  tindra::events::HandleResult on_process_event(const tindra::events::Event& e) override;
 
  private:
-  std::string kind_;
+  bool whole_screen_;
+  Callback callback_;
+  std::unique_ptr<tindra::ImagePushButton> close_;
+};
+
+// The bouquets tutorial: once every buyer has come, the game pauses and a balloon points at the
+// buyers' orders over a veil that leaves the bouquets roll visible. A click on the balloon ends
+// it (only "bouquets_buers_order" is recorded); a click on a waiting buyer makes it order and
+// explains its comb ("bouquets_buers_comb" too), and a click on that balloon ends it. Clicks
+// elsewhere change nothing. The game goes on when the last balloon is clicked.
+class TutorialBouquetsScreen : public tindra::BasicScreen {
+ public:
+  // The level must show its buyers.
+  TutorialBouquetsScreen(GameSession& session, Level& level);
+  ~TutorialBouquetsScreen() override;
+
+  void on_calculate() override;
+  void draw(Lark::Graphics* g) override;
+
+  // 0 waiting for the buyers, 1 fading in, 2 the orders' balloon, 3 the comb's balloon, 4
+  // fading out, 5 done.
+  int mode() const { return mode_; }
+  float veil_alpha() const { return veil_alpha_; }
+  const Lark::MemoryImage& veil() const { return *veil_; }
+  TutorialBalloon* balloon() const { return balloon_.get(); }
+
+ private:
+  void show_balloon(const std::string& text, const math::Point2<int>& anchor);
+  void hide_balloon();
+  void cut_out_buyer(const math::Point2<int>& at, const math::Dimensions2<int>& size,
+                     const Lark::Image* picture, const math::Point2<int>& picture_at);
+  bool fade(float direction);
+
+  GameSession* session_;
+  float step_;
+  Level* level_;
+  GameState* game_;
+  std::unique_ptr<Lark::MemoryImage> veil_;
+  float veil_alpha_ = 0;
+  int mode_ = 0;
+  bool clicked_ = false;
+  math::Point2<int> click_position_{0, 0};
+  std::unique_ptr<TutorialBalloon> balloon_;
+  std::unique_ptr<TutorialClickHandler> click_handler_;
 };
 
 class TutorialSimpleScreen : public tindra::BasicScreen {
@@ -165,7 +216,6 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   TutorialBalloon* balloon() const { return balloon_.get(); }
 
  private:
-  class ClickHandler;
   void show_balloon();
   void hide_balloon();
 
@@ -183,7 +233,7 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   int mode_ = 0;
   bool closed_ = false;
   std::unique_ptr<TutorialBalloon> balloon_;
-  std::unique_ptr<ClickHandler> click_handler_;
+  std::unique_ptr<TutorialClickHandler> click_handler_;
 };
 
 }  // namespace vorna::petalis

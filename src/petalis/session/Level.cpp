@@ -484,8 +484,9 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
   }
   if (!bouquets_order_tried_) {
     bouquets_order_tried_ = true;
-    if (!shown("bouquets_buers_order") && location_ == "polyana_06" && index_ == 0)
-      return std::make_unique<TutorialScreen>("bouquets");
+    if (!shown("bouquets_buers_order") && location_ == "polyana_06" && index_ == 0 &&
+        bouquets_control_)
+      return std::make_unique<TutorialBouquetsScreen>(session, *this);
   }
   if (!buyers_comb_done_) {
     BouquetsControl::BuyerView buyer;

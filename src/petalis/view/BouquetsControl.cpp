@@ -189,6 +189,26 @@ void BouquetsControl::restore_buyers(const std::vector<BuyerState>& states) {
   }
 }
 
+bool BouquetsControl::all_buyers_present() const {
+  return std::none_of(seats_.begin(), seats_.end(),
+                      [](const Seat& seat) { return seat.phase == away; });
+}
+
+bool BouquetsControl::click_buyer_at(const math::Point2<int>& point, BuyerView& out) {
+  for (size_t i = 0; i < seats_.size(); ++i) {
+    const GameControl& control = *seats_[i].control;
+    const math::Point2<int> at = control.absolute_position();
+    const math::Dimensions2<int> size = control.size();
+    if (!control.visible() || point.x < at.x || point.x >= at.x + size.width || point.y < at.y ||
+        point.y >= at.y + size.height)
+      continue;
+    if (!click(int(i))) return false;
+    out = view_of(seats_[i]);
+    return true;
+  }
+  return false;
+}
+
 BouquetsControl::BuyerView BouquetsControl::view_of(const Seat& seat) const {
   BuyerView view;
   view.control = seat.control.get();

@@ -111,6 +111,11 @@ class BouquetsControl : public GameControl {
   bool buyer_of_comb(const Comb& comb, BuyerView& out) const;
   bool buyer_paying_gold(BuyerView& out) const;
   BuyerState buyer(int i) const;
+  // No buyer is away.
+  bool all_buyers_present() const;
+  // A click at a screen point: the shown buyer whose control holds it is clicked (click); true,
+  // with that buyer's view, when it took an order.
+  bool click_buyer_at(const math::Point2<int>& point, BuyerView& out);
 
  private:
   struct Seat {

@@ -7,9 +7,14 @@
 #include <stdexcept>
 
 #include "lark/graphics/Graphics.h"
+#include "petalis/board/Comb.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/LevelFilePath.h"
+#include "petalis/controls/GameControls.h"
 #include "petalis/screens/tutorial_fixture.h"
 #include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/view/BouquetsControl.h"
 #include "vorna/tindra/gui/Tooltip.h"
 
 namespace {
@@ -223,6 +228,121 @@ TEST_F(TutorialSimpleTest, TheMessageOpensAwayFromTheEdgesAndStaysOnTheScreen) {
     screens().pop_screen();
     calculate();
   }
+}
+
+class TutorialBouquetsTest : public TutorialSimpleTest {
+ protected:
+  TutorialBouquetsTest() {
+    load_comb_prices(levels_xml_path());
+    EXPECT_TRUE(game_.start_level("market", 0));
+    level_ = game_.current_level();
+    level_->create_controls(parent_);
+  }
+  ~TutorialBouquetsTest() override {
+    screens().pop_all_screens();
+    calculate();
+    screen_.reset();
+    level_->release_controls();
+  }
+  void start() {
+    screen_ = std::make_unique<TutorialBouquetsScreen>(session, *level_);
+    screens().push_modal_screen(screen_.get());
+  }
+  // Every buyer comes and waits for the player's click.
+  void buyers_come() {
+    BouquetsControl::BuyerState waiting;
+    waiting.phase = BouquetsControl::waiting;
+    level_->bouquets_control()->restore_buyers({waiting, waiting, waiting});
+  }
+  Point2<int> inside_balloon() {
+    const vorna::tindra::Control& content = screen_->balloon()->content();
+    const Point2<int> at = content.absolute_position();
+    return {at.x + 3, at.y + content.dimensions().height / 2};
+  }
+  int veil_alpha_at(int x, int y) {
+    auto& veil = const_cast<Lark::MemoryImage&>(screen_->veil());
+    return alpha_at(veil, x, y);
+  }
+
+  GameState game_{"adventure"};
+  GameControl parent_;
+  Level* level_ = nullptr;
+  std::unique_ptr<TutorialBouquetsScreen> screen_;
+};
+
+TEST_F(TutorialBouquetsTest, WaitsForTheBuyersThenAClickOnTheOrdersEndsIt) {
+  start();
+  EXPECT_EQ(veil_alpha_at(620, 10), 0);  // the roll shows through
+  EXPECT_EQ(veil_alpha_at(300, 300), 125);
+  for (int i = 0; i < 10; ++i) calculate();
+  EXPECT_EQ(screen_->mode(), 0);
+  EXPECT_FALSE(game_.paused());
+  buyers_come();
+  calculate();
+  EXPECT_EQ(screen_->mode(), 1);
+  EXPECT_TRUE(game_.paused());
+  ASSERT_TRUE(run_until([&] { return screen_->mode() == 2; }));
+  EXPECT_TRUE(screen_->balloon()->tooltip().is_flipped_vertically());
+
+  // Clicks on the veil and on the board do nothing, as often as they come.
+  for (int i = 0; i < 3; ++i) left_click(400, 580);
+  calculate();
+  EXPECT_EQ(screen_->mode(), 2);
+  EXPECT_TRUE(game_.paused());
+
+  left_click(inside_balloon().x, inside_balloon().y);
+  calculate();
+  EXPECT_EQ(screen_->mode(), 4);
+  EXPECT_FALSE(game_.paused());
+  EXPECT_TRUE(ann->has_shown("bouquets_buers_order"));
+  EXPECT_FALSE(ann->has_shown("bouquets_buers_comb"));  // left to its own tutorial
+  EXPECT_EQ(level_->bouquets_control()->buyer(0).phase, BouquetsControl::waiting);
+  ASSERT_TRUE(run_until([&] { return screen_->mode() == 5; }));
+  calculate();
+  EXPECT_FALSE(screens().contains(screen_.get()));
+}
+
+TEST_F(TutorialBouquetsTest, AClickOnABuyerOrdersAndExplainsTheComb) {
+  start();
+  buyers_come();
+  ASSERT_TRUE(run_until([&] { return screen_->mode() == 2; }));
+  const GameControl& buyer = *level_->bouquets_control()->children().at(1);
+  const Point2<int> at = buyer.absolute_position();
+  left_click(at.x + 5, at.y + 5);
+  calculate();
+  ASSERT_EQ(screen_->mode(), 3);
+  EXPECT_EQ(level_->bouquets_control()->buyer(1).phase, BouquetsControl::ordered);
+  EXPECT_TRUE(game_.paused());  // still
+  EXPECT_TRUE(ann->has_shown("bouquets_buers_order"));
+  EXPECT_TRUE(ann->has_shown("bouquets_buers_comb"));
+  EXPECT_EQ(screen_->veil_alpha(), 1);
+  EXPECT_EQ(veil_alpha_at(at.x + 5, at.y + 5), 0);  // the buyer shows through
+  EXPECT_EQ(veil_alpha_at(620, 10), 125);           // the roll no more
+
+  // Another buyer, the veil: nothing.
+  const Point2<int> other = level_->bouquets_control()->children().at(0)->absolute_position();
+  left_click(other.x + 5, other.y + 5);
+  left_click(400, 580);
+  calculate();
+  EXPECT_EQ(screen_->mode(), 3);
+  EXPECT_EQ(level_->bouquets_control()->buyer(0).phase, BouquetsControl::waiting);
+
+  left_click(inside_balloon().x, inside_balloon().y);
+  calculate();
+  EXPECT_EQ(screen_->mode(), 4);
+  EXPECT_FALSE(game_.paused());
+  ASSERT_TRUE(run_until([&] { return screen_->mode() == 5; }));
+}
+
+TEST_F(TutorialBouquetsTest, ADroppedTutorialLetsTheGameGo) {
+  start();
+  buyers_come();
+  ASSERT_TRUE(run_until([&] { return screen_->mode() == 2; }));
+  screens().pop_screen();
+  calculate();
+  screen_.reset();
+  EXPECT_FALSE(game_.paused());
+  EXPECT_FALSE(ann->has_shown("bouquets_buers_order"));
 }
 
 TEST(FirstTutorialBalloonTest, AVerticallyFlippedBalloonCannotBePlaced) {
