@@ -182,6 +182,11 @@ bool TutorialBalloon::content_hit(const math::Point2<int>& point) const {
 
 void TutorialBalloon::relayout() { tooltip_->set_content(content_); }
 
+void TutorialBalloon::show_in(tindra::Control& parent) {
+  if (shown_) return;
+  parent.add_child(tooltip_.get());
+}
+
 void TutorialBalloon::show() {
   Lark::WidgetManager* manager = screens_->widget_manager();
   if (manager == nullptr || shown_) return;

@@ -113,6 +113,8 @@ class TutorialBalloon {
   void relayout();
   // Shows it above every screen (once placed).
   void show();
+  // Shows it as a child of the control instead.
+  void show_in(tindra::Control& parent);
 
  private:
   tindra::ScreenSystem* screens_;
