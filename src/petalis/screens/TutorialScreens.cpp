@@ -108,6 +108,32 @@ void cut_out_cell(Veil& veil, BoardManager& board, const CellSkin& skin,
   if (veil.image) cut_out_cell(*veil.image, board, skin, {cell.x, cell.y});
 }
 
+namespace {
+
+// Clears the rectangle of the veil.
+void cut_out_place(Lark::MemoryImage& veil, const math::Point2<int>& point,
+                   const math::Dimensions2<int>& size) {
+  if (size.width <= 0 || size.height <= 0) return;
+  Lark::MemoryImage mask;
+  mask.Create(size.width, size.height);
+  std::fill(mask.GetBits(), mask.GetBits() + static_cast<size_t>(size.width) * size.height,
+            0xFFFFFFFFu);
+  mask.MarkBitsChanged();
+  cut_out_image(veil, point, &mask);
+}
+
+}  // namespace
+
+void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimensions2<int>& size) {
+  veil.holes.push_back({point, nullptr});
+  if (veil.image) cut_out_place(*veil.image, point, size);
+}
+
+void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key) {
+  tindra::Skin* skin = tindra::skin();
+  cut_out_image(veil, point, skin != nullptr ? skin->find_image(key) : nullptr);
+}
+
 void draw_veil(Lark::Graphics& g, Lark::MemoryImage& veil, float alpha) {
   if (alpha <= 0) return;
   if (alpha >= 1) {
@@ -410,14 +436,7 @@ void TutorialBouquetsScreen::cut_out_buyer(const math::Point2<int>& at,
                                            const math::Point2<int>& picture_at) {
   fill_dark_veil(*veil_);
   // The buyer's balloon draws nothing of its own yet: its whole place stays visible.
-  if (size.width > 0 && size.height > 0) {
-    Lark::MemoryImage place;
-    place.Create(size.width, size.height);
-    std::fill(place.GetBits(), place.GetBits() + static_cast<size_t>(size.width) * size.height,
-              0xFFFFFFFFu);
-    place.MarkBitsChanged();
-    cut_out_image(*veil_, at, &place);
-  }
+  cut_out_place(*veil_, at, size);
   // Cutting reads the picture only.
   cut_out_image(*veil_, picture_at, const_cast<Lark::Image*>(picture));
 }

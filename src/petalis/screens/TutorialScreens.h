@@ -79,6 +79,11 @@ void fill_dark_veil(Veil& veil, int width, int height);
 void cut_out_image(Veil& veil, const math::Point2<int>& point, const Lark::Image* image);
 void cut_out_cell(Veil& veil, BoardManager& board, const CellSkin& skin,
                   const math::Point2<int>& cell);
+// Clears a whole rectangle: the place of a control that draws nothing of its own.
+void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimensions2<int>& size);
+// cut_out_image with the skin's picture at the key; only the hole is recorded while no skin
+// holds it.
+void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key);
 
 // Draws the veil at (0, 0): nothing at alpha 0, plainly at 1, else in white of that alpha.
 void draw_veil(Lark::Graphics& g, Lark::MemoryImage& veil, float alpha);

@@ -409,9 +409,9 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   const math::Point2<int> at = buyer.control->absolute_position();
-  cut_out_image(veil, at, nullptr);
-  cut_out_image(veil, buyer.position, buyer.image);
   const math::Dimensions2<int> size = buyer.control->size();
+  cut_out_rect(veil, at, size);
+  cut_out_image(veil, buyer.position, buyer.image);
   const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
   return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
                                                 true);
@@ -424,7 +424,7 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   // Without the comb's buyer (served meanwhile, or the control gone) the cells show alone.
   BouquetsControl::BuyerView buyer;
   if (bouquets_control_ && last_comb_ && bouquets_control_->buyer_of_comb(*last_comb_, buyer)) {
-    cut_out_image(veil, buyer.control->absolute_position(), nullptr);
+    cut_out_rect(veil, buyer.control->absolute_position(), buyer.control->size());
     cut_out_image(veil, buyer.position, buyer.image);
   }
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
@@ -530,7 +530,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     if (!shown("dead_flower")) {
       Veil veil;
       fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-      cut_out_image(veil, {50, 70}, nullptr);
+      cut_out_skin_image(veil, {50, 70}, "root/tutorial/dead_ctrl_fader");
       auto screen = std::make_unique<TutorialSimpleScreen>(
           session, std::move(veil), "root/tutorial/@dead_flower", math::Point2<int>{100, 200},
           "dead_flower", true, true);

@@ -82,6 +82,22 @@ TEST(VeilTest, MaskPastTheEdgesIsClippedAndCutsAccumulateUntilFilled) {
   EXPECT_EQ(alpha_at(veil, 0, 0), 125);
 }
 
+TEST(VeilTest, ALevelsVeilRecordsItsHolesAndClearsAControlsWholePlace) {
+  Veil veil;
+  fill_dark_veil(veil, 4, 3);
+  cut_out_rect(veil, {1, 1}, {2, 1});
+  cut_out_rect(veil, {0, 0}, {0, 5});  // an empty place clears nothing
+  ASSERT_EQ(veil.holes.size(), 2u);
+  EXPECT_EQ(veil.holes[0].point, (Point2<int>{1, 1}));
+  const int expected[3][4] = {{125, 125, 125, 125}, {125, 0, 0, 125}, {125, 125, 125, 125}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(alpha_at(*veil.image, x, y), expected[y][x]) << x << "," << y;
+  fill_dark_veil(veil, 4, 3);
+  EXPECT_TRUE(veil.holes.empty());
+  EXPECT_EQ(alpha_at(*veil.image, 1, 1), 125);
+}
+
 TEST(VeilTest, DrawnAtItsAlpha) {
   Lark::MemoryImage veil;
   veil.Create(2, 1);
