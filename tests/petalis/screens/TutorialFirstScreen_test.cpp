@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "lark/data/PakInterface.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Cell.h"
@@ -25,6 +28,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellView.h"
+#include "support/lark/PngImage.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream.h"
 #include "vorna/tindra/gui/Tooltip.h"
@@ -181,6 +185,24 @@ class FirstTutorialTest : public tutorial_test::TutorialFixture {
     ASSERT_TRUE(game_->start_level("fairy_wood", 0));
     level_ = game_->current_level();
     give_cells_a_size(*level_);
+    // Every flower a disc with a half-transparent rim, so that the veil's holes show its shape.
+    const Dimensions2<int> cell = level_->cell_skin().get_cell_dimensions();
+    flower_ = std::make_unique<Lark::MemoryImage>();
+    flower_->Create(cell.width, cell.height);
+    for (int y = 0; y < cell.height; ++y) {
+      for (int x = 0; x < cell.width; ++x) {
+        const int dx = 2 * x + 1 - cell.width;
+        const int dy = 2 * y + 1 - cell.height;
+        const int d2 = dx * dx + dy * dy;
+        const int r = std::min(cell.width, cell.height);
+        const uint32_t alpha = d2 <= (r - 8) * (r - 8) ? 255u : d2 <= r * r ? 128u : 0u;
+        flower_->GetBits()[y * cell.width + x] = (alpha << 24) | 0x00FFFFFFu;
+      }
+    }
+    flower_->MarkBitsChanged();
+    auto& skin = dynamic_cast<BasicLevel&>(*level_).skin();
+    for (CellType kind = 0; kind < kFlowerKindCount; ++kind)
+      skin.set_image(kind, kStateNormal, flower_.get());
     level_->create_controls(parent_);
     under_ = std::make_unique<vorna::tindra::BasicScreen>(screens(), std::string());
     screens().push_screen(under_.get());
@@ -241,8 +263,19 @@ class FirstTutorialTest : public tutorial_test::TutorialFixture {
     level_->board_arrive();
   }
 
+  // The whole window over a grey ground, as the step shows it.
+  void expect_picture(const std::string& name) {
+    auto canvas = tutorial_test::solid_image(800, 600, 0xFF808080u);
+    Lark::Graphics g(canvas.get());
+    app.mWidgetManager->DrawInto(&g);
+    EXPECT_TRUE(testing_support::MatchesGoldenPng("petalis/tutorial/first_" + name + ".png", 800,
+                                                  600, canvas->GetBits()))
+        << name;
+  }
+
   const CellList first_ = {{4, 7}, {5, 7}, {5, 8}};
   const CellList second_ = {{0, 6}, {1, 6}, {0, 7}};
+  std::unique_ptr<Lark::MemoryImage> flower_;
   PakInterface pak_;
   std::unique_ptr<testing_support::ScopedCurrentFolder> folder_;
   std::unique_ptr<GameState> game_;
@@ -355,6 +388,23 @@ TEST_F(FirstTutorialTest, TheBalloonsCloseButtonsMakeTheMovesForThePlayer) {
   EXPECT_EQ(kinds_of(level_->board())[size_t(6 * width)], ahead[size_t(6 * width + 1)]);
   ASSERT_TRUE(reach(10));
   EXPECT_TRUE(ann->has_shown("first_screen"));
+}
+
+TEST_F(FirstTutorialTest, PicturesAtEachStep) {
+  start();
+  ASSERT_TRUE(reach(2));
+  expect_picture("rotate_1");
+  left_click(triangle_point(first_).x, triangle_point(first_).y);
+  ASSERT_TRUE(reach(3));
+  expect_picture("show_chain");
+  left_click(inside_balloon().x, inside_balloon().y);
+  ASSERT_EQ(screen_->mode(), 4);
+  expect_picture("dark");
+  ASSERT_TRUE(reach(7));
+  expect_picture("show_gather_ctrl");
+  left_click(inside_balloon().x, inside_balloon().y);
+  ASSERT_EQ(screen_->mode(), 8);
+  expect_picture("rotate_2");
 }
 
 TEST_F(FirstTutorialTest, LeavingTheLevelDuringTheTutorialLeavesItUnrecorded) {

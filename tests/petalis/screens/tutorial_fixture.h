@@ -50,6 +50,11 @@ class TutorialFixture : public session_test::SessionTest, public screens_test::G
     image("root/bouquets/roll", 20, 20);
     ann = session.users().create_user("Ann");
     session.set_user(ann);
+    // The logical screen the start-up sets: pop-ups are centred on it.
+    vorna::tindra::set_screen_dimensions(800, 600);
+  }
+  ~TutorialFixture() override {
+    vorna::tindra::set_screen_dimensions(previous_screen_.width, previous_screen_.height);
   }
 
   void image(const std::string& id, int w, int h) {
@@ -81,6 +86,7 @@ class TutorialFixture : public session_test::SessionTest, public screens_test::G
     return done();
   }
 
+  vorna::math::Dimensions2<int> previous_screen_ = vorna::tindra::screen_dimensions();
   vorna::petalis::GameSession session{app};
   boost::shared_ptr<vorna::petalis::User> ann;
 
