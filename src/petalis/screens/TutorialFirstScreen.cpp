@@ -161,6 +161,8 @@ TutorialFirstScreen::TutorialFirstScreen(GameSession& session, Level& level)
 }
 
 TutorialFirstScreen::~TutorialFirstScreen() {
+  // A tutorial dropped while it holds the game (the run waiting for the balloon) lets it go.
+  if (mode_ == 3) game_->resume();
   game_->set_savable(true);
   hide_balloon();
   input_.reset();

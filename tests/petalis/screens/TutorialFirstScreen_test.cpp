@@ -407,16 +407,34 @@ TEST_F(FirstTutorialTest, PicturesAtEachStep) {
   expect_picture("rotate_2");
 }
 
+TEST_F(FirstTutorialTest, KeysDoNotLeaveTheStep) {
+  start();
+  ASSERT_TRUE(reach(2));
+  for (int key : {0x1B, 0x0D, 0x20}) {  // Escape, Return, space
+    send(testing_support::kKeyDown, static_cast<uint32_t>(key), 0, 0);
+    send(testing_support::kKeyUp, static_cast<uint32_t>(key), 0, 0);
+  }
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(screen_->mode(), 2);
+  EXPECT_EQ(screens().top_screen(), screen_.get());
+}
+
 TEST_F(FirstTutorialTest, LeavingTheLevelDuringTheTutorialLeavesItUnrecorded) {
   start();
   ASSERT_TRUE(reach(2));
+  left_click(triangle_point(first_).x, triangle_point(first_).y);
+  ASSERT_TRUE(reach(3));
+  EXPECT_TRUE(game_->paused());
+  EXPECT_FALSE(game_->savable());
   screens().pop_screen();
   calculate();
   screen_.reset();
   EXPECT_FALSE(ann->has_shown("first_screen"));
+  EXPECT_FALSE(game_->paused());
   EXPECT_TRUE(game_->savable());
-  // The tutorial is offered once per level.
-  EXPECT_FALSE(level_->show_intro(session));
+  // The tutorial is offered once per level (other hints may follow).
+  const std::unique_ptr<vorna::screens::Screen> next = level_->show_intro(session);
+  EXPECT_FALSE(dynamic_cast<TutorialFirstScreen*>(next.get()));
 }
 
 }  // namespace
