@@ -313,19 +313,35 @@ TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
         "root/level_complete_text/font"}) {
     if (skin->get_font(path) == nullptr) missing.push_back(std::string(path) + " (font)");
   }
+  for (const char* key : {"root/app/@title",
+                          "root/loading/@text",
+                          "root/tooltips/@no_connection_warning",
+                          "root/tooltips/@clear_web_hint",
+                          "root/tooltips/@clear_weed_hint",
+                          "root/tooltips/@game_menu_button",
+                          "root/tutorial/@rotate_1",
+                          "root/tutorial/@rotate_2",
+                          "root/tutorial/@show_chain",
+                          "root/tutorial/@show_gather_ctrl",
+                          "root/tutorial/@puzzle",
+                          "root/tutorial/@find_pairs",
+                          "root/tutorial/@shoot_flowers",
+                          "root/tutorial/@clear_web",
+                          "root/tutorial/@clear_weed",
+                          "root/bonus_float_string/@bomb",
+                          "root/bonus_float_string/@sota",
+                          "root/bonus_float_string/@lightning_bolt",
+                          "root/bonus_float_string/@butterfly",
+                          "root/buttons/ok/@label",
+                          "root/buttons/menu/@label",
+                          "root/headers/@game_over",
+                          "root/level_fin/@level_failed",
+                          "root/start_location/prehistory/p0/@ph0"}) {
+    if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
+  // The tutorials' balloons and the bonus hints' tips.
   for (const char* key :
-       {"root/app/@title", "root/loading/@text", "root/tooltips/@no_connection_warning",
-        "root/tooltips/@clear_web_hint", "root/tooltips/@clear_weed_hint",
-        "root/tooltips/@game_menu_button", "root/tutorial/@rotate_1", "root/tutorial/@rotate_2",
-        "root/tutorial/@show_chain", "root/tutorial/@show_gather_ctrl", "root/tutorial/@puzzle",
-        "root/tutorial/@find_pairs", "root/tutorial/@shoot_flowers", "root/tutorial/@clear_web",
-        "root/tutorial/@clear_weed", "root/bonus_float_string/@bomb",
-        "root/bonus_float_string/@sota", "root/bonus_float_string/@lightning_bolt",
-        "root/bonus_float_string/@butterfly", "root/buttons/ok/@label", "root/buttons/menu/@label",
-        "root/headers/@game_over", "root/level_fin/@level_failed",
-        "root/start_location/prehistory/p0/@ph0",
-        // The tutorials' balloons and the bonus hints' tips.
-        "root/tutorial/@bouquets_buers_order", "root/tutorial/@bouquets_buers_comb",
+       {"root/tutorial/@bouquets_buers_order", "root/tutorial/@bouquets_buers_comb",
         "root/tutorial/@select_bonus_cut", "root/tutorial/@select_bonus_heal_all",
         "root/tutorial/@select_bonus_whirl", "root/tutorial/@snow", "root/tutorial/@born_ice",
         "root/tutorial/@bomb", "root/tutorial/@sota", "root/tutorial/@lightning_bolt",
