@@ -112,7 +112,7 @@ class TutorialBalloon {
 
   tindra::Tooltip& tooltip() const { return *tooltip_; }
   tindra::Control& content() const { return *content_; }
-  // The content's rectangle on screen: left, top, right, bottom.
+  // Whether the screen point lies on the content (left and top edges included).
   bool content_hit(const math::Point2<int>& point) const;
   // Lays the balloon out again after its flips changed.
   void relayout();
