@@ -370,6 +370,15 @@ TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
     const std::string key = "root/locations/tooltips/@" + location.map;
     if (!skin->text_exists(key)) missing.push_back(key + " (text)");
   }
+  // The tutorials' balloons and the bonus hints' tips.
+  for (const char* key :
+       {"root/tutorial/@bouquets_buers_order", "root/tutorial/@bouquets_buers_comb",
+        "root/tutorial/@select_bonus_cut", "root/tutorial/@select_bonus_heal_all",
+        "root/tutorial/@select_bonus_whirl", "root/tutorial/@snow", "root/tutorial/@born_ice",
+        "root/tutorial/@bomb", "root/tutorial/@sota", "root/tutorial/@lightning_bolt",
+        "root/tutorial/@x2"}) {
+    if (!skin->text_exists(key)) missing.push_back(std::string(key) + " (text)");
+  }
   for (const char* path : {"root/main_menu/background-image", "root/game/background-image",
                            "root/global_map/background-image"}) {
     const std::string file = skin->get_path(path);

@@ -75,6 +75,13 @@ TUTORIAL = {
     "gather_flowers": "Gather the flowers shown on the left.",
     "dialog_page": "Use the arrows to turn the pages.",
 }
+# Tutorials (the bonus hints): one text per bonus a board cell can carry (catalog.LOCAL_BONUSES).
+TUTORIAL_CELL_BONUSES = {
+    "bomb": "A bomb flower! A line with it clears every flower of its kind.",
+    "sota": "A honeycomb flower! A line with it clears the flowers around it.",
+    "lightning_bolt": "A lightning flower! A line with it clears its whole row.",
+    "x2": "A double flower! A line with it scores twice.",
+}
 LEVEL_KINDS = {
     "gather_flowers": "Gather flowers", "clear_weed": "Clear the weed",
     "clear_web": "Clear the webs", "fairy": "Free the fairy", "puzzle": "Puzzle",
@@ -125,6 +132,8 @@ def texts():
     root.at("headers", **HEADERS)
     root.at("tooltips", **TOOLTIPS)
     root.at("tutorial", **TUTORIAL)
+    # Tutorials (the bonus hints): the tip of a bonus a cell carries, "root/tutorial/@<bonus>".
+    root.at("tutorial", **TUTORIAL_CELL_BONUSES)
     root.at("bonus_float_string", bomb="Bomb!", sota="Honeycomb!", lightning_bolt="Lightning!",
             x2="Double!", butterfly="Butterfly free!")
     root.at("level_complete", text_1="Level complete!", text_2="Well done!")

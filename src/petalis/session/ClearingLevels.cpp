@@ -186,7 +186,7 @@ std::unique_ptr<screens::Screen> ClearingLevel::show_intro(GameSession& session)
   if (!tutorial_due(session, id_, intro_shown_)) return nullptr;
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-  cut_out_image(veil, kPanelCut, nullptr);
+  cut_out_skin_image(veil, kPanelCut, "root/tutorial/remove_spec_cell_ctrl_fader");
   cut_out(veil);
   return std::make_unique<TutorialSimpleScreen>(session, std::move(veil),
                                                 std::string("root/tutorial/@") + id_, kTutorialText,
@@ -236,7 +236,8 @@ void ClearWebLevel::on_cell_dead(BoardManager& board, const CellIndex& position)
 }
 
 void ClearWebLevel::cut_out(Veil& veil) {
-  if (board_control()) cut_out_image(veil, board_control()->absolute_position(), nullptr);
+  if (board_control())
+    cut_out_rect(veil, board_control()->absolute_position(), board_control()->size());
 }
 
 void ClearWebLevel::write(io::OStream& out) const { write_counts(out); }
@@ -337,7 +338,7 @@ void FairyLevel::on_board_moved(const math::Point2<int>& position) {
 
 void FairyLevel::cut_out(Veil& veil) {
   ClearingLevel::cut_out(veil);
-  cut_out_image(veil, fairy_.position(), nullptr);
+  cut_out_rect(veil, fairy_.position(), fairy_.size());
 }
 
 void FairyLevel::write(io::OStream& out) const {

@@ -9,6 +9,7 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/TutorialFirstScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -408,9 +409,9 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   const math::Point2<int> at = buyer.control->absolute_position();
-  cut_out_image(veil, at, nullptr);
-  cut_out_image(veil, buyer.position, buyer.image);
   const math::Dimensions2<int> size = buyer.control->dimensions();
+  cut_out_rect(veil, at, size);
+  cut_out_image(veil, buyer.position, buyer.image);
   const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
   return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
                                                 true);
@@ -424,7 +425,7 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   BouquetsControl::BuyerView buyer;
   if (bouquets_control_ && last_comb_ &&
       bouquets_control_->find_buyer_with_comb(last_comb_, buyer)) {
-    cut_out_image(veil, buyer.control->absolute_position(), nullptr);
+    cut_out_rect(veil, buyer.control->absolute_position(), buyer.control->dimensions());
     cut_out_image(veil, buyer.position, buyer.image);
   }
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
@@ -480,13 +481,15 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
   auto shown = [&user](const char* id) { return user && user->has_shown(id); };
   if (!first_screen_tried_) {
     first_screen_tried_ = true;
-    if (!shown("first_screen") && location_ == "fairy_wood" && index_ == 0)
-      return std::make_unique<TutorialScreen>("first");
+    if (!shown("first_screen") && location_ == "fairy_wood" && index_ == 0) {
+      if (auto first = TutorialFirstScreen::create(session, *this)) return first;
+    }
   }
   if (!bouquets_order_tried_) {
     bouquets_order_tried_ = true;
-    if (!shown("bouquets_buers_order") && location_ == "polyana_06" && index_ == 0)
-      return std::make_unique<TutorialScreen>("bouquets");
+    if (!shown("bouquets_buers_order") && location_ == "polyana_06" && index_ == 0 &&
+        bouquets_control_)
+      return std::make_unique<TutorialBouquetsScreen>(session, *this);
   }
   if (!buyers_comb_done_) {
     BouquetsControl::BuyerView buyer;
@@ -530,7 +533,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
     if (!shown("dead_flower")) {
       Veil veil;
       fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-      cut_out_image(veil, {50, 70}, nullptr);
+      cut_out_skin_image(veil, {50, 70}, "root/tutorial/dead_ctrl_fader");
       auto screen = std::make_unique<TutorialSimpleScreen>(
           session, std::move(veil), "root/tutorial/@dead_flower", math::Point2<int>{100, 200},
           "dead_flower", true, true);

@@ -129,7 +129,7 @@ std::unique_ptr<screens::Screen> PuzzleLevel::show_intro(GameSession& session) {
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   const math::Point2<int> at = sample_->absolute_position();
-  cut_out_image(veil, at, nullptr);
+  cut_out_rect(veil, at, sample_->size());
   return std::make_unique<TutorialSimpleScreen>(
       session, std::move(veil), "root/tutorial/@puzzle",
       math::Point2<int>{at.x + 20, at.y + sample_->size().height / 2}, "puzzle_tutorial", false,

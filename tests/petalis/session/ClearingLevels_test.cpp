@@ -11,6 +11,7 @@
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "vorna/stream_bytes_fixture.h"
+#include "vorna/tindra/ScreenSystem.h"
 
 namespace {
 
@@ -261,7 +262,9 @@ TEST_F(ClearingTest, WinningBurstsAtThePanel) {
 }
 
 TEST_F(ClearingTest, TheTutorialIsOfferedOncePerLevelAndUser) {
-  GameSession session(nullptr);
+  // The tutorials go on a toolkit screen system (nothing is pushed).
+  vorna::tindra::ScreenSystem screens(nullptr, nullptr);
+  GameSession session(&screens);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
   session.set_user(ann);
   ann->add_shown("first_screen");

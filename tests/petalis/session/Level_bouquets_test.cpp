@@ -18,6 +18,7 @@
 #include "petalis/view/CellView.h"
 #include "support/petalis/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
+#include "vorna/tindra/ScreenSystem.h"
 
 namespace {
 
@@ -146,7 +147,9 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
 }
 
 TEST_F(BouquetsLevelTest, BuyerTutorials) {
-  GameSession session(nullptr);
+  // The tutorials go on a toolkit screen system (nothing is pushed).
+  vorna::tindra::ScreenSystem screens(nullptr, nullptr);
+  GameSession session(&screens);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
   session.set_user(ann);
   GameState game("adventure");
@@ -171,7 +174,7 @@ TEST_F(BouquetsLevelTest, BuyerTutorials) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->id(), "bouquets_first_comb");
   EXPECT_EQ(first->veil().holes.size(), 4u);  // the buyer twice, two cells
-  first->dismiss();
+  ann->add_shown(first->id());                // as its end does
   for (int i = 0; i < 120; ++i) level.controllers().update(0.01f);
   screen = level.show_intro(session);
   auto* gold = dynamic_cast<TutorialSimpleScreen*>(screen.get());

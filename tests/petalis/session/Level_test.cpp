@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
@@ -16,6 +17,7 @@
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "support/petalis/GameWorld.h"
+#include "vorna/tindra/ScreenSystem.h"
 
 namespace {
 
@@ -167,16 +169,26 @@ TEST_F(LevelTest, CreatingPastTheLastLevelGivesNone) {
 }
 
 TEST_F(LevelTest, TutorialSteps) {
-  GameSession session(nullptr);
+  // The tutorials go on a toolkit screen system (nothing is pushed).
+  vorna::tindra::ScreenSystem screens(nullptr, nullptr);
+  GameSession session(&screens);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
   session.set_user(ann);
-  // The first tutorial, once per level, until it was shown.
+  // The first tutorial needs its board file; without it the level goes on without the tutorial
+  // and its board is left alone.
   {
     Level& level = start("fairy_wood", 0);
-    auto first = level.show_intro(session);
-    ASSERT_TRUE(dynamic_cast<TutorialScreen*>(first.get()));
-    EXPECT_EQ(dynamic_cast<TutorialScreen*>(first.get())->kind(), "first");
+    auto kinds = [&level] {
+      std::vector<int> out;
+      for (int y = 0; y < level.board().height(); ++y)
+        for (int x = 0; x < level.board().width(); ++x)
+          out.push_back(level.board().at(x, y).kind());
+      return out;
+    };
+    const std::vector<int> before = kinds();
     EXPECT_FALSE(level.show_intro(session));
+    EXPECT_EQ(kinds(), before);
+    EXPECT_FALSE(ann->has_shown("first_screen"));
   }
   Level& level = start("ill", 0);
   // An ill cell, then a death.
@@ -189,9 +201,9 @@ TEST_F(LevelTest, TutorialSteps) {
   EXPECT_EQ(screen->text(), "root/tutorial/@ill_flower");
   ASSERT_EQ(screen->veil().holes.size(), 1u);
   EXPECT_EQ(screen->veil().holes[0].cell, (vorna::math::Point2<int>{2, 1}));
-  EXPECT_EQ(screen->veil().alpha, 125);
+  EXPECT_EQ(screen->veil().image->get_pixel(0, 0).mAlpha, 125);
   EXPECT_FALSE(level.show_intro(session));
-  screen->dismiss();
+  ann->add_shown(screen->id());  // as its end does
   EXPECT_TRUE(ann->has_shown("ill_flower"));
   level.on_cell_moved(manager(), {2, 1});
   auto dead = level.show_intro(session);

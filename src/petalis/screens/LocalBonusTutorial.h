@@ -1,0 +1,67 @@
+#pragma once
+// One-time hint tips during play, without a screen of their own: the first time a player bonus
+// (cut, heal all, whirl) is offered in the bonus bar, the first time the board holds a cell
+// that carries a given local bonus, and the first time a snowflake or an ice cell lies on the
+// board. Each hint is shown once per player: its id joins the current user's shown tutorials
+// when the tip is shown, so a tip still open when the player leaves is not offered again.
+//
+// Hints are looked for when the level's board has arrived and whenever it settles after a move,
+// at most one at a time, in this order:
+//   1. the player bonuses cut, heal all, whirl ("cut_bonus", "heal_all_bonus", "whirl_bonus"),
+//      at their buttons in the bonus bar. A cut without a button lets the board be examined; a
+//      heal all or whirl without one stops the search until the next look;
+//   2. the board's cells row by row: a cell's bonus ("bonus_hint_" + its bonus), a snowflake
+//      ("snow"), an ice cell ("born_ice"), at the cell's centre.
+// While a tip is up the board takes no selection. Closing it (a left click on it) lets the next
+// pending hint follow at the next update.
+#include <memory>
+#include <string>
+
+#include "petalis/board/GameEvents.h"
+#include "vorna/math/Vector2.h"
+
+namespace vorna::tindra {
+class Control;
+}
+
+namespace vorna::petalis {
+
+class GameSession;
+class TutorialBalloon;
+class TutorialClickHandler;
+
+class LocalBonusTutorial : public GameEventsListener {
+ public:
+  // The tips become children of the parent control (the game screen's root); neither is owned.
+  LocalBonusTutorial(tindra::Control& parent, GameSession& session);
+  ~LocalBonusTutorial() override;
+  LocalBonusTutorial(const LocalBonusTutorial&) = delete;
+  LocalBonusTutorial& operator=(const LocalBonusTutorial&) = delete;
+
+  void on_board_arrived(BoardManager& board) override;
+  void on_board_settled(BoardManager& board) override;
+
+  // A tip is up; the game screen does not advance the game meanwhile.
+  bool is_showing() const { return static_cast<bool>(tip_); }
+  // After a close: drops the tip, lets the board select again and looks for the next hint.
+  void update(float step);
+  // Looks for the next hint and shows it; nothing when no level runs.
+  void check();
+
+  // The text key of the tip shown; empty when none.
+  const std::string& tip_text() const { return tip_text_; }
+  TutorialBalloon* tip() const { return tip_.get(); }
+
+ private:
+  void show_tip(const math::Point2<int>& point, const std::string& text);
+  void enable_board(bool on);
+
+  tindra::Control* parent_;
+  GameSession* session_;
+  std::unique_ptr<TutorialBalloon> tip_;
+  std::unique_ptr<TutorialClickHandler> click_handler_;
+  std::string tip_text_;
+  bool closed_ = false;
+};
+
+}  // namespace vorna::petalis
