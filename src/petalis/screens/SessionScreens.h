@@ -1,7 +1,7 @@
 #pragma once
-// The screens the game session opens: the global map of a game and the high-score tables (the
-// new-or-continue prompt is in MessageScreens.h). These hold what the session gives them; their
-// drawing and input come with the game's screens.
+// The screens the game session opens: the global map of a game (the new-or-continue prompt is
+// in MessageScreens.h, the high-score tables in HighScoresScreen.h). The map holds what the
+// session gives it; its drawing and input come with the game's screens.
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,21 +40,6 @@ class GlobalMapScreen : public screens::Screen {
   bool open_flag_ = false;
   std::vector<std::string> announced_;
   bool visible_ = true;
-};
-
-class HighScoresScreen : public screens::Screen {
- public:
-  HighScoresScreen(const std::string& mode, int rank, int score)
-      : mode_(mode), rank_(rank), score_(score) {}
-  const std::string& mode() const { return mode_; }
-  // The place of the score to highlight, -1 when it is not in the table.
-  int rank() const { return rank_; }
-  int score() const { return score_; }
-
- private:
-  std::string mode_;
-  int rank_;
-  int score_;
 };
 
 }  // namespace vorna::petalis
