@@ -128,6 +128,11 @@ def menus_texts(root):
 
 
 def menus_layout(root):
+    for n in range(4):
+        root.at("main_menu/cursor_menu_star/t%d" % n, play_time="0.8", loop="false")
+    # The full-window screens take the window's size.
+    root.at("main_menu", position="0; 0", dimensions="800; 600")
+    root.at("adventure_complete_screen", position="0; 0", dimensions="800; 600")
     root.at("main_menu/title", position="160; 24")
     for i, name in enumerate(["play", "survival", "highscores", "options", "exit"]):
         root.at("main_menu/" + name, position="300; %d" % (200 + 58 * i), dimensions="200; 44",
@@ -145,6 +150,14 @@ def menus_layout(root):
                 auto_resize_by_content="false")
     root.at("new_user/header", position="250; 60")
     root.at("new_user/edit", position="100; 150", dimensions="300; 40")
+    for part, colour in [("background", "250; 245; 230; 255"), ("border", "90; 60; 30; 255"),
+                         ("text", "40; 30; 20; 255"), ("hilite", "120; 160; 200; 255"),
+                         ("hilite_text", "255; 255; 255; 255")]:
+        root.at("new_user/edit/" + part, color=colour)
+    for part, colour in [("background", "250; 245; 230; 255"), ("border", "90; 60; 30; 255"),
+                         ("text", "40; 30; 20; 255"), ("hilite", "225; 235; 200; 255"),
+                         ("select", "120; 160; 90; 255"), ("select_text", "255; 255; 255; 255")]:
+        root.at("select_user/list_box/" + part, color=colour)
     for i, name in enumerate(["ok", "cancel"]):
         root.at("new_user/" + name, position="%d; 270" % (70 + 210 * i), dimensions="150; 44",
                 button_style="root/button_styles/normal", align="center",

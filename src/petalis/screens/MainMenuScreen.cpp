@@ -11,6 +11,7 @@
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/PushEffects.h"
+#include "petalis/screens/ScreenLayout.h"
 #include "petalis/screens/StartScreens.h"
 #include "petalis/screens/UserScreens.h"
 #include "petalis/session/GameSession.h"
@@ -96,6 +97,9 @@ MainMenuScreen::MainMenuScreen(GameSession& session)
   }
   logoff_properties_ = std::make_unique<tindra::TindraPropertyHolder>(
       tindra::kLangPropertyManagerId, skin_path() + "/logoff");
+  screen_properties_ =
+      std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
+  bind_screen_dimensions(*this, *screen_properties_);
 
   buttons_[0]->set_on_click([this] { on_play(); });
   buttons_[1]->set_on_click([this] { on_survival(); });

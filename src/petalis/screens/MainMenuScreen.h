@@ -13,10 +13,10 @@
 // Layout keys (language properties and skin, below "root/main_menu"): the buttons "/play",
 // "/survival", "/highscores", "/options", "/exit" (style "root/button_styles/menu"), the
 // publisher button "/publisher" with its four faces and its web address "/publisher/@url", the
-// picture "/title" (position and image), and "/logoff" with "y" (default 550) and
-// "button_style" (default "root/button_styles/logoff": fonts, colours, "on_select_scale").
-// Texts: "root/buttons/<name>/@label", "root/buttons/menu_logoff/@label" ("%name%" is the
-// player), "root/survival_disabled/@text".
+// picture "/title" (position and image), "dimensions" of the screen, and "/logoff" with "y"
+// (default 550) and "button_style" (default "root/button_styles/logoff": fonts, colours,
+// "on_select_scale"). Texts: "root/buttons/<name>/@label", "root/buttons/menu_logoff/@label"
+// ("%name%" is the player), "root/survival_disabled/@text".
 #include <array>
 #include <memory>
 #include <string>
@@ -119,6 +119,8 @@ class MainMenuScreen : public tindra::BasicScreen {
   float step_;
   CursorControl cursor_;
   bool first_show_ = true;
+  // The screen's own layout ("dimensions": its background picture's size by default).
+  std::unique_ptr<tindra::TindraPropertyHolder> screen_properties_;
   std::unique_ptr<tindra::TindraPropertyHolder> logoff_properties_;
   boost::shared_ptr<tindra::TindraPropertyHolder> logoff_style_;
 };

@@ -147,8 +147,13 @@ void LS::draw(Lark::Graphics* g) {
     text_.draw(g);
     return;
   }
-  draw_faded(g, background_, fade_);
+  // The fade starts from black, whatever the screen before left.
   App& app = *session_->app();
+  const Lark::Color colour = g->GetColor();
+  g->SetColor(Lark::Color(0, 0, 0, 255));
+  g->FillRect(0, 0, app.mWidth, app.mHeight);
+  g->SetColor(colour);
+  draw_faded(g, background_, fade_);
   Lark::MemoryImage layer;
   layer.Create(app.mWidth, app.mHeight);
   layer.Clear();

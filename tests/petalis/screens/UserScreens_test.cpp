@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lark/widgets/Widget.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/menus_fixture.h"
@@ -136,10 +137,11 @@ TEST_F(UserScreensTest, AFirstStartAsksForANameAndANewPlayerIsLoggedIn) {
   calculate();
   NewUserScreen& second = name_entry();
   EXPECT_NE(second.create_push_effect(), nullptr) << "a later entry arrives like any pop-up";
-  second.edit().set_text(L"Zoë Åsa");
+  // Typed into the field, confirmed with Return in it.
+  for (const wchar_t c : std::wstring(L"Zoë Åsa")) second.edit().CharInput(c);
   calculate();
   EXPECT_TRUE(second.ok_button().is_enabled());
-  second.on_enter();
+  second.edit().KeyDown(Lark::KEYCODE_RETURN);
   calculate();  // the entry leaves; the selection sees the player and leaves too
   calculate();
   EXPECT_EQ(logged_in(), "Zo\xC3\xAB \xC3\x85sa");
