@@ -119,12 +119,16 @@ FONT_GROUPS = {"loading/font": "Loading"}
 # The layout and texts these screens read; panels are 500 by 380 and place their controls in
 # their own coordinates.
 FONT_KEYS["adventure_complete_screen/table/font"] = "text"
+FONT_KEYS["menu_exit/text/font"] = "header"
 
 
 def menus_texts(root):
     root.at("delete_confirmation", text="Delete the player %name%?")
     root.at("buttons/menu_logoff", label="Change player (%name%)")
     root.at("highscores", out_line="Your score")
+    # The main menu's exit choice.
+    root.at("buttons/exit_menu", label="Leave the game")
+    root.at("menu_exit/text").text = "Leave the garden for now?"
 
 
 def menus_layout(root):
@@ -173,6 +177,11 @@ def menus_layout(root):
             button_style="root/button_styles/normal", align="center",
             auto_resize_by_content="false")
     root.at("loading/text", position="400; 530")
+    root.at("menu_exit/text", position="50; 60", dimensions="400; 60")
+    for i, name in enumerate(["exit", "logoff", "cancel"]):
+        root.at("menu_exit/" + name, position="150; %d" % (150 + 60 * i), dimensions="200; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
     base = "adventure_complete_screen"
     root.at(base, row_height="34", col_0_width="220", col_1_width="110")
     root.at(base + "/header_1", position="400; 110")

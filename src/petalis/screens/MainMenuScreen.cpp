@@ -118,6 +118,8 @@ MainMenuScreen::MainMenuScreen(GameSession& session)
   for (size_t i = 0; i < buttons_.size(); ++i) fit_zone(*zones_[i], *buttons_[i]);
   cursor_.set_dimensions(control()->dimensions());
   publisher_->set_on_click([this] { open_website(); });
+  // A publisher button with no address to open is not offered.
+  publisher_->set_visible(!website_url().empty());
   logoff_->hide();
   zones_[5]->hide();
 }
