@@ -1,7 +1,10 @@
-// The game's start-up and its cursor trail. The start-up runs the whole sequence over a small
-// data set in a temporary folder (software drawing, headless video driver) and stops at the
-// first frame the display presents; its figure is the time from the entry to that frame. The
-// trail is updated at the game's 100 updates a second while the cursor sweeps the window.
+// The game's start-up and its cursor trail. The start-up runs the whole sequence over the
+// game's data set (main.pak) in a temporary folder (software drawing, headless video driver);
+// its figures are the time from the entry to the first frame the display presents, and to the
+// first presented frame that shows the main menu: at once ("debug/@show_load_progress" off), or
+// after the loading screen loads "Common" a fixed number of items a step (the logos skipped as
+// a click skips them). The trail is updated at the game's 100 updates a second while the cursor
+// sweeps the window.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,8 +20,10 @@
 #include "petalis/GamePaths.h"
 #include "petalis/GameStart.h"
 #include "petalis/common/CommonControls.h"
+#include "petalis/screens/StartScreens.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/LogoFaderScreen.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace {
@@ -30,10 +35,16 @@ void write(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-// The game stopping at its first presented frame.
-class FirstFrameGame : public vorna::petalis::App {
+#ifdef PETALIS_DATASET_DIR
+const fs::path kDataSet = PETALIS_DATASET_DIR;
+#else
+const fs::path kDataSet;
+#endif
+
+// The game stopping at its first presented frame, or at the first one that shows the main menu.
+class StartGame : public vorna::petalis::App {
  public:
-  explicit FirstFrameGame(const fs::path& folder) {
+  StartGame(const fs::path& folder, bool until_menu) : until_menu_(until_menu) {
     set_config_paths({(folder / "app/config.cfg.xml").string(),
                       (folder / "app/config_user.cfg.xml").string(),
                       (folder / "user/config_user.cfg.xml").string()});
@@ -42,51 +53,99 @@ class FirstFrameGame : public vorna::petalis::App {
   bool OnChangeDirectory(const std::string&) override { return true; }
   bool DrawDirtyStuff() override {
     const bool presented = App::DrawDirtyStuff();
-    if (presented && !first_frame) {
-      first_frame = std::chrono::steady_clock::now();
+    // The logos end at the first click.
+    auto* logos =
+        dynamic_cast<vorna::tindra::LogoFaderScreen*>(vorna::petalis::logo_screen_holder().get());
+    if (logos != nullptr && logos->logos_left() > 0) logos->skip();
+    const vorna::tindra::BasicScreen* menu = vorna::petalis::main_menu_holder().get();
+    const bool arrived = !until_menu_ || (menu != nullptr && screen_system().contains(menu));
+    if (presented && arrived && !done) {
+      done = std::chrono::steady_clock::now();
       Shutdown();
     }
     return presented;
   }
-  static std::optional<std::chrono::steady_clock::time_point> first_frame;
+  static std::optional<std::chrono::steady_clock::time_point> done;
+
+ private:
+  bool until_menu_;
 };
 
-std::optional<std::chrono::steady_clock::time_point> FirstFrameGame::first_frame;
+std::optional<std::chrono::steady_clock::time_point> StartGame::done;
+
+// Runs the start-up until its stop; false when it failed or did not get there.
+bool run_start(const fs::path& folder, bool until_menu, benchmark::State& state) {
+  write(folder / "user/config_user.cfg.xml",
+        "<root><options full_screen=\"0\" acceleration=\"0\" custom_cursor=\"0\"/></root>");
+  StartGame::done.reset();
+  vorna::petalis::GameStart start;
+  start.enter_program_folder = false;
+  start.make_app = [&] { return std::make_unique<StartGame>(folder, until_menu); };
+  const auto begin = std::chrono::steady_clock::now();
+  const int status = vorna::petalis::run_game(start);
+  if (status != 0 || !StartGame::done) return false;
+  state.SetIterationTime(std::chrono::duration<double>(*StartGame::done - begin).count());
+  return true;
+}
+
+// A folder with the data set's archive and an application configuration of its own; the
+// players' files go into it too.
+fs::path data_set_folder(const std::string& name, bool load_progress) {
+  const fs::path folder = fs::temp_directory_path() / (name + std::to_string(getpid()));
+  fs::create_directories(folder);
+  fs::copy_file(kDataSet.parent_path() / "main.pak", folder / "main.pak",
+                fs::copy_options::overwrite_existing);
+  write(folder / "app/config.cfg.xml",
+        std::string("<root><app dt=\"0.01\" dt_fixed=\"true\" allow_sleep=\"1\"/><debug "
+                    "show_load_progress=\"") +
+            (load_progress ? "1" : "0") + "\"/></root>");
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  return folder;
+}
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / ("petalis_bench_" + std::to_string(getpid()));
-  write(folder / "xml/language_id.xml", "<root><language lang=\"en\"/></root>");
-  write(folder / "xml/en/properties_en.xml", "<root/>");
-  write(folder / "xml/properties.xml", "<root/>");
-  write(folder / "xml/en/skin_en.xml", "<root/>");
-  write(folder / "xml/en/en.xml", "<root><app title=\"Petalis\"/></root>");
-  write(folder / "xml/resource.xml",
-        "<ResourceManifest><Resources id=\"Common\"></Resources></ResourceManifest>");
-  write(folder / "app/config.cfg.xml", "<root><app allow_sleep=\"1\"/></root>");
+  if (kDataSet.empty()) return state.SkipWithError("the data set is not part of this build");
+  const fs::path folder = data_set_folder("petalis_bench_", false);
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
-  setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   for (auto _ : state) {
-    write(folder / "user/config_user.cfg.xml",
-          "<root><options full_screen=\"0\" acceleration=\"0\" custom_cursor=\"0\"/></root>");
-    FirstFrameGame::first_frame.reset();
-    vorna::petalis::GameStart start;
-    start.enter_program_folder = false;
-    start.make_app = [&] { return std::make_unique<FirstFrameGame>(folder); };
-    const auto begin = std::chrono::steady_clock::now();
-    const int status = vorna::petalis::run_game(start);
-    if (status != 0 || !FirstFrameGame::first_frame) {
+    if (!run_start(folder, false, state)) {
       state.SkipWithError("the game did not reach its first frame");
       break;
     }
-    state.SetIterationTime(
-        std::chrono::duration<double>(*FirstFrameGame::first_frame - begin).count());
   }
   fs::current_path(previous);
   fs::remove_all(folder);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Argument 0: the main menu at once; N: the loading screen first, N items a step.
+void BM_StartUpToMainMenu(benchmark::State& state) {
+  if (kDataSet.empty()) return state.SkipWithError("the data set is not part of this build");
+  const int items = static_cast<int>(state.range(0));
+  const fs::path folder = data_set_folder("petalis_menu_", items > 0);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  vorna::petalis::set_loading_items_per_step(items);
+  for (auto _ : state) {
+    if (!run_start(folder, true, state)) {
+      state.SkipWithError("the game did not reach the main menu");
+      break;
+    }
+  }
+  vorna::petalis::set_loading_items_per_step(0);
+  fs::current_path(previous);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_StartUpToMainMenu)
+    ->Arg(0)
+    ->Arg(4)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The four star animations as 16 by 16 pictures.
 class StarResources : public vorna::tindra::SkinResources {

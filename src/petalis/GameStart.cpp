@@ -101,9 +101,9 @@ void start_and_run(App& app, const GameStart& start) {
   GameSession session(app);
   GameSession::set_current(&session);
   if (load_progress)
-    show_logo_screen(app);
+    show_logo_screen(session);
   else
-    show_main_menu(app);
+    show_main_menu(session);
   app.music_player().load_play_list(music_play_list_path());
 
   if (start.before_loop) start.before_loop(app);

@@ -29,8 +29,10 @@ namespace {
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
 
-// What the main menu's exit does: every screen leaves; the first update then ends the loop.
+// What the main menu's exit does: every screen leaves; the first update then ends the loop. The
+// menu shows first and asks for the first player's name.
 void empty_stack(App& app) {
+  for (int i = 0; i < 3; ++i) app.screen_system().calculate();
   app.screen_system().pop_all_screens();
   app.screen_system().calculate();
 }

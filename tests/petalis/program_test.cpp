@@ -111,7 +111,7 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   EXPECT_EQ(first.Wait(std::chrono::milliseconds(200)), -1);
 
   first.Signal(SIGTERM);
-  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
 

@@ -293,6 +293,10 @@ def pictures():
         add("Loading", "root/logo/" + logo, "logo/%s.png" % logo, "logo", name=logo)
     add("Common", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
         state="normal", size=32)
+    # Main menu: the four star strips of the cursor trail (a star takes one at random).
+    for n in range(4):
+        add("Common", "root/main_menu/cursor_menu_star/t%d" % n, "effects/menu_star_%d.png" % n,
+            "star_strip", frames=8, size=24 + 4 * n)
     return out
 
 

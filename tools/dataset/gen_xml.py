@@ -124,6 +124,83 @@ FONT_KEYS = {
 FONT_GROUPS = {"loading/font": "Loading"}
 
 
+# --- Main menu, player screens, high scores, loading screen and adventure complete ---------
+# The layout and texts these screens read; panels are 500 by 380 and place their controls in
+# their own coordinates.
+FONT_KEYS["adventure_complete_screen/table/font"] = "text"
+FONT_KEYS["menu_exit/text/font"] = "header"
+
+
+def menus_texts(root):
+    root.at("delete_confirmation", text="Delete the player %name%?")
+    root.at("buttons/menu_logoff", label="Change player (%name%)")
+    root.at("highscores", out_line="Your score")
+    # The main menu's exit choice.
+    root.at("buttons/exit_menu", label="Leave the game")
+    root.at("menu_exit/text").text = "Leave the garden for now?"
+
+
+def menus_layout(root):
+    for n in range(4):
+        root.at("main_menu/cursor_menu_star/t%d" % n, play_time="0.8", loop="false")
+    # The full-window screens take the window's size.
+    root.at("main_menu", position="0; 0", dimensions="800; 600")
+    root.at("adventure_complete_screen", position="0; 0", dimensions="800; 600")
+    root.at("main_menu/title", position="160; 24")
+    for i, name in enumerate(["play", "survival", "highscores", "options", "exit"]):
+        root.at("main_menu/" + name, position="300; %d" % (200 + 58 * i), dimensions="200; 44",
+                button_style="root/button_styles/menu", align="center",
+                auto_resize_by_content="false")
+    root.at("main_menu/publisher", position="664; 548", dimensions="120; 40")
+    root.at("main_menu/logoff", y="552", button_style="root/button_styles/logoff")
+    root.at("button_styles/logoff", normal_font="FONT_BUTTON", active_font="FONT_BUTTON",
+            disabled_font="FONT_BUTTON")
+    root.at("select_user/header", position="250; 26")
+    root.at("select_user/list_box", position="40; 80", dimensions="260; 250")
+    for i, name in enumerate(["ok", "new", "delete"]):
+        root.at("select_user/" + name, position="320; %d" % (90 + 60 * i), dimensions="150; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
+    root.at("new_user/header", position="250; 60")
+    root.at("new_user/edit", position="100; 150", dimensions="300; 40")
+    for part, colour in [("background", "250; 245; 230; 255"), ("border", "90; 60; 30; 255"),
+                         ("text", "40; 30; 20; 255"), ("hilite", "120; 160; 200; 255"),
+                         ("hilite_text", "255; 255; 255; 255")]:
+        root.at("new_user/edit/" + part, color=colour)
+    for part, colour in [("background", "250; 245; 230; 255"), ("border", "90; 60; 30; 255"),
+                         ("text", "40; 30; 20; 255"), ("hilite", "225; 235; 200; 255"),
+                         ("select", "120; 160; 90; 255"), ("select_text", "255; 255; 255; 255")]:
+        root.at("select_user/list_box/" + part, color=colour)
+    for i, name in enumerate(["ok", "cancel"]):
+        root.at("new_user/" + name, position="%d; 270" % (70 + 210 * i), dimensions="150; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
+    root.at("highscores", font="root/highscores/font", right_side_x_offset="230")
+    root.at("highscores/adventure_header", position="135; 24")
+    root.at("highscores/survival_header", position="365; 24")
+    root.at("highscores/first_line", position="45; 66", offset="180; 22")
+    root.at("highscores/out_line", position="45; 292")
+    root.at("highscores/line", color="255; 255; 255; 255")
+    root.at("highscores/selected_line", color="255; 220; 90; 255")
+    root.at("highscores/ok", position="175; 322", dimensions="150; 44",
+            button_style="root/button_styles/normal", align="center",
+            auto_resize_by_content="false")
+    root.at("loading/text", position="400; 530")
+    root.at("menu_exit/text", position="50; 60", dimensions="400; 60")
+    for i, name in enumerate(["exit", "logoff", "cancel"]):
+        root.at("menu_exit/" + name, position="150; %d" % (150 + 60 * i), dimensions="200; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
+    base = "adventure_complete_screen"
+    root.at(base, row_height="34", col_0_width="220", col_1_width="110")
+    root.at(base + "/header_1", position="400; 110")
+    root.at(base + "/header_2", position="400; 160")
+    root.at(base + "/table", position="235; 230")
+    root.at(base + "/ok", position="300; 480", dimensions="200; 44",
+            button_style="root/button_styles/normal", align="center",
+            auto_resize_by_content="false")
+
+
 def texts():
     root = Element("root")
     root.at("app", title=TITLE)
@@ -163,6 +240,7 @@ def texts():
         attrs = {"ph%d" % i: p for i, p in enumerate(pages)}
         attrs["text"] = pages[0]
         root.at("start_location/%s/p0" % name, **attrs)
+    menus_texts(root)
     return root
 
 
@@ -269,6 +347,7 @@ def skin():
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         root.at("logo/" + logo, path="images/logo/%s.png" % logo)
     root.at("cursor", pointer="cursor/pointer", hand="cursor/hand")
+    menus_layout(root)
     # Rule settings the board reads from the language properties.
     root.at("born_ice", swaps_to_born="5", inc_swaps_per_born="1", born_ice_prc="0.1")
     root.at("common/butterlfy", points="1000", min_turns_to_next="5", max_turns_to_next="10",

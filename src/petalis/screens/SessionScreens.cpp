@@ -1,1 +1,0 @@
-#include "petalis/screens/SessionScreens.h"

@@ -4,8 +4,8 @@
 #include "petalis/board/GameError.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/GameScreen.h"
+#include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
-#include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
@@ -201,7 +201,9 @@ std::unique_ptr<HighScoresScreen> GameSession::make_score_screen() {
   if (!impl_->last_result) return nullptr;
   const Result result = *impl_->last_result;
   impl_->last_result.reset();
-  return std::make_unique<HighScoresScreen>(result.mode, result.rank, result.score);
+  // A session over a bare screen stack has no screens to show it with.
+  if (impl_->app == nullptr) return nullptr;
+  return std::make_unique<HighScoresScreen>(*impl_->app, result.mode, result.rank, result.score);
 }
 
 const std::shared_ptr<GameSession::Result>& GameSession::last_result() const {

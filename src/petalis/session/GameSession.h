@@ -83,7 +83,8 @@ class GameSession {
   void go_to_location(const std::string& location, bool flag);
   // Unlocks a mode for the current user; a new one is announced by the map.
   void enable_mode(const std::string& mode);
-  // The score screen of the last ended game (forgotten then), or none.
+  // The score screen of the last ended game (forgotten then), or none; a session without the
+  // game's application forgets the result and answers none.
   std::unique_ptr<HighScoresScreen> make_score_screen();
   const std::shared_ptr<Result>& last_result() const;
 

@@ -8,8 +8,8 @@
 #include "petalis/board/GameError.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/map_fixture.h"
+#include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
-#include "petalis/screens/SessionScreens.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
@@ -121,10 +121,9 @@ TEST_F(GameSessionTest, EndingAGameRanksTheScore) {
     EXPECT_FALSE(session_.has_game());
     EXPECT_FALSE(fs::exists(game_file("adventure")));
     for (const HighScoreEntry& e : table.entries()) EXPECT_FALSE(e.current);
-    std::unique_ptr<HighScoresScreen> screen = session_.make_score_screen();
-    ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->rank(), c.rank);
+    // Over a bare stack the result is forgotten without a screen to show it.
     EXPECT_FALSE(session_.make_score_screen());
+    EXPECT_FALSE(session_.last_result());
     HighScoresData::release_all();
     fs::remove(profiles() + "/adventure.hs");
   }

@@ -14,7 +14,10 @@ namespace impl {
 // The one listener of every edit box.
 class EBListener : public Lark::EditListener {
  public:
-  void OnEditEnter(int, const std::wstring&) override {}
+  // Return in a box reaches its enter callback.
+  void OnEditEnter(int id, const std::wstring&) override {
+    if (EditBox* box = boxes.find(id)) box->on_enter();
+  }
   bool AcceptKey(int id, int key) override {
     EditBox* box = boxes.find(id);
     return box == nullptr || box->allow_key(key);

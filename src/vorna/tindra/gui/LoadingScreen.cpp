@@ -54,7 +54,7 @@ void LoadingScreen::on_calculate() {
   }
   if (!started_) return;
   FrameTimer timer;
-  for (;;) {
+  for (int loaded = 1;; ++loaded) {
     if (resources_->loaded_count() == resources_->total_count()) {
       done_ = true;
       control()->mark_dirty();
@@ -67,7 +67,9 @@ void LoadingScreen::on_calculate() {
       raise_runtime_error(VORNA_SOURCE_POSITION_IN("vorna::tindra::LoadingScreen::on_calculate"),
                           error.what());
     }
-    if (timer.elapsed_milliseconds() >= budget_ms_) {
+    const bool used = items_per_step_ > 0 ? loaded >= items_per_step_
+                                          : timer.elapsed_milliseconds() >= budget_ms_;
+    if (used) {
       control()->mark_dirty();
       return;
     }

@@ -38,6 +38,11 @@ class LoadingScreen : public BasicScreen {
   void on_calculate() override;
   void draw(Lark::Graphics* g) override;
 
+  // A fixed number of resources per calculation instead of the time budget (runs that must
+  // repeat exactly: tests, demo playback); 0 or less goes back to the budget.
+  void set_items_per_step(int items) { items_per_step_ = items; }
+  int items_per_step() const { return items_per_step_; }
+
   bool started() const { return started_; }
   bool done() const { return done_; }
   // The loaded part of the group: 1 for an empty group.
@@ -49,6 +54,7 @@ class LoadingScreen : public BasicScreen {
   CompletionFunction completion_;
   unsigned int budget_ms_;
   std::string group_;
+  int items_per_step_ = 0;
   bool started_ = false;
   bool done_ = false;
 };

@@ -1,0 +1,287 @@
+// The main menu: what each showing does (the return-to-menu save, the player selection, the
+// score pop-up of a finished game, the first fade only with known players), the log-off button,
+// the buttons' pop-ups, the exit that empties the stack, and the publisher's address.
+#include "petalis/screens/MainMenuScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "petalis/screens/HighScoresScreen.h"
+#include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/UserScreens.h"
+#include "petalis/screens/menus_fixture.h"
+#include "petalis/session/GameFileSlot.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/User.h"
+#include "support/petalis/GameWorld.h"
+#include "vorna/properties/Properties.h"
+#include "vorna/properties/PropertyNames.h"
+#include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/tindra/gui/EditBox.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/StringButton.h"
+#include "vorna/tindra/gui/StringPushButton.h"
+
+namespace {
+
+using namespace vorna::petalis;
+namespace fs = std::filesystem;
+
+// The log-off button's style names the fixture's font; its label is "Bye %name%".
+const char* const kSkin =
+    "<main_menu><publisher url=\"https://example.invalid/petalis\"/></main_menu>";
+
+class MainMenuTest : public ::testing::Test, public screens_test::MenusFixture {
+ protected:
+  MainMenuTest() : MenusFixture(kSkin) {
+    vorna::petalis::set_levels_xml_path(dir.write("levels.xml", session_test::level_file_text()));
+    vorna::tindra::skin()->set_text("root/buttons/menu_logoff/@label", L"Bye %name%");
+    style_.get_value("normal_font", "font");
+  }
+  ~MainMenuTest() override {
+    screens().pop_all_screens();
+    calculate();
+    menu_.reset();
+    vorna::petalis::set_levels_xml_path("");
+  }
+
+  MainMenuScreen& open_menu() {
+    menu_ = std::make_unique<MainMenuScreen>(*session);
+    screens().push_screen(menu_.get());
+    calculate();
+    return *menu_;
+  }
+  std::string logged_in() const {
+    return session->current_user() ? session->current_user()->name() : std::string("(none)");
+  }
+  // One frame as the loop runs it: the screens' calculation, then a drawing of the fader.
+  void frame() {
+    calculate();
+    if (menu_->fader() != nullptr) {
+      Lark::MemoryImage target;
+      target.Create(4, 4);
+      Lark::Graphics g(&target);
+      menu_->fader()->on_draw(&g);
+    }
+  }
+
+  // The log-off button's style in the language properties.
+  vorna::tindra::TindraPropertyHolder style_{vorna::tindra::kLangPropertyManagerId,
+                                             "root/button_styles/logoff"};
+  std::unique_ptr<MainMenuScreen> menu_;
+};
+
+// A click: the button is selected (which clicks it) and let go.
+void press(vorna::tindra::StringButton& button) {
+  button.set_selected(true);
+  button.set_selected(false);
+}
+
+// A first start without players: the selection opens with the name entry, no fade plays and the
+// log-off button stays hidden until a player is created; then it carries the name, centred.
+TEST_F(MainMenuTest, AFirstStartAsksForAPlayerWithoutFading) {
+  MainMenuScreen& menu = open_menu();
+  auto* select = dynamic_cast<SelectUserScreen*>(menu.popup());
+  ASSERT_NE(select, nullptr);
+  calculate();
+  EXPECT_EQ(menu.fader(), nullptr);
+  EXPECT_TRUE(menu.control()->is_visible());
+  EXPECT_FALSE(menu.logoff_button().is_visible());
+  auto* entry = dynamic_cast<NewUserScreen*>(select->popup());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(screens().top_screen(), entry);
+
+  entry->edit().set_text(L"Ann");
+  entry->on_ok();
+  for (int i = 0; i < 3; ++i) calculate();
+  EXPECT_EQ(screens().top_screen(), &menu);
+  EXPECT_EQ(menu.popup(), nullptr) << "the closed selection was let go";
+  EXPECT_EQ(logged_in(), "Ann");
+  EXPECT_TRUE(menu.logoff_button().is_visible());
+  EXPECT_EQ(menu.logoff_button().label(), L"Bye Ann");
+  const int width = menu.logoff_button().dimensions().width;
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(menu.logoff_button().position().x, 400 - width / 2);
+  EXPECT_EQ(menu.logoff_button().position().y, 550);
+  EXPECT_EQ(menu.zone(5).position(), menu.logoff_button().position());
+}
+
+// With known players the last one is logged in at once and the menu fades in over black for a
+// second of drawn frames; the trail follows only afterwards.
+TEST_F(MainMenuTest, KnownPlayersAreLoggedInAndTheMenuFadesInOnce) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  ASSERT_NE(menu.fader(), nullptr);
+  EXPECT_FALSE(menu.control()->is_visible());
+  calculate();  // the selection logs Ann in and leaves
+  calculate();
+  EXPECT_EQ(logged_in(), "Ann");
+  int frames = 0;
+  while (menu.fader() != nullptr && frames < 500) {
+    frame();
+    ++frames;
+  }
+  EXPECT_EQ(menu.fader(), nullptr);
+  EXPECT_GE(frames, 100) << "one second of 10 ms steps";
+  EXPECT_LE(frames, 103);
+  EXPECT_TRUE(menu.control()->is_visible());
+
+  // Later showings do not fade.
+  menu.on_highscores();
+  calculate();
+  dynamic_cast<HighScoresScreen*>(menu.popup())->close();
+  calculate();
+  EXPECT_EQ(menu.fader(), nullptr);
+  EXPECT_EQ(menu.popup(), nullptr);
+}
+
+// Each showing: a game that asked for the menu is saved and closed; a finished game's result
+// shows its score table before anything else.
+TEST_F(MainMenuTest, AShowingSavesAReturningGameAndShowsAFinishedGamesScores) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  calculate();
+  ASSERT_EQ(logged_in(), "Ann");
+
+  session->start_adventure();
+  calculate();
+  ASSERT_TRUE(session->has_game());
+  session->set_return_to_menu(true);
+  screens().pop_screen();  // the map leaves
+  calculate();
+  EXPECT_FALSE(session->return_to_menu());
+  EXPECT_FALSE(session->has_game());
+  EXPECT_TRUE(fs::exists(GameFileSlot::path(session->current_user()->folder(), "adventure")));
+
+  session->start_survival();
+  calculate();
+  session->end_game();
+  screens().pop_screen();
+  calculate();
+  auto* scores = dynamic_cast<HighScoresScreen*>(menu.popup());
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(screens().top_screen(), scores);
+  EXPECT_EQ(scores->mode(), "survival");
+  EXPECT_EQ(scores->rank(), 0);
+  scores->close();
+  calculate();
+  EXPECT_EQ(menu.popup(), nullptr) << "shown once";
+}
+
+TEST_F(MainMenuTest, ButtonsOpenTheirPopUps) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  calculate();
+  ASSERT_EQ(logged_in(), "Ann");
+
+  press(menu.survival_button());
+  calculate();
+  ASSERT_NE(dynamic_cast<MessageScreen*>(menu.popup()), nullptr) << "survival is locked";
+  EXPECT_FALSE(session->has_game());
+  dynamic_cast<MessageScreen*>(menu.popup())->answer(MessageScreen::ok);
+  calculate();
+
+  session->current_user()->enable_mode("survival");
+  press(menu.survival_button());
+  EXPECT_TRUE(session->has_game());
+  EXPECT_EQ(session->game_state()->name(), "survival");
+  screens().pop_screen();
+  calculate();
+  session->close_game();
+
+  press(menu.highscores_button());
+  calculate();
+  auto* scores = dynamic_cast<HighScoresScreen*>(menu.popup());
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(scores->mode(), "");
+  EXPECT_EQ(scores->rank(), -1);
+  EXPECT_EQ(scores->points(), -1);
+  scores->on_escape();
+  calculate();
+
+  press(menu.play_button());
+  EXPECT_TRUE(session->has_game());
+  EXPECT_EQ(session->game_state()->name(), "adventure");
+}
+
+// Log-off from the button opens the selection at once; from the exit pop-up when it has closed.
+// Both leave nobody logged in and the list waiting for a choice.
+TEST_F(MainMenuTest, LoggingOffOpensTheSelectionWithoutLoggingInAgain) {
+  add_players({"Ann", "Bob"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  calculate();
+  ASSERT_EQ(logged_in(), "Ann");
+
+  menu.on_logoff();
+  calculate();
+  EXPECT_EQ(logged_in(), "(none)");
+  EXPECT_FALSE(menu.logoff_button().is_visible());
+  auto* select = dynamic_cast<SelectUserScreen*>(menu.popup());
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(screens().top_screen(), select);
+  select->list().set_selected_index(1);
+  select->on_ok();
+  calculate();
+  ASSERT_EQ(logged_in(), "Bob");
+
+  menu.on_escape();
+  calculate();
+  auto* exit = dynamic_cast<MenuExitScreen*>(menu.popup());
+  ASSERT_NE(exit, nullptr);
+  exit->on_logoff();
+  calculate();
+  EXPECT_EQ(logged_in(), "(none)");
+  select = dynamic_cast<SelectUserScreen*>(menu.popup());
+  ASSERT_NE(select, nullptr);
+  calculate();
+  EXPECT_EQ(screens().top_screen(), select) << "no automatic log-in after a log-off";
+  EXPECT_EQ(select->list().selected_index(), 1);
+}
+
+TEST_F(MainMenuTest, ExitEmptiesTheStack) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  calculate();
+  press(menu.exit_button());
+  calculate();
+  auto* exit = dynamic_cast<MenuExitScreen*>(menu.popup());
+  ASSERT_NE(exit, nullptr);
+  exit->on_exit();
+  calculate();
+  EXPECT_TRUE(screens().stack_empty());
+  EXPECT_TRUE(app.no_screens_left());
+}
+
+// Only an http or https address named by the data is opened; a file of the working folder never.
+TEST_F(MainMenuTest, ThePublisherButtonOpensOnlyAWebAddressOfTheData) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  dir.write("website.url", "[InternetShortcut]\nURL=file:///etc/passwd\n");
+  struct Case {
+    const char* url;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"https://example.invalid/petalis", "https://example.invalid/petalis"},
+      {"http://example.invalid/", "http://example.invalid/"},
+      {"website.url", ""},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    vorna::tindra::TindraPropertyHolder holder(vorna::tindra::kLangPropertyManagerId,
+                                               "root/main_menu/publisher");
+    holder.get_value("url", c.url);
+    holder.properties()->find_property("url")->set_value(c.url);
+    EXPECT_EQ(menu.website_url(), c.opened);
+  }
+}
+
+}  // namespace
