@@ -26,6 +26,8 @@ class FloatPointsRenderer {
   // Looks the font up in the skin; a missing font raises the skin's error. Without a skin
   // there is no font and every image is empty.
   FloatPointsRenderer();
+  // The font given (not owned).
+  explicit FloatPointsRenderer(Lark::Font* font) : font_(font) {}
   boost::shared_ptr<Lark::Image> render(int points) const;
   Lark::Font* font() const { return font_; }
 

@@ -63,17 +63,6 @@ std::string format_time(float seconds) {
   return text;
 }
 
-void bind_screen_dimensions(tindra::BasicScreen& screen, tindra::TindraPropertyHolder& holder) {
-  math::Dimensions2<int> size{800, 600};
-  if (auto* root = dynamic_cast<tindra::ScreenControl*>(screen.control())) {
-    if (Lark::Image* back = root->background_image()) size = {back->GetWidth(), back->GetHeight()};
-  }
-  tindra::Control* root = screen.control();
-  holder.get_dimensions("dimensions", size,
-                        setter<const math::Dimensions2<int>&>(
-                            [root](const math::Dimensions2<int>& d) { root->set_dimensions(d); }));
-}
-
 // ---------------------------------------------------------------------------------------------
 // The in-game menu
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "petalis/screens/PushEffects.h"
+#include "petalis/screens/ScreenLayout.h"
 #include "vorna/tindra/BasicScreen.h"
 
 namespace vorna::tindra {
@@ -37,8 +38,6 @@ class OptionsScreen;
 // truncated, never rounded (75.9 s is "01:15"). Negative times count as 0.
 std::string format_time(float seconds);
 
-// Binds the screen's root control size to the holder's "dimensions" (see above).
-void bind_screen_dimensions(tindra::BasicScreen& screen, tindra::TindraPropertyHolder& holder);
 
 class GameMenuScreen : public tindra::BasicScreen {
  public:

@@ -487,7 +487,7 @@ void TutorialBouquetsScreen::on_calculate() {
                  level_->bouquets_control()->click_buyer_at(click_position_, buyer)) {
         veil_alpha_ = 1;
         const math::Point2<int> at = buyer.control->absolute_position();
-        const math::Dimensions2<int> size = buyer.control->size();
+        const math::Dimensions2<int> size = buyer.control->dimensions();
         cut_out_buyer(at, size, buyer.image, buyer.position);
         show_balloon("root/tutorial/@bouquets_buers_comb",
                      {at.x + size.width / 2, at.y + size.height});

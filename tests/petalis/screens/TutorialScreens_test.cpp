@@ -266,9 +266,10 @@ class TutorialBouquetsTest : public TutorialSimpleTest {
   }
   // Every buyer comes and waits for the player's click.
   void buyers_come() {
-    BouquetsControl::BuyerState waiting;
-    waiting.phase = BouquetsControl::waiting;
-    level_->bouquets_control()->restore_buyers({waiting, waiting, waiting});
+    std::vector<BouquetsControl::BuyerState> waiting(BouquetsControl::kBuyers);
+    for (size_t i = 0; i < waiting.size(); ++i)
+      waiting[i].look = BouquetsControl::kLookPrefix + std::to_string(i);
+    level_->bouquets_control()->restore_buyers(waiting);
   }
   Point2<int> inside_balloon() {
     const vorna::tindra::Control& content = screen_->balloon()->content();
@@ -312,7 +313,7 @@ TEST_F(TutorialBouquetsTest, WaitsForTheBuyersThenAClickOnTheOrdersEndsIt) {
   EXPECT_FALSE(game_.paused());
   EXPECT_TRUE(ann->has_shown("bouquets_buers_order"));
   EXPECT_FALSE(ann->has_shown("bouquets_buers_comb"));  // left to its own tutorial
-  EXPECT_EQ(level_->bouquets_control()->buyer(0).phase, BouquetsControl::waiting);
+  EXPECT_TRUE(level_->bouquets_control()->buyer(0).is_waiting_for_order());
   ASSERT_TRUE(run_until([&] { return screen_->mode() == 5; }));
   calculate();
   EXPECT_FALSE(screens().contains(screen_.get()));
@@ -322,12 +323,12 @@ TEST_F(TutorialBouquetsTest, AClickOnABuyerOrdersAndExplainsTheComb) {
   start();
   buyers_come();
   ASSERT_TRUE(run_until([&] { return screen_->mode() == 2; }));
-  const GameControl& buyer = *level_->bouquets_control()->children().at(1);
+  const vorna::tindra::Control& buyer = level_->bouquets_control()->buyer(1);
   const Point2<int> at = buyer.absolute_position();
   left_click(at.x + 5, at.y + 5);
   calculate();
   ASSERT_EQ(screen_->mode(), 3);
-  EXPECT_EQ(level_->bouquets_control()->buyer(1).phase, BouquetsControl::ordered);
+  EXPECT_NE(level_->bouquets_control()->buyer(1).order(), nullptr);
   EXPECT_TRUE(game_.paused());  // still
   EXPECT_TRUE(ann->has_shown("bouquets_buers_order"));
   EXPECT_TRUE(ann->has_shown("bouquets_buers_comb"));
@@ -336,12 +337,12 @@ TEST_F(TutorialBouquetsTest, AClickOnABuyerOrdersAndExplainsTheComb) {
   EXPECT_EQ(veil_alpha_at(620, 10), 125);           // the roll no more
 
   // Another buyer, the veil: nothing.
-  const Point2<int> other = level_->bouquets_control()->children().at(0)->absolute_position();
+  const Point2<int> other = level_->bouquets_control()->buyer(0).absolute_position();
   left_click(other.x + 5, other.y + 5);
   left_click(400, 580);
   calculate();
   EXPECT_EQ(screen_->mode(), 3);
-  EXPECT_EQ(level_->bouquets_control()->buyer(0).phase, BouquetsControl::waiting);
+  EXPECT_TRUE(level_->bouquets_control()->buyer(0).is_waiting_for_order());
 
   left_click(inside_balloon().x, inside_balloon().y);
   calculate();

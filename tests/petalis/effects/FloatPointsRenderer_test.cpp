@@ -1,5 +1,5 @@
 // The "+N" pictures of scored points.
-#include "petalis/view/FloatPointsRenderer.h"
+#include "petalis/effects/FloatPointsRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ TEST(FloatPointsRenderer, DrawsThePlusAndTheNumberInOpaqueWhite) {
     const auto image = renderer.render(c.points);
     ASSERT_EQ(image->GetWidth(), c.width) << c.points;
     EXPECT_EQ(image->GetHeight(), 10) << c.points;
-    const uint32_t* bits = image->GetBits();
+    auto* memory = dynamic_cast<Lark::MemoryImage*>(image.get());
+    ASSERT_NE(memory, nullptr);
+    const uint32_t* bits = memory->GetBits();
     EXPECT_EQ(bits[2 * c.width + 1], 0xFFFFFFFFu) << "the plus, within the ascent";
     EXPECT_EQ(bits[2 * c.width + 5], 0u) << "the gap after a character";
     EXPECT_EQ(bits[9 * c.width + 1], 0u) << "below the baseline";
