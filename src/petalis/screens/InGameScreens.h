@@ -38,7 +38,6 @@ class OptionsScreen;
 // truncated, never rounded (75.9 s is "01:15"). Negative times count as 0.
 std::string format_time(float seconds);
 
-
 class GameMenuScreen : public tindra::BasicScreen {
  public:
   // Over the application of the session, which must have one.

@@ -1,11 +1,15 @@
 #pragma once
 // The game's application, not started (no window), over a main skin whose file the test gives,
 // with one fixed-width font as the resource "font", a logical screen of 800 by 600, and the game
-// sounds recorded instead of played. Screens are pushed on the application's screen stack and
+// sounds recorded instead of played. The adventure map's pictures are blank images, so a game
+// started in a test can open its map. Screens are pushed on the application's screen stack and
 // its commands run with calculate().
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/board/GameSound.h"
 #include "support/lark/FixedWidthFont.h"
@@ -22,6 +26,12 @@ class GameScreensFixture {
     app.mWidth = 800;
     app.mHeight = 600;
     skin.resources.fonts["font"] = &font;
+    for (const auto& [id, width, height] : kMapPictures) {
+      auto& picture = map_pictures_[id];
+      picture = std::make_unique<Lark::MemoryImage>();
+      picture->Create(width, height);
+      skin.resources.images[id] = picture.get();
+    }
     previous_ = vorna::petalis::set_game_sound_player(
         [this](const std::string& name) { sounds.push_back(name); });
     vorna::srand(1);
@@ -39,6 +49,17 @@ class GameScreensFixture {
   std::vector<std::string> sounds;
 
  private:
+  struct Picture {
+    const char* id;
+    int width, height;
+  };
+  static constexpr Picture kMapPictures[] = {
+      {"root/global_map/bkg", 800, 600},    {"root/global_map/map_navigator/bar", 800, 80},
+      {"root/level_icon", 20, 20},          {"root/talk_icon", 30, 24},
+      {"root/highlight_location/t0", 8, 8}, {"root/highlight_location/t1", 8, 8},
+      {"root/highlight_location/t2", 8, 8}, {"root/highlight_location/t3", 8, 8},
+  };
+  std::map<std::string, std::unique_ptr<Lark::MemoryImage>> map_pictures_;
   vorna::petalis::GameSoundPlayer previous_;
 };
 
