@@ -68,8 +68,8 @@ void BM_EffectsFrame(benchmark::State& state) {
   FloatStringForSubmitController effects;
   const boost::shared_ptr<Lark::Image> sprite = box(8, 8, Lark::Color(255, 255, 255));
   for (int i = 0; i < 5; ++i)
-    effects.add(boost::make_shared<DrawParticlesController2>(sprite.get(), psi,
-                                                             vorna::math::Point2<int>{150 * i + 100, 300}));
+    effects.add(boost::make_shared<DrawParticlesController2>(
+        sprite.get(), psi, vorna::math::Point2<int>{150 * i + 100, 300}));
   ArriveCellForShootController stream(move.manager(), nullptr);
   const boost::shared_ptr<Lark::Image> text = box(36, 16, Lark::Color(255, 255, 255));
   Lark::MemoryImage screen;
@@ -91,11 +91,25 @@ void BM_EffectsFrame(benchmark::State& state) {
     effects.draw(&g);
     benchmark::DoNotOptimize(screen.GetBits());
   }
-  state.counters["texts"] = double(effects.movers().size());
+  state.counters["texts"] = double(effects.sequences().stages().size() - 5);
   state.counters["flowers"] = double(stream.flowers().size());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EffectsFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frames' common base: clearing the 800 x 600 screen, to subtract from the figures above.
+void BM_ScreenClear(benchmark::State& state) {
+  Lark::MemoryImage screen;
+  screen.Create(800, 600);
+  Lark::Graphics g(&screen);
+  for (auto _ : state) {
+    g.SetColor(Lark::Color(30, 60, 30));
+    g.FillRect(0, 0, 800, 600);
+    benchmark::DoNotOptimize(screen.GetBits());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScreenClear)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The level-complete effect three seconds in, when two salutes burst and a third flies.
 void BM_LevelCompleteHeaviestFrame(benchmark::State& state) {
@@ -119,9 +133,7 @@ void BM_LevelCompleteHeaviestFrame(benchmark::State& state) {
       effect.on_draw(&g);
       benchmark::DoNotOptimize(screen.GetBits());
     }
-    int particles = 0;
     state.counters["salutes"] = double(effect.salutes().size());
-    (void)particles;
     state.SetItemsProcessed(state.iterations());
   }
   std::filesystem::current_path(previous);
