@@ -11,6 +11,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/effects/FlyFlowersEffectLayer.h"
+#include "petalis/effects/LevelCompleteEffectControl.h"
+#include "petalis/effects/StarExplosionControl.h"
 #include "petalis/view/BoardControl.h"
 #include "petalis/view/Controller.h"
 #include "vorna/math/Vector2.h"
@@ -100,48 +103,6 @@ class BackBoardControl : public GameControl {
   const CellSkin* skin_;
 };
 
-// The salute at the end of a level: it runs kRunTime seconds once started.
-class LevelCompleteEffectControl : public GameControl {
- public:
-  static constexpr float kRunTime = 3.0f;
-  LevelCompleteEffectControl() : GameControl("root/level_complete") { set_visible(false); }
-  void start() {
-    active_ = true;
-    set_visible(true);
-    remaining_ = kRunTime;
-  }
-  bool is_active() const { return active_; }
-  void update(float dt) { remaining_ -= dt; }
-  bool is_finished() const { return remaining_ <= 0; }
-
- private:
-  bool active_ = false;
-  float remaining_ = 0;
-};
-
-// Star bursts over the screen. Each star moves at its speed in a random direction for
-// distance / speed x (1 - spread / 2 + spread x random) seconds; three draws per star:
-// direction, duration, variant (rand() mod variants).
-class StarExplosionControl : public GameControl {
- public:
-  struct Star {
-    math::Point2<float> position;
-    math::Vector2<float> velocity;
-    float remaining = 0;
-    int variant = 0;
-  };
-  StarExplosionControl(GameControl* parent, const std::string& prefix, int variants);
-  void explode(const math::Point2<int>& point, int count, float distance, float spread,
-               float speed);
-  // Advances the stars; false when none is left.
-  bool update(float dt);
-  const std::vector<Star>& stars() const { return stars_; }
-  const std::string& prefix() const { return prefix_; }
-
- private:
-  std::string prefix_;
-  int variants_;
-  std::vector<Star> stars_;
 };
 
 // Flights of images over the effect layer; each advances at 800 / distance per second and
@@ -166,18 +127,6 @@ class GatherEffectController : public Controller {
 
  private:
   std::vector<Flight> flights_;
-};
-
-// The level's effect layer: the visualizers it draws every frame.
-class FlyFlowersEffectLayer : public GameControl {
- public:
-  void add_visualizer(const boost::shared_ptr<void>& visualizer) {
-    visualizers_.push_back(visualizer);
-  }
-  const std::vector<boost::shared_ptr<void>>& visualizers() const { return visualizers_; }
-
- private:
-  std::vector<boost::shared_ptr<void>> visualizers_;
 };
 
 }  // namespace vorna::petalis

@@ -31,8 +31,11 @@ void draw_centred(Lark::Graphics* g, Lark::Image* image, const math::Point2<floa
   if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
   const int a = std::clamp(int(alpha * 255 + 0.5f), 0, 255);
   if (a == 0) return;
-  const float x = centre.x + g->mTransX - float(image->GetWidth() / 2);
-  const float y = centre.y + g->mTransY - float(image->GetHeight() / 2);
+  // Whole-pixel halves, as the images are laid out.
+  const int half_width = image->GetWidth() / 2;
+  const int half_height = image->GetHeight() / 2;
+  const float x = centre.x + g->mTransX - float(half_width);
+  const float y = centre.y + g->mTransY - float(half_height);
   g->GetDestImage()->BltFloat(image, x, y, Lark::Rect(0, 0, image->GetWidth(), image->GetHeight()),
                               kScreenClip, Lark::Color(255, 255, 255, a),
                               Lark::Graphics::DRAWMODE_NORMAL);

@@ -265,7 +265,6 @@ void Level::create_controls(GameControl& parent) {
   controls_created_ = true;
   create_dead_limit_control(parent);
   complete_effect_ = std::make_unique<LevelCompleteEffectControl>();
-  parent.add_child(complete_effect_.get());
   board_manager_ = std::make_unique<BoardManager>(*this);
   back_board_ = create_back_board();
   board_control_ = std::make_unique<LevelBoardControl>(*board_manager_);
@@ -346,7 +345,7 @@ void Level::update(float dt) {
   }
   if (leave_callback_ && board_control_) {
     if (slid_out_) {
-      if (!complete_effect_ || complete_effect_->is_finished()) {
+      if (!complete_effect_ || complete_effect_->is_done()) {
         slid_out_ = false;
         const std::function<void()> callback = std::move(leave_callback_);
         leave_callback_ = nullptr;

@@ -252,8 +252,8 @@ TEST_F(ClearingTest, WinningBurstsAtThePanel) {
   EXPECT_FALSE(level.progress());
   ASSERT_TRUE(level.explosion());
   ASSERT_EQ(level.explosion()->stars().size(), 100u);
-  EXPECT_EQ(level.explosion()->stars()[0].position,
-            (vorna::math::Point2<float>{float(panel.x + icon.x), float(panel.y + icon.y)}));
+  EXPECT_EQ(level.explosion()->stars().front().start,
+            (vorna::math::Point2<int>{panel.x + icon.x, panel.y + icon.y}));
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers_level_complete");
   // A copy that lands after the panel went changes nothing.
   EXPECT_EQ(level.remaining(), 1);

@@ -150,10 +150,12 @@ TEST_F(LevelTest, ControlsAreMadeAndReleasedInOrder) {
   Level& level = start("prehistory", 0);
   std::vector<std::string> paths;
   for (const GameControl* c : parent_.children()) paths.push_back(c->path());
-  EXPECT_EQ(paths, (std::vector<std::string>{"root/dead_limit_control", "root/level_complete",
-                                             "root/back_board", "", "root/game_stat",
-                                             "root/gathered_flowers_control",
-                                             "root/main_menu/cursor_menu_star/t"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"root/dead_limit_control", "root/back_board", "",
+                                             "root/game_stat", "root/gathered_flowers_control"}));
+  // The level-complete effect (hidden until the level is won) and the star layer are unnamed
+  // toolkit controls of their own.
+  ASSERT_NE(level.complete_effect(), nullptr);
+  EXPECT_FALSE(level.complete_effect()->is_visible());
   level.create_controls(parent_);  // nothing the second time
   EXPECT_EQ(parent_.children().size(), paths.size());
   level.release_controls();

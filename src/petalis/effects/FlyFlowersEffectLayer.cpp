@@ -1,0 +1,38 @@
+#include "petalis/effects/FlyFlowersEffectLayer.h"
+
+#include "petalis/effects/FloatStringForSubmitController.h"
+
+namespace vorna::petalis {
+
+void cover_parent(tindra::Control& control, tindra::Control* parent) {
+  if (parent) parent->add_child(&control);
+  control.set_position({0, 0});
+  control.set_dimensions(parent ? parent->dimensions() : math::Dimensions2<int>{800, 600});
+}
+
+FlyFlowersEffectLayer::FlyFlowersEffectLayer(tindra::Control* parent) {
+  cover_parent(*this, parent);
+}
+
+FlyFlowersEffectLayer::~FlyFlowersEffectLayer() = default;
+
+void FlyFlowersEffectLayer::on_draw(Lark::Graphics* g) {
+  for (FlyFlowersVisualizer* visualizer : visualizers_) visualizer->draw(*g);
+}
+
+FloatStringsControl::FloatStringsControl(tindra::Control* parent,
+                                         FloatStringForSubmitController* effects)
+    : effects_(effects) {
+  cover_parent(*this, parent);
+  if (effects_) effects_->set_parent(this);
+}
+
+FloatStringsControl::~FloatStringsControl() {
+  if (effects_ && effects_->parent() == this) effects_->set_parent(nullptr);
+}
+
+void FloatStringsControl::on_draw(Lark::Graphics* g) {
+  if (effects_) effects_->draw(g);
+}
+
+}  // namespace vorna::petalis
