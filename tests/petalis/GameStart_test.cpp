@@ -16,12 +16,23 @@
 #include <vector>
 
 #include "lark/app_fixture.h"
+#include "lark/widgets/Widget.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
 #include "petalis/GamePaths.h"
+#include "petalis/screens/HighScoresScreen.h"
+#include "petalis/screens/MainMenuScreen.h"
+#include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/StartScreens.h"
+#include "petalis/screens/UserScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/User.h"
+#include "petalis/session/UsersManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "support/petalis/StartUpFiles.h"
 #include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/StringButton.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace {
@@ -202,6 +213,52 @@ TEST_F(GameStartTest, AMissingDataFileOrResourceEndsWithStatusOneAndAClearError)
     EXPECT_EQ(stored("options/@music_volume"), "30");
     EXPECT_EQ(stored("options/@custom_cursor"), "0");
   }
+}
+
+// A first start: the player types a name into the name entry and confirms it with Return (keys
+// through the framework's widget manager), the menu shows with that player, the high scores open
+// and close, and the exit choice ends the run with status 0; the profile and the last player's
+// name are on disk afterwards.
+TEST_F(GameStartTest, AFirstStartMakesAPlayerAndExitsFromTheMenu) {
+  std::string logged_in;
+  std::string profiles;
+  bool scores_shown = false;
+  const int status = run([&](App& app) {
+    vorna::tindra::ScreenSystem& screens = app.screen_system();
+    profiles = profiles_dir();
+    for (int i = 0; i < 3; ++i) screens.calculate();
+    ASSERT_NE(dynamic_cast<NewUserScreen*>(screens.top_screen()), nullptr);
+    for (const wchar_t typed : std::wstring(L"Ann")) app.mWidgetManager->CharInput(typed);
+    app.mWidgetManager->KeyDown(Lark::KEYCODE_RETURN);
+    for (int i = 0; i < 3; ++i) screens.calculate();
+    auto* menu = dynamic_cast<MainMenuScreen*>(main_menu_holder().get());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(screens.top_screen(), menu);
+    logged_in = GameSession::current()->current_user()->name();
+    menu->highscores_button().set_selected(true);
+    menu->highscores_button().set_selected(false);
+    screens.calculate();
+    auto* scores = dynamic_cast<HighScoresScreen*>(screens.top_screen());
+    ASSERT_NE(scores, nullptr);
+    scores_shown = true;
+    scores->on_escape();
+    screens.calculate();
+    menu->on_escape();  // the exit choice
+    screens.calculate();
+    auto* exit = dynamic_cast<MenuExitScreen*>(screens.top_screen());
+    ASSERT_NE(exit, nullptr);
+    exit->on_exit();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(logged_in, "Ann");
+  EXPECT_TRUE(scores_shown);
+  UsersManager users(profiles);
+  ASSERT_EQ(users.users().size(), 1u);
+  EXPECT_EQ(users.users()[0].name, "Ann");
+  EXPECT_TRUE(fs::exists(users.users()[0].file));
+  EXPECT_EQ(users.last_user(), "Ann");
+  EXPECT_EQ(stored("options/@music_volume"), "30");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
 // A missing publisher or language file is no failure: the paths are built with empty texts.

@@ -145,8 +145,9 @@ void MainMenuScreen::bind_logoff_style() {
       {"active_font", &tindra::StringPushButton::set_active_font},
       {"disabled_font", &tindra::StringPushButton::set_disabled_font},
   };
-  for (const auto& [name, apply] : fonts) {
-    logoff_style_->get_value(name, std::string(),
+  for (const auto& font : fonts) {
+    const Font apply = font.second;
+    logoff_style_->get_value(font.first, std::string(),
                              setter<const std::string&>([button, apply](const std::string& id) {
                                (button->*apply)(tindra::skin()->find_font(id));
                              }));
@@ -157,9 +158,10 @@ void MainMenuScreen::bind_logoff_style() {
       {"active_color", &tindra::StringPushButton::set_active_color},
       {"disabled_color", &tindra::StringPushButton::set_disabled_color},
   };
-  for (const auto& [name, apply] : colours) {
+  for (const auto& colour : colours) {
+    const Colour apply = colour.second;
     logoff_style_->get_color(
-        name, Lark::Color(255, 255, 255, 255),
+        colour.first, Lark::Color(255, 255, 255, 255),
         setter<const Lark::Color&>([button, apply](const Lark::Color& c) { (button->*apply)(c); }));
   }
   logoff_style_->get_float("on_select_scale", 0.95f, setter<float>([button](float scale) {

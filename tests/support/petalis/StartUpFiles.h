@@ -2,7 +2,8 @@
 // The least data the game's start-up reads, written into a test folder: the language file, the
 // common and language property files, the skin, the language texts with the window's title, a
 // resource manifest whose group "Common" holds one picture and the one small font the player
-// screens of a first start need (under each of their font keys), and the window's icon.
+// screens of a first start and the high scores need (under each of their font keys), and the
+// window's icon.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ inline void write_start_up_files(const TempDir& dir, const std::string& language
             "<Font path=\"small.txt\" id=\"root/title/font\"/>\n"
             "<Font path=\"small.txt\" id=\"root/header/font\"/>\n"
             "<Font path=\"small.txt\" id=\"root/select_user/list_box/font\"/>\n"
+            "<Font path=\"small.txt\" id=\"root/highscores/font\"/>\n"
             "</Resources>\n</ResourceManifest>\n");
   const std::vector<uint32_t> pixels(16 * 16, 0xFF40A060u);
   dir.write("data/images/panel.png", PngFileArgb(16, 16, pixels.data()));
