@@ -250,6 +250,7 @@ class TutorialBouquetsTest : public TutorialSimpleTest {
  protected:
   TutorialBouquetsTest() {
     load_comb_prices(levels_xml_path());
+    set_comb_preview_scale(0.5f);
     EXPECT_TRUE(game_.start_level("market", 0));
     level_ = game_.current_level();
     level_->create_controls(parent_);
