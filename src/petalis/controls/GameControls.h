@@ -101,8 +101,6 @@ class BackBoardControl : public GameControl {
   const CellSkin* skin_;
 };
 
-};
-
 // Flights of images over the effect layer; each advances at 800 / distance per second and
 // calls its done callback on arrival. It stays in the controller list for the level's life.
 class GatherEffectController : public Controller {
