@@ -236,8 +236,7 @@ void GameScreen::create_level_controls() {
       menu_button_ = std::make_unique<MenuButton>(control(), skin_path() + "/menu_button");
       menu_button_->set_on_click([this] { open_game_menu(); });
     }
-    fly_layer_ = std::make_unique<FlyFlowersEffectLayer>();
-    level_parent_.add_child(fly_layer_.get());
+    fly_layer_ = std::make_unique<FlyFlowersEffectLayer>(&level_parent_);
     level->create_visualizers(*fly_layer_);
     if (fly_layer_->visualizers().empty()) fly_layer_.reset();
   }
