@@ -79,7 +79,7 @@ TEST_F(BouquetsLevelTest, ADeliveredCombFliesShrunkToItsBuyer) {
   // A small comb previews at 42 x 33 at scale 0.5: the picture is 84 x 66 and ends at 34 x 26.
   ASSERT_EQ(comb->width(), 42);
   ASSERT_EQ(level.fly_comb_controller()->flights().size(), 1u);
-  const FlyCombController::Flight& flight = level.fly_comb_controller()->flights()[0];
+  const FlyCombController::Flight& flight = level.fly_comb_controller()->flights().front();
   EXPECT_EQ(flight.image_size, (vorna::math::Dimensions2<int>{84, 66}));
   EXPECT_EQ(flight.end_size, (vorna::math::Dimensions2<int>{34, 26}));
   const vorna::math::Point2<int> cell = level.board_manager()->view().at(2, 1).get_position();
