@@ -360,7 +360,7 @@ int BouquetsControl::count_looks() {
 
 std::string BouquetsControl::pick_look() const {
   for (int i = 0; i < kPickTries && looks_ > 0; ++i) {
-    const std::string key = kLookPrefix + std::to_string(vorna::rand() % looks_);
+    std::string key = kLookPrefix + std::to_string(vorna::rand() % looks_);
     if (looks_in_use_.count(key) == 0) return key;
   }
   return std::string(kLookPrefix) + "0";
@@ -545,8 +545,7 @@ boost::shared_ptr<Comb> BouquetsControl::pick_order(const CombKindTable& table,
       std::advance(it, size_t(vorna::rand()) % comb_set.size());
       name = it->first;
     }
-    const boost::shared_ptr<Comb> comb =
-        name.empty() ? table.pick(kinds) : table.create(name, kinds);
+    boost::shared_ptr<Comb> comb = name.empty() ? table.pick(kinds) : table.create(name, kinds);
     if (!comb || manager.contains_equal(*comb)) continue;
     comb->find_places(places, found);
     if (!found.empty()) continue;
