@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../controls/controls_fixture.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
+#include "petalis/controls/controls_fixture.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
