@@ -145,6 +145,25 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
   EXPECT_TRUE(reread.bouquets_control()->buyer(second).has_prize());
 }
 
+TEST_F(BouquetsLevelTest, LeavingTheLevelKeepsTheBuyersForTheSavedGame) {
+  GameState game("adventure");
+  ASSERT_TRUE(game.start_level("market", 0));
+  Level& level = open(game);
+  const boost::shared_ptr<Comb> delivered = order_and_deliver(level, {{1, 1}});
+  const int second = present(*level.bouquets_control(), first_ + 1);
+  ASSERT_TRUE(level.bouquets_control()->click(second));
+  const boost::shared_ptr<Comb> waiting = level.bouquets_control()->buyer(second).order();
+  // The player leaves for the menu while the first comb still flies.
+  level.leave([] {});
+  EXPECT_TRUE(level.bouquets_control()->is_stopped());
+  level.release_controls();
+  ASSERT_EQ(level.saved_buyers().size(), 3u);
+  EXPECT_EQ(level.saved_buyers()[size_t(first_)].prize, "points") << "the flight served it";
+  EXPECT_FALSE(level.saved_buyers()[size_t(first_)].order);
+  EXPECT_EQ(level.saved_buyers()[size_t(second)].order, waiting);
+  EXPECT_NE(delivered, waiting);
+}
+
 TEST_F(BouquetsLevelTest, BuyerTutorials) {
   GameSession session(nullptr);
   boost::shared_ptr<User> ann = session.users().create_user("Ann");
