@@ -113,9 +113,17 @@ struct Frame {
 
   void draw() {
     Lark::Graphics g(&canvas);
+    // Each control in its own coordinates, as the framework's drawing pass puts it; the bar's
+    // buttons over the bar.
+    auto draw_one = [&g](vorna::tindra::Control& c, const vorna::math::Point2<int>& at) {
+      g.Translate(at.x, at.y);
+      c.on_draw(&g);
+      g.Translate(-at.x, -at.y);
+    };
     for (vorna::tindra::Control* c : std::initializer_list<vorna::tindra::Control*>{
              points.get(), dead.get(), gathered.get(), removal.get(), clock.get(), bar.get()})
-      c->draw_at(&g, c->position().x, c->position().y);
+      draw_one(*c, c->position());
+    for (const auto& button : bar->buttons()) draw_one(*button, button->absolute_position());
   }
 
   Resources res;
@@ -137,6 +145,11 @@ struct Frame {
 void BM_LevelControlsFrame(benchmark::State& state) {
   Frame frame;
   frame.draw();
+  // The pixels the frame covers, to show what is measured.
+  int64_t covered = 0;
+  const uint32_t* bits = frame.canvas.GetBits();
+  for (int i = 0; i < 800 * 600; ++i) covered += bits[i] != 0 ? 1 : 0;
+  state.counters["pixels"] = double(covered);
   for (auto _ : state) {
     frame.draw();
     benchmark::DoNotOptimize(frame.canvas.GetBits());
