@@ -314,6 +314,12 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
   for (const char* screen : {"root/main_menu", "root/global_map", "root/game", "root/options",
                              "root/start_location", "root/select_user"})
     keys.push_back(std::string(screen) + "/background");
+  // The level controls: the gathered panel's gag and opening marker, the buyers' pictures and
+  // balloon frames.
+  for (const char* key :
+       {"root/gathered_flowers_control/gag", "root/gathered_flowers_control/open_anim",
+        "root/buyers/buyer_0", "root/tooltips/buyer_baloon", "root/tooltips/tooltip"})
+    keys.push_back(key);
 
   std::vector<std::string> missing;
   for (const std::string& key : keys)
@@ -332,7 +338,20 @@ TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
         "root/level_complete_text/font"}) {
     if (skin->get_font(path) == nullptr) missing.push_back(std::string(path) + " (font)");
   }
+  // The level controls' fonts, by resource id.
+  for (const char* id : {"root/dead_limit_control/font", "root/bonuses/select/font",
+                         "root/buyers/font", "root/game_stat/font", "root/levels/fairy/time/font",
+                         "root/levels/shoot_flowers/time/font", "root/levels/survival/time/font"})
+    if (skin->find_font(id) == nullptr) missing.push_back(std::string(id) + " (font id)");
   for (const char* key : {"root/app/@title",
+                          "root/tooltips/@points_hint",
+                          "root/tooltips/@dead_limit_hint",
+                          "root/tooltips/@gather_flowers_hint",
+                          "root/tooltips/@bouquet_order",
+                          "root/tooltips/@bouquet_order_hint",
+                          "root/tooltips/@bouquet_comb_hint",
+                          "root/tooltips/@bonus_desc_cut",
+                          "root/tooltips/@bonus_desc_heal_all",
                           "root/loading/@text",
                           "root/tooltips/@no_connection_warning",
                           "root/tooltips/@clear_web_hint",

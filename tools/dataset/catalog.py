@@ -224,6 +224,9 @@ def pictures():
     add(c, "root/dead_limit_control/spider", "controls/dead_limit.png", "skull_icon", size=32)
     add(c, "root/gathered_flowers_control/back", "controls/gather_back.png", "panel",
         size=(44, 44), colour=(250, 240, 210), alpha=120)
+    # Level controls: a gathered kind's opening marker.
+    add(c, "root/gathered_flowers_control/open_anim", "controls/gather_open.png", "ring_strip",
+        frames=6, size=44)
     add(c, "root/remove_spec_cell_progress/back", "controls/progress_back.png", "panel",
         size=(180, 24), colour=(80, 60, 40), alpha=200)
     add(c, "root/remove_spec_cell_progress/fill", "controls/progress_fill.png", "panel",
@@ -249,6 +252,8 @@ def pictures():
         colour=(170, 120, 70), alpha=230)
     for n in range(1, BUYERS + 1):
         add(c, "root/buyers/buyer_%d" % n, "bouquets/buyer_%d.png" % n, "buyer", number=n)
+    # Level controls: the buyers' pictures are numbered from 0 without a gap.
+    add(c, "root/buyers/buyer_0", "bouquets/buyer_0.png", "buyer", number=0)
     add(c, "root/buyers/comb_path", "bouquets/comb_path.png", "sparkle", size=14)
     add(c, "root/buyers/gold_path", "bouquets/gold_path.png", "coin", size=20)
     for kind in COMB_KINDS:

@@ -120,6 +120,8 @@ FONT_KEYS = {
     # Game screen and its pop-ups.
     "game_over/table/font": "text",
 }
+# Level controls: the bonus bar's counts.
+FONT_KEYS.update({"bonuses/select/font": "digits"})
 # Fonts that load with a screen's own group rather than "Common".
 FONT_GROUPS = {"loading/font": "Loading"}
 
@@ -358,6 +360,29 @@ def skin():
                     ("x2", "0.02")]:
         root.at("bonuses/" + name, probability=p)
     game_screens_layout(root)
+    # Level controls (points, dead limit, goal panels, clock, bonus bar, buyers): what their
+    # layout reads beside position and dimensions.
+    root.at("game_stat", points_font="root/game_stat/font", points_color="255; 250; 220; 255")
+    root.at("game_stat/points_text", position="100; 30")
+    root.at("game_stat/points_tooltip_area", position="0; 0", dimensions="200; 80")
+    root.at("dead_limit_control", numbers_pos="70; 8", numbers_color="255; 255; 255; 255",
+            tooltip_pos="0; 0", tooltip_dim="120; 40")
+    root.at("gathered_flowers_control", flowers_dim="36; 36")
+    for i in range(8):
+        root.at("gathered_flowers_control/p%d" % i,
+                position="%d; %d" % (4 + (i % 4) * 48, 4 + (i // 4) * 48))
+    root.at("gathered_flowers_control/open_anim", play_time="0.5", loop="false")
+    for kind in ["fairy", "shoot_flowers", "survival"]:
+        root.at("levels/%s/time" % kind, time_text_font="root/levels/%s/time/font" % kind,
+                time_text_color="255; 250; 220; 255", time_text_position="10; 4")
+    for i in range(4):
+        root.at("select_bonus_control/b%d" % i, position="%d; 8" % (8 + i * 56),
+                dimensions="48; 48")
+        root.at("select_bonus_control/b%d/target" % i, position="%d; 508" % (48 + i * 56),
+                dimensions="48; 48")
+    for i in range(1, 4):
+        root.at("bouquets/buyer_%d" % i, position="20; %d" % (20 + (i - 1) * 120),
+                dimensions="80; 110")
     return root
 
 

@@ -101,81 +101,10 @@ class BackBoardControl : public GameControl {
   const CellSkin* skin_;
 };
 
-// Flights of images over the effect layer; each advances at 800 / distance per second and
-// calls its done callback on arrival. It stays in the controller list for the level's life.
-class GatherEffectController : public Controller {
- public:
-  using Done = boost::function<void()>;
-  struct Flight {
-    Lark::Image* image;
-    math::Point2<int> from;
-    math::Point2<int> to;
-    math::Dimensions2<int> size;
-    Done done;
-    float progress = 0;
-  };
-  void fly(Lark::Image* image, const math::Point2<int>& from, const math::Point2<int>& to,
-           const math::Dimensions2<int>& size, Done done);
-  // Drops every flight without calling done.
-  void clear() { flights_.clear(); }
-  void update(float dt) override;
-  const std::vector<Flight>& flights() const { return flights_; }
-
- private:
-  std::vector<Flight> flights_;
-};
-
-}  // namespace vorna::petalis
-
-namespace vorna::petalis {
-
-// Flights of comb pictures to the buyers on the effect layer. A flight ends after kFlightTime
-// seconds with its completion; deliver_all runs every pending completion at once.
-class FlyCombController : public Controller {
- public:
-  static constexpr float kFlightTime = 1.0f;
-  using Done = boost::function<void()>;
-  struct Flight {
-    math::Point2<int> start;
-    math::Point2<int> target;
-    math::Dimensions2<int> image_size;
-    math::Dimensions2<int> end_size;
-    Done done;
-    float elapsed = 0;
-  };
-  void fly(const math::Dimensions2<int>& image_size, const math::Point2<int>& start,
-           const math::Point2<int>& target, const math::Dimensions2<int>& end_size, Done done);
-  void deliver_all();
-  void update(float dt) override;
-  const std::vector<Flight>& flights() const { return flights_; }
-
- private:
-  std::vector<Flight> flights_;
-};
-
-// Gold coins flying from a paying buyer: the amounts and the points they start from.
-class GetGoldEffectController : public Controller {
- public:
-  void add(const math::Point2<int>& from, int gold) { coins_.push_back({from, gold}); }
-  void set_layer(FlyFlowersEffectLayer* layer) { layer_ = layer; }
-  FlyFlowersEffectLayer* layer() const { return layer_; }
-  // No part of the game starts a gold flight.
-  bool has_no_flight() const { return coins_.empty(); }
-  void update(float /*dt*/) override {}
-  struct Coins {
-    math::Point2<int> from;
-    int gold;
-  };
-  const std::vector<Coins>& coins() const { return coins_; }
-
- private:
-  FlyFlowersEffectLayer* layer_ = nullptr;
-  std::vector<Coins> coins_;
-};
-
 }  // namespace vorna::petalis
 
 // The level controls that have files of their own; the levels reach them all through this one.
 #include "petalis/controls/DeadLimitControl.h"        // IWYU pragma: export
+#include "petalis/controls/GatherEffectController.h"  // IWYU pragma: export
 #include "petalis/controls/GatheredFlowersControl.h"  // IWYU pragma: export
 #include "petalis/controls/SelectBonusControl.h"      // IWYU pragma: export

@@ -90,7 +90,7 @@ void GatherFlowersLevel::update_mode(float dt) {
 
 void GatherFlowersLevel::create_visualizers(FlyFlowersEffectLayer& layer) {
   Level::create_visualizers(layer);
-  gather_effect_ = boost::make_shared<GatherEffectController>();
+  gather_effect_ = boost::make_shared<GatherEffectController>(&layer);
   controllers().add(gather_effect_);
   layer.add_visualizer(gather_effect_);
 }

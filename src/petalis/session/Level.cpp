@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
@@ -134,7 +135,8 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
     const math::Point2<int> buyer = bouquets_control_->buyer_centre(comb);
     const math::Point2<int> target{buyer.x - end.width / 2, buyer.y - end.height / 2};
     BouquetsControl* control = bouquets_control_.get();
-    fly_comb_->fly(image, start, target, end, [this, control, comb] {
+    const boost::shared_ptr<Lark::Image> picture = comb->preview();
+    fly_comb_->fly(picture, image, start, target, end, [this, control, comb] {
       // The control may have gone (and come back) while the picture flew.
       if (bouquets_control_.get() == control) control->on_comb_delivered(comb);
     });
@@ -209,7 +211,7 @@ void Level::release_bouquets_control() {
   if (!bouquets_control_) return;
   // The combs still flying reach their buyers first; the buyers then stay with the level, so
   // that a game saved after its screen closed keeps them.
-  if (fly_comb_) fly_comb_->deliver_all();
+  if (fly_comb_) fly_comb_->complete_all();
   bouquets_control_->save_buyers(saved_buyers_);
   bouquets_control_.reset();
 }
@@ -243,10 +245,10 @@ void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
   whirl_visualizer_ = boost::make_shared<WhirlVisualizer>(*whirl_);
   layer.add_visualizer(whirl_visualizer_);
   if (!bouquets_control_) return;
-  fly_comb_ = boost::make_shared<FlyCombController>();
+  fly_comb_ = boost::make_shared<FlyCombController>(&layer);
   controllers_.add(fly_comb_);
   layer.add_visualizer(fly_comb_);
-  gold_effect_->set_layer(&layer);
+  gold_effect_->set_parent(&layer);
   controllers_.add(gold_effect_);
   layer.add_visualizer(gold_effect_);
 }
@@ -563,7 +565,7 @@ void Level::write_base(io::OStream& out) const {
   if (bouquets_control_) {
     follow = bouquets_control_->any_buyer_present() || combs_->can_add();
     // The combs flying to their buyers are delivered before the buyers are taken.
-    if (follow && fly_comb_) fly_comb_->deliver_all();
+    if (follow && fly_comb_) fly_comb_->complete_all();
     if (follow) bouquets_control_->save_buyers(buyers);
   } else {
     buyers = saved_buyers_;

@@ -360,7 +360,7 @@ int BouquetsControl::count_looks() {
 
 std::string BouquetsControl::pick_look() const {
   for (int i = 0; i < kPickTries && looks_ > 0; ++i) {
-    const std::string key = kLookPrefix + std::to_string(vorna::rand() % looks_);
+    std::string key = kLookPrefix + std::to_string(vorna::rand() % looks_);
     if (looks_in_use_.count(key) == 0) return key;
   }
   return std::string(kLookPrefix) + "0";
@@ -417,6 +417,8 @@ void BouquetsControl::update(float dt) {
 }
 
 void BouquetsControl::stop() {
+  // The buyers' states outlive them: a game saved after the level was left keeps its orders.
+  if (!buyers_.empty()) save_buyers(left_);
   for (const boost::shared_ptr<Buyer>& buyer : buyers_) buyer->detach();
   buyers_.clear();
   stopped_ = true;
@@ -433,6 +435,14 @@ math::Point2<int> BouquetsControl::buyer_centre(const boost::shared_ptr<Comb>& c
 }
 
 void BouquetsControl::on_comb_delivered(const boost::shared_ptr<Comb>& comb) {
+  // After stop the buyers are gone: their kept states are served.
+  for (BuyerState& state : left_)
+    if (buyers_.empty() && state.order && state.order == comb) {
+      state.prize = kPrizePoints;
+      state.prize_points = comb->price();
+      state.order.reset();
+      return;
+    }
   for (const boost::shared_ptr<Buyer>& buyer : buyers_)
     if (buyer->order() && buyer->order() == comb) {
       buyer->serve();
@@ -506,6 +516,10 @@ bool BouquetsControl::find_buyer_with_prize(BuyerView& out) const {
 
 void BouquetsControl::save_buyers(std::vector<BuyerState>& out) const {
   out.clear();
+  if (buyers_.empty()) {
+    out = left_;
+    return;
+  }
   for (const boost::shared_ptr<Buyer>& buyer : buyers_) out.push_back(buyer->save_state());
 }
 
@@ -545,8 +559,7 @@ boost::shared_ptr<Comb> BouquetsControl::pick_order(const CombKindTable& table,
       std::advance(it, size_t(vorna::rand()) % comb_set.size());
       name = it->first;
     }
-    const boost::shared_ptr<Comb> comb =
-        name.empty() ? table.pick(kinds) : table.create(name, kinds);
+    boost::shared_ptr<Comb> comb = name.empty() ? table.pick(kinds) : table.create(name, kinds);
     if (!comb || manager.contains_equal(*comb)) continue;
     comb->find_places(places, found);
     if (!found.empty()) continue;

@@ -170,7 +170,8 @@ class BouquetsControl : public GameControl {
   ~BouquetsControl() override;
 
   void update(float dt);
-  // Sends the buyers away (their balloons go) and starts the fade.
+  // Sends the buyers away (their balloons go) and starts the fade; their states are kept for
+  // save_buyers, and a comb delivered afterwards serves its buyer's kept state.
   void stop();
   bool is_stopped() const { return stopped_; }
   bool is_finished() const { return finished_; }
@@ -224,6 +225,8 @@ class BouquetsControl : public GameControl {
   int looks_ = 0;
   std::vector<boost::shared_ptr<Buyer>> buyers_;
   std::set<std::string> looks_in_use_;
+  // The buyers' states when stop sent them away.
+  std::vector<BuyerState> left_;
   int active_buyers_ = 0;
   bool stopped_ = false;
   bool finished_ = false;

@@ -80,7 +80,7 @@ TEST_F(BouquetsLevelTest, ADeliveredCombFliesShrunkToItsBuyer) {
   // A small comb previews at 42 x 33 at scale 0.5: the picture is 84 x 66 and ends at 34 x 26.
   ASSERT_EQ(comb->width(), 42);
   ASSERT_EQ(level.fly_comb_controller()->flights().size(), 1u);
-  const FlyCombController::Flight& flight = level.fly_comb_controller()->flights()[0];
+  const FlyCombController::Flight& flight = level.fly_comb_controller()->flights().front();
   EXPECT_EQ(flight.image_size, (vorna::math::Dimensions2<int>{84, 66}));
   EXPECT_EQ(flight.end_size, (vorna::math::Dimensions2<int>{34, 26}));
   const vorna::math::Point2<int> cell = level.board_manager()->view().at(2, 1).get_position();
@@ -144,6 +144,25 @@ TEST_F(BouquetsLevelTest, BuyersSurviveTheScreenAndTheSavedGame) {
   const boost::shared_ptr<Comb> comb = reread.combs().combs().at(0);
   reread.bouquets_control()->on_comb_delivered(comb);
   EXPECT_TRUE(reread.bouquets_control()->buyer(second).has_prize());
+}
+
+TEST_F(BouquetsLevelTest, LeavingTheLevelKeepsTheBuyersForTheSavedGame) {
+  GameState game("adventure");
+  ASSERT_TRUE(game.start_level("market", 0));
+  Level& level = open(game);
+  const boost::shared_ptr<Comb> delivered = order_and_deliver(level, {{1, 1}});
+  const int second = present(*level.bouquets_control(), first_ + 1);
+  ASSERT_TRUE(level.bouquets_control()->click(second));
+  const boost::shared_ptr<Comb> waiting = level.bouquets_control()->buyer(second).order();
+  // The player leaves for the menu while the first comb still flies.
+  level.leave([] {});
+  EXPECT_TRUE(level.bouquets_control()->is_stopped());
+  level.release_controls();
+  ASSERT_EQ(level.saved_buyers().size(), 3u);
+  EXPECT_EQ(level.saved_buyers()[size_t(first_)].prize, "points") << "the flight served it";
+  EXPECT_FALSE(level.saved_buyers()[size_t(first_)].order);
+  EXPECT_EQ(level.saved_buyers()[size_t(second)].order, waiting);
+  EXPECT_NE(delivered, waiting);
 }
 
 TEST_F(BouquetsLevelTest, BuyerTutorials) {

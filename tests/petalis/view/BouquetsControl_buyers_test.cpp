@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../controls/controls_fixture.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
+#include "petalis/controls/controls_fixture.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
@@ -38,6 +38,9 @@ class BuyersTest : public session_test::SessionTest, public controls_test::Contr
     for (const char* part : {"back", "fill", "open_anim"})
       picture(std::string("root/gathered_flowers_control/") + part, 10, 10, 0xFF00FF00u);
     picture("root/tooltips/buyer_baloon", 12, 12, 0xFFFFFFFFu);
+    for (const char* path : {"root/buyers/gold_path", "root/buyers/comb_path",
+                             "root/gathered_flowers_control/star_path"})
+      picture(path, 4, 4, 0u);
     property("root/bouquets", {{"position", "600; 100"}, {"dimensions", "40; 300"}});
     for (int i = 1; i <= 3; ++i)
       property("root/bouquets/buyer_" + std::to_string(i),
