@@ -160,6 +160,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
   virtual void OnCloseRequest() {}
+  // Two hooks kept for applications that derive from this one; the framework never calls them.
+  virtual void ReservedHook() {}
+  virtual bool ReservedQuery(int, int) { return false; }
   virtual bool OnDebugKey(int key);
   // The display the application makes; a layer above or a test may make another kind.
   virtual DDInterface* NewDisplay();
@@ -491,6 +494,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
+  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off; nothing plays
+  // where the file does not exist.
+  std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.
   bool mShowInfoOverlay = false;

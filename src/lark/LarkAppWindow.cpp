@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
 #include "platform/MemoryDisplay.h"
+#include "platform/SystemSound.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowPresenter.h"
@@ -473,7 +474,7 @@ void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
     if (key == VK_RETURN) {
       ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
     } else if (key == 'D' && mDeveloperKeysAllowed) {
-      // Developer keys on or off; the sound the system played here has no stand-in.
+      platform::play_sound_file(mDeveloperKeysSound);
       mDebugKeysEnabled = !mDebugKeysEnabled;
     }
   }
