@@ -44,6 +44,7 @@ class Window;
 namespace Lark {
 
 class BaseCursorDrawer;
+class DDImage;
 class DDInterface;
 class Dialog;
 class Display3D;
@@ -277,6 +278,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
   // A new blank image of the display's kind, owned by the caller.
   virtual MemoryImage* CreateSurfaceImage();
+  // A new image of the display, owned by the caller, into which the image is drawn whole (or,
+  // with a rectangle, the image shifted by the rectangle's origin into an image of its size); the
+  // copy takes over the source's cell grid and animation information.
+  DDImage* CopyImage(Image* image);
+  DDImage* CopyImage(Image* image, const Rect& rect);
   // Asks the 2-D display to keep the image in one of its surfaces; the base has no surfaces.
   virtual void KeepInSurface(MemoryImage* image);
 

@@ -262,6 +262,32 @@ TEST_F(DDInterfaceTest, CursorMovesOnThePrimaryBetweenFrames) {
   }
 }
 
+// With the window partly off the desktop the save-under rectangle reaches past the primary's
+// edge; the second attempt, clipped to the primary, saves what the primary holds, so the cursor
+// counts as drawn, shows where it is on the primary, and moving it away puts the background back.
+TEST_F(DDInterfaceTest, CursorPartlyOffThePrimaryIsSavedOnTheSecondAttempt) {
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
+  DDImage* screen = display->GetScreenImage();
+  screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), 0);
+  ASSERT_TRUE(display->Redraw());
+  window.x = -10;  // the window's left ten columns lie off the desktop
+  ASSERT_TRUE(display->Redraw());
+  dd::Surface* primary = display->mPrimarySurface.get();
+  ASSERT_EQ(primary->pixel_at(0, 28), 0x001Fu);
+  auto cursor = std::make_shared<SquareCursor>(Color(255, 0, 0));
+  display->SetCursorDrawer(cursor);
+  display->mCursorDrawn = false;
+  display->SetCursorPosition(12, 20);  // the cursor's area starts 30 columns off the primary
+  EXPECT_TRUE(display->mCursorDrawn);
+  const int row = 20 + 8;  // the window's top lies 8 rows down the desktop
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(primary->pixel_at(x, row), 0xF800u) << x;
+  display->SetCursorPosition(40, 20);
+  EXPECT_TRUE(display->mCursorDrawn);
+  // The first place shows the background again, the new one the cursor.
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(primary->pixel_at(x, row), 0x001Fu) << x;
+  EXPECT_EQ(primary->pixel_at(40 - 10, row), 0xF800u);
+}
+
 TEST_F(DDInterfaceTest, BeamSplitBlitAndItsBounds) {
   platform::FakeClock clock(0);
   platform::ScopedClock scoped(clock);
