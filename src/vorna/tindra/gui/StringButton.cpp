@@ -16,6 +16,7 @@
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/WindowSize.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 #include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
