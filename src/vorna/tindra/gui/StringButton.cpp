@@ -252,6 +252,8 @@ void StringButtonPropEventListener::on_end_edit() {
 
 void StringButtonPropEventListener::on_char(wchar_t c, bool control_down) {
   if (caret_ < 0 || c == wchar_t(kBackspace) || control_down) return;
+  // Control characters are no text (Return's 13 among them: its line break comes with the key).
+  if ((c < 32 && c != L'\n') || c == 127) return;
   record();
   insert(std::wstring(1, c));
   write();

@@ -291,8 +291,9 @@ void TextSpotPropEventListener::on_deselect(properties::PropertyHolder*) {
 
 void TextSpotPropEventListener::on_char(properties::PropertyHolder*, wchar_t ch) {
   if (prop_->caret_position() < 0 || is_input_blocked()) return;
-  // Control characters are no text: Enter's line break comes with its key.
-  if (ch < 32 || ch == 127) return;
+  // Control characters are no text (Enter's 13 among them: its line break comes with the key),
+  // except a line break itself.
+  if ((ch < 32 && ch != L'\n') || ch == 127) return;
   insert(std::wstring(1, ch));
 }
 

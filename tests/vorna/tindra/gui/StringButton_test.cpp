@@ -221,6 +221,8 @@ TEST_F(LabelEditing, CaretEscapesAndEditingKeys) {
   }
   editor->on_char(L'Y', true);  // with Control: not typed
   editor->on_char(wchar_t(8), false);
+  editor->on_char(wchar_t(13), false);  // Return's character: the key gave the line break
+  editor->on_char(wchar_t(9), false);
   EXPECT_EQ(stored(), L"abXd\n_");
   editor->on_end_edit();
   EXPECT_EQ(stored(), L"abXd\n");
