@@ -26,6 +26,10 @@ class GameScreensFixture {
     app.mWidth = 800;
     app.mHeight = 600;
     skin.resources.fonts["font"] = &font;
+    // The level's controls, effects and map pictures of a whole game: blank unless a test
+    // declares them; every font the fixed-width one.
+    skin.resources.blank_for_missing = true;
+    skin.resources.fallback_font = &font;
     for (const auto& [id, width, height] : kMapPictures) {
       auto& picture = map_pictures_[id];
       picture = std::make_unique<Lark::MemoryImage>();

@@ -1,10 +1,14 @@
 #pragma once
 // A main skin for the control and spot tests: the skin file given as text, the standard property
 // managers in a temporary folder, and resources served from maps the test fills (images and
-// fonts by id, image files by path). The skin is installed for the fixture's lifetime.
+// fonts by id, image files by path). The skin is installed for the fixture's lifetime. A test
+// of a whole screen can ask for every image it did not declare to be a blank 16 by 16 picture,
+// and every font to be one it names.
 #include <map>
+#include <memory>
 #include <string>
 
+#include "lark/graphics/MemoryImage.h"
 #include <boost/shared_ptr.hpp>
 
 #include "support/platform/TempDir.h"
@@ -20,11 +24,18 @@ struct MapSkinResources : SkinResources {
   std::string ErrorText() const override { return {}; }
   Lark::Image* GetImage(const std::string& id, bool) override {
     auto found = images.find(id);
-    return found == images.end() ? nullptr : found->second;
+    if (found != images.end()) return found->second;
+    if (!blank_for_missing) return nullptr;
+    auto& blank = blanks[id];
+    if (!blank) {
+      blank = std::make_unique<Lark::MemoryImage>();
+      blank->Create(16, 16);
+    }
+    return blank.get();
   }
   Lark::Font* GetFont(const std::string& id, bool) override {
     auto found = fonts.find(id);
-    return found == fonts.end() ? nullptr : found->second;
+    return found == fonts.end() ? fallback_font : found->second;
   }
   boost::shared_ptr<Lark::Image> LoadImageFile(const std::string& path) override {
     auto found = files.find(path);
@@ -34,6 +45,10 @@ struct MapSkinResources : SkinResources {
   std::map<std::string, Lark::Image*> images;
   std::map<std::string, Lark::Font*> fonts;
   std::map<std::string, boost::shared_ptr<Lark::Image>> files;
+  // Undeclared images are blank pictures; undeclared fonts are this one (when set).
+  bool blank_for_missing = false;
+  Lark::Font* fallback_font = nullptr;
+  std::map<std::string, std::unique_ptr<Lark::MemoryImage>> blanks;
 };
 
 class SkinFixture {
