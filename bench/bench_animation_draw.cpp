@@ -111,7 +111,7 @@ void BM_DrawInSoftware(benchmark::State& state) {
 BENCHMARK(BM_DrawInSoftware)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawOnOpenGL(benchmark::State& state) {
-  if (!platform::gpu::Direct3D::HeadlessAvailable()) {
+  if (!platform::gpu::Direct3D::headless_available()) {
     state.SkipWithError("no headless OpenGL");
     return;
   }
@@ -133,14 +133,14 @@ void BM_DrawOnOpenGL(benchmark::State& state) {
   const Lark::Color white(255, 255, 255, 255);
   vorna::math::Matrix4 m;
   float t = 0;
-  const uint64_t draws = display.GetDevice()->DrawCalls();
+  const uint64_t draws = display.GetDevice()->draw_calls();
   for (auto _ : state) {
     t += 0.001f;
     a.set_time(t);
     a.render(g, m, t, white);
     display.Flush();
   }
-  state.counters["draws"] = static_cast<double>(display.GetDevice()->DrawCalls() - draws) /
+  state.counters["draws"] = static_cast<double>(display.GetDevice()->draw_calls() - draws) /
                             static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawOnOpenGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

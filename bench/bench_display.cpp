@@ -41,10 +41,10 @@ class Arrow : public Lark::BaseCursorDrawer {
 struct Scene {
   explicit Scene(const dd::PixelFormat& format) {
     platform::set_debug_output_sink(&quiet);
-    dd::ResetHooks();
-    dd::Hooks().mDesktopFormat = format;
-    dd::Hooks().mDesktopWidth = 1024;
-    dd::Hooks().mDesktopHeight = 768;
+    dd::reset_hooks();
+    dd::hooks().desktop_format = format;
+    dd::hooks().desktop_width = 1024;
+    dd::hooks().desktop_height = 768;
     app.mIs3D = false;
     app.mWidth = 800;
     app.mHeight = 600;
@@ -84,9 +84,9 @@ struct Scene {
 };
 
 dd::PixelFormat FormatOf(int64_t code) {
-  return code == 565   ? dd::PixelFormat::Rgb565()
-         : code == 555 ? dd::PixelFormat::Rgb555()
-                       : dd::PixelFormat::Rgb888();
+  return code == 565   ? dd::PixelFormat::rgb565()
+         : code == 555 ? dd::PixelFormat::rgb555()
+                       : dd::PixelFormat::rgb888();
 }
 
 void BM_Frame(benchmark::State& state) {
@@ -103,7 +103,7 @@ void BM_Frame(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.display->Redraw());
   }
   // The background alone against memcpy of its bytes.
-  const size_t bytes = 800 * 600 * size_t(FormatOf(state.range(0)).mBits / 8);
+  const size_t bytes = 800 * 600 * size_t(FormatOf(state.range(0)).bits / 8);
   std::vector<uint8_t> from(bytes, 1), to(bytes);
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
@@ -220,7 +220,7 @@ void BM_NearestStretch(benchmark::State& state) {
 BENCHMARK(BM_NearestStretch)->Arg(565)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateSurfaceWithKeyCollision(benchmark::State& state) {
-  Scene scene(dd::PixelFormat::Rgb888());
+  Scene scene(dd::PixelFormat::rgb888());
   std::vector<uint32_t> pixels(1024 * 1024);
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = i % 3 == 0 ? 0x00000000u : 0xFF000000u | uint32_t(i * 2654435761u >> 8);

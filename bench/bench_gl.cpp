@@ -64,7 +64,7 @@ void BM_RowCopierMemcpyCeiling(benchmark::State& state) {
 BENCHMARK(BM_RowCopierMemcpyCeiling)->UseRealTime();
 
 void BM_WholeFrame(benchmark::State& state) {
-  if (!gpu::Direct3D::HeadlessAvailable()) {
+  if (!gpu::Direct3D::headless_available()) {
     state.SkipWithError("no headless OpenGL");
     return;
   }
@@ -77,7 +77,7 @@ void BM_WholeFrame(benchmark::State& state) {
   auto background = NoiseImage(800, 600, 0xFF000000);
   auto sprite = NoiseImage(64, 64, 0);  // soft: every alpha
   const Lark::Color white(255, 255, 255, 255);
-  uint64_t draws = display.GetDevice()->DrawCalls();
+  uint64_t draws = display.GetDevice()->draw_calls();
   for (auto _ : state) {
     display.Blt(background.get(), 0, 0, Lark::Rect(0, 0, 800, 600), white, 0, nullptr, false);
     for (int i = 0; i < 200; ++i) {
@@ -88,7 +88,7 @@ void BM_WholeFrame(benchmark::State& state) {
     display.Flush();
   }
   state.counters["draws_per_frame"] =
-      static_cast<double>(display.GetDevice()->DrawCalls() - draws) /
+      static_cast<double>(display.GetDevice()->draw_calls() - draws) /
       static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
   display.ReleaseImageTexture(background.get());
@@ -98,7 +98,7 @@ BENCHMARK(BM_WholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Small triangles scattered over an 800 x 600 screen, each showing a random part of the texture.
 void BM_TexturedTriangles(benchmark::State& state) {
-  if (!gpu::Direct3D::HeadlessAvailable()) {
+  if (!gpu::Direct3D::headless_available()) {
     state.SkipWithError("no headless OpenGL");
     return;
   }
@@ -121,14 +121,14 @@ void BM_TexturedTriangles(benchmark::State& state) {
     vertices.push_back({x, y + 20, 0, 1, u, v + 0.08f, 0, 0, 0});
   }
   const Lark::Color white(255, 255, 255, 255);
-  const uint64_t draws = display.GetDevice()->DrawCalls();
+  const uint64_t draws = display.GetDevice()->draw_calls();
   for (auto _ : state) {
     display.DrawTrianglesTex(vertices.data(), count, white, 0, texture.get(), nullptr, 0, 0, true,
                              nullptr, nullptr);
     display.Flush();
   }
   state.counters["draws_per_frame"] =
-      static_cast<double>(display.GetDevice()->DrawCalls() - draws) /
+      static_cast<double>(display.GetDevice()->draw_calls() - draws) /
       static_cast<double>(state.iterations());
   state.counters["pieces"] = static_cast<double>(texture->mTextureData->mPieces.size());
   state.SetItemsProcessed(state.iterations() * count);
@@ -154,7 +154,7 @@ void BM_VideoFrames(benchmark::State& state) {
   const std::string path = dir.write("bench.ogv", testing_support::TheoraFile(spec));
   std::unique_ptr<Lark::D3DInterface> display;
   if (upload) {
-    if (!gpu::Direct3D::HeadlessAvailable()) {
+    if (!gpu::Direct3D::headless_available()) {
       state.SkipWithError("no headless OpenGL");
       return;
     }
@@ -188,30 +188,30 @@ void BM_VideoFrames(benchmark::State& state) {
 BENCHMARK(BM_VideoFrames)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RenderTargetReadBack(benchmark::State& state) {
-  if (!gpu::Direct3D::HeadlessAvailable()) {
+  if (!gpu::Direct3D::headless_available()) {
     state.SkipWithError("no headless OpenGL");
     return;
   }
   const auto side = static_cast<uint32_t>(state.range(0));
   gpu::Direct3D d3d;
   gpu::PresentParams params;
-  params.backBufferWidth = params.backBufferHeight = 64;
+  params.back_buffer_width = params.back_buffer_height = 64;
   gpu::Device* raw = nullptr;
-  if (gpu::Failed(d3d.CreateDevice(&params, &raw))) {
+  if (gpu::failed(d3d.create_device(&params, &raw))) {
     state.SkipWithError("no device");
     return;
   }
   std::unique_ptr<gpu::Device> device(raw);
   gpu::Texture* target = nullptr;
-  device->CreateTexture(side, side, gpu::kUsageRenderTarget, gpu::kA8R8G8B8, gpu::kPoolDefault,
-                        &target);
+  device->create_texture(side, side, gpu::kUsageRenderTarget, gpu::kA8R8G8B8, gpu::kPoolDefault,
+                         &target);
   std::vector<uint32_t> pixels(size_t{side} * side);
   for (auto _ : state) {
-    device->GetRenderTargetData(target, pixels.data());
+    device->get_render_target_data(target, pixels.data());
     benchmark::DoNotOptimize(pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * int64_t{side} * side * 4);
-  target->Release();
+  target->release();
 }
 BENCHMARK(BM_RenderTargetReadBack)->Arg(64)->Arg(1024)->UseRealTime();
 

@@ -30,7 +30,7 @@ constexpr size_t kFramesPerPass = 1024;
 
 std::shared_ptr<platform::AudioDevice> NullDevice() {
   platform::set_audio_device_kind(platform::AudioDeviceKind::null);
-  return platform::AudioDevice::Open();
+  return platform::AudioDevice::open();
 }
 
 void MixThirtyTwoInstances(benchmark::State& state) {
@@ -42,20 +42,20 @@ void MixThirtyTwoInstances(benchmark::State& state) {
     const uint32_t rate = rates[i % 4];
     const int channels = 1 + i % 2;
     const uint16_t bits = i % 3 == 0 ? 8 : 16;
-    auto samples = platform::SampleData::Create({uint16_t(channels), rate, bits}, rate * 2);
+    auto samples = platform::SampleData::create({uint16_t(channels), rate, bits}, rate * 2);
     const std::string pcm = PcmBytes(SineSamples(rate, 220.0 + 20 * i, rate, channels, 3000));
     for (size_t b = 0; b < samples->size(); ++b)
       samples->data()[b] = bits == 8 ? uint8_t(pcm[2 * b + 1] + 128) : uint8_t(pcm[b]);
-    auto voice = mixer.CreateVoice(samples);
-    voice->SetFrequency(uint32_t(rate * (0.8 + 0.025 * i)));
-    voice->SetPan(-3000 + 200 * i);
-    voice->SetVolume(-100 * (i % 10));
-    voice->Play(true);
+    auto voice = mixer.create_voice(samples);
+    voice->set_frequency(uint32_t(rate * (0.8 + 0.025 * i)));
+    voice->set_pan(-3000 + 200 * i);
+    voice->set_volume(-100 * (i % 10));
+    voice->play(true);
     voices.push_back(std::move(voice));
   }
   std::vector<int16_t> out(2 * kFramesPerPass);
   for (auto _ : state) {
-    mixer.Mix(out.data(), kFramesPerPass);
+    mixer.mix(out.data(), kFramesPerPass);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["audio_s"] =
@@ -85,8 +85,8 @@ void CrossfadeTwoStreams(benchmark::State& state) {
       music.FadeIn(pass % 200 ? 1 : 0, -1, 0.01, false);
     }
     music.Update();
-    device->mixer().FeedStreams();
-    device->mixer().Mix(out.data(), 441);
+    device->mixer().feed_streams();
+    device->mixer().mix(out.data(), 441);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["audio_s"] =

@@ -10,22 +10,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/test}
 
-# Code written before the naming rules whose names are still to be brought to its folder's
-# scheme: its naming findings are listed but do not fail. Every other check still holds there.
-# Remove an entry once its names follow the rules.
-naming_pending=(
-  src/lark/sound/        # members end in '_' and helpers are lower_case (framework: mMember)
-  src/platform/Mixer.    # CamelCase methods (platform: lower_case)
-  src/platform/AudioDevice.
-  src/platform/MemoryDisplay.      # the framework's scheme (platform: lower_case, members '_')
-  src/platform/WindowPresenter.
-  src/lark/graphics/MemoryImageDraw.cpp  # a file-local reader's members end in '_'
-  src/lark/resources/ImageLib.cpp        # a file-local cache's get()
-  src/platform/SettingsStore.cpp   # file-local helpers are CamelCase (platform: lower_case)
-  src/platform/GpuDevice.          # CamelCase methods and camelCase members (platform: lower_case)
-  src/vorna/tindra/SoundRegistry.h # the host's volume setters keep the framework's names
-)
-
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "check-tidy: no $build/compile_commands.json; configure the build first" >&2
   exit 2
@@ -39,30 +23,16 @@ python3 "$root/scripts/tidy-cached.py" "$root" "$build" "$jobs" >"$log" 2>&1 || 
 # One line per finding: <file>:<line>:<column>: error: <message> [<check>,...]
 mapfile -t findings < <(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^/.*:[0-9]+:[0-9]+: (error|warning): ' |
                         sed "s#^$root/##" | sort -u)
-failing=()
-pending=0
-for f in "${findings[@]}"; do
-  if [[ "$f" == *"[readability-identifier-naming"* ]]; then
-    for p in "${naming_pending[@]}"; do
-      if [[ "$f" == "$p"* ]]; then
-        pending=$((pending + 1))
-        continue 2
-      fi
-    done
-  fi
-  failing+=("$f")
-done
-if [ ${#failing[@]} -gt 0 ]; then
+if [ ${#findings[@]} -gt 0 ]; then
   echo "check-tidy: findings (fix them; a name the system's interfaces fix gets"
   echo "// NOLINT(<check>): <reason> on its line, or NOLINTNEXTLINE above it):"
-  printf '  %s\n' "${failing[@]}"
+  printf '  %s\n' "${findings[@]}"
   exit 1
 fi
-if [ "$status" -ne 0 ] && [ ${#findings[@]} -eq 0 ]; then
+if [ "$status" -ne 0 ]; then
   cat "$log"
   echo "check-tidy: clang-tidy failed without findings" >&2
   exit 1
 fi
 grep -h '^tidy-cached: ' "$log" || true
-echo "check-tidy: the sources under src/ pass .clang-tidy ($pending naming findings in code" \
-  "still to be renamed: ${naming_pending[*]})"
+echo "check-tidy: the sources under src/ pass .clang-tidy"

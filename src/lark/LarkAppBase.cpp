@@ -14,6 +14,7 @@
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/graphics/Display3D.h"
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/resources/ImageLib.h"
 #include "lark/resources/ImageLinkCache.h"
@@ -569,6 +570,21 @@ MemoryImage* LarkAppBase::GetImage(const std::string& path, bool commitBits) {
 MemoryImage* LarkAppBase::CreateSurfaceImage() {
   if (mDDInterface != nullptr) return new DDImage(mDDInterface);
   return new MemoryImage(this);
+}
+
+DDImage* LarkAppBase::CopyImage(Image* image) {
+  return CopyImage(image, Rect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+DDImage* LarkAppBase::CopyImage(Image* image, const Rect& rect) {
+  auto* copy = new DDImage(mDDInterface);
+  copy->Create(rect.mWidth, rect.mHeight);
+  Graphics g(copy);
+  g.DrawImage(image, -rect.mX, -rect.mY);
+  copy->mNumRows = image->mNumRows;
+  copy->mNumCols = image->mNumCols;
+  if (image->mAnimInfo) copy->mAnimInfo = std::make_unique<AnimInfo>(*image->mAnimInfo);
+  return copy;
 }
 
 void LarkAppBase::KeepInSurface(MemoryImage* image) {

@@ -44,6 +44,7 @@ class Window;
 namespace Lark {
 
 class BaseCursorDrawer;
+class DDImage;
 class DDInterface;
 class Dialog;
 class Display3D;
@@ -160,6 +161,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
   virtual void OnCloseRequest() {}
+  // Two hooks kept for applications that derive from this one; the framework never calls them.
+  virtual void ReservedHook() {}
+  virtual bool ReservedQuery(int, int) { return false; }
   virtual bool OnDebugKey(int key);
   // The display the application makes; a layer above or a test may make another kind.
   virtual DDInterface* NewDisplay();
@@ -274,6 +278,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual MemoryImage* GetImage(const std::string& path, bool commitBits);
   // A new blank image of the display's kind, owned by the caller.
   virtual MemoryImage* CreateSurfaceImage();
+  // A new image of the display, owned by the caller, into which the image is drawn whole (or,
+  // with a rectangle, the image shifted by the rectangle's origin into an image of its size); the
+  // copy takes over the source's cell grid and animation information.
+  DDImage* CopyImage(Image* image);
+  DDImage* CopyImage(Image* image, const Rect& rect);
   // Asks the 2-D display to keep the image in one of its surfaces; the base has no surfaces.
   virtual void KeepInSurface(MemoryImage* image);
 
@@ -491,6 +500,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
+  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off; nothing plays
+  // where the file does not exist.
+  std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.
   bool mShowInfoOverlay = false;

@@ -67,7 +67,7 @@ std::unique_ptr<ImageLib::Image> PresentedPicture(DDInterface* display, Display3
     auto* d3d = dynamic_cast<D3DDisplay*>(display3D);
     platform::gpu::Device* device = d3d != nullptr ? d3d->Interface().GetDevice() : nullptr;
     platform::gpu::PresentedFrame frame;
-    if (device == nullptr || platform::gpu::Failed(device->ReadPresentedFrame(&frame)) ||
+    if (device == nullptr || platform::gpu::failed(device->read_presented_frame(&frame)) ||
         !ImageLib::SizeAllowed(frame.width, frame.height) ||
         !picture->Create(frame.width, frame.height))
       return nullptr;
@@ -78,13 +78,13 @@ std::unique_ptr<ImageLib::Image> PresentedPicture(DDInterface* display, Display3
   const std::shared_ptr<platform::dd::Device>& device =
       display->mDirectDraw7 ? display->mDirectDraw7 : display->mDirectDraw;
   if (!device) return nullptr;
-  const platform::dd::Frame frame = device->ShownFrame();
-  if (!ImageLib::SizeAllowed(frame.mWidth, frame.mHeight) ||
-      !picture->Create(frame.mWidth, frame.mHeight))
+  const platform::dd::Frame frame = device->shown_frame();
+  if (!ImageLib::SizeAllowed(frame.width, frame.height) ||
+      !picture->Create(frame.width, frame.height))
     return nullptr;
-  for (int y = 0; y < frame.mHeight; ++y)
-    for (int x = 0; x < frame.mWidth; ++x)
-      picture->mBits[size_t(y) * size_t(frame.mWidth) + size_t(x)] = frame.ArgbAt(x, y);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      picture->mBits[size_t(y) * size_t(frame.width) + size_t(x)] = frame.argb_at(x, y);
   return picture;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
 #include "platform/MemoryDisplay.h"
+#include "platform/SystemSound.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowPresenter.h"
@@ -48,17 +49,17 @@ void LarkAppBase::UpdateWindowFrame() {
   if (!mWindowFrame) mWindowFrame = std::make_unique<platform::dd::WindowFrame>();
   if (!mMainWindow) return;
   const WindowRect client = mMainWindow->client_rect();
-  mWindowFrame->mX = client.x;
-  mWindowFrame->mY = client.y;
-  mWindowFrame->mWidth = client.width;
-  mWindowFrame->mHeight = client.height;
+  mWindowFrame->x = client.x;
+  mWindowFrame->y = client.y;
+  mWindowFrame->width = client.width;
+  mWindowFrame->height = client.height;
 }
 
 void LarkAppBase::DetachDisplayPresenter() {
   if (mDDInterface == nullptr) return;
   // The presenter's texture belongs to the window's renderer: it goes before the window does.
   for (const auto& device : {mDDInterface->mDirectDraw, mDDInterface->mDirectDraw7})
-    if (device) device->SetPresenter(nullptr);
+    if (device) device->set_presenter(nullptr);
 }
 
 void LarkAppBase::CreateMainWindow() {
@@ -212,7 +213,7 @@ int LarkAppBase::InitDisplay() {
   // The 2-D display's frames go into the main window.
   for (const auto& device : {mDDInterface->mDirectDraw, mDDInterface->mDirectDraw7})
     if (device)
-      device->SetPresenter(std::make_shared<dd::WindowPresenter>(mMainWindow->sdl_window()));
+      device->set_presenter(std::make_shared<dd::WindowPresenter>(mMainWindow->sdl_window()));
   RecordDisplaySettings();
   mDisplayIs3D = mDDInterface->mIs3D;
   mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
@@ -473,7 +474,7 @@ void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
     if (key == VK_RETURN) {
       ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
     } else if (key == 'D' && mDeveloperKeysAllowed) {
-      // Developer keys on or off; the sound the system played here has no stand-in.
+      platform::play_sound_file(mDeveloperKeysSound);
       mDebugKeysEnabled = !mDebugKeysEnabled;
     }
   }

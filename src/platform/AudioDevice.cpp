@@ -58,7 +58,7 @@ class SdlAudioDevice : public AudioDevice {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool Start() {
+  bool start() {
     quiet_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
@@ -67,27 +67,27 @@ class SdlAudioDevice : public AudioDevice {
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
-    want.callback = &SdlAudioDevice::Callback;
+    want.callback = &SdlAudioDevice::callback;
     want.userdata = &mixer();
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
     // Decoded ahead before the output starts, so a stream begins without a gap.
-    feeder_ = std::thread([this] { Feed(); });
+    feeder_ = std::thread([this] { feed(); });
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
  private:
-  static void Callback(void* userdata, Uint8* stream, int length) {
-    static_cast<Mixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
+  static void callback(void* userdata, Uint8* stream, int length) {
+    static_cast<Mixer*>(userdata)->mix(reinterpret_cast<int16_t*>(stream), size_t(length) / 4);
   }
 
-  void Feed() {
+  void feed() {
     std::unique_lock lock(stop_mutex_);
     while (!stop_) {
       lock.unlock();
-      mixer().FeedStreams();
+      mixer().feed_streams();
       lock.lock();
       stop_signal_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_; });
     }
@@ -111,7 +111,7 @@ ScopedAudioDeviceKind::ScopedAudioDeviceKind(AudioDeviceKind kind) : previous_(g
 }
 ScopedAudioDeviceKind::~ScopedAudioDeviceKind() { gKind.store(previous_); }
 
-std::shared_ptr<AudioDevice> AudioDevice::Open() {
+std::shared_ptr<AudioDevice> AudioDevice::open() {
   std::lock_guard lock(gOpenMutex);
   if (std::shared_ptr<AudioDevice> open = gOpen.lock()) return open;
   std::shared_ptr<AudioDevice> device;
@@ -119,7 +119,7 @@ std::shared_ptr<AudioDevice> AudioDevice::Open() {
     case AudioDeviceKind::null: device = std::make_shared<NullAudioDevice>(); break;
     case AudioDeviceKind::sdl: {
       auto sdl = std::make_shared<SdlAudioDevice>();
-      if (sdl->Start()) {
+      if (sdl->start()) {
         device = std::move(sdl);
       } else {
         const char* error = SDL_GetError();

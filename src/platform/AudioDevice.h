@@ -5,7 +5,7 @@
 // The device kind is chosen before the device opens:
 //  - sdl: SDL audio at 44.1 kHz, 16-bit stereo; its callback runs the mixer and a feeder thread
 //    keeps the streams decoded ahead. Headless runs get SDL's dummy driver.
-//  - null: no thread and no clock; nothing plays until a test calls Mixer::Render.
+//  - null: no thread and no clock; nothing plays until a test calls Mixer::render.
 //  - unavailable: opening fails, as on a machine without sound.
 #include <memory>
 #include <string>
@@ -36,7 +36,7 @@ class AudioDevice {
  public:
   // The open device, opened now when there is none; null when it cannot open. The sound
   // system's own reports of a failed open never reach the standard error stream.
-  static std::shared_ptr<AudioDevice> Open();
+  static std::shared_ptr<AudioDevice> open();
   // Why the last open failed.
   static std::string last_open_error();
   virtual ~AudioDevice() = default;
@@ -47,7 +47,7 @@ class AudioDevice {
   AudioDeviceKind kind() const { return kind_; }
 
  protected:
-  explicit AudioDevice(AudioDeviceKind kind) : kind_(kind), mixer_(Mixer::Create()) {}
+  explicit AudioDevice(AudioDeviceKind kind) : kind_(kind), mixer_(Mixer::create()) {}
 
  private:
   AudioDeviceKind kind_;

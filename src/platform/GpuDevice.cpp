@@ -18,18 +18,18 @@ namespace {
 
 struct Hooks {
   std::mutex lock;
-  bool capsSet = false;
+  bool caps_set = false;
   Caps caps;
-  std::array<int, static_cast<size_t>(Call::kCount)> failures{};
+  std::array<int, static_cast<size_t>(Call::count)> failures{};
 };
 
-Hooks& TheHooks() {
+Hooks& the_hooks() {
   static Hooks hooks;
   return hooks;
 }
 
 // One EGL display for the process, opened on first use.
-EGLDisplay HeadlessDisplay() {
+EGLDisplay headless_display() {
   static EGLDisplay display = [] {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -120,7 +120,7 @@ void main() {
 }
 )";
 
-GLenum GlBlend(uint32_t factor) {
+GLenum gl_blend(uint32_t factor) {
   switch (factor) {
     case kBlendZero: return GL_ZERO;
     case kBlendOne: return GL_ONE;
@@ -136,7 +136,7 @@ GLenum GlBlend(uint32_t factor) {
   }
 }
 
-GLenum GlBlendOp(uint32_t op) {
+GLenum gl_blend_op(uint32_t op) {
   switch (op) {
     case kBlendOpSubtract: return GL_FUNC_SUBTRACT;
     case kBlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
@@ -147,7 +147,7 @@ GLenum GlBlendOp(uint32_t op) {
 }
 
 // Vertices a draw of `count` primitives reads.
-uint32_t VertexCount(int type, uint32_t count) {
+uint32_t vertex_count(int type, uint32_t count) {
   switch (type) {
     case kPointList: return count;
     case kLineList: return count * 2;
@@ -159,7 +159,7 @@ uint32_t VertexCount(int type, uint32_t count) {
   }
 }
 
-GLenum GlPrimitive(int type) {
+GLenum gl_primitive(int type) {
   switch (type) {
     case kPointList: return GL_POINTS;
     case kLineList: return GL_LINES;
@@ -170,9 +170,9 @@ GLenum GlPrimitive(int type) {
   }
 }
 
-int BytesPerTexel(Format f) { return f == kA8R8G8B8 || f == kX8R8G8B8 ? 4 : 2; }
+int bytes_per_texel(Format f) { return f == kA8R8G8B8 || f == kX8R8G8B8 ? 4 : 2; }
 
-void TexelLayout(Format f, GLenum* internal, GLenum* format, GLenum* type) {
+void texel_layout(Format f, GLenum* internal, GLenum* format, GLenum* type) {
   switch (f) {
     case kA4R4G4B4:
       *internal = GL_RGBA4, *format = GL_BGRA, *type = GL_UNSIGNED_SHORT_4_4_4_4_REV;
@@ -185,22 +185,22 @@ void TexelLayout(Format f, GLenum* internal, GLenum* format, GLenum* type) {
 }  // namespace
 
 struct Device::Impl {
-  EGLContext eglContext = EGL_NO_CONTEXT;
-  SDL_GLContext sdlContext = nullptr;
+  EGLContext egl_context = EGL_NO_CONTEXT;
+  SDL_GLContext sdl_context = nullptr;
   GLuint program = 0, vao = 0, scratch = 0, samplers[2] = {0, 0};
-  GLuint backFramebuffer = 0, backColor = 0;
-  uint32_t backWidth = 0, backHeight = 0;
-  GLint uViewport = -1, uTransformed = -1, uWorldViewProjection = -1, uTexMatrix[2] = {-1, -1},
-        uTexTransform[2] = {-1, -1};
-  GLint uHasTex0 = -1, uHasTex1 = -1, uColorOp = -1, uAlphaOp = -1, uAlphaMask = -1;
-  GLint uAlphaTest = -1, uAlphaRef = -1, uFog = -1, uFogColor = -1, uFogDensity = -1;
+  GLuint back_framebuffer = 0, back_color = 0;
+  uint32_t back_width = 0, back_height = 0;
+  GLint u_viewport = -1, u_transformed = -1, u_world_view_projection = -1,
+        u_tex_matrix[2] = {-1, -1}, u_tex_transform[2] = {-1, -1};
+  GLint u_has_tex0 = -1, u_has_tex1 = -1, u_color_op = -1, u_alpha_op = -1, u_alpha_mask = -1;
+  GLint u_alpha_test = -1, u_alpha_ref = -1, u_fog = -1, u_fog_color = -1, u_fog_density = -1;
   std::unordered_set<Texture*> textures;
   std::unordered_set<VertexBuffer*> buffers;
-  int defaultPoolObjects = 0;
+  int default_pool_objects = 0;
 };
 
-uint32_t Object::Release() {
-  uint32_t left = --mRefs;
+uint32_t Object::release() {
+  uint32_t left = --refs_;
   if (left == 0) delete this;
   return left;
 }
@@ -210,67 +210,67 @@ uint32_t Object::Release() {
 
 Direct3D::Direct3D() = default;
 
-void Direct3D::OverrideCaps(const Caps* caps) {
-  std::lock_guard<std::mutex> guard(TheHooks().lock);
-  TheHooks().capsSet = caps != nullptr;
-  if (caps != nullptr) TheHooks().caps = *caps;
+void Direct3D::override_caps(const Caps* caps) {
+  std::lock_guard<std::mutex> guard(the_hooks().lock);
+  the_hooks().caps_set = caps != nullptr;
+  if (caps != nullptr) the_hooks().caps = *caps;
 }
 
-void Direct3D::FailCalls(Call call, int count) {
-  std::lock_guard<std::mutex> guard(TheHooks().lock);
-  TheHooks().failures[static_cast<size_t>(call)] = count;
+void Direct3D::fail_calls(Call call, int count) {
+  std::lock_guard<std::mutex> guard(the_hooks().lock);
+  the_hooks().failures[static_cast<size_t>(call)] = count;
 }
 
-void Direct3D::ClearHooks() {
-  std::lock_guard<std::mutex> guard(TheHooks().lock);
-  TheHooks().capsSet = false;
-  TheHooks().failures.fill(0);
+void Direct3D::clear_hooks() {
+  std::lock_guard<std::mutex> guard(the_hooks().lock);
+  the_hooks().caps_set = false;
+  the_hooks().failures.fill(0);
 }
 
-bool Direct3D::TakeFailure(Call call) {
-  std::lock_guard<std::mutex> guard(TheHooks().lock);
-  int& left = TheHooks().failures[static_cast<size_t>(call)];
+bool Direct3D::take_failure(Call call) {
+  std::lock_guard<std::mutex> guard(the_hooks().lock);
+  int& left = the_hooks().failures[static_cast<size_t>(call)];
   if (left <= 0) return false;
   --left;
   return true;
 }
 
-bool Direct3D::HeadlessAvailable() { return HeadlessDisplay() != EGL_NO_DISPLAY; }
+bool Direct3D::headless_available() { return headless_display() != EGL_NO_DISPLAY; }
 
-Result Direct3D::GetAdapterDisplayMode(DisplayMode* out) {
-  if (TakeFailure(Call::kAdapterMode)) return kNotAvailable;
+Result Direct3D::get_adapter_display_mode(DisplayMode* out) {
+  if (take_failure(Call::adapter_mode)) return kNotAvailable;
   *out = DisplayMode{};
   out->format = kX8R8G8B8;
   SDL_DisplayMode mode;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
     out->width = static_cast<uint32_t>(mode.w);
     out->height = static_cast<uint32_t>(mode.h);
-    out->refreshRate = static_cast<uint32_t>(mode.refresh_rate);
+    out->refresh_rate = static_cast<uint32_t>(mode.refresh_rate);
   }
   return kOk;
 }
 
-Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
+Result Direct3D::create_device(PresentParams* params, Device** out) {
   *out = nullptr;
-  if (TakeFailure(Call::kCreateDevice)) return kNotAvailable;
-  if (params->backBufferWidth == 0 || params->backBufferHeight == 0 ||
-      params->backBufferWidth > 16384 || params->backBufferHeight > 16384) {
+  if (take_failure(Call::create_device)) return kNotAvailable;
+  if (params->back_buffer_width == 0 || params->back_buffer_height == 0 ||
+      params->back_buffer_width > 16384 || params->back_buffer_height > 16384) {
     return kInvalidCall;
   }
   std::unique_ptr<Device> device(new Device());
-  device->mImpl = std::make_unique<Device::Impl>();
-  device->mOwner = this;
-  device->mParams = *params;
-  Device::Impl& impl = *device->mImpl;
+  device->impl_ = std::make_unique<Device::Impl>();
+  device->owner_ = this;
+  device->params_ = *params;
+  Device::Impl& impl = *device->impl_;
   if (params->window != nullptr) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    impl.sdlContext = SDL_GL_CreateContext(params->window);
-    if (impl.sdlContext == nullptr) return kNotAvailable;
-    SDL_GL_SetSwapInterval(params->presentationInterval == 1 ? 1 : 0);
+    impl.sdl_context = SDL_GL_CreateContext(params->window);
+    if (impl.sdl_context == nullptr) return kNotAvailable;
+    SDL_GL_SetSwapInterval(params->presentation_interval == 1 ? 1 : 0);
   } else {
-    EGLDisplay display = HeadlessDisplay();
+    EGLDisplay display = headless_display();
     if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return kNotAvailable;
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                  3,
@@ -279,10 +279,10 @@ Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                  EGL_NONE};
-    impl.eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-    if (impl.eglContext == EGL_NO_CONTEXT) return kNotAvailable;
+    impl.egl_context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (impl.egl_context == EGL_NO_CONTEXT) return kNotAvailable;
   }
-  if (!device->MakeCurrent()) return kNotAvailable;
+  if (!device->make_current()) return kNotAvailable;
 
   // The program, the vertex layout and the samplers.
   auto compile = [](GLenum kind, const char* text) {
@@ -311,23 +311,23 @@ Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
   if (linked == 0) return kNotAvailable;
   glUseProgram(impl.program);
   auto uniform = [&](const char* name) { return glGetUniformLocation(impl.program, name); };
-  impl.uViewport = uniform("uViewport");
-  impl.uTransformed = uniform("uTransformed");
-  impl.uWorldViewProjection = uniform("uWorldViewProjection");
-  impl.uTexMatrix[0] = uniform("uTexMatrix0");
-  impl.uTexMatrix[1] = uniform("uTexMatrix1");
-  impl.uTexTransform[0] = uniform("uTexTransform0");
-  impl.uTexTransform[1] = uniform("uTexTransform1");
-  impl.uHasTex0 = uniform("uHasTex0");
-  impl.uHasTex1 = uniform("uHasTex1");
-  impl.uColorOp = uniform("uColorOp");
-  impl.uAlphaOp = uniform("uAlphaOp");
-  impl.uAlphaMask = uniform("uAlphaMask");
-  impl.uAlphaTest = uniform("uAlphaTest");
-  impl.uAlphaRef = uniform("uAlphaRef");
-  impl.uFog = uniform("uFog");
-  impl.uFogColor = uniform("uFogColor");
-  impl.uFogDensity = uniform("uFogDensity");
+  impl.u_viewport = uniform("uViewport");
+  impl.u_transformed = uniform("uTransformed");
+  impl.u_world_view_projection = uniform("uWorldViewProjection");
+  impl.u_tex_matrix[0] = uniform("uTexMatrix0");
+  impl.u_tex_matrix[1] = uniform("uTexMatrix1");
+  impl.u_tex_transform[0] = uniform("uTexTransform0");
+  impl.u_tex_transform[1] = uniform("uTexTransform1");
+  impl.u_has_tex0 = uniform("uHasTex0");
+  impl.u_has_tex1 = uniform("uHasTex1");
+  impl.u_color_op = uniform("uColorOp");
+  impl.u_alpha_op = uniform("uAlphaOp");
+  impl.u_alpha_mask = uniform("uAlphaMask");
+  impl.u_alpha_test = uniform("uAlphaTest");
+  impl.u_alpha_ref = uniform("uAlphaRef");
+  impl.u_fog = uniform("uFog");
+  impl.u_fog_color = uniform("uFogColor");
+  impl.u_fog_density = uniform("uFogDensity");
   glUniform1i(uniform("uTex0"), 0);
   glUniform1i(uniform("uTex1"), 1);
   glGenVertexArrays(1, &impl.vao);
@@ -342,35 +342,35 @@ Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
 
   // The states a new device starts with.
   Device& d = *device;
-  d.mRenderStates[kRsFillMode] = kFillSolid;
-  d.mRenderStates[kRsSrcBlend] = kBlendOne;
-  d.mRenderStates[kRsDestBlend] = kBlendZero;
-  d.mRenderStates[kRsCullMode] = kCullCcw;
-  d.mRenderStates[kRsAlphaFunc] = kCmpAlways;
-  d.mRenderStates[kRsBlendOp] = kBlendOpAdd;
-  d.mRenderStates[kRsSrcBlendAlpha] = kBlendOne;
-  d.mRenderStates[kRsDestBlendAlpha] = kBlendZero;
-  d.mRenderStates[kRsBlendOpAlpha] = kBlendOpAdd;
-  d.mRenderStates[kRsFogDensity] = 0x3F800000;  // 1.0f
-  d.mRenderStates[kRsClipping] = 1;
-  d.mRenderStates[kRsLighting] = 1;
+  d.render_states_[kRsFillMode] = kFillSolid;
+  d.render_states_[kRsSrcBlend] = kBlendOne;
+  d.render_states_[kRsDestBlend] = kBlendZero;
+  d.render_states_[kRsCullMode] = kCullCcw;
+  d.render_states_[kRsAlphaFunc] = kCmpAlways;
+  d.render_states_[kRsBlendOp] = kBlendOpAdd;
+  d.render_states_[kRsSrcBlendAlpha] = kBlendOne;
+  d.render_states_[kRsDestBlendAlpha] = kBlendZero;
+  d.render_states_[kRsBlendOpAlpha] = kBlendOpAdd;
+  d.render_states_[kRsFogDensity] = 0x3F800000;  // 1.0f
+  d.render_states_[kRsClipping] = 1;
+  d.render_states_[kRsLighting] = 1;
   for (int stage = 0; stage < 2; ++stage) {
-    d.mStageStates[stage][kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
-    d.mStageStates[stage][kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
-    d.mStageStates[stage][kTssColorArg1] = kTaTexture;
-    d.mStageStates[stage][kTssColorArg2] = kTaCurrent;
-    d.mStageStates[stage][kTssAlphaArg1] = kTaTexture;
-    d.mStageStates[stage][kTssAlphaArg2] = kTaCurrent;
-    d.mStageStates[stage][kTssTexCoordIndex] = static_cast<uint32_t>(stage);
-    d.mSamplerStates[stage][kSampAddressU] = kAddressWrap;
-    d.mSamplerStates[stage][kSampAddressV] = kAddressWrap;
-    d.mSamplerStates[stage][kSampMagFilter] = kFilterPoint;
-    d.mSamplerStates[stage][kSampMinFilter] = kFilterPoint;
-    d.mSamplerStates[stage][kSampMipFilter] = kFilterNone;
-    d.SetTextureTransform(stage, nullptr);
+    d.stage_states_[stage][kTssColorOp] = stage == 0 ? kTopModulate : kTopDisable;
+    d.stage_states_[stage][kTssAlphaOp] = stage == 0 ? kTopSelectArg1 : kTopDisable;
+    d.stage_states_[stage][kTssColorArg1] = kTaTexture;
+    d.stage_states_[stage][kTssColorArg2] = kTaCurrent;
+    d.stage_states_[stage][kTssAlphaArg1] = kTaTexture;
+    d.stage_states_[stage][kTssAlphaArg2] = kTaCurrent;
+    d.stage_states_[stage][kTssTexCoordIndex] = static_cast<uint32_t>(stage);
+    d.sampler_states_[stage][kSampAddressU] = kAddressWrap;
+    d.sampler_states_[stage][kSampAddressV] = kAddressWrap;
+    d.sampler_states_[stage][kSampMagFilter] = kFilterPoint;
+    d.sampler_states_[stage][kSampMinFilter] = kFilterPoint;
+    d.sampler_states_[stage][kSampMipFilter] = kFilterNone;
+    d.set_texture_transform(stage, nullptr);
   }
-  Result r = d.Reset(params);
-  if (Failed(r)) return r;
+  Result r = d.reset(params);
+  if (failed(r)) return r;
   *out = device.release();
   return kOk;
 }
@@ -379,179 +379,180 @@ Result Direct3D::CreateDevice(PresentParams* params, Device** out) {
 // Device
 
 Device::~Device() {
-  if (!mImpl) return;
-  MakeCurrent();
-  for (Texture* t : mImpl->textures) {
-    if (t->mFramebuffer != 0) glDeleteFramebuffers(1, &t->mFramebuffer);
-    if (t->mName != 0) glDeleteTextures(1, &t->mName);
-    t->mDevice = nullptr, t->mName = 0, t->mFramebuffer = 0;
+  if (!impl_) return;
+  make_current();
+  for (Texture* t : impl_->textures) {
+    if (t->framebuffer_ != 0) glDeleteFramebuffers(1, &t->framebuffer_);
+    if (t->name_ != 0) glDeleteTextures(1, &t->name_);
+    t->device_ = nullptr, t->name_ = 0, t->framebuffer_ = 0;
   }
-  for (VertexBuffer* b : mImpl->buffers) {
-    if (b->mName != 0) glDeleteBuffers(1, &b->mName);
-    b->mDevice = nullptr, b->mName = 0;
+  for (VertexBuffer* b : impl_->buffers) {
+    if (b->name_ != 0) glDeleteBuffers(1, &b->name_);
+    b->device_ = nullptr, b->name_ = 0;
   }
-  if (mImpl->program != 0) glDeleteProgram(mImpl->program);
-  if (mImpl->vao != 0) glDeleteVertexArrays(1, &mImpl->vao);
-  if (mImpl->scratch != 0) glDeleteBuffers(1, &mImpl->scratch);
-  if (mImpl->samplers[0] != 0) glDeleteSamplers(2, mImpl->samplers);
-  if (mImpl->backFramebuffer != 0) glDeleteFramebuffers(1, &mImpl->backFramebuffer);
-  if (mImpl->backColor != 0) glDeleteRenderbuffers(1, &mImpl->backColor);
-  if (mImpl->sdlContext != nullptr) {
-    SDL_GL_DeleteContext(mImpl->sdlContext);
-  } else if (mImpl->eglContext != EGL_NO_CONTEXT) {
-    EGLDisplay display = HeadlessDisplay();
-    if (eglGetCurrentContext() == mImpl->eglContext) {
+  if (impl_->program != 0) glDeleteProgram(impl_->program);
+  if (impl_->vao != 0) glDeleteVertexArrays(1, &impl_->vao);
+  if (impl_->scratch != 0) glDeleteBuffers(1, &impl_->scratch);
+  if (impl_->samplers[0] != 0) glDeleteSamplers(2, impl_->samplers);
+  if (impl_->back_framebuffer != 0) glDeleteFramebuffers(1, &impl_->back_framebuffer);
+  if (impl_->back_color != 0) glDeleteRenderbuffers(1, &impl_->back_color);
+  if (impl_->sdl_context != nullptr) {
+    SDL_GL_DeleteContext(impl_->sdl_context);
+  } else if (impl_->egl_context != EGL_NO_CONTEXT) {
+    EGLDisplay display = headless_display();
+    if (eglGetCurrentContext() == impl_->egl_context) {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    eglDestroyContext(display, mImpl->eglContext);
+    eglDestroyContext(display, impl_->egl_context);
   }
 }
 
-bool Device::MakeCurrent() const {
-  if (mImpl->sdlContext != nullptr) {
-    if (SDL_GL_GetCurrentContext() == mImpl->sdlContext) return true;
-    return SDL_GL_MakeCurrent(mParams.window, mImpl->sdlContext) == 0;
+bool Device::make_current() const {
+  if (impl_->sdl_context != nullptr) {
+    if (SDL_GL_GetCurrentContext() == impl_->sdl_context) return true;
+    return SDL_GL_MakeCurrent(params_.window, impl_->sdl_context) == 0;
   }
-  if (eglGetCurrentContext() == mImpl->eglContext) return true;
-  return eglMakeCurrent(HeadlessDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, mImpl->eglContext) ==
+  if (eglGetCurrentContext() == impl_->egl_context) return true;
+  return eglMakeCurrent(headless_display(), EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->egl_context) ==
          EGL_TRUE;
 }
 
-bool Device::FailHook(Call call) { return Direct3D::TakeFailure(call); }
+bool Device::fail_hook(Call call) { return Direct3D::take_failure(call); }
 
-Result Device::GetCaps(Caps* out) const {
+Result Device::get_caps(Caps* out) const {
   {
-    std::lock_guard<std::mutex> guard(TheHooks().lock);
-    if (TheHooks().capsSet) {
-      *out = TheHooks().caps;
+    std::lock_guard<std::mutex> guard(the_hooks().lock);
+    if (the_hooks().caps_set) {
+      *out = the_hooks().caps;
       return kOk;
     }
   }
-  MakeCurrent();
+  make_current();
   GLint size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
   *out = Caps{};
-  out->maxTextureWidth = out->maxTextureHeight = static_cast<uint32_t>(size);
-  out->maxTextureAspectRatio = 0;
+  out->max_texture_width = out->max_texture_height = static_cast<uint32_t>(size);
+  out->max_texture_aspect_ratio = 0;
   return kOk;
 }
 
-Result Device::SetRenderState(int state, uint32_t value) {
+Result Device::set_render_state(int state, uint32_t value) {
   if (state < 0 || state >= 256) return kInvalidCall;
-  mRenderStates[state] = value;
+  render_states_[state] = value;
   return kOk;
 }
 
-uint32_t Device::GetRenderState(int state) const {
-  return state >= 0 && state < 256 ? mRenderStates[state] : 0;
+uint32_t Device::get_render_state(int state) const {
+  return state >= 0 && state < 256 ? render_states_[state] : 0;
 }
 
-Result Device::SetTextureStageState(int stage, int type, uint32_t value) {
+Result Device::set_texture_stage_state(int stage, int type, uint32_t value) {
   if (stage < 0 || stage > 1 || type < 0 || type > 32) return kInvalidCall;
-  mStageStates[stage][type] = value;
+  stage_states_[stage][type] = value;
   return kOk;
 }
 
-uint32_t Device::GetTextureStageState(int stage, int type) const {
+uint32_t Device::get_texture_stage_state(int stage, int type) const {
   if (stage < 0 || stage > 1 || type < 0 || type > 32) return 0;
-  return mStageStates[stage][type];
+  return stage_states_[stage][type];
 }
 
-Result Device::SetSamplerState(int sampler, int type, uint32_t value) {
+Result Device::set_sampler_state(int sampler, int type, uint32_t value) {
   if (sampler < 0 || sampler > 1 || type < 0 || type > 13) return kInvalidCall;
-  mSamplerStates[sampler][type] = value;
+  sampler_states_[sampler][type] = value;
   return kOk;
 }
 
-uint32_t Device::GetSamplerState(int sampler, int type) const {
+uint32_t Device::get_sampler_state(int sampler, int type) const {
   if (sampler < 0 || sampler > 1 || type < 0 || type > 13) return 0;
-  return mSamplerStates[sampler][type];
+  return sampler_states_[sampler][type];
 }
 
-Result Device::SetTextureTransform(int stage, const float* matrix) {
+Result Device::set_texture_transform(int stage, const float* matrix) {
   if (stage < 0 || stage > 1) return kInvalidCall;
   static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  std::memcpy(mTextureTransform[stage], matrix != nullptr ? matrix : kIdentity, sizeof(kIdentity));
+  std::memcpy(texture_transform_[stage], matrix != nullptr ? matrix : kIdentity, sizeof(kIdentity));
   return kOk;
 }
 
-Result Device::SetTransform(int state, const float* matrix) {
+Result Device::set_transform(int state, const float* matrix) {
   if (matrix == nullptr) return kInvalidCall;
   switch (state) {
-    case kTsWorld: std::memcpy(mWorld, matrix, sizeof(mWorld)); return kOk;
-    case kTsView: std::memcpy(mView, matrix, sizeof(mView)); return kOk;
-    case kTsProjection: std::memcpy(mProjection, matrix, sizeof(mProjection)); return kOk;
-    case kTsTexture0: return SetTextureTransform(0, matrix);
-    case kTsTexture1: return SetTextureTransform(1, matrix);
+    case kTsWorld: std::memcpy(world_, matrix, sizeof(world_)); return kOk;
+    case kTsView: std::memcpy(view_, matrix, sizeof(view_)); return kOk;
+    case kTsProjection: std::memcpy(projection_, matrix, sizeof(projection_)); return kOk;
+    case kTsTexture0: return set_texture_transform(0, matrix);
+    case kTsTexture1: return set_texture_transform(1, matrix);
     default: return kInvalidCall;
   }
 }
 
-Result Device::SetViewport(const Viewport& viewport) {
+Result Device::set_viewport(const Viewport& viewport) {
   if (viewport.width == 0 || viewport.height == 0) return kInvalidCall;
-  mViewport = viewport;
+  viewport_ = viewport;
   return kOk;
 }
 
-Result Device::SetTexture(int stage, Texture* texture) {
+Result Device::set_texture(int stage, Texture* texture) {
   if (stage < 0 || stage > 1) return kInvalidCall;
-  mTextures[stage] = texture;
+  textures_[stage] = texture;
   return kOk;
 }
 
-Result Device::SetFVF(uint32_t format) {
+Result Device::set_fvf(uint32_t format) {
   if (format != kVertexFormatTL && format != kVertexFormat3D) return kInvalidCall;
-  mFVF = format;
+  fvf_ = format;
   return kOk;
 }
 
-Result Device::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
+Result Device::set_stream_source(int stream, VertexBuffer* buffer, uint32_t offset,
+                                 uint32_t stride) {
   if (stream != 0 || (buffer != nullptr && stride != sizeof(TLVertex))) return kInvalidCall;
-  mStream = buffer;
-  mStreamOffset = offset;
-  mStreamStride = stride;
+  stream_ = buffer;
+  stream_offset_ = offset;
+  stream_stride_ = stride;
   return kOk;
 }
 
-Result Device::GetStreamSource(int stream, VertexBuffer** buffer, uint32_t* offset,
-                               uint32_t* stride) const {
+Result Device::get_stream_source(int stream, VertexBuffer** buffer, uint32_t* offset,
+                                 uint32_t* stride) const {
   if (stream != 0 || buffer == nullptr || offset == nullptr || stride == nullptr) {
     return kInvalidCall;
   }
-  *buffer = mStream;
-  *offset = mStreamOffset;
-  *stride = mStreamStride;
+  *buffer = stream_;
+  *offset = stream_offset_;
+  *stride = stream_stride_;
   return kOk;
 }
 
-Result Device::BeginScene() {
-  if (mInScene) return kInvalidCall;
-  mInScene = true;
+Result Device::begin_scene() {
+  if (in_scene_) return kInvalidCall;
+  in_scene_ = true;
   return kOk;
 }
 
-Result Device::EndScene() {
-  if (!mInScene) return kInvalidCall;
-  mInScene = false;
+Result Device::end_scene() {
+  if (!in_scene_) return kInvalidCall;
+  in_scene_ = false;
   return kOk;
 }
 
-void Device::BindTarget() {
-  if (mTarget != nullptr) {
-    glBindFramebuffer(GL_FRAMEBUFFER, mTarget->mFramebuffer);
+void Device::bind_target() {
+  if (target_ != nullptr) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer_);
   } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, mImpl->backFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->back_framebuffer);
   }
-  glViewport(static_cast<GLint>(mViewport.x), static_cast<GLint>(mViewport.y),
-             static_cast<GLsizei>(mViewport.width), static_cast<GLsizei>(mViewport.height));
+  glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+             static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
 }
 
-Result Device::Clear(uint32_t color) {
-  if (!MakeCurrent()) return kFail;
-  BindTarget();
+Result Device::clear(uint32_t color) {
+  if (!make_current()) return kFail;
+  bind_target();
   glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(mViewport.x), static_cast<GLint>(mViewport.y),
-            static_cast<GLsizei>(mViewport.width), static_cast<GLsizei>(mViewport.height));
+  glScissor(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+            static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
   glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
                static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
@@ -560,14 +561,14 @@ Result Device::Clear(uint32_t color) {
   return kOk;
 }
 
-void Device::ApplyState() {
-  Impl& impl = *mImpl;
-  BindTarget();
+void Device::apply_state() {
+  Impl& impl = *impl_;
+  bind_target();
   glUseProgram(impl.program);
-  glUniform4f(impl.uViewport, static_cast<float>(mViewport.x), static_cast<float>(mViewport.y),
-              static_cast<float>(mViewport.width), static_cast<float>(mViewport.height));
-  const bool transformed = mFVF == kVertexFormat3D;
-  glUniform1i(impl.uTransformed, transformed ? 1 : 0);
+  glUniform4f(impl.u_viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+              static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
+  const bool transformed = fvf_ == kVertexFormat3D;
+  glUniform1i(impl.u_transformed, transformed ? 1 : 0);
   if (transformed) {
     // Row vectors: v x world x view x projection.
     float wv[16], wvp[16];
@@ -580,20 +581,21 @@ void Device::ApplyState() {
         }
       }
     };
-    multiply(mWorld, mView, wv);
-    multiply(wv, mProjection, wvp);
-    glUniformMatrix4fv(impl.uWorldViewProjection, 1, GL_FALSE, wvp);
+    multiply(world_, view_, wv);
+    multiply(wv, projection_, wvp);
+    glUniformMatrix4fv(impl.u_world_view_projection, 1, GL_FALSE, wvp);
   }
 
   // Blending: colour and, when asked, a separate alpha equation.
-  if (mRenderStates[kRsAlphaBlendEnable] != 0) {
+  if (render_states_[kRsAlphaBlendEnable] != 0) {
     glEnable(GL_BLEND);
-    GLenum src = GlBlend(mRenderStates[kRsSrcBlend]), dst = GlBlend(mRenderStates[kRsDestBlend]);
-    GLenum op = GlBlendOp(mRenderStates[kRsBlendOp]);
-    if (mRenderStates[kRsSeparateAlphaBlendEnable] != 0) {
-      glBlendFuncSeparate(src, dst, GlBlend(mRenderStates[kRsSrcBlendAlpha]),
-                          GlBlend(mRenderStates[kRsDestBlendAlpha]));
-      glBlendEquationSeparate(op, GlBlendOp(mRenderStates[kRsBlendOpAlpha]));
+    GLenum src = gl_blend(render_states_[kRsSrcBlend]),
+           dst = gl_blend(render_states_[kRsDestBlend]);
+    GLenum op = gl_blend_op(render_states_[kRsBlendOp]);
+    if (render_states_[kRsSeparateAlphaBlendEnable] != 0) {
+      glBlendFuncSeparate(src, dst, gl_blend(render_states_[kRsSrcBlendAlpha]),
+                          gl_blend(render_states_[kRsDestBlendAlpha]));
+      glBlendEquationSeparate(op, gl_blend_op(render_states_[kRsBlendOpAlpha]));
     } else {
       glBlendFunc(src, dst);
       glBlendEquation(op);
@@ -603,7 +605,7 @@ void Device::ApplyState() {
   }
   // Faces: the screen's y runs down, the framebuffer's up, so a clockwise triangle on the screen
   // is counter-clockwise here.
-  uint32_t cull = mRenderStates[kRsCullMode];
+  uint32_t cull = render_states_[kRsCullMode];
   if (cull == kCullNone) {
     glDisable(GL_CULL_FACE);
   } else {
@@ -611,75 +613,75 @@ void Device::ApplyState() {
     glFrontFace(GL_CCW);
     glCullFace(cull == kCullCcw ? GL_BACK : GL_FRONT);
   }
-  uint32_t fill = mRenderStates[kRsFillMode];
+  uint32_t fill = render_states_[kRsFillMode];
   glPolygonMode(GL_FRONT_AND_BACK, fill == kFillWireframe ? GL_LINE
                                    : fill == kFillPoint   ? GL_POINT
                                                           : GL_FILL);
 
   // Texture stages and samplers.
   for (int stage = 0; stage < 2; ++stage) {
-    Texture* t = mTextures[stage];
+    Texture* t = textures_[stage];
     glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
-    glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->mName : 0);
+    glBindTexture(GL_TEXTURE_2D, t != nullptr ? t->name_ : 0);
     GLuint sampler = impl.samplers[stage];
     glBindSampler(static_cast<GLuint>(stage), sampler);
-    bool linear = mSamplerStates[stage][kSampMinFilter] == kFilterLinear;
-    bool magLinear = mSamplerStates[stage][kSampMagFilter] == kFilterLinear;
+    bool linear = sampler_states_[stage][kSampMinFilter] == kFilterLinear;
+    bool magLinear = sampler_states_[stage][kSampMagFilter] == kFilterLinear;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     auto wrap = [](uint32_t mode) { return mode == kAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(mSamplerStates[stage][kSampAddressU]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap(mSamplerStates[stage][kSampAddressV]));
-    glUniformMatrix4fv(impl.uTexMatrix[stage], 1, GL_FALSE, mTextureTransform[stage]);
-    glUniform1i(impl.uTexTransform[stage],
-                mStageStates[stage][kTssTextureTransformFlags] != 0 ? 1 : 0);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap(sampler_states_[stage][kSampAddressU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap(sampler_states_[stage][kSampAddressV]));
+    glUniformMatrix4fv(impl.u_tex_matrix[stage], 1, GL_FALSE, texture_transform_[stage]);
+    glUniform1i(impl.u_tex_transform[stage],
+                stage_states_[stage][kTssTextureTransformFlags] != 0 ? 1 : 0);
   }
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(impl.uHasTex0, mTextures[0] != nullptr ? 1 : 0);
-  glUniform1i(impl.uHasTex1, mTextures[1] != nullptr ? 1 : 0);
-  glUniform1i(impl.uColorOp, static_cast<GLint>(mStageStates[0][kTssColorOp]));
-  glUniform1i(impl.uAlphaOp, static_cast<GLint>(mStageStates[0][kTssAlphaOp]));
-  glUniform1i(impl.uAlphaMask, mStageStates[1][kTssAlphaOp] == kTopModulate ? 1 : 0);
+  glUniform1i(impl.u_has_tex0, textures_[0] != nullptr ? 1 : 0);
+  glUniform1i(impl.u_has_tex1, textures_[1] != nullptr ? 1 : 0);
+  glUniform1i(impl.u_color_op, static_cast<GLint>(stage_states_[0][kTssColorOp]));
+  glUniform1i(impl.u_alpha_op, static_cast<GLint>(stage_states_[0][kTssAlphaOp]));
+  glUniform1i(impl.u_alpha_mask, stage_states_[1][kTssAlphaOp] == kTopModulate ? 1 : 0);
   bool alphaTest =
-      mRenderStates[kRsAlphaTestEnable] != 0 && mRenderStates[kRsAlphaFunc] == kCmpGreater;
-  glUniform1i(impl.uAlphaTest, alphaTest ? 1 : 0);
-  glUniform1f(impl.uAlphaRef, static_cast<float>(mRenderStates[kRsAlphaRef] & 0xFF));
-  bool fog = mRenderStates[kRsFogEnable] != 0 && (mRenderStates[kRsFogTableMode] == kFogExp ||
-                                                  mRenderStates[kRsFogVertexMode] == kFogExp);
-  glUniform1i(impl.uFog, fog ? 1 : 0);
-  uint32_t fc = mRenderStates[kRsFogColor];
-  glUniform4f(impl.uFogColor, static_cast<float>((fc >> 16) & 0xFF) / 255.0f,
+      render_states_[kRsAlphaTestEnable] != 0 && render_states_[kRsAlphaFunc] == kCmpGreater;
+  glUniform1i(impl.u_alpha_test, alphaTest ? 1 : 0);
+  glUniform1f(impl.u_alpha_ref, static_cast<float>(render_states_[kRsAlphaRef] & 0xFF));
+  bool fog = render_states_[kRsFogEnable] != 0 && (render_states_[kRsFogTableMode] == kFogExp ||
+                                                   render_states_[kRsFogVertexMode] == kFogExp);
+  glUniform1i(impl.u_fog, fog ? 1 : 0);
+  uint32_t fc = render_states_[kRsFogColor];
+  glUniform4f(impl.u_fog_color, static_cast<float>((fc >> 16) & 0xFF) / 255.0f,
               static_cast<float>((fc >> 8) & 0xFF) / 255.0f, static_cast<float>(fc & 0xFF) / 255.0f,
               1.0f);
   float density;
-  std::memcpy(&density, &mRenderStates[kRsFogDensity], sizeof(density));
-  glUniform1f(impl.uFogDensity, density);
+  std::memcpy(&density, &render_states_[kRsFogDensity], sizeof(density));
+  glUniform1f(impl.u_fog_density, density);
 }
 
-Result Device::Draw(int type, uint32_t primitiveCount, const uint8_t* data, bool fromStream,
+Result Device::draw(int type, uint32_t primitiveCount, const uint8_t* data, bool fromStream,
                     uint32_t startVertex) {
-  uint32_t vertices = VertexCount(type, primitiveCount);
+  uint32_t vertices = vertex_count(type, primitiveCount);
   if (vertices == 0 || primitiveCount > (1u << 24)) return kInvalidCall;
   // Vertex buffers hold pre-transformed vertices only.
-  const bool transformed = mFVF == kVertexFormat3D;
+  const bool transformed = fvf_ == kVertexFormat3D;
   if (fromStream && transformed) return kInvalidCall;
-  if (FailHook(Call::kDraw)) return kFail;
-  if (!MakeCurrent()) return kFail;
-  Impl& impl = *mImpl;
+  if (fail_hook(Call::draw)) return kFail;
+  if (!make_current()) return kFail;
+  Impl& impl = *impl_;
   const size_t vertexBytes = transformed ? sizeof(Vertex3D) : sizeof(TLVertex);
   uintptr_t base = 0;
   if (fromStream) {
-    if (mStream == nullptr || mStream->mLocked) return kInvalidCall;
-    uint64_t end = mStreamOffset + (uint64_t{startVertex} + vertices) * sizeof(TLVertex);
-    if (end > mStream->mSize) return kInvalidCall;
-    glBindBuffer(GL_ARRAY_BUFFER, mStream->mName);
-    base = mStreamOffset + startVertex * sizeof(TLVertex);
+    if (stream_ == nullptr || stream_->locked_) return kInvalidCall;
+    uint64_t end = stream_offset_ + (uint64_t{startVertex} + vertices) * sizeof(TLVertex);
+    if (end > stream_->size_) return kInvalidCall;
+    glBindBuffer(GL_ARRAY_BUFFER, stream_->name_);
+    base = stream_offset_ + startVertex * sizeof(TLVertex);
   } else {
     glBindBuffer(GL_ARRAY_BUFFER, impl.scratch);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices * vertexBytes), data,
                  GL_STREAM_DRAW);
   }
-  ApplyState();
+  apply_state();
   const auto stride = static_cast<GLsizei>(vertexBytes);
   auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
   if (transformed) {
@@ -695,24 +697,24 @@ Result Device::Draw(int type, uint32_t primitiveCount, const uint8_t* data, bool
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u)));
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(TLVertex, u2)));
   }
-  glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(vertices));
-  ++mDrawCalls;
+  glDrawArrays(gl_primitive(type), 0, static_cast<GLsizei>(vertices));
+  ++draw_calls_;
   return kOk;
 }
 
-Result Device::DrawPrimitive(int type, uint32_t startVertex, uint32_t primitiveCount) {
-  return Draw(type, primitiveCount, nullptr, true, startVertex);
+Result Device::draw_primitive(int type, uint32_t startVertex, uint32_t primitiveCount) {
+  return draw(type, primitiveCount, nullptr, true, startVertex);
 }
 
-Result Device::DrawPrimitiveUP(int type, uint32_t primitiveCount, const void* vertices,
-                               uint32_t stride) {
-  const uint32_t expected = mFVF == kVertexFormat3D ? sizeof(Vertex3D) : sizeof(TLVertex);
+Result Device::draw_primitive_up(int type, uint32_t primitiveCount, const void* vertices,
+                                 uint32_t stride) {
+  const uint32_t expected = fvf_ == kVertexFormat3D ? sizeof(Vertex3D) : sizeof(TLVertex);
   if (vertices == nullptr || stride != expected) return kInvalidCall;
-  return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), false, 0);
+  return draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), false, 0);
 }
 
-Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t usage, Format format,
-                             int pool, Texture** out) {
+Result Device::create_texture(uint32_t width, uint32_t height, uint32_t usage, Format format,
+                              int pool, Texture** out) {
   *out = nullptr;
   if (width == 0 || height == 0 || width > 8192 || height > 8192) return kInvalidCall;
   if (format != kA8R8G8B8 && format != kA4R4G4B4 && format != kR5G6B5 && format != kX8R8G8B8) {
@@ -720,106 +722,106 @@ Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t usage, Fo
   }
   bool target = (usage & kUsageRenderTarget) != 0;
   if (target && pool != kPoolDefault) return kInvalidCall;
-  if (FailHook(Call::kCreateTexture)) return kOutOfVideoMemory;
-  if (!MakeCurrent()) return kFail;
+  if (fail_hook(Call::create_texture)) return kOutOfVideoMemory;
+  if (!make_current()) return kFail;
   auto* t = new Texture();
-  t->mDevice = this;
-  t->mWidth = width, t->mHeight = height, t->mFormat = format, t->mRenderTarget = target;
-  t->mPoolDefault = pool == kPoolDefault;
+  t->device_ = this;
+  t->width_ = width, t->height_ = height, t->format_ = format, t->render_target_ = target;
+  t->pool_default_ = pool == kPoolDefault;
   GLenum internal, layout, type;
-  TexelLayout(format, &internal, &layout, &type);
+  texel_layout(format, &internal, &layout, &type);
   // New textures start zeroed.
-  t->mStaging.assign(size_t{width} * height * static_cast<size_t>(BytesPerTexel(format)), 0);
-  glGenTextures(1, &t->mName);
-  glBindTexture(GL_TEXTURE_2D, t->mName);
+  t->staging_.assign(size_t{width} * height * static_cast<size_t>(bytes_per_texel(format)), 0);
+  glGenTextures(1, &t->name_);
+  glBindTexture(GL_TEXTURE_2D, t->name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, layout, type, t->mStaging.data());
+               static_cast<GLsizei>(height), 0, layout, type, t->staging_.data());
   if (target) {
-    glGenFramebuffers(1, &t->mFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->mFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->mName, 0);
-    t->mStaging.clear();
-    t->mStaging.shrink_to_fit();
+    glGenFramebuffers(1, &t->framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name_, 0);
+    t->staging_.clear();
+    t->staging_.shrink_to_fit();
   }
-  mImpl->textures.insert(t);
-  if (t->mPoolDefault) ++mImpl->defaultPoolObjects;
+  impl_->textures.insert(t);
+  if (t->pool_default_) ++impl_->default_pool_objects;
   *out = t;
   return kOk;
 }
 
-Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
-                                  VertexBuffer** out) {
+Result Device::create_vertex_buffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
+                                    VertexBuffer** out) {
   (void)usage;
   (void)fvf;
   *out = nullptr;
   if (length == 0 || length > (256u << 20)) return kInvalidCall;
-  if (FailHook(Call::kCreateVertexBuffer)) return kOutOfVideoMemory;
-  if (!MakeCurrent()) return kFail;
+  if (fail_hook(Call::create_vertex_buffer)) return kOutOfVideoMemory;
+  if (!make_current()) return kFail;
   auto* b = new VertexBuffer();
-  b->mDevice = this;
-  b->mSize = length;
-  b->mPoolDefault = pool == kPoolDefault;
-  b->mShadow.assign(length, 0);
-  glGenBuffers(1, &b->mName);
-  glBindBuffer(GL_ARRAY_BUFFER, b->mName);
+  b->device_ = this;
+  b->size_ = length;
+  b->pool_default_ = pool == kPoolDefault;
+  b->shadow_.assign(length, 0);
+  glGenBuffers(1, &b->name_);
+  glBindBuffer(GL_ARRAY_BUFFER, b->name_);
   glBufferData(GL_ARRAY_BUFFER, length, nullptr, GL_DYNAMIC_DRAW);
-  mImpl->buffers.insert(b);
-  if (b->mPoolDefault) ++mImpl->defaultPoolObjects;
+  impl_->buffers.insert(b);
+  if (b->pool_default_) ++impl_->default_pool_objects;
   *out = b;
   return kOk;
 }
 
-Result Device::SetRenderTarget(Texture* target) {
-  if (target != nullptr && !target->mRenderTarget) return kInvalidCall;
-  mTarget = target;
+Result Device::set_render_target(Texture* target) {
+  if (target != nullptr && !target->render_target_) return kInvalidCall;
+  target_ = target;
   if (target != nullptr) {
-    mViewport = Viewport{0, 0, target->mWidth, target->mHeight, 0, 1};
+    viewport_ = Viewport{0, 0, target->width_, target->height_, 0, 1};
   } else {
-    mViewport = Viewport{0, 0, mImpl->backWidth, mImpl->backHeight, 0, 1};
+    viewport_ = Viewport{0, 0, impl_->back_width, impl_->back_height, 0, 1};
   }
   return kOk;
 }
 
-Result Device::GetRenderTargetData(Texture* target, uint32_t* out) {
-  if (target == nullptr || !target->mRenderTarget || out == nullptr) return kInvalidCall;
-  if (FailHook(Call::kReadBack)) return kFail;
-  if (!MakeCurrent()) return kFail;
-  glBindFramebuffer(GL_FRAMEBUFFER, target->mFramebuffer);
-  glReadPixels(0, 0, static_cast<GLsizei>(target->mWidth), static_cast<GLsizei>(target->mHeight),
+Result Device::get_render_target_data(Texture* target, uint32_t* out) {
+  if (target == nullptr || !target->render_target_ || out == nullptr) return kInvalidCall;
+  if (fail_hook(Call::read_back)) return kFail;
+  if (!make_current()) return kFail;
+  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+  glReadPixels(0, 0, static_cast<GLsizei>(target->width_), static_cast<GLsizei>(target->height_),
                GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
   return kOk;
 }
 
-Result Device::ReadBackBuffer(PresentedFrame* out) {
-  if (!MakeCurrent()) return kFail;
-  out->width = static_cast<int>(mImpl->backWidth);
-  out->height = static_cast<int>(mImpl->backHeight);
-  out->pixels.resize(size_t{mImpl->backWidth} * mImpl->backHeight);
-  glBindFramebuffer(GL_FRAMEBUFFER, mImpl->backFramebuffer);
+Result Device::read_back_buffer(PresentedFrame* out) {
+  if (!make_current()) return kFail;
+  out->width = static_cast<int>(impl_->back_width);
+  out->height = static_cast<int>(impl_->back_height);
+  out->pixels.resize(size_t{impl_->back_width} * impl_->back_height);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->back_framebuffer);
   glReadPixels(0, 0, out->width, out->height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                out->pixels.data());
   return kOk;
 }
 
-Result Device::ReadPresentedFrame(PresentedFrame* out) {
-  if (mPresents == 0) return kFail;
+Result Device::read_presented_frame(PresentedFrame* out) {
+  if (presents_ == 0) return kFail;
   // Headless, every present is kept.
-  if (mImpl->sdlContext == nullptr || mPresentSink) {
-    *out = mLastPresented;
+  if (impl_->sdl_context == nullptr || present_sink_) {
+    *out = last_presented_;
     return kOk;
   }
   // In a window the back buffer is the next frame's; the window's front buffer shows the last.
-  if (!MakeCurrent()) return kFail;
+  if (!make_current()) return kFail;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(mParams.window, &w, &h);
+  SDL_GL_GetDrawableSize(params_.window, &w, &h);
   if (w <= 0 || h <= 0) return kFail;
   std::vector<uint32_t> bottomUp(size_t(w) * size_t(h));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_FRONT);
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
   glReadBuffer(GL_BACK);
-  BindTarget();
+  bind_target();
   out->width = w;
   out->height = h;
   out->pixels.resize(bottomUp.size());
@@ -829,72 +831,73 @@ Result Device::ReadPresentedFrame(PresentedFrame* out) {
   return kOk;
 }
 
-void Device::LoseDevice() { mLostState = 1; }
-void Device::AllowReset() {
-  if (mLostState == 1) mLostState = 2;
+void Device::lose_device() { lost_state_ = 1; }
+void Device::allow_reset() {
+  if (lost_state_ == 1) lost_state_ = 2;
 }
 
-Result Device::TestCooperativeLevel() {
-  if (mLostState == 1) return kDeviceLost;
-  if (mLostState == 2) return kDeviceNotReset;
+Result Device::test_cooperative_level() {
+  if (lost_state_ == 1) return kDeviceLost;
+  if (lost_state_ == 2) return kDeviceNotReset;
   return kOk;
 }
 
-Result Device::Reset(PresentParams* params) {
-  if (mLostState == 1) return kDeviceLost;
-  if (mImpl->defaultPoolObjects != 0) return kInvalidCall;  // everything in video memory first
-  if (FailHook(Call::kReset)) return kDeviceLost;
-  if (params->backBufferWidth == 0 || params->backBufferHeight == 0) return kInvalidCall;
-  if (!MakeCurrent()) return kFail;
-  if (params->backBufferCount == 0) params->backBufferCount = 1;
-  mParams = *params;
-  Impl& impl = *mImpl;
-  if (impl.backFramebuffer == 0) glGenFramebuffers(1, &impl.backFramebuffer);
-  if (impl.backColor == 0) glGenRenderbuffers(1, &impl.backColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, impl.backColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params->backBufferWidth),
-                        static_cast<GLsizei>(params->backBufferHeight));
-  glBindFramebuffer(GL_FRAMEBUFFER, impl.backFramebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl.backColor);
+Result Device::reset(PresentParams* params) {
+  if (lost_state_ == 1) return kDeviceLost;
+  if (impl_->default_pool_objects != 0) return kInvalidCall;  // everything in video memory first
+  if (fail_hook(Call::reset)) return kDeviceLost;
+  if (params->back_buffer_width == 0 || params->back_buffer_height == 0) return kInvalidCall;
+  if (!make_current()) return kFail;
+  if (params->back_buffer_count == 0) params->back_buffer_count = 1;
+  params_ = *params;
+  Impl& impl = *impl_;
+  if (impl.back_framebuffer == 0) glGenFramebuffers(1, &impl.back_framebuffer);
+  if (impl.back_color == 0) glGenRenderbuffers(1, &impl.back_color);
+  glBindRenderbuffer(GL_RENDERBUFFER, impl.back_color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params->back_buffer_width),
+                        static_cast<GLsizei>(params->back_buffer_height));
+  glBindFramebuffer(GL_FRAMEBUFFER, impl.back_framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl.back_color);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return kNotAvailable;
-  impl.backWidth = params->backBufferWidth;
-  impl.backHeight = params->backBufferHeight;
-  mTarget = nullptr;
-  mTextures[0] = mTextures[1] = nullptr;
-  mStream = nullptr;
-  mInScene = false;
-  mViewport = Viewport{0, 0, impl.backWidth, impl.backHeight, 0, 1};
-  mLostState = 0;
+  impl.back_width = params->back_buffer_width;
+  impl.back_height = params->back_buffer_height;
+  target_ = nullptr;
+  textures_[0] = textures_[1] = nullptr;
+  stream_ = nullptr;
+  in_scene_ = false;
+  viewport_ = Viewport{0, 0, impl.back_width, impl.back_height, 0, 1};
+  lost_state_ = 0;
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (impl.sdlContext != nullptr) {
-    SDL_GL_SetSwapInterval(params->presentationInterval == 1 ? 1 : 0);
+  if (impl.sdl_context != nullptr) {
+    SDL_GL_SetSwapInterval(params->presentation_interval == 1 ? 1 : 0);
   }
   return kOk;
 }
 
-Result Device::Present() {
-  if (mLostState != 0) return kDeviceLost;
-  if (!MakeCurrent()) return kFail;
-  ++mPresents;
-  Impl& impl = *mImpl;
-  if (impl.sdlContext != nullptr) {
+Result Device::present() {
+  if (lost_state_ != 0) return kDeviceLost;
+  if (!make_current()) return kFail;
+  ++presents_;
+  Impl& impl = *impl_;
+  if (impl.sdl_context != nullptr) {
     // The frame is kept top-down; the window's rows run bottom-up.
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(mParams.window, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.backFramebuffer);
+    SDL_GL_GetDrawableSize(params_.window, &w, &h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.back_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, static_cast<GLint>(impl.backWidth), static_cast<GLint>(impl.backHeight),
-                      0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    SDL_GL_SwapWindow(mParams.window);
-    if (mPresentSink) {
-      ReadBackBuffer(&mLastPresented);
-      mPresentSink(mLastPresented);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(impl.back_width),
+                      static_cast<GLint>(impl.back_height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    SDL_GL_SwapWindow(params_.window);
+    if (present_sink_) {
+      read_back_buffer(&last_presented_);
+      present_sink_(last_presented_);
     }
     return kOk;
   }
-  ReadBackBuffer(&mLastPresented);
-  if (mPresentSink) mPresentSink(mLastPresented);
+  read_back_buffer(&last_presented_);
+  if (present_sink_) present_sink_(last_presented_);
   return kOk;
 }
 
@@ -902,71 +905,71 @@ Result Device::Present() {
 // Textures and vertex buffers
 
 Texture::~Texture() {
-  if (mDevice == nullptr) return;
-  mDevice->MakeCurrent();
-  if (mDevice->mTarget == this) mDevice->SetRenderTarget(nullptr);
-  for (Texture*& bound : mDevice->mTextures) {
+  if (device_ == nullptr) return;
+  device_->make_current();
+  if (device_->target_ == this) device_->set_render_target(nullptr);
+  for (Texture*& bound : device_->textures_) {
     if (bound == this) bound = nullptr;
   }
-  if (mFramebuffer != 0) glDeleteFramebuffers(1, &mFramebuffer);
-  if (mName != 0) glDeleteTextures(1, &mName);
-  mDevice->mImpl->textures.erase(this);
-  if (mPoolDefault) --mDevice->mImpl->defaultPoolObjects;
+  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+  if (name_ != 0) glDeleteTextures(1, &name_);
+  device_->impl_->textures.erase(this);
+  if (pool_default_) --device_->impl_->default_pool_objects;
 }
 
-Result Texture::Lock(LockedRect* out, uint32_t flags) {
+Result Texture::lock(LockedRect* out, uint32_t flags) {
   (void)flags;
   *out = LockedRect{};
-  if (mDevice == nullptr || mRenderTarget || mLocked) return kInvalidCall;
-  if (Direct3D::TakeFailure(Call::kLockTexture)) return kInvalidCall;
-  mLocked = true;
-  out->pitch = static_cast<int>(mWidth) * BytesPerTexel(mFormat);
-  out->bits = mStaging.data();
+  if (device_ == nullptr || render_target_ || locked_) return kInvalidCall;
+  if (Direct3D::take_failure(Call::lock_texture)) return kInvalidCall;
+  locked_ = true;
+  out->pitch = static_cast<int>(width_) * bytes_per_texel(format_);
+  out->bits = staging_.data();
   return kOk;
 }
 
-Result Texture::Unlock() {
-  if (mDevice == nullptr || !mLocked) return kInvalidCall;
-  mLocked = false;
-  if (Direct3D::TakeFailure(Call::kUnlockTexture)) return kInvalidCall;
-  if (!mDevice->MakeCurrent()) return kFail;
+Result Texture::unlock() {
+  if (device_ == nullptr || !locked_) return kInvalidCall;
+  locked_ = false;
+  if (Direct3D::take_failure(Call::unlock_texture)) return kInvalidCall;
+  if (!device_->make_current()) return kFail;
   GLenum internal, layout, type;
-  TexelLayout(mFormat, &internal, &layout, &type);
-  glBindTexture(GL_TEXTURE_2D, mName);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(mWidth),
-                  static_cast<GLsizei>(mHeight), layout, type, mStaging.data());
+  texel_layout(format_, &internal, &layout, &type);
+  glBindTexture(GL_TEXTURE_2D, name_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_),
+                  static_cast<GLsizei>(height_), layout, type, staging_.data());
   return kOk;
 }
 
 VertexBuffer::~VertexBuffer() {
-  if (mDevice == nullptr) return;
-  mDevice->MakeCurrent();
-  if (mDevice->mStream == this) mDevice->mStream = nullptr;
-  if (mName != 0) glDeleteBuffers(1, &mName);
-  mDevice->mImpl->buffers.erase(this);
-  if (mPoolDefault) --mDevice->mImpl->defaultPoolObjects;
+  if (device_ == nullptr) return;
+  device_->make_current();
+  if (device_->stream_ == this) device_->stream_ = nullptr;
+  if (name_ != 0) glDeleteBuffers(1, &name_);
+  device_->impl_->buffers.erase(this);
+  if (pool_default_) --device_->impl_->default_pool_objects;
 }
 
-Result VertexBuffer::Lock(uint32_t offset, uint32_t length, void** out, uint32_t flags) {
+Result VertexBuffer::lock(uint32_t offset, uint32_t length, void** out, uint32_t flags) {
   (void)flags;
   *out = nullptr;
-  if (mDevice == nullptr || mLocked) return kInvalidCall;
-  if (length == 0 && offset == 0) length = mSize;
-  if (offset > mSize || length > mSize - offset) return kInvalidCall;
-  if (Direct3D::TakeFailure(Call::kLockVertexBuffer)) return kInvalidCall;
-  mLocked = true;
-  mLockOffset = offset;
-  mLockLength = length;
-  *out = mShadow.data() + offset;
+  if (device_ == nullptr || locked_) return kInvalidCall;
+  if (length == 0 && offset == 0) length = size_;
+  if (offset > size_ || length > size_ - offset) return kInvalidCall;
+  if (Direct3D::take_failure(Call::lock_vertex_buffer)) return kInvalidCall;
+  locked_ = true;
+  lock_offset_ = offset;
+  lock_length_ = length;
+  *out = shadow_.data() + offset;
   return kOk;
 }
 
-Result VertexBuffer::Unlock() {
-  if (mDevice == nullptr || !mLocked) return kInvalidCall;
-  mLocked = false;
-  if (!mDevice->MakeCurrent()) return kFail;
-  glBindBuffer(GL_ARRAY_BUFFER, mName);
-  glBufferSubData(GL_ARRAY_BUFFER, mLockOffset, mLockLength, mShadow.data() + mLockOffset);
+Result VertexBuffer::unlock() {
+  if (device_ == nullptr || !locked_) return kInvalidCall;
+  locked_ = false;
+  if (!device_->make_current()) return kFail;
+  glBindBuffer(GL_ARRAY_BUFFER, name_);
+  glBufferSubData(GL_ARRAY_BUFFER, lock_offset_, lock_length_, shadow_.data() + lock_offset_);
   return kOk;
 }
 

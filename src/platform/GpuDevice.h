@@ -29,7 +29,7 @@ constexpr Result kDeviceLost = static_cast<Result>(0x88760868u);
 constexpr Result kDeviceNotReset = static_cast<Result>(0x88760869u);
 constexpr Result kNotAvailable = static_cast<Result>(0x8876086Au);
 constexpr Result kOutOfVideoMemory = static_cast<Result>(0x8876017Cu);
-inline bool Failed(Result r) { return r < 0; }
+inline bool failed(Result r) { return r < 0; }
 
 // Pixel formats.
 enum Format : int {
@@ -184,7 +184,7 @@ struct Vertex3D {
 };
 static_assert(sizeof(Vertex3D) == 36);
 
-// The transforms SetTransform takes.
+// The transforms set_transform takes.
 enum TransformState : int {
   kTsView = 2,
   kTsProjection = 3,
@@ -194,31 +194,31 @@ enum TransformState : int {
 };
 
 struct Caps {
-  uint32_t maxTextureWidth = 8192;
-  uint32_t maxTextureHeight = 8192;
-  uint32_t maxTextureAspectRatio = 0;  // 0: no limit reported
+  uint32_t max_texture_width = 8192;
+  uint32_t max_texture_height = 8192;
+  uint32_t max_texture_aspect_ratio = 0;  // 0: no limit reported
 };
 
 struct DisplayMode {
-  uint32_t width = 0, height = 0, refreshRate = 0;
+  uint32_t width = 0, height = 0, refresh_rate = 0;
   Format format = kFormatUnknown;
 };
 
 struct PresentParams {
-  uint32_t backBufferWidth = 0, backBufferHeight = 0;
-  Format backBufferFormat = kFormatUnknown;
-  uint32_t backBufferCount = 0;
-  int swapEffect = 0;
+  uint32_t back_buffer_width = 0, back_buffer_height = 0;
+  Format back_buffer_format = kFormatUnknown;
+  uint32_t back_buffer_count = 0;
+  int swap_effect = 0;
   SDL_Window* window = nullptr;  // null: headless
   bool windowed = true;
-  bool autoDepthStencil = false;
-  uint32_t refreshRate = 0;
-  uint32_t presentationInterval = 0;  // 1: wait for the vertical blank; 0x80000000: immediately
+  bool auto_depth_stencil = false;
+  uint32_t refresh_rate = 0;
+  uint32_t presentation_interval = 0;  // 1: wait for the vertical blank; 0x80000000: immediately
 };
 
 struct Viewport {
   uint32_t x = 0, y = 0, width = 0, height = 0;
-  float minZ = 0, maxZ = 1;
+  float min_z = 0, max_z = 1;
 };
 
 struct LockedRect {
@@ -234,73 +234,73 @@ struct PresentedFrame {
 
 class Device;
 
-// A reference-counted device object; Release frees it at the last reference.
+// A reference-counted device object; release() frees it at the last reference.
 class Object {
  public:
   virtual ~Object() = default;
-  void AddRef() { ++mRefs; }
-  uint32_t Release();
+  void add_ref() { ++refs_; }
+  uint32_t release();
 
  protected:
-  uint32_t mRefs = 1;
+  uint32_t refs_ = 1;
 };
 
 class Texture : public Object {
  public:
   ~Texture() override;
-  uint32_t Width() const { return mWidth; }
-  uint32_t Height() const { return mHeight; }
-  Format GetFormat() const { return mFormat; }
-  bool IsRenderTarget() const { return mRenderTarget; }
-  // The whole texture through a staging copy; the texels reach the device at Unlock.
-  Result Lock(LockedRect* out, uint32_t flags);
-  Result Unlock();
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  Format get_format() const { return format_; }
+  bool is_render_target() const { return render_target_; }
+  // The whole texture through a staging copy; the texels reach the device at unlock().
+  Result lock(LockedRect* out, uint32_t flags);
+  Result unlock();
 
  private:
   friend class Device;
   Texture() = default;
-  Device* mDevice = nullptr;
-  uint32_t mWidth = 0, mHeight = 0;
-  Format mFormat = kFormatUnknown;
-  bool mRenderTarget = false;
-  bool mPoolDefault = false;
-  bool mLocked = false;
-  unsigned mName = 0, mFramebuffer = 0;
-  std::vector<uint8_t> mStaging;
+  Device* device_ = nullptr;
+  uint32_t width_ = 0, height_ = 0;
+  Format format_ = kFormatUnknown;
+  bool render_target_ = false;
+  bool pool_default_ = false;
+  bool locked_ = false;
+  unsigned name_ = 0, framebuffer_ = 0;
+  std::vector<uint8_t> staging_;
 };
 
 class VertexBuffer : public Object {
  public:
   ~VertexBuffer() override;
-  uint32_t Size() const { return mSize; }
-  Result Lock(uint32_t offset, uint32_t length, void** out, uint32_t flags);
-  Result Unlock();
+  uint32_t size() const { return size_; }
+  Result lock(uint32_t offset, uint32_t length, void** out, uint32_t flags);
+  Result unlock();
 
  private:
   friend class Device;
   VertexBuffer() = default;
-  Device* mDevice = nullptr;
-  uint32_t mSize = 0;
-  unsigned mName = 0;
-  bool mPoolDefault = false;
-  bool mLocked = false;
-  uint32_t mLockOffset = 0, mLockLength = 0;
-  std::vector<uint8_t> mShadow;
+  Device* device_ = nullptr;
+  uint32_t size_ = 0;
+  unsigned name_ = 0;
+  bool pool_default_ = false;
+  bool locked_ = false;
+  uint32_t lock_offset_ = 0, lock_length_ = 0;
+  std::vector<uint8_t> shadow_;
 };
 
 // Calls that test hooks can make fail.
 enum class Call {
-  kCreateDevice,
-  kCreateTexture,
-  kLockTexture,
-  kUnlockTexture,
-  kCreateVertexBuffer,
-  kLockVertexBuffer,
-  kDraw,
-  kReset,
-  kReadBack,
-  kAdapterMode,
-  kCount,
+  create_device,
+  create_texture,
+  lock_texture,
+  unlock_texture,
+  create_vertex_buffer,
+  lock_vertex_buffer,
+  draw,
+  reset,
+  read_back,
+  adapter_mode,
+  count,
 };
 
 class Device {
@@ -309,65 +309,66 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  Result GetCaps(Caps* out) const;
-  Result SetRenderState(int state, uint32_t value);
-  uint32_t GetRenderState(int state) const;
-  Result SetTextureStageState(int stage, int type, uint32_t value);
-  uint32_t GetTextureStageState(int stage, int type) const;
-  Result SetSamplerState(int sampler, int type, uint32_t value);
-  uint32_t GetSamplerState(int sampler, int type) const;
+  Result get_caps(Caps* out) const;
+  Result set_render_state(int state, uint32_t value);
+  uint32_t get_render_state(int state) const;
+  Result set_texture_stage_state(int stage, int type, uint32_t value);
+  uint32_t get_texture_stage_state(int stage, int type) const;
+  Result set_sampler_state(int sampler, int type, uint32_t value);
+  uint32_t get_sampler_state(int sampler, int type) const;
   // The texture transform of a stage, 16 floats row-major applied to the row (u, v, 1, 1); null
   // sets the identity.
-  Result SetTextureTransform(int stage, const float* matrix);
+  Result set_texture_transform(int stage, const float* matrix);
   // A world, view, projection or texture transform (16 floats row-major acting on row vectors);
-  // the texture transforms are those of SetTextureTransform.
-  Result SetTransform(int state, const float* matrix);
-  Result SetViewport(const Viewport& viewport);
-  Viewport GetViewport() const { return mViewport; }
-  Result SetTexture(int stage, Texture* texture);
-  Texture* GetTexture(int stage) const { return mTextures[stage & 1]; }
+  // the texture transforms are those of set_texture_transform.
+  Result set_transform(int state, const float* matrix);
+  Result set_viewport(const Viewport& viewport);
+  Viewport get_viewport() const { return viewport_; }
+  Result set_texture(int stage, Texture* texture);
+  Texture* get_texture(int stage) const { return textures_[stage & 1]; }
   // kVertexFormatTL or kVertexFormat3D; the vertices drawn from memory take its stride.
-  Result SetFVF(uint32_t format);
-  uint32_t GetFVF() const { return mFVF; }
-  Result SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
-  Result GetStreamSource(int stream, VertexBuffer** buffer, uint32_t* offset,
-                         uint32_t* stride) const;
-  Result BeginScene();
-  Result EndScene();
+  Result set_fvf(uint32_t format);
+  uint32_t get_fvf() const { return fvf_; }
+  Result set_stream_source(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+  Result get_stream_source(int stream, VertexBuffer** buffer, uint32_t* offset,
+                           uint32_t* stride) const;
+  Result begin_scene();
+  Result end_scene();
   // Clears the whole target (or the viewport) to an ARGB colour.
-  Result Clear(uint32_t color);
-  Result DrawPrimitive(int type, uint32_t startVertex, uint32_t primitiveCount);
-  Result DrawPrimitiveUP(int type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-  Result CreateTexture(uint32_t width, uint32_t height, uint32_t usage, Format format, int pool,
-                       Texture** out);
-  Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
-                            VertexBuffer** out);
+  Result clear(uint32_t color);
+  Result draw_primitive(int type, uint32_t startVertex, uint32_t primitiveCount);
+  Result draw_primitive_up(int type, uint32_t primitiveCount, const void* vertices,
+                           uint32_t stride);
+  Result create_texture(uint32_t width, uint32_t height, uint32_t usage, Format format, int pool,
+                        Texture** out);
+  Result create_vertex_buffer(uint32_t length, uint32_t usage, uint32_t fvf, int pool,
+                              VertexBuffer** out);
   // Draws into a render-target texture from now on; null returns to the back buffer.
-  Result SetRenderTarget(Texture* target);
-  Texture* GetRenderTarget() const { return mTarget; }
+  Result set_render_target(Texture* target);
+  Texture* get_render_target() const { return target_; }
   // Copies a render target's texels (top-down ARGB) into `out`, width x height words.
-  Result GetRenderTargetData(Texture* target, uint32_t* out);
+  Result get_render_target_data(Texture* target, uint32_t* out);
   // The back buffer's pixels as they are now.
-  Result ReadBackBuffer(PresentedFrame* out);
+  Result read_back_buffer(PresentedFrame* out);
   // The last presented frame as the screen shows it (top-down; in a window, at the window's
   // size); fails before the first present.
-  Result ReadPresentedFrame(PresentedFrame* out);
-  Result TestCooperativeLevel();
-  Result Reset(PresentParams* params);
-  Result Present();
+  Result read_presented_frame(PresentedFrame* out);
+  Result test_cooperative_level();
+  Result reset(PresentParams* params);
+  Result present();
 
   // Test hooks and counters.
-  uint64_t DrawCalls() const { return mDrawCalls; }
-  uint64_t Presents() const { return mPresents; }
-  const PresentedFrame& LastPresented() const { return mLastPresented; }
-  void SetPresentSink(std::function<void(const PresentedFrame&)> sink) {
-    mPresentSink = std::move(sink);
+  uint64_t draw_calls() const { return draw_calls_; }
+  uint64_t presents() const { return presents_; }
+  const PresentedFrame& last_presented() const { return last_presented_; }
+  void set_present_sink(std::function<void(const PresentedFrame&)> sink) {
+    present_sink_ = std::move(sink);
   }
-  // The device is lost; after AllowReset, TestCooperativeLevel reports that it can be reset.
-  void LoseDevice();
-  void AllowReset();
-  bool InScene() const { return mInScene; }
-  const PresentParams& Params() const { return mParams; }
+  // The device is lost; after allow_reset, test_cooperative_level reports that it can be reset.
+  void lose_device();
+  void allow_reset();
+  bool in_scene() const { return in_scene_; }
+  const PresentParams& params() const { return params_; }
 
  private:
   friend class Direct3D;
@@ -375,34 +376,34 @@ class Device {
   friend class VertexBuffer;
   struct Impl;
   Device() = default;
-  bool MakeCurrent() const;
-  bool FailHook(Call call);
-  Result Draw(int type, uint32_t primitiveCount, const uint8_t* data, bool fromStream,
+  bool make_current() const;
+  bool fail_hook(Call call);
+  Result draw(int type, uint32_t primitiveCount, const uint8_t* data, bool fromStream,
               uint32_t startVertex);
-  void ApplyState();
-  void BindTarget();
+  void apply_state();
+  void bind_target();
 
-  std::unique_ptr<Impl> mImpl;
-  PresentParams mParams;
-  class Direct3D* mOwner = nullptr;
-  Viewport mViewport;
-  uint32_t mRenderStates[256] = {};
-  uint32_t mStageStates[2][33] = {};
-  uint32_t mSamplerStates[2][14] = {};
-  float mTextureTransform[2][16] = {};
-  float mWorld[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float mView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  uint32_t mFVF = kVertexFormatTL;
-  Texture* mTextures[2] = {nullptr, nullptr};
-  Texture* mTarget = nullptr;
-  VertexBuffer* mStream = nullptr;
-  uint32_t mStreamOffset = 0, mStreamStride = 0;
-  bool mInScene = false;
-  int mLostState = 0;  // 0 fine, 1 lost, 2 can be reset
-  uint64_t mDrawCalls = 0, mPresents = 0;
-  PresentedFrame mLastPresented;
-  std::function<void(const PresentedFrame&)> mPresentSink;
+  std::unique_ptr<Impl> impl_;
+  PresentParams params_;
+  class Direct3D* owner_ = nullptr;
+  Viewport viewport_;
+  uint32_t render_states_[256] = {};
+  uint32_t stage_states_[2][33] = {};
+  uint32_t sampler_states_[2][14] = {};
+  float texture_transform_[2][16] = {};
+  float world_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float view_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float projection_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t fvf_ = kVertexFormatTL;
+  Texture* textures_[2] = {nullptr, nullptr};
+  Texture* target_ = nullptr;
+  VertexBuffer* stream_ = nullptr;
+  uint32_t stream_offset_ = 0, stream_stride_ = 0;
+  bool in_scene_ = false;
+  int lost_state_ = 0;  // 0 fine, 1 lost, 2 can be reset
+  uint64_t draw_calls_ = 0, presents_ = 0;
+  PresentedFrame last_presented_;
+  std::function<void(const PresentedFrame&)> present_sink_;
 };
 
 // The object that makes devices, and the test hooks that shape what they report.
@@ -413,17 +414,17 @@ class Direct3D {
   Direct3D(const Direct3D&) = delete;
   Direct3D& operator=(const Direct3D&) = delete;
 
-  Result GetAdapterDisplayMode(DisplayMode* out);
-  Result CreateDevice(PresentParams* params, Device** out);
+  Result get_adapter_display_mode(DisplayMode* out);
+  Result create_device(PresentParams* params, Device** out);
 
   // Caps that devices made from now on report instead of their own.
-  static void OverrideCaps(const Caps* caps);
+  static void override_caps(const Caps* caps);
   // The next `count` calls of a kind fail (all devices).
-  static void FailCalls(Call call, int count);
-  static void ClearHooks();
-  static bool TakeFailure(Call call);
+  static void fail_calls(Call call, int count);
+  static void clear_hooks();
+  static bool take_failure(Call call);
   // True when a headless context can be made here.
-  static bool HeadlessAvailable();
+  static bool headless_available();
 };
 
 }  // namespace platform::gpu

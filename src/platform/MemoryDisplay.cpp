@@ -11,12 +11,12 @@ namespace platform::dd {
 
 namespace {
 
-TestHooks& HooksStore() {
+TestHooks& hooks_store() {
   static TestHooks hooks;
   return hooks;
 }
 
-uint32_t ReadPixel(const uint8_t* row, int x, int bits) {
+uint32_t read_pixel(const uint8_t* row, int x, int bits) {
   if (bits == 16) {
     uint16_t v;
     std::memcpy(&v, row + size_t(x) * 2, 2);
@@ -27,7 +27,7 @@ uint32_t ReadPixel(const uint8_t* row, int x, int bits) {
   return v;
 }
 
-void WritePixel(uint8_t* row, int x, int bits, uint32_t value) {
+void write_pixel(uint8_t* row, int x, int bits, uint32_t value) {
   if (bits == 16) {
     const uint16_t v = uint16_t(value);
     std::memcpy(row + size_t(x) * 2, &v, 2);
@@ -36,33 +36,33 @@ void WritePixel(uint8_t* row, int x, int bits, uint32_t value) {
   }
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.mLeft, b.mLeft), std::max(a.mTop, b.mTop), std::min(a.mRight, b.mRight),
-         std::min(a.mBottom, b.mBottom)};
-  if (r.mRight < r.mLeft) r.mRight = r.mLeft;
-  if (r.mBottom < r.mTop) r.mBottom = r.mTop;
+Rect intersect(const Rect& a, const Rect& b) {
+  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
   return r;
 }
 
 // The result a test wants of the named call: a failure once its skip count has run out.
-Result InjectedFailure(const char* call) {
-  auto& failures = Hooks().mFailures;
+Result injected_failure(const char* call) {
+  auto& failures = hooks().failures;
   auto it = failures.find(call);
   if (it == failures.end()) return kOk;
-  if (it->second.mSkip > 0) {
-    --it->second.mSkip;
+  if (it->second.skip > 0) {
+    --it->second.skip;
     return kOk;
   }
-  return it->second.mResult;
+  return it->second.result;
 }
 
 // The creation functions, one per name; a failure injected under the name answers instead.
 template <const char* kName>
-Result CreateDevice(std::shared_ptr<Device>* out) {
+Result create_device(std::shared_ptr<Device>* out) {
   if (out == nullptr) return kErrInvalidParams;
   out->reset();
-  const Result injected = InjectedFailure(kName);
-  if (injected != kOk) return injected;
+  const Result failure = injected_failure(kName);
+  if (failure != kOk) return failure;
   *out = std::make_shared<Device>();
   return kOk;
 }
@@ -72,10 +72,10 @@ constexpr char kCreateEx[] = "DirectDrawCreateEx";
 
 }  // namespace
 
-TestHooks& Hooks() { return HooksStore(); }
-void ResetHooks() { HooksStore() = TestHooks(); }
+TestHooks& hooks() { return hooks_store(); }
+void reset_hooks() { hooks_store() = TestHooks(); }
 
-std::string ResultName(Result result) {
+std::string result_name(Result result) {
   static const struct {
     Result code;
     const char* name;
@@ -105,12 +105,12 @@ std::string ResultName(Result result) {
   return text;
 }
 
-CreateFunction FindCreateFunction(const std::string& name) {
+CreateFunction find_create_function(const std::string& name) {
   static const struct {
     const char* name;
     CreateFunction function;
-  } kTable[] = {{kCreate, &CreateDevice<kCreate>}, {kCreateEx, &CreateDevice<kCreateEx>}};
-  const auto& missing = Hooks().mMissingFunctions;
+  } kTable[] = {{kCreate, &create_device<kCreate>}, {kCreateEx, &create_device<kCreateEx>}};
+  const auto& missing = hooks().missing_functions;
   if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
   for (const auto& entry : kTable)
     if (name == entry.name) return entry.function;
@@ -120,12 +120,12 @@ CreateFunction FindCreateFunction(const std::string& name) {
 // ---------------------------------------------------------------------------------------------
 // Clipper
 
-Result Clipper::SetWindow(WindowFrame* window) {
-  if (mDevice != nullptr) {
-    const Result r = mDevice->Injected("SetHWnd");
+Result Clipper::set_window(WindowFrame* window) {
+  if (device_ != nullptr) {
+    const Result r = device_->injected("SetHWnd");
     if (r != kOk) return r;
   }
-  mWindow = window;
+  window_ = window;
   return kOk;
 }
 
@@ -133,167 +133,167 @@ Result Clipper::SetWindow(WindowFrame* window) {
 // Surface
 
 Surface::Surface(Device* device, const SurfaceDesc& desc, PixelFormat format)
-    : mDevice(device),
-      mCaps(desc.mCaps),
-      mWidth(desc.mWidth),
-      mHeight(desc.mHeight),
-      mPitch(((desc.mWidth * format.mBits / 8) + 3) & ~3),
-      mFormat(format),
-      mPixels(size_t(mPitch) * size_t(std::max(desc.mHeight, 0))) {}
+    : device_(device),
+      caps_(desc.caps),
+      width_(desc.width),
+      height_(desc.height),
+      pitch_(((desc.width * format.bits / 8) + 3) & ~3),
+      format_(format),
+      pixels_(size_t(pitch_) * size_t(std::max(desc.height, 0))) {}
 
 Surface::~Surface() {
-  if (mDevice != nullptr && mDevice->mPrimary == this) mDevice->mPrimary = nullptr;
+  if (device_ != nullptr && device_->primary_ == this) device_->primary_ = nullptr;
 }
 
-uint32_t Surface::PixelAt(int x, int y) const {
-  return ReadPixel(mPixels.data() + size_t(y) * size_t(mPitch), x, mFormat.mBits);
+uint32_t Surface::pixel_at(int x, int y) const {
+  return read_pixel(pixels_.data() + size_t(y) * size_t(pitch_), x, format_.bits);
 }
 
-void Surface::SetPixelAt(int x, int y, uint32_t value) {
-  WritePixel(Row(y), x, mFormat.mBits, value);
+void Surface::set_pixel_at(int x, int y, uint32_t value) {
+  write_pixel(row(y), x, format_.bits, value);
 }
 
-Result Surface::Lock(SurfaceDesc* desc, uint32_t flags) {
+Result Surface::lock(SurfaceDesc* desc, uint32_t flags) {
   (void)flags;
   if (desc == nullptr) return kErrInvalidParams;
-  const Result injected = mDevice->Injected("Lock");
-  if (injected != kOk) return injected;
-  if (mLost) return kErrSurfaceLost;
-  std::lock_guard<std::recursive_mutex> guard(mDevice->mMutex);
-  ++mLockCount;
-  desc->mFlags = kDescCaps | kDescWidth | kDescHeight | kDescPitch | kDescPixelFormat;
-  desc->mCaps = mCaps;
-  desc->mWidth = mWidth;
-  desc->mHeight = mHeight;
-  desc->mPitch = mPitch;
-  desc->mBits = mPixels.data();
-  desc->mFormat = mFormat;
+  const Result failure = device_->injected("Lock");
+  if (failure != kOk) return failure;
+  if (lost_) return kErrSurfaceLost;
+  std::lock_guard<std::recursive_mutex> guard(device_->mutex_);
+  ++lock_count_;
+  desc->flags = kDescCaps | kDescWidth | kDescHeight | kDescPitch | kDescPixelFormat;
+  desc->caps = caps_;
+  desc->width = width_;
+  desc->height = height_;
+  desc->pitch = pitch_;
+  desc->bits = pixels_.data();
+  desc->format = format_;
   return kOk;
 }
 
-Result Surface::Unlock() {
-  if (mLockCount == 0) return kErrNotLocked;
-  --mLockCount;
-  if (IsPrimary()) mDevice->PrimaryChanged(false);
+Result Surface::unlock() {
+  if (lock_count_ == 0) return kErrNotLocked;
+  --lock_count_;
+  if (is_primary()) device_->primary_changed(false);
   return kOk;
 }
 
-Result Surface::GetSurfaceDesc(SurfaceDesc* desc) const {
+Result Surface::get_surface_desc(SurfaceDesc* desc) const {
   if (desc == nullptr) return kErrInvalidParams;
-  const Result injected = mDevice->Injected("GetSurfaceDesc");
-  if (injected != kOk) return injected;
-  desc->mFlags = kDescCaps | kDescWidth | kDescHeight | kDescPitch | kDescPixelFormat;
-  desc->mCaps = mCaps;
-  desc->mWidth = mWidth;
-  desc->mHeight = mHeight;
-  desc->mPitch = mPitch;
-  desc->mBits = nullptr;
-  desc->mFormat = mFormat;
+  const Result failure = device_->injected("GetSurfaceDesc");
+  if (failure != kOk) return failure;
+  desc->flags = kDescCaps | kDescWidth | kDescHeight | kDescPitch | kDescPixelFormat;
+  desc->caps = caps_;
+  desc->width = width_;
+  desc->height = height_;
+  desc->pitch = pitch_;
+  desc->bits = nullptr;
+  desc->format = format_;
   return kOk;
 }
 
-Result Surface::Blt(const Rect* dest, Surface* source, const Rect* src, uint32_t flags) {
-  const Result injected = mDevice->Injected("Blt");
-  if (injected != kOk) return injected;
+Result Surface::blt(const Rect* dest, Surface* source, const Rect* src, uint32_t flags) {
+  const Result failure = device_->injected("Blt");
+  if (failure != kOk) return failure;
   if (source == nullptr) return kErrInvalidParams;
-  if (mLost || source->mLost) return kErrSurfaceLost;
-  if (mLockCount > 0 || source->mLockCount > 0) return kErrSurfaceBusy;
-  if (!(source->mFormat == mFormat)) return kErrInvalidPixelFormat;
-  const Rect whole{0, 0, mWidth, mHeight};
-  const Rect srcWhole{0, 0, source->mWidth, source->mHeight};
+  if (lost_ || source->lost_) return kErrSurfaceLost;
+  if (lock_count_ > 0 || source->lock_count_ > 0) return kErrSurfaceBusy;
+  if (!(source->format_ == format_)) return kErrInvalidPixelFormat;
+  const Rect whole{0, 0, width_, height_};
+  const Rect srcWhole{0, 0, source->width_, source->height_};
   const Rect d = dest != nullptr ? *dest : whole;
   const Rect s = src != nullptr ? *src : srcWhole;
-  if (d.Width() <= 0 || d.Height() <= 0 || s.Width() <= 0 || s.Height() <= 0)
+  if (d.width() <= 0 || d.height() <= 0 || s.width() <= 0 || s.height() <= 0)
     return kErrInvalidParams;
   // A rectangle outside its surface is refused, as the library does.
-  if (!(Intersect(s, srcWhole) == s)) return kErrInvalidParams;
+  if (!(intersect(s, srcWhole) == s)) return kErrInvalidParams;
   Rect visible = d;
-  if (mClipper && mClipper->Window() != nullptr) {
-    const WindowFrame& w = *mClipper->Window();
-    visible = Intersect(visible, Rect{w.mX, w.mY, w.mX + w.mWidth, w.mY + w.mHeight});
-    visible = Intersect(visible, whole);
-  } else if (!(Intersect(d, whole) == d)) {
+  if (clipper_ && clipper_->window() != nullptr) {
+    const WindowFrame& w = *clipper_->window();
+    visible = intersect(visible, Rect{w.x, w.y, w.x + w.width, w.y + w.height});
+    visible = intersect(visible, whole);
+  } else if (!(intersect(d, whole) == d)) {
     return kErrInvalidParams;
   }
 
-  std::lock_guard<std::recursive_mutex> guard(mDevice->mMutex);
-  const int bits = mFormat.mBits;
-  const uint32_t rgb = mFormat.mRedMask | mFormat.mGreenMask | mFormat.mBlueMask;
-  const bool keyed = (flags & kBltKeySrc) != 0 && source->mHasColorKey;
-  const uint32_t keyLow = source->mKeyLow & rgb, keyHigh = source->mKeyHigh & rgb;
+  std::lock_guard<std::recursive_mutex> guard(device_->mutex_);
+  const int bits = format_.bits;
+  const uint32_t rgb = format_.red_mask | format_.green_mask | format_.blue_mask;
+  const bool keyed = (flags & kBltKeySrc) != 0 && source->has_color_key_;
+  const uint32_t keyLow = source->key_low_ & rgb, keyHigh = source->key_high_ & rgb;
   // Overlapping copies within one surface read from a copy of the source rows.
   std::vector<uint8_t> copy;
-  const uint8_t* srcPixels = source->mPixels.data();
+  const uint8_t* srcPixels = source->pixels_.data();
   if (source == this) {
-    copy = mPixels;
+    copy = pixels_;
     srcPixels = copy.data();
   }
-  const int64_t dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
-  for (int y = visible.mTop; y < visible.mBottom; ++y) {
-    const int sy = s.mTop + int((int64_t(y - d.mTop) * sh) / dh);
-    const uint8_t* srow = srcPixels + size_t(sy) * size_t(source->mPitch);
-    uint8_t* drow = Row(y);
+  const int64_t dw = d.width(), dh = d.height(), sw = s.width(), sh = s.height();
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    const int sy = s.top + int((int64_t(y - d.top) * sh) / dh);
+    const uint8_t* srow = srcPixels + size_t(sy) * size_t(source->pitch_);
+    uint8_t* drow = row(y);
     if (!keyed && sw == dw) {
       const size_t bytesPerPixel = size_t(bits / 8);
-      std::memmove(drow + size_t(visible.mLeft) * bytesPerPixel,
-                   srow + size_t(s.mLeft + (visible.mLeft - d.mLeft)) * bytesPerPixel,
-                   size_t(visible.Width()) * bytesPerPixel);
+      std::memmove(drow + size_t(visible.left) * bytesPerPixel,
+                   srow + size_t(s.left + (visible.left - d.left)) * bytesPerPixel,
+                   size_t(visible.width()) * bytesPerPixel);
       continue;
     }
-    for (int x = visible.mLeft; x < visible.mRight; ++x) {
-      const int sx = s.mLeft + int((int64_t(x - d.mLeft) * sw) / dw);
-      const uint32_t v = ReadPixel(srow, sx, bits);
+    for (int x = visible.left; x < visible.right; ++x) {
+      const int sx = s.left + int((int64_t(x - d.left) * sw) / dw);
+      const uint32_t v = read_pixel(srow, sx, bits);
       if (keyed && (v & rgb) >= keyLow && (v & rgb) <= keyHigh) continue;
-      WritePixel(drow, x, bits, v);
+      write_pixel(drow, x, bits, v);
     }
   }
-  if (IsPrimary()) mDevice->PrimaryChanged(true);
+  if (is_primary()) device_->primary_changed(true);
   return kOk;
 }
 
-Result Surface::Flip(uint32_t flags) {
+Result Surface::flip(uint32_t flags) {
   (void)flags;
-  const Result injected = mDevice->Injected("Flip");
-  if (injected != kOk) return injected;
-  if (!mBackBuffer) return kErrNotFlippable;
-  if (mLost || mBackBuffer->mLost) return kErrSurfaceLost;
-  if (mLockCount > 0 || mBackBuffer->mLockCount > 0) return kErrSurfaceBusy;
+  const Result failure = device_->injected("Flip");
+  if (failure != kOk) return failure;
+  if (!back_buffer_) return kErrNotFlippable;
+  if (lost_ || back_buffer_->lost_) return kErrSurfaceLost;
+  if (lock_count_ > 0 || back_buffer_->lock_count_ > 0) return kErrSurfaceBusy;
   {
-    std::lock_guard<std::recursive_mutex> guard(mDevice->mMutex);
-    mPixels.swap(mBackBuffer->mPixels);
+    std::lock_guard<std::recursive_mutex> guard(device_->mutex_);
+    pixels_.swap(back_buffer_->pixels_);
   }
-  mDevice->PrimaryChanged(true);
+  device_->primary_changed(true);
   return kOk;
 }
 
-Result Surface::GetAttachedSurface(uint32_t caps, std::shared_ptr<Surface>* out) {
-  const Result injected = mDevice->Injected("GetAttachedSurface");
-  if (injected != kOk) return injected;
+Result Surface::get_attached_surface(uint32_t caps, std::shared_ptr<Surface>* out) {
+  const Result failure = device_->injected("GetAttachedSurface");
+  if (failure != kOk) return failure;
   if (out == nullptr) return kErrInvalidParams;
-  if ((caps & kCapsBackBuffer) == 0 || !mBackBuffer) return kErrNoInterface;
-  *out = mBackBuffer;
+  if ((caps & kCapsBackBuffer) == 0 || !back_buffer_) return kErrNoInterface;
+  *out = back_buffer_;
   return kOk;
 }
 
-Result Surface::SetColorKey(uint32_t low, uint32_t high) {
-  mHasColorKey = true;
-  mKeyLow = low;
-  mKeyHigh = high;
+Result Surface::set_color_key(uint32_t low, uint32_t high) {
+  has_color_key_ = true;
+  key_low_ = low;
+  key_high_ = high;
   return kOk;
 }
 
-Result Surface::SetClipper(std::shared_ptr<Clipper> clipper) {
-  mClipper = std::move(clipper);
+Result Surface::set_clipper(std::shared_ptr<Clipper> clipper) {
+  clipper_ = std::move(clipper);
   return kOk;
 }
 
-uint32_t Frame::PixelAt(int x, int y) const {
-  const size_t rowBytes = size_t(mWidth) * size_t(mFormat.mBits / 8);
-  return ReadPixel(mPixels.data() + size_t(y) * rowBytes, x, mFormat.mBits);
+uint32_t Frame::pixel_at(int x, int y) const {
+  const size_t rowBytes = size_t(width) * size_t(format.bits / 8);
+  return read_pixel(pixels.data() + size_t(y) * rowBytes, x, format.bits);
 }
 
-uint32_t Frame::ArgbAt(int x, int y) const {
-  const uint32_t pixel = PixelAt(x, y);
+uint32_t Frame::argb_at(int x, int y) const {
+  const uint32_t pixel = pixel_at(x, y);
   // Each channel scaled from its mask's width to 8 bits.
   const auto channel = [pixel](uint32_t mask) -> uint32_t {
     if (mask == 0) return 0;
@@ -302,200 +302,201 @@ uint32_t Frame::ArgbAt(int x, int y) const {
     const uint32_t max = mask >> shift;
     return (((pixel & mask) >> shift) * 255u + max / 2) / max;
   };
-  return 0xFF000000u | channel(mFormat.mRedMask) << 16 | channel(mFormat.mGreenMask) << 8 |
-         channel(mFormat.mBlueMask);
+  return 0xFF000000u | channel(format.red_mask) << 16 | channel(format.green_mask) << 8 |
+         channel(format.blue_mask);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Device
 
 Device::Device()
-    : mOwner(std::this_thread::get_id()),
-      mDesktopWidth(Hooks().mDesktopWidth),
-      mDesktopHeight(Hooks().mDesktopHeight),
-      mDesktopFormat(Hooks().mDesktopFormat),
-      mRefreshRate(Hooks().mMonitorFrequency) {}
+    : owner_(std::this_thread::get_id()),
+      desktop_width_(hooks().desktop_width),
+      desktop_height_(hooks().desktop_height),
+      desktop_format_(hooks().desktop_format),
+      refresh_rate_(hooks().monitor_frequency) {}
 
 Device::~Device() {
-  for (auto& weak : mSurfaces)
-    if (auto surface = weak.lock()) surface->mDevice = nullptr;
+  for (auto& weak : surfaces_)
+    if (auto surface = weak.lock()) surface->device_ = nullptr;
 }
 
-Result Device::Injected(const char* call) { return InjectedFailure(call); }
+Result Device::injected(const char* call) { return injected_failure(call); }
 
-Result Device::SetCooperativeLevel(WindowFrame* window, uint32_t flags) {
-  const Result injected = Injected("SetCooperativeLevel");
-  if (injected != kOk) return injected;
-  mWindow = window;
-  mLevel = flags;
-  mFullScreen = (flags & kLevelFullScreen) != 0;
-  if (!mFullScreen) mModeWidth = mModeHeight = mModeBits = 0;
+Result Device::set_cooperative_level(WindowFrame* window, uint32_t flags) {
+  const Result failure = injected("SetCooperativeLevel");
+  if (failure != kOk) return failure;
+  window_ = window;
+  level_ = flags;
+  full_screen_ = (flags & kLevelFullScreen) != 0;
+  if (!full_screen_) mode_width_ = mode_height_ = mode_bits_ = 0;
   return kOk;
 }
 
-Result Device::SetDisplayMode(int width, int height, int bits) {
-  const Result injected = Injected("SetDisplayMode");
-  if (injected != kOk) return injected;
-  if ((mLevel & kLevelExclusive) == 0) return kErrNoExclusiveMode;
+Result Device::set_display_mode(int width, int height, int bits) {
+  const Result failure = injected("SetDisplayMode");
+  if (failure != kOk) return failure;
+  if ((level_ & kLevelExclusive) == 0) return kErrNoExclusiveMode;
   if (width <= 0 || height <= 0 || (bits != 16 && bits != 32)) return kErrInvalidMode;
-  mModeWidth = width;
-  mModeHeight = height;
-  mModeBits = bits;
+  mode_width_ = width;
+  mode_height_ = height;
+  mode_bits_ = bits;
   return kOk;
 }
 
-Result Device::RestoreDisplayMode() {
-  mModeWidth = mModeHeight = mModeBits = 0;
+Result Device::restore_display_mode() {
+  mode_width_ = mode_height_ = mode_bits_ = 0;
   return kOk;
 }
 
-Result Device::CreateSurface(const SurfaceDesc& desc, std::shared_ptr<Surface>* out) {
+Result Device::create_surface(const SurfaceDesc& desc, std::shared_ptr<Surface>* out) {
   if (out == nullptr) return kErrInvalidParams;
   out->reset();
-  const Result injected = Injected("CreateSurface");
-  if (injected != kOk) return injected;
+  const Result failure = injected("CreateSurface");
+  if (failure != kOk) return failure;
   SurfaceDesc d = desc;
   // Surfaces take the screen's format: the desktop's in a window, the mode's in full screen.
-  PixelFormat format = mDesktopFormat;
-  if (mFullScreen && mModeBits != 0) {
-    format = mModeBits == 16 ? (mDesktopFormat.mBits == 16 ? mDesktopFormat : PixelFormat::Rgb565())
-                             : PixelFormat::Rgb888();
+  PixelFormat format = desktop_format_;
+  if (full_screen_ && mode_bits_ != 0) {
+    format = mode_bits_ == 16
+                 ? (desktop_format_.bits == 16 ? desktop_format_ : PixelFormat::rgb565())
+                 : PixelFormat::rgb888();
   }
-  if ((d.mCaps & kCapsPrimarySurface) != 0) {
-    if (mFullScreen && mModeWidth > 0) {
-      d.mWidth = mModeWidth;
-      d.mHeight = mModeHeight;
+  if ((d.caps & kCapsPrimarySurface) != 0) {
+    if (full_screen_ && mode_width_ > 0) {
+      d.width = mode_width_;
+      d.height = mode_height_;
     } else {
-      d.mWidth = mDesktopWidth;
-      d.mHeight = mDesktopHeight;
+      d.width = desktop_width_;
+      d.height = desktop_height_;
     }
-  } else if ((d.mFlags & (kDescWidth | kDescHeight)) != (kDescWidth | kDescHeight) ||
-             d.mWidth <= 0 || d.mHeight <= 0) {
+  } else if ((d.flags & (kDescWidth | kDescHeight)) != (kDescWidth | kDescHeight) || d.width <= 0 ||
+             d.height <= 0) {
     return kErrInvalidParams;
   }
-  if (format.mBits != 16 && format.mBits != 32 && format.mBits != 24 && format.mBits != 8)
+  if (format.bits != 16 && format.bits != 32 && format.bits != 24 && format.bits != 8)
     return kErrInvalidPixelFormat;
-  if (int64_t(d.mWidth) * d.mHeight > (int64_t(1) << 26)) return kErrOutOfMemory;
+  if (int64_t(d.width) * d.height > (int64_t(1) << 26)) return kErrOutOfMemory;
   auto surface = std::make_shared<Surface>(this, d, format);
-  if ((d.mCaps & kCapsPrimarySurface) != 0) {
-    if ((d.mCaps & kCapsFlip) != 0 && (d.mFlags & kDescBackBufferCount) != 0 &&
-        d.mBackBufferCount > 0) {
+  if ((d.caps & kCapsPrimarySurface) != 0) {
+    if ((d.caps & kCapsFlip) != 0 && (d.flags & kDescBackBufferCount) != 0 &&
+        d.back_buffer_count > 0) {
       SurfaceDesc back = d;
-      back.mCaps = kCapsBackBuffer | kCapsVideoMemory;
-      surface->mBackBuffer = std::make_shared<Surface>(this, back, format);
-      mSurfaces.push_back(surface->mBackBuffer);
+      back.caps = kCapsBackBuffer | kCapsVideoMemory;
+      surface->back_buffer_ = std::make_shared<Surface>(this, back, format);
+      surfaces_.push_back(surface->back_buffer_);
     }
-    mPrimary = surface.get();
+    primary_ = surface.get();
   }
-  mSurfaces.push_back(surface);
-  std::erase_if(mSurfaces, [](const std::weak_ptr<Surface>& w) { return w.expired(); });
+  surfaces_.push_back(surface);
+  std::erase_if(surfaces_, [](const std::weak_ptr<Surface>& w) { return w.expired(); });
   *out = std::move(surface);
   return kOk;
 }
 
-Result Device::CreateClipper(uint32_t flags, std::shared_ptr<Clipper>* out) {
+Result Device::create_clipper(uint32_t flags, std::shared_ptr<Clipper>* out) {
   (void)flags;
   if (out == nullptr) return kErrInvalidParams;
-  const Result injected = Injected("CreateClipper");
-  if (injected != kOk) return injected;
+  const Result failure = injected("CreateClipper");
+  if (failure != kOk) return failure;
   *out = std::make_shared<Clipper>();
-  (*out)->mDevice = this;
+  (*out)->device_ = this;
   return kOk;
 }
 
-Result Device::GetMonitorFrequency(int* hertz) {
+Result Device::get_monitor_frequency(int* hertz) {
   if (hertz == nullptr) return kErrInvalidParams;
-  const Result injected = Injected("GetMonitorFrequency");
-  if (injected != kOk) return injected;
-  if (mRefreshRate <= 0) return kErrUnsupported;
-  *hertz = mRefreshRate;
+  const Result failure = injected("GetMonitorFrequency");
+  if (failure != kOk) return failure;
+  if (refresh_rate_ <= 0) return kErrUnsupported;
+  *hertz = refresh_rate_;
   return kOk;
 }
 
-Result Device::GetScanLine(int* line) {
+Result Device::get_scan_line(int* line) {
   if (line == nullptr) return kErrInvalidParams;
-  ++mScanLinePolls;
-  const Result injected = Injected("GetScanLine");
-  if (injected != kOk) return injected;
-  if (Hooks().mScanLineScript) return Hooks().mScanLineScript(line);
-  const uint64_t rate = uint64_t(mRefreshRate > 0 ? mRefreshRate : 60);
-  const uint64_t lines = uint64_t(mDesktopHeight + Hooks().mVerticalBlankLines);
+  ++scan_line_polls_;
+  const Result failure = injected("GetScanLine");
+  if (failure != kOk) return failure;
+  if (hooks().scan_line_script) return hooks().scan_line_script(line);
+  const uint64_t rate = uint64_t(refresh_rate_ > 0 ? refresh_rate_ : 60);
+  const uint64_t lines = uint64_t(desktop_height_ + hooks().vertical_blank_lines);
   const uint64_t period = kCounterFrequency / rate;
   const uint64_t at = performance_counter() % period;
   const int current = int(at * lines / period);
-  if (current >= mDesktopHeight) return kErrVerticalBlankInProgress;
+  if (current >= desktop_height_) return kErrVerticalBlankInProgress;
   *line = current;
   return kOk;
 }
 
-Result Device::WaitForVerticalBlank(uint32_t flags) {
+Result Device::wait_for_vertical_blank(uint32_t flags) {
   (void)flags;
-  ++mVerticalBlankWaits;
-  const uint64_t rate = uint64_t(mRefreshRate > 0 ? mRefreshRate : 60);
-  const uint64_t lines = uint64_t(mDesktopHeight + Hooks().mVerticalBlankLines);
+  ++vertical_blank_waits_;
+  const uint64_t rate = uint64_t(refresh_rate_ > 0 ? refresh_rate_ : 60);
+  const uint64_t lines = uint64_t(desktop_height_ + hooks().vertical_blank_lines);
   const uint64_t period = kCounterFrequency / rate;
-  const uint64_t blankStart = period * uint64_t(mDesktopHeight) / lines;
+  const uint64_t blankStart = period * uint64_t(desktop_height_) / lines;
   const uint64_t at = performance_counter() % period;
   const uint64_t wait = at <= blankStart ? blankStart - at : period - at + blankStart;
-  if (Hooks().mSleep)
-    Hooks().mSleep(wait);
+  if (hooks().sleep)
+    hooks().sleep(wait);
   else
     std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
   return kOk;
 }
 
-Result Device::FlipToGDISurface() { return kOk; }
+Result Device::flip_to_gdi_surface() { return kOk; }
 
-Result Device::QueryInterface(std::shared_ptr<Device>* out) {
+Result Device::query_interface(std::shared_ptr<Device>* out) {
   if (out == nullptr) return kErrInvalidParams;
-  const Result injected = Injected("QueryInterface");
-  if (injected != kOk) return injected;
+  const Result failure = injected("QueryInterface");
+  if (failure != kOk) return failure;
   *out = shared_from_this();
   return kOk;
 }
 
-void Device::LoseSurfaces() {
-  for (auto& weak : mSurfaces)
-    if (auto surface = weak.lock()) surface->mLost = true;
+void Device::lose_surfaces() {
+  for (auto& weak : surfaces_)
+    if (auto surface = weak.lock()) surface->lost_ = true;
 }
 
-void Device::PrimaryChanged(bool present) {
-  mPrimaryChanged = true;
-  if (present && std::this_thread::get_id() == mOwner) Present();
+void Device::primary_changed(bool present_now) {
+  primary_changed_ = true;
+  if (present_now && std::this_thread::get_id() == owner_) present();
 }
 
-void Device::PresentIfChanged() {
-  if (std::this_thread::get_id() != mOwner || !mPrimaryChanged) return;
-  Present();
+void Device::present_if_changed() {
+  if (std::this_thread::get_id() != owner_ || !primary_changed_) return;
+  present();
 }
 
-void Device::Present() {
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
-  mPrimaryChanged = false;
-  if (!mPresenter || mPrimary == nullptr) return;
-  mPresenter->Present(ShownFrame());
+void Device::present() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  primary_changed_ = false;
+  if (!presenter_ || primary_ == nullptr) return;
+  presenter_->present(shown_frame());
 }
 
-Frame Device::ShownFrame() {
-  std::lock_guard<std::recursive_mutex> guard(mMutex);
+Frame Device::shown_frame() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   Frame frame;
-  if (mPrimary == nullptr) return frame;
-  Surface& primary = *mPrimary;
+  if (primary_ == nullptr) return frame;
+  Surface& primary = *primary_;
   // A window shows its client area of the desktop-sized primary; full screen shows it all.
-  Rect area{0, 0, primary.mWidth, primary.mHeight};
-  if (!mFullScreen && mWindow != nullptr)
-    area = Intersect(area, Rect{mWindow->mX, mWindow->mY, mWindow->mX + mWindow->mWidth,
-                                mWindow->mY + mWindow->mHeight});
-  frame.mWidth = area.Width();
-  frame.mHeight = area.Height();
-  frame.mFormat = primary.mFormat;
-  frame.mFullScreen = mFullScreen;
-  const size_t bytesPerPixel = size_t(primary.mFormat.mBits / 8);
-  const size_t rowBytes = size_t(frame.mWidth) * bytesPerPixel;
-  frame.mPixels.resize(rowBytes * size_t(frame.mHeight));
-  for (int y = 0; y < frame.mHeight; ++y)
-    std::memcpy(frame.mPixels.data() + size_t(y) * rowBytes,
-                primary.Row(area.mTop + y) + size_t(area.mLeft) * bytesPerPixel, rowBytes);
+  Rect area{0, 0, primary.width_, primary.height_};
+  if (!full_screen_ && window_ != nullptr)
+    area = intersect(area, Rect{window_->x, window_->y, window_->x + window_->width,
+                                window_->y + window_->height});
+  frame.width = area.width();
+  frame.height = area.height();
+  frame.format = primary.format_;
+  frame.full_screen = full_screen_;
+  const size_t bytesPerPixel = size_t(primary.format_.bits / 8);
+  const size_t rowBytes = size_t(frame.width) * bytesPerPixel;
+  frame.pixels.resize(rowBytes * size_t(frame.height));
+  for (int y = 0; y < frame.height; ++y)
+    std::memcpy(frame.pixels.data() + size_t(y) * rowBytes,
+                primary.row(area.top + y) + size_t(area.left) * bytesPerPixel, rowBytes);
   return frame;
 }
 

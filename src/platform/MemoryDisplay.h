@@ -45,7 +45,7 @@ inline constexpr Result kErrExclusiveModeAlreadySet = int32_t(0x88760245u);
 inline constexpr Result kErrNotFlippable = int32_t(0x88760246u);
 
 // The constant name of a result code; "Unknown" followed by the code in hexadecimal otherwise.
-std::string ResultName(Result result);
+std::string result_name(Result result);
 
 // Description flags.
 inline constexpr uint32_t kDescCaps = 0x1;
@@ -78,55 +78,55 @@ inline constexpr uint32_t kFlipWait = 0x1;
 inline constexpr uint32_t kWaitBlockBegin = 0x1;
 
 struct PixelFormat {
-  int mBits = 0;  // 16 or 32 for surfaces; the desktop may have others
-  uint32_t mRedMask = 0, mGreenMask = 0, mBlueMask = 0;
+  int bits = 0;  // 16 or 32 for surfaces; the desktop may have others
+  uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 
-  static PixelFormat Rgb565() { return {16, 0xF800, 0x07E0, 0x001F}; }
-  static PixelFormat Rgb555() { return {16, 0x7C00, 0x03E0, 0x001F}; }
-  static PixelFormat Bgr565() { return {16, 0x001F, 0x07E0, 0xF800}; }
-  static PixelFormat Rgb888() { return {32, 0xFF0000, 0xFF00, 0xFF}; }
-  static PixelFormat Rgb24() { return {24, 0xFF0000, 0xFF00, 0xFF}; }
+  static PixelFormat rgb565() { return {16, 0xF800, 0x07E0, 0x001F}; }
+  static PixelFormat rgb555() { return {16, 0x7C00, 0x03E0, 0x001F}; }
+  static PixelFormat bgr565() { return {16, 0x001F, 0x07E0, 0xF800}; }
+  static PixelFormat rgb888() { return {32, 0xFF0000, 0xFF00, 0xFF}; }
+  static PixelFormat rgb24() { return {24, 0xFF0000, 0xFF00, 0xFF}; }
   bool operator==(const PixelFormat&) const = default;
 };
 
 // A surface description: what the caller asks for, or what a lock or a query reports.
 struct SurfaceDesc {
-  uint32_t mSize = 124;  // 124 for the newer kind, 108 for the older
-  uint32_t mFlags = 0;
-  uint32_t mCaps = 0;
-  int mWidth = 0, mHeight = 0;
-  int mBackBufferCount = 0;
-  int mPitch = 0;         // bytes from one row to the next
-  void* mBits = nullptr;  // first pixel, while locked
-  PixelFormat mFormat;
+  uint32_t size = 124;  // 124 for the newer kind, 108 for the older
+  uint32_t flags = 0;
+  uint32_t caps = 0;
+  int width = 0, height = 0;
+  int back_buffer_count = 0;
+  int pitch = 0;         // bytes from one row to the next
+  void* bits = nullptr;  // first pixel, while locked
+  PixelFormat format;
 };
 
 struct Rect {
-  int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
-  int Width() const { return mRight - mLeft; }
-  int Height() const { return mBottom - mTop; }
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
   bool operator==(const Rect&) const = default;
 };
 
 // The window a display draws for: its client area's origin on the desktop and its size. The
 // application keeps it up to date; the display moves it when it widens the window.
 struct WindowFrame {
-  int mX = 0, mY = 0;
-  int mWidth = 0, mHeight = 0;
-  int mMoves = 0;  // how often the display moved it
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+  int moves = 0;  // how often the display moved it
 };
 
 class Device;
 
 class Clipper {
  public:
-  Result SetWindow(WindowFrame* window);
-  WindowFrame* Window() const { return mWindow; }
+  Result set_window(WindowFrame* window);
+  WindowFrame* window() const { return window_; }
 
  private:
   friend class Device;
-  Device* mDevice = nullptr;
-  WindowFrame* mWindow = nullptr;
+  Device* device_ = nullptr;
+  WindowFrame* window_ = nullptr;
 };
 
 class Surface : public std::enable_shared_from_this<Surface> {
@@ -137,72 +137,72 @@ class Surface : public std::enable_shared_from_this<Surface> {
   Surface& operator=(const Surface&) = delete;
 
   // Locks the whole surface: the description receives the first pixel, the pitch and the format.
-  Result Lock(SurfaceDesc* desc, uint32_t flags);
-  Result Unlock();
-  Result GetSurfaceDesc(SurfaceDesc* desc) const;
+  Result lock(SurfaceDesc* desc, uint32_t flags);
+  Result unlock();
+  Result get_surface_desc(SurfaceDesc* desc) const;
   // Copies (and stretches, nearest) the source rectangle of source onto the destination
   // rectangle of this surface; null rectangles stand for the whole surface. With kBltKeySrc,
   // source pixels whose RGB bits lie within the source's colour key are skipped. A clipper on
   // this surface clips the destination to its window's client area.
-  Result Blt(const Rect* dest, Surface* source, const Rect* src, uint32_t flags);
+  Result blt(const Rect* dest, Surface* source, const Rect* src, uint32_t flags);
   // Swaps the pixels of the primary and its back buffer and presents.
-  Result Flip(uint32_t flags);
-  Result GetAttachedSurface(uint32_t caps, std::shared_ptr<Surface>* out);
-  Result SetColorKey(uint32_t low, uint32_t high);
-  Result SetClipper(std::shared_ptr<Clipper> clipper);
+  Result flip(uint32_t flags);
+  Result get_attached_surface(uint32_t caps, std::shared_ptr<Surface>* out);
+  Result set_color_key(uint32_t low, uint32_t high);
+  Result set_clipper(std::shared_ptr<Clipper> clipper);
 
-  bool IsPrimary() const { return (mCaps & kCapsPrimarySurface) != 0; }
-  bool IsLost() const { return mLost.load(); }
-  bool IsLocked() const { return mLockCount > 0; }
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
-  int Pitch() const { return mPitch; }
-  const PixelFormat& Format() const { return mFormat; }
-  uint32_t Caps() const { return mCaps; }
-  bool HasColorKey() const { return mHasColorKey; }
-  uint32_t ColorKeyLow() const { return mKeyLow; }
+  bool is_primary() const { return (caps_ & kCapsPrimarySurface) != 0; }
+  bool is_lost() const { return lost_.load(); }
+  bool is_locked() const { return lock_count_ > 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int pitch() const { return pitch_; }
+  const PixelFormat& format() const { return format_; }
+  uint32_t caps() const { return caps_; }
+  bool has_color_key() const { return has_color_key_; }
+  uint32_t color_key_low() const { return key_low_; }
   // Test access to the pixels.
-  uint8_t* Row(int y) { return mPixels.data() + size_t(y) * size_t(mPitch); }
-  uint32_t PixelAt(int x, int y) const;
-  void SetPixelAt(int x, int y, uint32_t value);
+  uint8_t* row(int y) { return pixels_.data() + size_t(y) * size_t(pitch_); }
+  uint32_t pixel_at(int x, int y) const;
+  void set_pixel_at(int x, int y, uint32_t value);
 
  private:
   friend class Device;
-  Device* mDevice;
-  uint32_t mCaps;
-  int mWidth, mHeight, mPitch;
-  PixelFormat mFormat;
-  std::vector<uint8_t> mPixels;
-  int mLockCount = 0;
-  std::atomic<bool> mLost{false};
-  bool mHasColorKey = false;
-  uint32_t mKeyLow = 0, mKeyHigh = 0;
-  std::shared_ptr<Clipper> mClipper;
-  std::shared_ptr<Surface> mBackBuffer;  // of a flipping primary
+  Device* device_;
+  uint32_t caps_;
+  int width_, height_, pitch_;
+  PixelFormat format_;
+  std::vector<uint8_t> pixels_;
+  int lock_count_ = 0;
+  std::atomic<bool> lost_{false};
+  bool has_color_key_ = false;
+  uint32_t key_low_ = 0, key_high_ = 0;
+  std::shared_ptr<Clipper> clipper_;
+  std::shared_ptr<Surface> back_buffer_;  // of a flipping primary
 };
 
 // One presented frame: the pixels of a rectangle of the primary, in its format.
 struct Frame {
-  int mWidth = 0, mHeight = 0;
-  PixelFormat mFormat;
-  std::vector<uint8_t> mPixels;  // rows of width * bits / 8 bytes, no gaps
-  bool mFullScreen = false;
-  uint32_t PixelAt(int x, int y) const;
+  int width = 0, height = 0;
+  PixelFormat format;
+  std::vector<uint8_t> pixels;  // rows of width * bits / 8 bytes, no gaps
+  bool full_screen = false;
+  uint32_t pixel_at(int x, int y) const;
   // The pixel as the screen shows it: opaque 0xFFRRGGBB.
-  uint32_t ArgbAt(int x, int y) const;
+  uint32_t argb_at(int x, int y) const;
 };
 
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  virtual void Present(const Frame& frame) = 0;
+  virtual void present(const Frame& frame) = 0;
 };
 
 // Keeps every presented frame; for tests and headless runs.
 class RecordingPresenter : public Presenter {
  public:
-  void Present(const Frame& frame) override { mFrames.push_back(frame); }
-  std::vector<Frame> mFrames;
+  void present(const Frame& frame) override { frames.push_back(frame); }
+  std::vector<Frame> frames;
 };
 
 class Device : public std::enable_shared_from_this<Device> {
@@ -212,93 +212,93 @@ class Device : public std::enable_shared_from_this<Device> {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  Result SetCooperativeLevel(WindowFrame* window, uint32_t flags);
+  Result set_cooperative_level(WindowFrame* window, uint32_t flags);
   // Full screen only; the desktop's own mode is never changed: the frame is scaled instead.
-  Result SetDisplayMode(int width, int height, int bits);
-  Result RestoreDisplayMode();
-  Result CreateSurface(const SurfaceDesc& desc, std::shared_ptr<Surface>* out);
-  Result CreateClipper(uint32_t flags, std::shared_ptr<Clipper>* out);
-  Result GetMonitorFrequency(int* hertz);
+  Result set_display_mode(int width, int height, int bits);
+  Result restore_display_mode();
+  Result create_surface(const SurfaceDesc& desc, std::shared_ptr<Surface>* out);
+  Result create_clipper(uint32_t flags, std::shared_ptr<Clipper>* out);
+  Result get_monitor_frequency(int* hertz);
   // The beam's line on the installed clock; kErrVerticalBlankInProgress below the last line.
-  Result GetScanLine(int* line);
-  Result WaitForVerticalBlank(uint32_t flags);
-  Result FlipToGDISurface();
+  Result get_scan_line(int* line);
+  Result wait_for_vertical_blank(uint32_t flags);
+  Result flip_to_gdi_surface();
   // A second interface on the same device.
-  Result QueryInterface(std::shared_ptr<Device>* out);
+  Result query_interface(std::shared_ptr<Device>* out);
 
-  void SetPresenter(std::shared_ptr<Presenter> presenter) { mPresenter = std::move(presenter); }
+  void set_presenter(std::shared_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
   // On the device's thread: presents the primary when it changed since the last present.
-  void PresentIfChanged();
+  void present_if_changed();
   // What a present shows now: the window's part of the primary, or all of it in full screen.
   // Empty (0 by 0) without a primary.
-  Frame ShownFrame();
+  Frame shown_frame();
   // Marks every surface lost: locks, blits and flips answer kErrSurfaceLost from then on.
-  void LoseSurfaces();
+  void lose_surfaces();
 
-  int DesktopWidth() const { return mDesktopWidth; }
-  int DesktopHeight() const { return mDesktopHeight; }
-  const PixelFormat& DesktopFormat() const { return mDesktopFormat; }
-  bool IsFullScreen() const { return mFullScreen; }
-  int ModeWidth() const { return mModeWidth; }
-  int ModeHeight() const { return mModeHeight; }
-  Surface* Primary() const { return mPrimary; }
-  int VerticalBlankWaits() const { return mVerticalBlankWaits; }
-  int ScanLinePolls() const { return mScanLinePolls; }
+  int desktop_width() const { return desktop_width_; }
+  int desktop_height() const { return desktop_height_; }
+  const PixelFormat& desktop_format() const { return desktop_format_; }
+  bool is_full_screen() const { return full_screen_; }
+  int mode_width() const { return mode_width_; }
+  int mode_height() const { return mode_height_; }
+  Surface* primary() const { return primary_; }
+  int vertical_blank_waits() const { return vertical_blank_waits_; }
+  int scan_line_polls() const { return scan_line_polls_; }
 
  private:
   friend class Surface;
   friend class Clipper;
-  Result Injected(const char* call);
-  void PrimaryChanged(bool present);
-  void Present();
+  Result injected(const char* call);
+  void primary_changed(bool present_now);
+  void present();
 
-  std::recursive_mutex mMutex;  // surfaces, their pixels and the presenter's view of them
-  std::thread::id mOwner;
-  WindowFrame* mWindow = nullptr;
-  uint32_t mLevel = 0;
-  bool mFullScreen = false;
-  int mModeWidth = 0, mModeHeight = 0, mModeBits = 0;
-  int mDesktopWidth, mDesktopHeight;
-  PixelFormat mDesktopFormat;
-  int mRefreshRate;
-  Surface* mPrimary = nullptr;
-  std::vector<std::weak_ptr<Surface>> mSurfaces;
-  std::atomic<bool> mPrimaryChanged{false};
-  std::shared_ptr<Presenter> mPresenter;
-  int mVerticalBlankWaits = 0;
-  int mScanLinePolls = 0;
+  std::recursive_mutex mutex_;  // surfaces, their pixels and the presenter's view of them
+  std::thread::id owner_;
+  WindowFrame* window_ = nullptr;
+  uint32_t level_ = 0;
+  bool full_screen_ = false;
+  int mode_width_ = 0, mode_height_ = 0, mode_bits_ = 0;
+  int desktop_width_, desktop_height_;
+  PixelFormat desktop_format_;
+  int refresh_rate_;
+  Surface* primary_ = nullptr;
+  std::vector<std::weak_ptr<Surface>> surfaces_;
+  std::atomic<bool> primary_changed_{false};
+  std::shared_ptr<Presenter> presenter_;
+  int vertical_blank_waits_ = 0;
+  int scan_line_polls_ = 0;
 };
 
 // The two creation functions of the display library, found by name ("DirectDrawCreate" and
 // "DirectDrawCreateEx"); null when the name is unknown or a test removed it.
 using CreateFunction = Result (*)(std::shared_ptr<Device>* out);
-CreateFunction FindCreateFunction(const std::string& name);
+CreateFunction find_create_function(const std::string& name);
 
 // Process-wide settings of the memory display. Read when a device or surface is made and on each
 // call; set them before the display starts.
 struct TestHooks {
-  PixelFormat mDesktopFormat = PixelFormat::Rgb565();
-  int mDesktopWidth = 1024;
-  int mDesktopHeight = 768;
-  int mMonitorFrequency = 60;    // 0: the frequency cannot be read
-  int mVerticalBlankLines = 32;  // lines of the blank after the desktop's last line
+  PixelFormat desktop_format = PixelFormat::rgb565();
+  int desktop_width = 1024;
+  int desktop_height = 768;
+  int monitor_frequency = 60;     // 0: the frequency cannot be read
+  int vertical_blank_lines = 32;  // lines of the blank after the desktop's last line
   // Calls by name ("DirectDrawCreateEx", "DirectDrawCreate", "QueryInterface",
   // "SetCooperativeLevel", "SetDisplayMode", "CreateSurface", "CreateClipper", "SetHWnd",
   // "GetAttachedSurface", "GetMonitorFrequency", "GetScanLine", "Lock", "Blt", "Flip",
   // "GetSurfaceDesc"): the call fails with the result after skip successful calls, every time
   // until the entry is removed.
   struct Failure {
-    Result mResult = kErrGeneric;
-    int mSkip = 0;
+    Result result = kErrGeneric;
+    int skip = 0;
   };
-  std::map<std::string, Failure> mFailures;
-  std::vector<std::string> mMissingFunctions;
-  // When set, GetScanLine answers from it instead of the clock.
-  std::function<Result(int* line)> mScanLineScript;
+  std::map<std::string, Failure> failures;
+  std::vector<std::string> missing_functions;
+  // When set, get_scan_line answers from it instead of the clock.
+  std::function<Result(int* line)> scan_line_script;
   // How the vertical-blank wait passes time; the default sleeps on the real clock.
-  std::function<void(uint64_t ns)> mSleep;
+  std::function<void(uint64_t ns)> sleep;
 };
-TestHooks& Hooks();
-void ResetHooks();
+TestHooks& hooks();
+void reset_hooks();
 
 }  // namespace platform::dd

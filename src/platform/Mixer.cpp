@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<uint32_t> gMasterVolume{65535};
 
-// Frames mixed per pass of Mix; the scratch buffer holds this many stereo frames.
+// Frames mixed per pass of mix(); the scratch buffer holds this many stereo frames.
 constexpr size_t kMixChunk = 1024;
 constexpr uint64_t kOne = uint64_t(1) << 32;
 constexpr size_t kRingMask = Mixer::kStreamRingFrames - 1;
@@ -18,7 +18,7 @@ static_assert((Mixer::kStreamRingFrames & kRingMask) == 0, "the ring size is a p
 
 // One frame as two floats in -32768..32767.
 template <int Bits, int Channels>
-inline void ReadFrame(const uint8_t* p, float& left, float& right) {
+inline void read_frame(const uint8_t* p, float& left, float& right) {
   if constexpr (Bits == 8) {
     left = float((int(p[0]) - 128) * 256);
     right = Channels == 2 ? float((int(p[1]) - 128) * 256) : left;
@@ -49,12 +49,12 @@ void set_master_volume(uint32_t value) { gMasterVolume.store(std::min<uint32_t>(
 SampleData::SampleData(const PcmFormat& format, size_t bytes)
     : format_(format), bytes_(new uint8_t[bytes ? bytes : 1]), size_(bytes) {}
 
-std::shared_ptr<SampleData> SampleData::Create(const PcmFormat& format, size_t bytes) {
+std::shared_ptr<SampleData> SampleData::create(const PcmFormat& format, size_t bytes) {
   if (!format.valid() || bytes > kMaxBytes) return nullptr;
   return std::shared_ptr<SampleData>(new SampleData(format, bytes));
 }
 
-// The state Mix shares with the main thread (under the mixer lock) and the feeder.
+// The state mix() shares with the main thread (under the mixer lock) and the feeder.
 struct VoiceState {
   PcmFormat format;
   uint32_t block = 0;
@@ -81,19 +81,19 @@ struct VoiceState {
   float gain_right = 1.0f;
 
   bool is_stream() const { return source != nullptr; }
-  void UpdateGains() {
+  void update_gains() {
     const double g = gain_of_volume(volume);
     gain_left = float(g * (pan > 0 ? gain_of_volume(-pan) : 1.0));
     gain_right = float(g * (pan < 0 ? gain_of_volume(pan) : 1.0));
   }
-  void UpdateStep() { step = (uint64_t(frequency) << 32) / kMixRate; }
+  void update_step() { step = (uint64_t(frequency) << 32) / kMixRate; }
 };
 
 namespace {
 
 // Mixes a buffer voice into `out` (stereo floats) for `n` frames.
 template <int Bits, int Channels>
-void MixBuffer(VoiceState& v, float* out, size_t n) {
+void mix_buffer(VoiceState& v, float* out, size_t n) {
   const uint64_t frames = v.frames;
   if (frames == 0) {
     v.playing = false;
@@ -116,8 +116,8 @@ void MixBuffer(VoiceState& v, float* out, size_t n) {
     const uint64_t next = index + 1 < frames ? index + 1 : (v.looping ? 0 : index);
     const float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
     float al, ar, bl, br;
-    ReadFrame<Bits, Channels>(v.data + index * block, al, ar);
-    ReadFrame<Bits, Channels>(v.data + next * block, bl, br);
+    read_frame<Bits, Channels>(v.data + index * block, al, ar);
+    read_frame<Bits, Channels>(v.data + next * block, bl, br);
     out[2 * i] += (al + (bl - al) * t) * gl;
     out[2 * i + 1] += (ar + (br - ar) * t) * gr;
     pos += v.step;
@@ -127,7 +127,7 @@ void MixBuffer(VoiceState& v, float* out, size_t n) {
 
 // Mixes a stream voice from its ring; stops early when the feeder has not caught up.
 template <int Channels>
-void MixStream(VoiceState& v, float* out, size_t n) {
+void mix_stream(VoiceState& v, float* out, size_t n) {
   const uint32_t block = v.block;
   const float gl = v.gain_left, gr = v.gain_right;
   const uint8_t* ring = v.ring.get();
@@ -145,8 +145,8 @@ void MixStream(VoiceState& v, float* out, size_t n) {
     }
     const float t = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
     float al, ar, bl, br;
-    ReadFrame<16, Channels>(ring + (index & kRingMask) * block, al, ar);
-    ReadFrame<16, Channels>(ring + (next & kRingMask) * block, bl, br);
+    read_frame<16, Channels>(ring + (index & kRingMask) * block, al, ar);
+    read_frame<16, Channels>(ring + (next & kRingMask) * block, bl, br);
     out[2 * i] += (al + (bl - al) * t) * gl;
     out[2 * i + 1] += (ar + (br - ar) * t) * gr;
     pos += v.step;
@@ -154,20 +154,20 @@ void MixStream(VoiceState& v, float* out, size_t n) {
   v.position = pos;
 }
 
-void MixVoice(VoiceState& v, float* out, size_t n) {
+void mix_voice(VoiceState& v, float* out, size_t n) {
   if (v.is_stream()) {
     if (v.format.channels == 2)
-      MixStream<2>(v, out, n);
+      mix_stream<2>(v, out, n);
     else
-      MixStream<1>(v, out, n);
+      mix_stream<1>(v, out, n);
     return;
   }
   const int kind = v.format.bits * 10 + v.format.channels;
   switch (kind) {
-    case 81: MixBuffer<8, 1>(v, out, n); break;
-    case 82: MixBuffer<8, 2>(v, out, n); break;
-    case 161: MixBuffer<16, 1>(v, out, n); break;
-    default: MixBuffer<16, 2>(v, out, n); break;
+    case 81: mix_buffer<8, 1>(v, out, n); break;
+    case 82: mix_buffer<8, 2>(v, out, n); break;
+    case 161: mix_buffer<16, 1>(v, out, n); break;
+    default: mix_buffer<16, 2>(v, out, n); break;
   }
 }
 
@@ -179,75 +179,75 @@ Voice::Voice(std::shared_ptr<Mixer> mixer, std::unique_ptr<VoiceState> state,
              const PcmFormat& format)
     : mixer_(std::move(mixer)), state_(std::move(state)), format_(format) {}
 
-Voice::~Voice() { mixer_->Remove(state_.get()); }
+Voice::~Voice() { mixer_->remove(state_.get()); }
 
 uint64_t Voice::length() const {
   if (state_->is_stream()) return state_->stream_frames * state_->block;
   return state_->samples->size();
 }
 
-void Voice::SetVolume(int32_t hundredths) {
+void Voice::set_volume(int32_t hundredths) {
   std::lock_guard lock(mixer_->mutex_);
   state_->volume = std::clamp(hundredths, kSilentVolume, 0);
-  state_->UpdateGains();
+  state_->update_gains();
 }
 
-int32_t Voice::GetVolume() const {
+int32_t Voice::get_volume() const {
   std::lock_guard lock(mixer_->mutex_);
   return state_->volume;
 }
 
-void Voice::SetPan(int32_t pan) {
+void Voice::set_pan(int32_t pan) {
   std::lock_guard lock(mixer_->mutex_);
   state_->pan = std::clamp(pan, kPanLeft, kPanRight);
-  state_->UpdateGains();
+  state_->update_gains();
 }
 
-int32_t Voice::GetPan() const {
+int32_t Voice::get_pan() const {
   std::lock_guard lock(mixer_->mutex_);
   return state_->pan;
 }
 
-void Voice::SetFrequency(uint32_t hz) {
+void Voice::set_frequency(uint32_t hz) {
   std::lock_guard lock(mixer_->mutex_);
   state_->frequency = std::clamp(hz, kMinFrequency, kMaxFrequency);
-  state_->UpdateStep();
+  state_->update_step();
 }
 
-uint32_t Voice::GetFrequency() const {
+uint32_t Voice::get_frequency() const {
   std::lock_guard lock(mixer_->mutex_);
   return state_->frequency;
 }
 
-void Voice::Play(bool looping) {
+void Voice::play(bool looping) {
   std::lock_guard lock(mixer_->mutex_);
   state_->looping = looping;
   state_->playing = true;
 }
 
-void Voice::Stop() {
+void Voice::stop() {
   std::lock_guard lock(mixer_->mutex_);
   state_->playing = false;
 }
 
-bool Voice::IsPlaying() const {
+bool Voice::is_playing() const {
   std::lock_guard lock(mixer_->mutex_);
   return state_->playing;
 }
 
-bool Voice::IsLooping() const {
+bool Voice::is_looping() const {
   std::lock_guard lock(mixer_->mutex_);
   return state_->looping;
 }
 
-uint64_t Voice::GetPosition() const {
+uint64_t Voice::get_position() const {
   std::lock_guard lock(mixer_->mutex_);
   uint64_t frame = state_->position >> 32;
   if (state_->is_stream() && state_->stream_frames) frame %= state_->stream_frames;
   return frame * state_->block;
 }
 
-bool Voice::SetPosition(uint64_t bytes) {
+bool Voice::set_position(uint64_t bytes) {
   uint64_t frame = bytes / state_->block;
   if (!state_->is_stream()) {
     std::lock_guard lock(mixer_->mutex_);
@@ -256,7 +256,7 @@ bool Voice::SetPosition(uint64_t bytes) {
   }
   std::lock_guard feed(mixer_->feed_mutex_);
   if (state_->stream_frames) frame = std::min(frame, state_->stream_frames);
-  const bool ok = state_->source->Seek(frame * state_->block);
+  const bool ok = state_->source->seek(frame * state_->block);
   std::lock_guard lock(mixer_->mutex_);
   state_->position = frame << 32;
   state_->written = frame;
@@ -270,13 +270,13 @@ Mixer::Mixer() : scratch_(kMixChunk * 2) { voices_.reserve(kMaxVoices); }
 
 Mixer::~Mixer() = default;
 
-std::shared_ptr<Mixer> Mixer::Create() { return std::shared_ptr<Mixer>(new Mixer()); }
+std::shared_ptr<Mixer> Mixer::create() { return std::shared_ptr<Mixer>(new Mixer()); }
 
-std::unique_ptr<Voice> Mixer::Add(std::unique_ptr<VoiceState> state, const PcmFormat& format) {
+std::unique_ptr<Voice> Mixer::add(std::unique_ptr<VoiceState> state, const PcmFormat& format) {
   state->format = format;
   state->block = format.block_align();
   state->frequency = format.rate;
-  state->UpdateStep();
+  state->update_step();
   {
     std::lock_guard lock(mutex_);
     if (voices_.size() >= kMaxVoices) return nullptr;
@@ -285,29 +285,29 @@ std::unique_ptr<Voice> Mixer::Add(std::unique_ptr<VoiceState> state, const PcmFo
   return std::unique_ptr<Voice>(new Voice(shared_from_this(), std::move(state), format));
 }
 
-std::unique_ptr<Voice> Mixer::CreateVoice(std::shared_ptr<const SampleData> samples) {
+std::unique_ptr<Voice> Mixer::create_voice(std::shared_ptr<const SampleData> samples) {
   if (!samples) return nullptr;
   auto state = std::make_unique<VoiceState>();
   state->data = samples->data();
   state->frames = samples->size() / samples->format().block_align();
   const PcmFormat format = samples->format();
   state->samples = std::move(samples);
-  return Add(std::move(state), format);
+  return add(std::move(state), format);
 }
 
-std::unique_ptr<Voice> Mixer::CreateStream(std::unique_ptr<StreamSource> source) {
+std::unique_ptr<Voice> Mixer::create_stream(std::unique_ptr<StreamSource> source) {
   if (!source) return nullptr;
   const PcmFormat format = source->format();
   if (!format.valid() || format.bits != 16) return nullptr;
   auto state = std::make_unique<VoiceState>();
   state->ring.reset(new uint8_t[kStreamRingFrames * format.block_align()]);
-  state->stream_frames = source->Length() / format.block_align();
+  state->stream_frames = source->length() / format.block_align();
   state->source = std::move(source);
   std::lock_guard feed(feed_mutex_);
-  return Add(std::move(state), format);
+  return add(std::move(state), format);
 }
 
-void Mixer::Remove(VoiceState* state) {
+void Mixer::remove(VoiceState* state) {
   std::lock_guard feed(feed_mutex_);
   std::lock_guard lock(mutex_);
   voices_.erase(std::remove(voices_.begin(), voices_.end(), state), voices_.end());
@@ -318,14 +318,14 @@ size_t Mixer::voice_count() const {
   return voices_.size();
 }
 
-void Mixer::Mix(int16_t* out, size_t frames) {
+void Mixer::mix(int16_t* out, size_t frames) {
   const float master = float(master_volume()) / 65535.0f;
   std::lock_guard lock(mutex_);
   while (frames > 0) {
     const size_t n = std::min(frames, kMixChunk);
     std::fill(scratch_.begin(), scratch_.begin() + ptrdiff_t(2 * n), 0.0f);
     for (VoiceState* v : voices_)
-      if (v->playing) MixVoice(*v, scratch_.data(), n);
+      if (v->playing) mix_voice(*v, scratch_.data(), n);
     for (size_t i = 0; i < 2 * n; ++i)
       out[i] = int16_t(std::clamp(std::lrint(scratch_[i] * master), -32768L, 32767L));
     out += 2 * n;
@@ -333,7 +333,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
   }
 }
 
-void Mixer::FeedStream(VoiceState& s) {
+void Mixer::feed_stream(VoiceState& s) {
   const uint32_t block = s.block;
   uint64_t read_frame, written;
   {
@@ -349,7 +349,7 @@ void Mixer::FeedStream(VoiceState& s) {
   while (free_frames > 0 && !ended) {
     const uint64_t at = written & kRingMask;
     const uint64_t run = std::min<uint64_t>(free_frames, kStreamRingFrames - at);
-    const size_t got = s.source->Read(s.ring.get() + at * block, size_t(run * block)) / block;
+    const size_t got = s.source->read(s.ring.get() + at * block, size_t(run * block)) / block;
     if (got == 0) {
       bool looping;
       {
@@ -358,7 +358,7 @@ void Mixer::FeedStream(VoiceState& s) {
       }
       // A looping stream starts again from the beginning; a source that gives nothing even
       // then has ended.
-      if (looping && !rewound && s.source->Seek(0)) {
+      if (looping && !rewound && s.source->seek(0)) {
         rewound = true;
         continue;
       }
@@ -374,7 +374,7 @@ void Mixer::FeedStream(VoiceState& s) {
   s.source_ended = ended;
 }
 
-void Mixer::FeedStreams() {
+void Mixer::feed_streams() {
   std::lock_guard feed(feed_mutex_);
   std::vector<VoiceState*> streams;
   {
@@ -382,17 +382,17 @@ void Mixer::FeedStreams() {
     for (VoiceState* v : voices_)
       if (v->is_stream()) streams.push_back(v);
   }
-  for (VoiceState* s : streams) FeedStream(*s);
+  for (VoiceState* s : streams) feed_stream(*s);
 }
 
-std::vector<int16_t> Mixer::Render(size_t frames) {
+std::vector<int16_t> Mixer::render(size_t frames) {
   std::vector<int16_t> out(frames * 2);
   size_t done = 0;
   // Feeds between pieces no longer than a ring, so a stream never runs dry in memory.
   while (done < frames) {
-    FeedStreams();
+    feed_streams();
     const size_t n = std::min(frames - done, kStreamRingFrames / 4);
-    Mix(out.data() + 2 * done, n);
+    mix(out.data() + 2 * done, n);
     done += n;
   }
   return out;

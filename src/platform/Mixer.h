@@ -9,11 +9,11 @@
 // Duplicated voices share one block of samples.
 //
 // A stream voice plays from a StreamSource instead: a ring of decoded frames that
-// FeedStreams() keeps filled. Decoding never runs on the output thread.
+// feed_streams() keeps filled. Decoding never runs on the output thread.
 //
-// Threads: Mix() runs on the audio device's thread. It shares the voices' state with the
+// Threads: mix() runs on the audio device's thread. It shares the voices' state with the
 // main thread under one short lock, never allocates, reads files or waits for anything else.
-// FeedStreams() runs on the device's feeder thread (or in Render() for the null device); it
+// feed_streams() runs on the device's feeder thread (or in render() for the null device); it
 // holds the feeder lock while it decodes, and the mixer lock only to publish what it decoded.
 #include <atomic>
 #include <cstddef>
@@ -56,7 +56,7 @@ void set_master_volume(uint32_t value);
 class SampleData {
  public:
   // Null for an invalid format or more than kMaxBytes.
-  static std::shared_ptr<SampleData> Create(const PcmFormat& format, size_t bytes);
+  static std::shared_ptr<SampleData> create(const PcmFormat& format, size_t bytes);
   static constexpr size_t kMaxBytes = size_t(256) << 20;
 
   const PcmFormat& format() const { return format_; }
@@ -78,11 +78,11 @@ class StreamSource {
   // 16 bits, 1 or 2 channels.
   virtual PcmFormat format() const = 0;
   // Copies up to `bytes` (whole frames) from the current position; 0 at the end.
-  virtual size_t Read(uint8_t* out, size_t bytes) = 0;
+  virtual size_t read(uint8_t* out, size_t bytes) = 0;
   // Moves to a byte position of the decoded data; false when it cannot.
-  virtual bool Seek(uint64_t byte_position) = 0;
+  virtual bool seek(uint64_t byte_position) = 0;
   // The decoded length in bytes; 0 when unknown.
-  virtual uint64_t Length() const = 0;
+  virtual uint64_t length() const = 0;
 };
 
 class Mixer;
@@ -100,25 +100,25 @@ class Voice {
   uint64_t length() const;
 
   // Clamped to kSilentVolume..0.
-  void SetVolume(int32_t hundredths);
-  int32_t GetVolume() const;
+  void set_volume(int32_t hundredths);
+  int32_t get_volume() const;
   // Clamped to kPanLeft..kPanRight.
-  void SetPan(int32_t pan);
-  int32_t GetPan() const;
+  void set_pan(int32_t pan);
+  int32_t get_pan() const;
   // Samples per second, clamped to kMinFrequency..kMaxFrequency.
-  void SetFrequency(uint32_t hz);
-  uint32_t GetFrequency() const;
+  void set_frequency(uint32_t hz);
+  uint32_t get_frequency() const;
 
   // Plays from the current position.
-  void Play(bool looping);
-  // Stops where it is; Play goes on from there.
-  void Stop();
-  bool IsPlaying() const;
-  bool IsLooping() const;
+  void play(bool looping);
+  // Stops where it is; play goes on from there.
+  void stop();
+  bool is_playing() const;
+  bool is_looping() const;
   // The play position in bytes of the source's format.
-  uint64_t GetPosition() const;
+  uint64_t get_position() const;
   // A position past the end is taken as the end. For a stream this seeks its source.
-  bool SetPosition(uint64_t bytes);
+  bool set_position(uint64_t bytes);
 
  private:
   friend class Mixer;
@@ -135,33 +135,33 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   // Frames of a stream's ring (about 0.74 s at 44.1 kHz).
   static constexpr size_t kStreamRingFrames = 32768;
 
-  static std::shared_ptr<Mixer> Create();
+  static std::shared_ptr<Mixer> create();
   ~Mixer();
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   // A stopped voice over the samples at full volume, centred, at the samples' own rate; null
   // when the samples are null or kMaxVoices exist.
-  std::unique_ptr<Voice> CreateVoice(std::shared_ptr<const SampleData> samples);
+  std::unique_ptr<Voice> create_voice(std::shared_ptr<const SampleData> samples);
   // A stopped voice over a stream; null for a source whose format is not 16-bit 1-2 channel,
   // or when kMaxVoices exist.
-  std::unique_ptr<Voice> CreateStream(std::unique_ptr<StreamSource> source);
+  std::unique_ptr<Voice> create_stream(std::unique_ptr<StreamSource> source);
   size_t voice_count() const;
 
   // Adds every playing voice into `frames` stereo frames and writes them, scaled by the
   // master volume and clipped, to `out`. The output thread's side.
-  void Mix(int16_t* out, size_t frames);
+  void mix(int16_t* out, size_t frames);
   // Decodes ahead for every stream until its ring is full or its source ends.
-  void FeedStreams();
+  void feed_streams();
   // The null device: feeds the streams and mixes `frames` frames into memory.
-  std::vector<int16_t> Render(size_t frames);
+  std::vector<int16_t> render(size_t frames);
 
  private:
   friend class Voice;
   Mixer();
-  void Remove(VoiceState* state);
-  std::unique_ptr<Voice> Add(std::unique_ptr<VoiceState> state, const PcmFormat& format);
-  void FeedStream(VoiceState& s);
+  void remove(VoiceState* state);
+  std::unique_ptr<Voice> add(std::unique_ptr<VoiceState> state, const PcmFormat& format);
+  void feed_stream(VoiceState& s);
 
   // Held by the feeder while it decodes, and by the main thread around a stream's seek and
   // removal; taken before mutex_ when both are held.

@@ -49,7 +49,7 @@ bool cut_end_line(std::string_view& text) {
   return false;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
+bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
@@ -61,7 +61,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // The components of a key or section path, or nothing when one is empty, "." or "..".
-std::optional<std::vector<std::string>> Components(std::string_view path) {
+std::optional<std::vector<std::string>> components(std::string_view path) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (true) {
@@ -77,9 +77,9 @@ std::optional<std::vector<std::string>> Components(std::string_view path) {
 }
 
 // A section path with '\' between its components; "" for the key itself.
-std::optional<std::string> SectionName(std::string_view section) {
+std::optional<std::string> section_name(std::string_view section) {
   if (section.empty()) return std::string();
-  const auto parts = Components(section);
+  const auto parts = components(section);
   if (!parts) return std::nullopt;
   std::string name;
   for (const std::string& part : *parts) name += (name.empty() ? "" : "\\") + part;
@@ -88,7 +88,7 @@ std::optional<std::string> SectionName(std::string_view section) {
 
 const char kHex[] = "0123456789abcdef";
 
-void Quote(std::string& out, std::string_view bytes) {
+void quote(std::string& out, std::string_view bytes) {
   out += '"';
   for (const char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
@@ -106,7 +106,7 @@ void Quote(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-int HexDigit(char c) {
+int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -114,7 +114,7 @@ int HexDigit(char c) {
 }
 
 // Reads a quoted text at pos; pos ends after the closing quote.
-bool Unquote(std::string_view line, size_t& pos, std::string& out) {
+bool unquote(std::string_view line, size_t& pos, std::string& out) {
   if (pos >= line.size() || line[pos] != '"') return false;
   out.clear();
   for (++pos; pos < line.size(); ++pos) {
@@ -131,9 +131,9 @@ bool Unquote(std::string_view line, size_t& pos, std::string& out) {
     if (++pos >= line.size()) return false;
     if (line[pos] == '"' || line[pos] == '\\') {
       out += line[pos];
-    } else if (line[pos] == 'x' && pos + 2 < line.size() && HexDigit(line[pos + 1]) >= 0 &&
-               HexDigit(line[pos + 2]) >= 0) {
-      out += char(HexDigit(line[pos + 1]) * 16 + HexDigit(line[pos + 2]));
+    } else if (line[pos] == 'x' && pos + 2 < line.size() && hex_digit(line[pos + 1]) >= 0 &&
+               hex_digit(line[pos + 2]) >= 0) {
+      out += char(hex_digit(line[pos + 1]) * 16 + hex_digit(line[pos + 2]));
       pos += 2;
     } else {
       return false;
@@ -143,7 +143,7 @@ bool Unquote(std::string_view line, size_t& pos, std::string& out) {
 }
 
 // An unsigned 32-bit decimal number filling the text.
-bool ReadNumber(std::string_view text, uint32_t& value) {
+bool read_number(std::string_view text, uint32_t& value) {
   if (text.empty() || text.size() > 10) return false;
   uint64_t v = 0;
   for (const char c : text) {
@@ -155,48 +155,48 @@ bool ReadNumber(std::string_view text, uint32_t& value) {
   return true;
 }
 
-bool ReadValueLine(std::string_view line, std::string& name, SettingValue& value) {
+bool read_value_line(std::string_view line, std::string& name, SettingValue& value) {
   size_t pos = 0;
-  if (!Unquote(line, pos, name) || name.empty()) return false;
+  if (!unquote(line, pos, name) || name.empty()) return false;
   if (line.substr(pos, 3) != " = ") return false;
   pos += 3;
   const size_t colon = line.find(':', pos);
-  if (colon == std::string_view::npos || !ReadNumber(line.substr(pos, colon - pos), value.type))
+  if (colon == std::string_view::npos || !read_number(line.substr(pos, colon - pos), value.type))
     return false;
   pos = colon + 1;
   value.bytes.clear();
   if (pos < line.size() && line[pos] == '"') {
-    return Unquote(line, pos, value.bytes) && pos == line.size();
+    return unquote(line, pos, value.bytes) && pos == line.size();
   }
   if (pos < line.size() && line[pos] == '#') {
     const std::string_view hex = line.substr(pos + 1);
     if (hex.size() % 2 != 0) return false;
     for (size_t i = 0; i < hex.size(); i += 2) {
-      const int high = HexDigit(hex[i]);
-      const int low = HexDigit(hex[i + 1]);
+      const int high = hex_digit(hex[i]);
+      const int low = hex_digit(hex[i + 1]);
       if (high < 0 || low < 0) return false;
       value.bytes += char(high * 16 + low);
     }
     return true;
   }
   uint32_t number = 0;
-  if (value.type != kSettingNumber || !ReadNumber(line.substr(pos), number)) return false;
+  if (value.type != kSettingNumber || !read_number(line.substr(pos), number)) return false;
   for (int i = 0; i < 4; ++i) value.bytes += char((number >> (8 * i)) & 0xFF);
   return true;
 }
 
-std::mutex& ConfigLock() {
+std::mutex& config_lock() {
   static std::mutex lock;
   return lock;
 }
 
-std::string& ConfigOverride() {
+std::string& config_override() {
   static std::string folder;
   return folder;
 }
 
 // Reads the whole file. Nothing when it cannot be read; missing is an empty text.
-std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing) {
+std::optional<std::string> read_whole_file(const std::string& path, bool& missing) {
   missing = false;
   const FileHandle file = open_file(path, kAccessRead, Sharing::all, Creation::open_existing);
   if (file == kInvalidFile) {
@@ -213,7 +213,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& missing)
   return text;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+bool write_whole_file(const std::string& path, const std::string& text) {
   const std::string temp = path + ".tmp";
   const FileHandle file =
       open_file(temp, kAccessWrite, Sharing::deny_write, Creation::create_always);
@@ -234,10 +234,10 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 // The table of the file; false when the file exists but cannot be read, or is damaged and
 // cannot be set aside. A damaged file is set aside and answers an empty table. older tells
 // that the file was of the earlier form.
-bool LoadTable(const std::string& path, SettingsTable& table, bool& older) {
+bool load_table(const std::string& path, SettingsTable& table, bool& older) {
   older = false;
   bool missing = false;
-  const std::optional<std::string> text = ReadWholeFile(path, missing);
+  const std::optional<std::string> text = read_whole_file(path, missing);
   if (!text) {
     table = SettingsTable();
     return missing;
@@ -257,7 +257,7 @@ bool LoadTable(const std::string& path, SettingsTable& table, bool& older) {
 }
 
 // Creates the folders of a path below the config folder; false when one cannot be made.
-bool MakeFolders(const std::string& folder) {
+bool make_folders(const std::string& folder) {
   for (size_t i = 1; i <= folder.size(); ++i) {
     if (i < folder.size() && folder[i] != '/') continue;
     const std::string prefix = folder.substr(0, i);
@@ -274,9 +274,9 @@ bool MakeFolders(const std::string& folder) {
 
 const SettingValue* SettingsTable::find(std::string_view section, std::string_view name) const {
   for (const Section& s : sections_) {
-    if (!SameName(s.name, section)) continue;
+    if (!same_name(s.name, section)) continue;
     for (const Entry& e : s.entries) {
-      if (SameName(e.name, name)) return &e.value;
+      if (same_name(e.name, name)) return &e.value;
     }
   }
   return nullptr;
@@ -286,7 +286,7 @@ void SettingsTable::set(std::string_view section, std::string_view name,
                         const SettingValue& value) {
   Section* target = nullptr;
   for (Section& s : sections_) {
-    if (SameName(s.name, section)) target = &s;
+    if (same_name(s.name, section)) target = &s;
   }
   if (!target) {
     // The key's own values come first in the file.
@@ -294,7 +294,7 @@ void SettingsTable::set(std::string_view section, std::string_view name,
     target = &*sections_.insert(at, Section{std::string(section), {}});
   }
   for (Entry& e : target->entries) {
-    if (SameName(e.name, name)) {
+    if (same_name(e.name, name)) {
       e.value = value;
       return;
     }
@@ -307,11 +307,11 @@ std::string SettingsTable::write() const {
   for (const Section& s : sections_) {
     if (!s.name.empty()) {
       out += '[';
-      Quote(out, s.name);
+      quote(out, s.name);
       out += "]\n";
     }
     for (const Entry& e : s.entries) {
-      Quote(out, e.name);
+      quote(out, e.name);
       out += " = " + std::to_string(e.value.type) + ':';
       const std::string& b = e.value.bytes;
       if (e.value.type == kSettingNumber && b.size() == 4) {
@@ -319,7 +319,7 @@ std::string SettingsTable::write() const {
         for (int i = 0; i < 4; ++i) number |= uint32_t(static_cast<unsigned char>(b[i])) << (8 * i);
         out += std::to_string(number);
       } else if (e.value.type == kSettingText) {
-        Quote(out, b);
+        quote(out, b);
       } else {
         out += '#';
         for (const char c : b) {
@@ -352,15 +352,15 @@ SettingsTable::Read SettingsTable::read(std::string_view text) {
     if (line[0] == '[') {
       size_t pos = 1;
       std::string name;
-      if (Unquote(line, pos, name) && pos + 1 == line.size() && line[pos] == ']') {
-        const std::optional<std::string> checked = SectionName(name);
+      if (unquote(line, pos, name) && pos + 1 == line.size() && line[pos] == ']') {
+        const std::optional<std::string> checked = section_name(name);
         ok = checked && !checked->empty();
         if (ok) section = *checked;
       }
     } else {
       std::string name;
       SettingValue value;
-      ok = ReadValueLine(line, name, value);
+      ok = read_value_line(line, name, value);
       if (ok) set(section, name, value);
     }
     if (!ok) {
@@ -373,8 +373,8 @@ SettingsTable::Read SettingsTable::read(std::string_view text) {
 
 std::string config_folder() {
   {
-    std::lock_guard<std::mutex> hold(ConfigLock());
-    if (!ConfigOverride().empty()) return ConfigOverride();
+    std::lock_guard<std::mutex> hold(config_lock());
+    if (!config_override().empty()) return config_override();
   }
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
@@ -388,12 +388,12 @@ std::string config_folder() {
 void set_settings_damage_report(SettingsDamageReport report) { damage_report.store(report); }
 
 void set_config_folder(const std::string& folder) {
-  std::lock_guard<std::mutex> hold(ConfigLock());
-  ConfigOverride() = folder;
+  std::lock_guard<std::mutex> hold(config_lock());
+  config_override() = folder;
 }
 
 std::optional<std::string> settings_file_path(std::string_view key) {
-  const auto parts = Components(key);
+  const auto parts = components(key);
   const std::string root = config_folder();
   if (!parts || root.empty()) return std::nullopt;
   std::string path = root;
@@ -404,13 +404,13 @@ std::optional<std::string> settings_file_path(std::string_view key) {
 std::optional<SettingValue> read_setting(std::string_view key, std::string_view section,
                                          std::string_view name) {
   const std::optional<std::string> path = settings_file_path(key);
-  const std::optional<std::string> sectionName = SectionName(section);
+  const std::optional<std::string> sectionName = section_name(section);
   if (!path || !sectionName) return std::nullopt;
   SettingsTable table;
   bool older = false;
-  if (!LoadTable(*path, table, older)) return std::nullopt;
+  if (!load_table(*path, table, older)) return std::nullopt;
   // A file of the earlier form is rewritten with its end mark (a failure leaves it as it was).
-  if (older) WriteWholeFile(*path, table.write());
+  if (older) write_whole_file(*path, table.write());
   const SettingValue* value = table.find(*sectionName, name);
   if (!value) return std::nullopt;
   return *value;
@@ -419,17 +419,17 @@ std::optional<SettingValue> read_setting(std::string_view key, std::string_view 
 bool write_setting(std::string_view key, std::string_view section, std::string_view name,
                    const SettingValue& value) {
   const std::optional<std::string> path = settings_file_path(key);
-  const std::optional<std::string> sectionName = SectionName(section);
+  const std::optional<std::string> sectionName = section_name(section);
   if (!path || !sectionName || name.empty()) {
     set_last_error(EINVAL);
     return false;
   }
-  if (!MakeFolders(path->substr(0, path->rfind('/')))) return false;
+  if (!make_folders(path->substr(0, path->rfind('/')))) return false;
   SettingsTable table;
   bool older = false;
-  if (!LoadTable(*path, table, older)) return false;
+  if (!load_table(*path, table, older)) return false;
   table.set(*sectionName, name, value);
-  return WriteWholeFile(*path, table.write());
+  return write_whole_file(*path, table.write());
 }
 
 }  // namespace platform

@@ -7,12 +7,12 @@
 namespace platform::dd {
 
 namespace {
-uint32_t SdlFormat(const PixelFormat& f) {
-  if (f == PixelFormat::Rgb565()) return SDL_PIXELFORMAT_RGB565;
-  if (f == PixelFormat::Rgb555()) return SDL_PIXELFORMAT_RGB555;
-  if (f == PixelFormat::Bgr565()) return SDL_PIXELFORMAT_BGR565;
-  if (f.mBits == 32 && f.mRedMask == 0xFF && f.mBlueMask == 0xFF0000) return SDL_PIXELFORMAT_BGR888;
-  if (f.mBits == 32) return SDL_PIXELFORMAT_RGB888;
+uint32_t sdl_format(const PixelFormat& f) {
+  if (f == PixelFormat::rgb565()) return SDL_PIXELFORMAT_RGB565;
+  if (f == PixelFormat::rgb555()) return SDL_PIXELFORMAT_RGB555;
+  if (f == PixelFormat::bgr565()) return SDL_PIXELFORMAT_BGR565;
+  if (f.bits == 32 && f.red_mask == 0xFF && f.blue_mask == 0xFF0000) return SDL_PIXELFORMAT_BGR888;
+  if (f.bits == 32) return SDL_PIXELFORMAT_RGB888;
   return SDL_PIXELFORMAT_UNKNOWN;
 }
 }  // namespace
@@ -23,28 +23,28 @@ struct WindowPresenter::State {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
-  bool ownsWindow = false;
+  bool owns_window = false;
 };
 
-WindowPresenter::WindowPresenter(SDL_Window* window) : mState(std::make_unique<State>()) {
-  mState->window = window;
+WindowPresenter::WindowPresenter(SDL_Window* window) : state_(std::make_unique<State>()) {
+  state_->window = window;
   if (window != nullptr) {
-    mState->renderer = SDL_GetRenderer(window);
-    if (mState->renderer == nullptr) mState->renderer = SDL_CreateRenderer(window, -1, 0);
+    state_->renderer = SDL_GetRenderer(window);
+    if (state_->renderer == nullptr) state_->renderer = SDL_CreateRenderer(window, -1, 0);
   }
 }
 
 WindowPresenter::~WindowPresenter() {
-  if (mState->texture != nullptr) SDL_DestroyTexture(mState->texture);
-  if (mState->ownsWindow) {
-    if (mState->renderer != nullptr) SDL_DestroyRenderer(mState->renderer);
-    SDL_DestroyWindow(mState->window);
+  if (state_->texture != nullptr) SDL_DestroyTexture(state_->texture);
+  if (state_->owns_window) {
+    if (state_->renderer != nullptr) SDL_DestroyRenderer(state_->renderer);
+    SDL_DestroyWindow(state_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
 
-std::unique_ptr<WindowPresenter> WindowPresenter::OpenWindow(const std::string& title, int width,
-                                                             int height) {
+std::unique_ptr<WindowPresenter> WindowPresenter::open_window(const std::string& title, int width,
+                                                              int height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                         SDL_WINDOWPOS_UNDEFINED, width, height, 0);
@@ -53,12 +53,12 @@ std::unique_ptr<WindowPresenter> WindowPresenter::OpenWindow(const std::string& 
     return nullptr;
   }
   auto presenter = std::make_unique<WindowPresenter>(window);
-  presenter->mState->ownsWindow = true;
+  presenter->state_->owns_window = true;
   return presenter;
 }
 
-bool WindowPresenter::ReadPixels(std::vector<uint32_t>* argb, int* width, int* height) const {
-  const State& s = *mState;
+bool WindowPresenter::read_pixels(std::vector<uint32_t>* argb, int* width, int* height) const {
+  const State& s = *state_;
   if (s.renderer == nullptr || argb == nullptr) return false;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
@@ -70,32 +70,32 @@ bool WindowPresenter::ReadPixels(std::vector<uint32_t>* argb, int* width, int* h
   return true;
 }
 
-bool WindowPresenter::IsReady() const { return mState->renderer != nullptr; }
+bool WindowPresenter::is_ready() const { return state_->renderer != nullptr; }
 
-void WindowPresenter::Present(const Frame& frame) {
-  State& s = *mState;
-  if (s.renderer == nullptr || frame.mWidth <= 0 || frame.mHeight <= 0) return;
-  const uint32_t format = SdlFormat(frame.mFormat);
+void WindowPresenter::present(const Frame& frame) {
+  State& s = *state_;
+  if (s.renderer == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  const uint32_t format = sdl_format(frame.format);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return;
-  if (s.texture == nullptr || s.width != frame.mWidth || s.height != frame.mHeight ||
+  if (s.texture == nullptr || s.width != frame.width || s.height != frame.height ||
       s.format != format) {
     if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.mWidth,
-                                  frame.mHeight);
-    s.width = frame.mWidth;
-    s.height = frame.mHeight;
+    s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                  frame.height);
+    s.width = frame.width;
+    s.height = frame.height;
     s.format = format;
     if (s.texture == nullptr) return;
   }
-  const int pitch = frame.mWidth * (frame.mFormat.mBits / 8);
-  SDL_UpdateTexture(s.texture, nullptr, frame.mPixels.data(), pitch);
+  const int pitch = frame.width * (frame.format.bits / 8);
+  SDL_UpdateTexture(s.texture, nullptr, frame.pixels.data(), pitch);
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-  SDL_Rect dest{0, 0, frame.mWidth, frame.mHeight};
-  if (frame.mFullScreen && outW > 0 && outH > 0) {
-    const double scale = std::min(double(outW) / frame.mWidth, double(outH) / frame.mHeight);
-    dest.w = int(frame.mWidth * scale);
-    dest.h = int(frame.mHeight * scale);
+  SDL_Rect dest{0, 0, frame.width, frame.height};
+  if (frame.full_screen && outW > 0 && outH > 0) {
+    const double scale = std::min(double(outW) / frame.width, double(outH) / frame.height);
+    dest.w = int(frame.width * scale);
+    dest.h = int(frame.height * scale);
     dest.x = (outW - dest.w) / 2;
     dest.y = (outH - dest.h) / 2;
   }

@@ -23,18 +23,18 @@ class WindowPresenter : public Presenter {
 
   // A presenter on a window of its own (hidden under the dummy video driver); null when the
   // video system or the window cannot be started.
-  static std::unique_ptr<WindowPresenter> OpenWindow(const std::string& title, int width,
-                                                     int height);
+  static std::unique_ptr<WindowPresenter> open_window(const std::string& title, int width,
+                                                      int height);
 
-  void Present(const Frame& frame) override;
+  void present(const Frame& frame) override;
   // False when the renderer could not be made; frames are then dropped.
-  bool IsReady() const;
+  bool is_ready() const;
   // What the window shows, as 0xAARRGGBB words row after row; false when it cannot be read.
-  bool ReadPixels(std::vector<uint32_t>* argb, int* width, int* height) const;
+  bool read_pixels(std::vector<uint32_t>* argb, int* width, int* height) const;
 
  private:
   struct State;
-  std::unique_ptr<State> mState;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform::dd

@@ -29,7 +29,7 @@ inline void CheckDecoded(Lark::DSoundManager& manager, int id, bool loaded) {
   if (!instance) __builtin_trap();
   instance->ShiftPitch(7);
   instance->Play(false, false);
-  manager.mixer()->Render(64);
+  manager.Mixer()->render(64);
   instance->Release();
   manager.UnloadSound(id);
 }

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* ending = size > 0 && (data[0] & 1) ? ".ogg" : ".wav";
   if (!files.write(ending, data, size) || !music->LoadSong(1, files.path(ending))) return 0;
   music->PlaySong(1, 0, false);
-  fuzz_support::NullDeviceSoundManager().mixer()->Render(512);
+  fuzz_support::NullDeviceSoundManager().Mixer()->render(512);
   music->PlaySong(1, int(size / 2), true);
-  fuzz_support::NullDeviceSoundManager().mixer()->Render(512);
+  fuzz_support::NullDeviceSoundManager().Mixer()->render(512);
   music->UnloadSong(1);
   return 0;
 }

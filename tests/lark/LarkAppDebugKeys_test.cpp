@@ -56,8 +56,8 @@ class DebugKeyFiles : public lark_test::AppFixture {
     platform::set_config_folder(mConfig.path().string());
     // The desktop the primary surface stands for covers the work area, so the whole window is
     // on it.
-    platform::dd::Hooks().mDesktopWidth = 1600;
-    platform::dd::Hooks().mDesktopHeight = 1000;
+    platform::dd::hooks().desktop_width = 1600;
+    platform::dd::hooks().desktop_height = 1000;
     mApp.Init();
     mApp.mDebugKeysEnabled = true;
     mFill.Resize(0, 0, mApp.mWidth, mApp.mHeight);
@@ -119,22 +119,22 @@ TEST_F(DebugKeyFiles, ScreenshotsTakeTheNumberAfterTheLargest) {
 TEST_F(DebugKeyFiles, TheScreenshotHoldsThePresentedFrameWithItsOverlay) {
   mApp.mShowInfoOverlay = true;
   mApp.DrawDirtyStuff();
-  const platform::dd::Frame shown = mApp.mDDInterface->mDirectDraw7->ShownFrame();
-  ASSERT_EQ(shown.mWidth, mApp.mWidth);
-  ASSERT_EQ(shown.mHeight, mApp.mHeight);
+  const platform::dd::Frame shown = mApp.mDDInterface->mDirectDraw7->shown_frame();
+  ASSERT_EQ(shown.width, mApp.mWidth);
+  ASSERT_EQ(shown.height, mApp.mHeight);
   Press(kKeyF11);
   const auto shot =
       ImageLib::GetPNGImage((fs::path(mDataFolder) / "_screenshots" / "image1.png").string());
   ASSERT_NE(shot, nullptr);
-  ASSERT_EQ(shot->mWidth, shown.mWidth);
-  ASSERT_EQ(shot->mHeight, shown.mHeight);
+  ASSERT_EQ(shot->mWidth, shown.width);
+  ASSERT_EQ(shot->mHeight, shown.height);
   // The fill widget's colour, far from the overlay.
-  const uint32_t fill = shot->Row(shown.mHeight - 10)[shown.mWidth - 10];
+  const uint32_t fill = shot->Row(shown.height - 10)[shown.width - 10];
   int different = 0;
   int notFill = 0;
-  for (int y = 0; y < shown.mHeight; ++y) {
-    for (int x = 0; x < shown.mWidth; ++x) {
-      if (shot->Row(y)[x] != shown.ArgbAt(x, y)) ++different;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      if (shot->Row(y)[x] != shown.argb_at(x, y)) ++different;
       if (shot->Row(y)[x] != fill) ++notFill;
     }
   }

@@ -9,8 +9,11 @@
 #include "lark/AppFolders.h"
 #include "lark/LarkAppBase.h"
 #include "lark/PerformanceTimer.h"
+#include "platform/AudioDevice.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemSound.h"
 #include "platform/WindowMessages.h"
+#include "support/platform/SoundFiles.h"
 #include "support/vorna/LogCapture.h"
 
 namespace Lark {
@@ -429,10 +432,15 @@ class DeveloperKeys : public lark_test::AppFixture {
   testing_support::TempDir mConfig;
 };
 
+// Ctrl+Alt+D switches the developer keys, with the system's sound, only where the setting allows.
 TEST_F(DeveloperKeys, CtrlAltDWorksOnlyWithTheDeveloperSetting) {
+  platform::ScopedAudioDeviceKind audio(platform::AudioDeviceKind::null);
+  const std::string sound =
+      mConfig.write("menu.wav", testing_support::WavFile(std::string(400, '\x80'), 1, 22050, 8));
   for (const bool allowed : {false, true}) {
     lark_test::TestApp app;
     app.mRegKey = "Kestrova17\\DevKeys";
+    app.mDeveloperKeysSound = sound;
     if (allowed) {
       const uint8_t one[4] = {1, 0, 0, 0};
       ASSERT_TRUE(app.WriteRegistryValue("DeveloperKeys", 4, one, 4));
@@ -440,6 +448,9 @@ TEST_F(DeveloperKeys, CtrlAltDWorksOnlyWithTheDeveloperSetting) {
     app.Init();
     Press(app, 'D', {VK_CONTROL, VK_MENU});
     EXPECT_EQ(app.mDebugKeysEnabled, allowed);
+    EXPECT_EQ(platform::playing_sound_files(), allowed ? 1u : 0u);
+    if (const auto device = platform::AudioDevice::open()) device->mixer().render(1000);
+    EXPECT_EQ(platform::playing_sound_files(), 0u);
     Press(app, 0x79);  // F10
     EXPECT_EQ(app.mStepMode, allowed ? 1 : 0);
   }

@@ -33,10 +33,10 @@ class ThreeDApp : public TestApp {
 class AppFallbackTest : public AppFixture {
  protected:
   void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     Lark::gD3DLastError.clear();
   }
-  void TearDown() override { gpu::Direct3D::ClearHooks(); }
+  void TearDown() override { gpu::Direct3D::clear_hooks(); }
 };
 
 TEST_F(AppFallbackTest, FramesPresentThroughTheDeviceUntilAFailureSwitchesTo2D) {
@@ -56,14 +56,14 @@ TEST_F(AppFallbackTest, FramesPresentThroughTheDeviceUntilAFailureSwitchesTo2D) 
     g.SetColor(Lark::Color(0, 255, 0, 255));
     g.FillRect(0, 0, 4, 4);
   }
-  const uint64_t presents = d3d->Interface().GetDevice()->Presents();
+  const uint64_t presents = d3d->Interface().GetDevice()->presents();
   app.Redraw(0);
-  EXPECT_EQ(d3d->Interface().GetDevice()->Presents(), presents + 1);
-  EXPECT_EQ(d3d->Interface().GetDevice()->LastPresented().pixels[0], 0xFF00FF00u);
+  EXPECT_EQ(d3d->Interface().GetDevice()->presents(), presents + 1);
+  EXPECT_EQ(d3d->Interface().GetDevice()->last_presented().pixels[0], 0xFF00FF00u);
 
   // A draw the device refuses: the next redraw leaves 3-D mode and the application goes on in
   // software with a display set up again.
-  gpu::Direct3D::FailCalls(gpu::Call::kDraw, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::draw, 1);
   {
     Lark::Graphics g(app.mDDInterface->GetScreenImage());
     g.FillRect(0, 0, 4, 4);
@@ -102,7 +102,7 @@ class StoredChoiceApp : public TestApp {
 TEST_F(AppFallbackTest, ADeviceThatCannotBeMadeLeavesTheProgramInSoftwareWithOneLogLine) {
   const std::string key = "LarkTests\\DeviceFails";
   testing_support::LogCapture log;
-  gpu::Direct3D::FailCalls(gpu::Call::kCreateDevice, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::create_device, 1);
   {
     ThreeDApp app;
     app.mRegKey = key;
@@ -168,7 +168,7 @@ TEST_F(AppFallbackTest, TheScreenshotHoldsThePresentedFrame) {
   ASSERT_TRUE(app.DrawDirtyStuff());
   auto* d3d = dynamic_cast<Lark::D3DDisplay*>(app.mD3DInterface);
   ASSERT_NE(d3d, nullptr);
-  const gpu::PresentedFrame presented = d3d->Interface().GetDevice()->LastPresented();
+  const gpu::PresentedFrame presented = d3d->Interface().GetDevice()->last_presented();
   ASSERT_GT(presented.pixels.size(), 0u);
 
   app.TakeScreenshot();

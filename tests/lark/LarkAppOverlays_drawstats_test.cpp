@@ -99,7 +99,7 @@ TEST_F(DrawStats, AMemoryImageBlitThroughAMatrixReportsItsTwoTrianglesAndPixels)
 class DrawStats3D : public DrawStats {
  protected:
   void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     mSaved = GetTextureLimits();
     gD3DLastError.clear();
     mDisplay = std::make_unique<D3DInterface>();
@@ -109,7 +109,7 @@ class DrawStats3D : public DrawStats {
     if (mDisplay == nullptr) return;
     for (auto& image : mImages) mDisplay->ReleaseImageTexture(image.get());
     mDisplay.reset();
-    gpu::Direct3D::ClearHooks();
+    gpu::Direct3D::clear_hooks();
     GetTextureLimits() = mSaved;
   }
   // `count` small triangles, each with texture coordinates u0..u1 and 0..0.5 of the image (a
@@ -124,7 +124,7 @@ class DrawStats3D : public DrawStats {
     }
     return v;
   }
-  uint64_t Draws() { return mDisplay->GetDevice()->DrawCalls(); }
+  uint64_t Draws() { return mDisplay->GetDevice()->draw_calls(); }
 
   std::unique_ptr<D3DInterface> mDisplay;
   Graphics mG;
@@ -182,7 +182,7 @@ TEST_F(DrawStats3D, ARelockWithNothingToDrawStillCountsOneCall) {
   MemoryImage* twoPieces = Image(300, 8);
   ASSERT_TRUE(mDisplay->PrepareImageTexture(twoPieces));
   const std::vector<TexturedVertex> v = Triangles(3, 0.1f, 0.5f);
-  gpu::Direct3D::FailCalls(gpu::Call::kLockVertexBuffer, 100);
+  gpu::Direct3D::fail_calls(gpu::Call::lock_vertex_buffer, 100);
   const uint64_t before = Draws();
   Take();
   mDisplay->DrawTrianglesTex(v.data(), 3, Color(255, 255, 255, 255), 0, twoPieces, &mG, 0, 0, false,

@@ -7,6 +7,7 @@
 
 #include "lark/AppFolders.h"
 #include "lark/app_fixture.h"
+#include "lark/graphics/DDImage.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Dialog.h"
 #include "platform/Clipboard.h"
@@ -203,6 +204,49 @@ TEST_F(AppServicesTest, StringTableKeepsTheFirstTextAndClipboardRoundTrips) {
   mApp.mPlayingBack = true;
   mApp.CopyToClipboard("replayed");
   EXPECT_EQ(platform::clipboard_text(), "gr\xC3\xBC\xC3\x9F \xF0\x9F\x8C\xB8");
+}
+
+// A copy holds the drawn picture (whole, or the part under a rectangle), the cell grid and its
+// own copy of the animation information.
+TEST_F(AppServicesTest, CopyImageDrawsThePictureAndTakesOverGridAndAnimation) {
+  const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  Lark::MemoryImage source(&mApp);
+  source.Create(4, 2);
+  for (int i = 0; i < 8; ++i) source.GetBits()[i] = colours[(i % 4 + i / 4) % 4];
+  source.MarkBitsChanged();
+  source.mNumCols = 2;
+  source.mAnimInfo = std::make_unique<Lark::AnimInfo>();
+  source.mAnimInfo->mKind = Lark::AnimInfo::kLoop;
+  source.mAnimInfo->mFrameMap = {1, 0};
+
+  const struct {
+    const char* name;
+    Lark::Rect rect;
+  } cases[] = {{"whole", {0, 0, 4, 2}}, {"part", {1, 1, 3, 1}}, {"beyond", {2, 0, 4, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool whole = std::string(c.name) == "whole";
+    std::unique_ptr<Lark::DDImage> copy(whole ? mApp.CopyImage(&source)
+                                              : mApp.CopyImage(&source, c.rect));
+    ASSERT_EQ(copy->GetWidth(), c.rect.mWidth);
+    ASSERT_EQ(copy->GetHeight(), c.rect.mHeight);
+    const uint32_t* bits = copy->GetBits();
+    for (int y = 0; y < c.rect.mHeight; ++y)
+      for (int x = 0; x < c.rect.mWidth; ++x) {
+        const int sx = x + c.rect.mX, sy = y + c.rect.mY;
+        const uint32_t want = sx < 4 ? source.GetBits()[sy * 4 + sx] : 0;
+        for (int shift : {0, 8, 16})  // the software blit may round a channel down by one
+          EXPECT_NEAR(int(bits[y * c.rect.mWidth + x] >> shift & 0xFF), int(want >> shift & 0xFF),
+                      1)
+              << x << "," << y;
+      }
+    EXPECT_EQ(copy->mNumRows, 1);
+    EXPECT_EQ(copy->mNumCols, 2);
+    ASSERT_NE(copy->mAnimInfo, nullptr);
+    EXPECT_NE(copy->mAnimInfo.get(), source.mAnimInfo.get());
+    EXPECT_EQ(copy->mAnimInfo->mKind, Lark::AnimInfo::kLoop);
+    EXPECT_EQ(copy->mAnimInfo->mFrameMap, (std::vector<int>{1, 0}));
+  }
 }
 
 TEST_F(AppServicesTest, SharedImagesIgnoreLetterCaseAndGoAtTheNextUpdate) {

@@ -48,7 +48,7 @@ class FakeDisplay : public Lark::DDInterface {
     }
     const bool is3D = mApp->mIs3D;
     mApp->mIs3D = false;
-    platform::dd::Hooks().mMonitorFrequency = mRate;
+    platform::dd::hooks().monitor_frequency = mRate;
     const int result = DDInterface::Init(window, windowed);
     mApp->mIs3D = is3D;
     mIs3D = is3D;
@@ -120,11 +120,11 @@ class AppFixture : public ::testing::Test {
     platform::set_work_area_override(platform::WindowRect{0, 0, 1600, 1000});
     Lark::LarkAppBase::SetExitHandler([](int code) { throw ExitCalled{code}; });
     platform::headless_message_box().clear();
-    platform::dd::ResetHooks();
+    platform::dd::reset_hooks();
     Drain();
   }
   ~AppFixture() override {
-    platform::dd::ResetHooks();
+    platform::dd::reset_hooks();
     Lark::LarkAppBase::SetExitHandler(nullptr);
     platform::set_work_area_override(std::nullopt);
     platform::set_config_folder("");

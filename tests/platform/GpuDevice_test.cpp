@@ -11,24 +11,24 @@ namespace {
 class GpuDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     gpu::PresentParams params;
-    params.backBufferWidth = 8;
-    params.backBufferHeight = 6;
-    params.backBufferCount = 2;
+    params.back_buffer_width = 8;
+    params.back_buffer_height = 6;
+    params.back_buffer_count = 2;
     gpu::Device* device = nullptr;
-    ASSERT_EQ(d3d.CreateDevice(&params, &device), gpu::kOk);
+    ASSERT_EQ(d3d.create_device(&params, &device), gpu::kOk);
     dev.reset(device);
-    dev->SetRenderState(gpu::kRsCullMode, gpu::kCullNone);
+    dev->set_render_state(gpu::kRsCullMode, gpu::kCullNone);
   }
-  void TearDown() override { gpu::Direct3D::ClearHooks(); }
+  void TearDown() override { gpu::Direct3D::clear_hooks(); }
 
   static gpu::TLVertex V(float x, float y, uint32_t color, float u = 0, float v = 0) {
     return gpu::TLVertex{x, y, 0, 1, color, 0, u, v, 0, 0};
   }
   uint32_t Pixel(int x, int y) {
     gpu::PresentedFrame frame;
-    dev->ReadBackBuffer(&frame);
+    dev->read_back_buffer(&frame);
     return frame.pixels[static_cast<size_t>(y * frame.width + x)];
   }
   // A rectangle of two triangles over pixels [x0, x1) x [y0, y1).
@@ -37,7 +37,7 @@ class GpuDeviceTest : public ::testing::Test {
     x0 -= 0.5f, y0 -= 0.5f, x1 -= 0.5f, y1 -= 0.5f;
     gpu::TLVertex v[6] = {V(x0, y0, color, 0, 0), V(x1, y0, color, 1, 0), V(x1, y1, color, 1, 1),
                           V(x0, y0, color, 0, 0), V(x1, y1, color, 1, 1), V(x0, y1, color, 0, 1)};
-    ASSERT_EQ(dev->DrawPrimitiveUP(gpu::kTriangleList, 2, v, sizeof(gpu::TLVertex)), gpu::kOk);
+    ASSERT_EQ(dev->draw_primitive_up(gpu::kTriangleList, 2, v, sizeof(gpu::TLVertex)), gpu::kOk);
   }
 
   gpu::Direct3D d3d;
@@ -45,21 +45,21 @@ class GpuDeviceTest : public ::testing::Test {
 };
 
 TEST_F(GpuDeviceTest, ClearsAndPresentsTopDown) {
-  ASSERT_EQ(dev->Clear(0xFF102030), gpu::kOk);
-  ASSERT_EQ(dev->Present(), gpu::kOk);
-  const gpu::PresentedFrame& frame = dev->LastPresented();
+  ASSERT_EQ(dev->clear(0xFF102030), gpu::kOk);
+  ASSERT_EQ(dev->present(), gpu::kOk);
+  const gpu::PresentedFrame& frame = dev->last_presented();
   ASSERT_EQ(frame.width, 8);
   ASSERT_EQ(frame.height, 6);
   EXPECT_EQ(frame.pixels[0], 0xFF102030u);
-  EXPECT_EQ(dev->Presents(), 1u);
+  EXPECT_EQ(dev->presents(), 1u);
 }
 
 TEST_F(GpuDeviceTest, OnePixelQuadCoversExactlyThatPixelWithRowsTopDown) {
-  dev->Clear(0xFF000000);
+  dev->clear(0xFF000000);
   Quad(2, 1, 3, 2, 0xFFFF0000);
-  EXPECT_EQ(dev->DrawCalls(), 1u);
+  EXPECT_EQ(dev->draw_calls(), 1u);
   gpu::PresentedFrame frame;
-  dev->ReadBackBuffer(&frame);
+  dev->read_back_buffer(&frame);
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       uint32_t want = (x == 2 && y == 1) ? 0xFFFF0000u : 0xFF000000u;
@@ -81,9 +81,9 @@ TEST_F(GpuDeviceTest, TexturesUploadInEachFormatAndStartZeroed) {
   };
   for (const Case& c : cases) {
     gpu::Texture* t = nullptr;
-    ASSERT_EQ(dev->CreateTexture(2, 2, 0, c.format, gpu::kPoolManaged, &t), gpu::kOk);
+    ASSERT_EQ(dev->create_texture(2, 2, 0, c.format, gpu::kPoolManaged, &t), gpu::kOk);
     gpu::LockedRect locked;
-    ASSERT_EQ(t->Lock(&locked, 0), gpu::kOk);
+    ASSERT_EQ(t->lock(&locked, 0), gpu::kOk);
     // A new texture is zeroed.
     for (int i = 0; i < locked.pitch * 2; ++i) {
       ASSERT_EQ(static_cast<uint8_t*>(locked.bits)[i], 0);
@@ -93,28 +93,28 @@ TEST_F(GpuDeviceTest, TexturesUploadInEachFormatAndStartZeroed) {
     } else {
       static_cast<uint16_t*>(locked.bits)[0] = static_cast<uint16_t>(c.texel);
     }
-    ASSERT_EQ(t->Unlock(), gpu::kOk);
-    dev->SetTexture(0, t);
-    dev->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
-    dev->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopSelectArg1);
-    dev->Clear(0xFF000000);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
+    dev->set_texture(0, t);
+    dev->set_texture_stage_state(0, gpu::kTssColorOp, gpu::kTopSelectArg1);
+    dev->set_texture_stage_state(0, gpu::kTssAlphaOp, gpu::kTopSelectArg1);
+    dev->clear(0xFF000000);
     Quad(0, 0, 2, 2, 0xFFFFFFFF);  // texel (0,0) lands on pixel (0,0)
     EXPECT_EQ(Pixel(0, 0), c.shown) << c.format;
-    dev->SetTexture(0, nullptr);
-    t->Release();
+    dev->set_texture(0, nullptr);
+    t->release();
   }
 }
 
 TEST_F(GpuDeviceTest, AlphaTestDiscardsZeroAlphaAndBlendsTheRest) {
-  dev->Clear(0xFF0000FF);
-  dev->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-  dev->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-  dev->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-  dev->SetRenderState(gpu::kRsAlphaTestEnable, 1);
-  dev->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
-  dev->SetRenderState(gpu::kRsAlphaRef, 0);
-  dev->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
-  dev->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+  dev->clear(0xFF0000FF);
+  dev->set_render_state(gpu::kRsAlphaBlendEnable, 1);
+  dev->set_render_state(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+  dev->set_render_state(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+  dev->set_render_state(gpu::kRsAlphaTestEnable, 1);
+  dev->set_render_state(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+  dev->set_render_state(gpu::kRsAlphaRef, 0);
+  dev->set_texture_stage_state(0, gpu::kTssColorOp, gpu::kTopModulate);
+  dev->set_texture_stage_state(0, gpu::kTssAlphaOp, gpu::kTopModulate);
   Quad(0, 0, 1, 1, 0x00FF0000);
   Quad(1, 0, 2, 1, 0x80FF0000);
   EXPECT_EQ(Pixel(0, 0), 0xFF0000FFu);
@@ -125,66 +125,66 @@ TEST_F(GpuDeviceTest, AlphaTestDiscardsZeroAlphaAndBlendsTheRest) {
 
 TEST_F(GpuDeviceTest, RenderTargetReadsBackTopDownWithMaxAlpha) {
   gpu::Texture* target = nullptr;
-  ASSERT_EQ(
-      dev->CreateTexture(4, 4, gpu::kUsageRenderTarget, gpu::kA8R8G8B8, gpu::kPoolDefault, &target),
-      gpu::kOk);
-  ASSERT_EQ(dev->SetRenderTarget(target), gpu::kOk);
-  dev->Clear(0x00000000);
-  dev->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-  dev->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
-  dev->SetRenderState(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
-  dev->SetRenderState(gpu::kRsSeparateAlphaBlendEnable, 1);
-  dev->SetRenderState(gpu::kRsSrcBlendAlpha, gpu::kBlendOne);
-  dev->SetRenderState(gpu::kRsDestBlendAlpha, gpu::kBlendOne);
-  dev->SetRenderState(gpu::kRsBlendOpAlpha, gpu::kBlendOpMax);
-  dev->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+  ASSERT_EQ(dev->create_texture(4, 4, gpu::kUsageRenderTarget, gpu::kA8R8G8B8, gpu::kPoolDefault,
+                                &target),
+            gpu::kOk);
+  ASSERT_EQ(dev->set_render_target(target), gpu::kOk);
+  dev->clear(0x00000000);
+  dev->set_render_state(gpu::kRsAlphaBlendEnable, 1);
+  dev->set_render_state(gpu::kRsSrcBlend, gpu::kBlendSrcAlpha);
+  dev->set_render_state(gpu::kRsDestBlend, gpu::kBlendInvSrcAlpha);
+  dev->set_render_state(gpu::kRsSeparateAlphaBlendEnable, 1);
+  dev->set_render_state(gpu::kRsSrcBlendAlpha, gpu::kBlendOne);
+  dev->set_render_state(gpu::kRsDestBlendAlpha, gpu::kBlendOne);
+  dev->set_render_state(gpu::kRsBlendOpAlpha, gpu::kBlendOpMax);
+  dev->set_texture_stage_state(0, gpu::kTssAlphaOp, gpu::kTopModulate);
   Quad(0, 0, 4, 1, 0x80FFFFFF);
   Quad(0, 0, 4, 1, 0x40FFFFFF);
   uint32_t pixels[16];
-  ASSERT_EQ(dev->GetRenderTargetData(target, pixels), gpu::kOk);
+  ASSERT_EQ(dev->get_render_target_data(target, pixels), gpu::kOk);
   EXPECT_EQ(pixels[0] >> 24, 0x80u);  // the larger alpha stays
   EXPECT_EQ(pixels[4], 0u);           // the second row is untouched
-  dev->SetRenderTarget(nullptr);
-  target->Release();
+  dev->set_render_target(nullptr);
+  target->release();
 }
 
 TEST_F(GpuDeviceTest, LostDeviceResetsOnlyWithVideoMemoryReleased) {
   gpu::VertexBuffer* buffer = nullptr;
-  ASSERT_EQ(dev->CreateVertexBuffer(400, gpu::kUsageDynamic, gpu::kVertexFormatTL,
-                                    gpu::kPoolDefault, &buffer),
+  ASSERT_EQ(dev->create_vertex_buffer(400, gpu::kUsageDynamic, gpu::kVertexFormatTL,
+                                      gpu::kPoolDefault, &buffer),
             gpu::kOk);
-  dev->LoseDevice();
-  EXPECT_EQ(dev->TestCooperativeLevel(), gpu::kDeviceLost);
-  EXPECT_EQ(dev->Present(), gpu::kDeviceLost);
-  dev->AllowReset();
-  EXPECT_EQ(dev->TestCooperativeLevel(), gpu::kDeviceNotReset);
-  gpu::PresentParams params = dev->Params();
-  EXPECT_EQ(dev->Reset(&params), gpu::kInvalidCall);  // the buffer still lives
-  buffer->Release();
-  EXPECT_EQ(dev->Reset(&params), gpu::kOk);
-  EXPECT_EQ(dev->TestCooperativeLevel(), gpu::kOk);
+  dev->lose_device();
+  EXPECT_EQ(dev->test_cooperative_level(), gpu::kDeviceLost);
+  EXPECT_EQ(dev->present(), gpu::kDeviceLost);
+  dev->allow_reset();
+  EXPECT_EQ(dev->test_cooperative_level(), gpu::kDeviceNotReset);
+  gpu::PresentParams params = dev->params();
+  EXPECT_EQ(dev->reset(&params), gpu::kInvalidCall);  // the buffer still lives
+  buffer->release();
+  EXPECT_EQ(dev->reset(&params), gpu::kOk);
+  EXPECT_EQ(dev->test_cooperative_level(), gpu::kOk);
 }
 
 TEST_F(GpuDeviceTest, StreamDrawsReadTheLockedRanges) {
   gpu::VertexBuffer* buffer = nullptr;
-  ASSERT_EQ(dev->CreateVertexBuffer(40 * 12, gpu::kUsageDynamic, gpu::kVertexFormatTL,
-                                    gpu::kPoolDefault, &buffer),
+  ASSERT_EQ(dev->create_vertex_buffer(40 * 12, gpu::kUsageDynamic, gpu::kVertexFormatTL,
+                                      gpu::kPoolDefault, &buffer),
             gpu::kOk);
   void* bits = nullptr;
-  ASSERT_EQ(buffer->Lock(40 * 6, 40 * 6, &bits, gpu::kLockNoOverwrite), gpu::kOk);
+  ASSERT_EQ(buffer->lock(40 * 6, 40 * 6, &bits, gpu::kLockNoOverwrite), gpu::kOk);
   auto* v = static_cast<gpu::TLVertex*>(bits);
   const uint32_t green = 0xFF00FF00;
   v[0] = V(-0.5f, -0.5f, green), v[1] = V(0.5f, -0.5f, green), v[2] = V(0.5f, 0.5f, green);
   v[3] = V(-0.5f, -0.5f, green), v[4] = V(0.5f, 0.5f, green), v[5] = V(-0.5f, 0.5f, green);
-  EXPECT_EQ(dev->DrawPrimitive(gpu::kTriangleList, 6, 2), gpu::kInvalidCall);  // no stream yet
-  ASSERT_EQ(buffer->Unlock(), gpu::kOk);
-  dev->SetStreamSource(0, buffer, 0, 40);
-  dev->Clear(0xFF000000);
-  ASSERT_EQ(dev->DrawPrimitive(gpu::kTriangleList, 6, 2), gpu::kOk);
-  EXPECT_EQ(dev->DrawPrimitive(gpu::kTriangleList, 7, 2), gpu::kInvalidCall);  // past the end
+  EXPECT_EQ(dev->draw_primitive(gpu::kTriangleList, 6, 2), gpu::kInvalidCall);  // no stream yet
+  ASSERT_EQ(buffer->unlock(), gpu::kOk);
+  dev->set_stream_source(0, buffer, 0, 40);
+  dev->clear(0xFF000000);
+  ASSERT_EQ(dev->draw_primitive(gpu::kTriangleList, 6, 2), gpu::kOk);
+  EXPECT_EQ(dev->draw_primitive(gpu::kTriangleList, 7, 2), gpu::kInvalidCall);  // past the end
   EXPECT_EQ(Pixel(0, 0), green);
   EXPECT_EQ(Pixel(1, 0), 0xFF000000u);
-  buffer->Release();
+  buffer->release();
 }
 
 }  // namespace

@@ -11,21 +11,21 @@ namespace {
 class MemoryDisplayTest : public ::testing::Test {
  protected:
   MemoryDisplayTest() {
-    ResetHooks();
-    Hooks().mDesktopWidth = 32;
-    Hooks().mDesktopHeight = 24;
-    EXPECT_EQ(FindCreateFunction("DirectDrawCreateEx")(&device), kOk);
+    reset_hooks();
+    hooks().desktop_width = 32;
+    hooks().desktop_height = 24;
+    EXPECT_EQ(find_create_function("DirectDrawCreateEx")(&device), kOk);
   }
-  ~MemoryDisplayTest() override { ResetHooks(); }
+  ~MemoryDisplayTest() override { reset_hooks(); }
 
   std::shared_ptr<Surface> Plain(int w, int h) {
     SurfaceDesc desc;
-    desc.mFlags = kDescCaps | kDescWidth | kDescHeight;
-    desc.mCaps = kCapsOffscreenPlain | kCapsSystemMemory;
-    desc.mWidth = w;
-    desc.mHeight = h;
+    desc.flags = kDescCaps | kDescWidth | kDescHeight;
+    desc.caps = kCapsOffscreenPlain | kCapsSystemMemory;
+    desc.width = w;
+    desc.height = h;
     std::shared_ptr<Surface> s;
-    EXPECT_EQ(device->CreateSurface(desc, &s), kOk);
+    EXPECT_EQ(device->create_surface(desc, &s), kOk);
     return s;
   }
 
@@ -34,99 +34,99 @@ class MemoryDisplayTest : public ::testing::Test {
 
 TEST_F(MemoryDisplayTest, BlitCopiesStretchesAndSkipsTheKey) {
   auto source = Plain(2, 2);
-  source->SetPixelAt(0, 0, 0x0001);
-  source->SetPixelAt(1, 0, 0x0002);
-  source->SetPixelAt(0, 1, 0x0003);
-  source->SetPixelAt(1, 1, 0x0004);
+  source->set_pixel_at(0, 0, 0x0001);
+  source->set_pixel_at(1, 0, 0x0002);
+  source->set_pixel_at(0, 1, 0x0003);
+  source->set_pixel_at(1, 1, 0x0004);
   auto dest = Plain(4, 4);
-  for (int i = 0; i < 16; ++i) dest->SetPixelAt(i % 4, i / 4, 0x7777);
+  for (int i = 0; i < 16; ++i) dest->set_pixel_at(i % 4, i / 4, 0x7777);
   const Rect whole{0, 0, 4, 4};
-  ASSERT_EQ(dest->Blt(&whole, source.get(), nullptr, kBltWait), kOk);
-  EXPECT_EQ(dest->PixelAt(1, 1), 0x0001u);
-  EXPECT_EQ(dest->PixelAt(2, 1), 0x0002u);
-  EXPECT_EQ(dest->PixelAt(3, 3), 0x0004u);
+  ASSERT_EQ(dest->blt(&whole, source.get(), nullptr, kBltWait), kOk);
+  EXPECT_EQ(dest->pixel_at(1, 1), 0x0001u);
+  EXPECT_EQ(dest->pixel_at(2, 1), 0x0002u);
+  EXPECT_EQ(dest->pixel_at(3, 3), 0x0004u);
   // The key compares the RGB bits only; without the flag it is not used.
-  source->SetColorKey(0x0002, 0x0002);
-  for (int i = 0; i < 16; ++i) dest->SetPixelAt(i % 4, i / 4, 0x7777);
-  ASSERT_EQ(dest->Blt(&whole, source.get(), nullptr, kBltWait | kBltKeySrc), kOk);
-  EXPECT_EQ(dest->PixelAt(2, 0), 0x7777u);
-  EXPECT_EQ(dest->PixelAt(0, 0), 0x0001u);
+  source->set_color_key(0x0002, 0x0002);
+  for (int i = 0; i < 16; ++i) dest->set_pixel_at(i % 4, i / 4, 0x7777);
+  ASSERT_EQ(dest->blt(&whole, source.get(), nullptr, kBltWait | kBltKeySrc), kOk);
+  EXPECT_EQ(dest->pixel_at(2, 0), 0x7777u);
+  EXPECT_EQ(dest->pixel_at(0, 0), 0x0001u);
   // Rectangles outside a surface and locked surfaces are refused.
   const Rect outside{3, 3, 6, 6};
-  EXPECT_EQ(dest->Blt(&outside, source.get(), nullptr, 0), kErrInvalidParams);
-  EXPECT_EQ(dest->Blt(&whole, source.get(), &outside, 0), kErrInvalidParams);
+  EXPECT_EQ(dest->blt(&outside, source.get(), nullptr, 0), kErrInvalidParams);
+  EXPECT_EQ(dest->blt(&whole, source.get(), &outside, 0), kErrInvalidParams);
   SurfaceDesc lock;
-  ASSERT_EQ(source->Lock(&lock, kLockWait), kOk);
-  EXPECT_EQ(dest->Blt(&whole, source.get(), nullptr, 0), kErrSurfaceBusy);
-  EXPECT_EQ(source->Unlock(), kOk);
-  EXPECT_EQ(source->Unlock(), kErrNotLocked);
+  ASSERT_EQ(source->lock(&lock, kLockWait), kOk);
+  EXPECT_EQ(dest->blt(&whole, source.get(), nullptr, 0), kErrSurfaceBusy);
+  EXPECT_EQ(source->unlock(), kOk);
+  EXPECT_EQ(source->unlock(), kErrNotLocked);
 }
 
 TEST_F(MemoryDisplayTest, FailuresAndLostSurfaces) {
-  Hooks().mFailures["CreateSurface"] = {kErrOutOfMemory, 1};
+  hooks().failures["CreateSurface"] = {kErrOutOfMemory, 1};
   auto first = Plain(2, 2);
   std::shared_ptr<Surface> second;
   SurfaceDesc desc;
-  desc.mFlags = kDescCaps | kDescWidth | kDescHeight;
-  desc.mWidth = desc.mHeight = 2;
-  EXPECT_EQ(device->CreateSurface(desc, &second), kErrOutOfMemory);
+  desc.flags = kDescCaps | kDescWidth | kDescHeight;
+  desc.width = desc.height = 2;
+  EXPECT_EQ(device->create_surface(desc, &second), kErrOutOfMemory);
   EXPECT_EQ(second, nullptr);
-  device->LoseSurfaces();
+  device->lose_surfaces();
   SurfaceDesc lock;
-  EXPECT_EQ(first->Lock(&lock, kLockWait), kErrSurfaceLost);
-  EXPECT_EQ(ResultName(kErrSurfaceLost), "DDERR_SURFACELOST");
-  EXPECT_EQ(ResultName(0x12345678), "Unknown 0x12345678");
-  Hooks().mMissingFunctions = {"DirectDrawCreate"};
-  EXPECT_EQ(FindCreateFunction("DirectDrawCreate"), nullptr);
-  EXPECT_EQ(FindCreateFunction("Other"), nullptr);
+  EXPECT_EQ(first->lock(&lock, kLockWait), kErrSurfaceLost);
+  EXPECT_EQ(result_name(kErrSurfaceLost), "DDERR_SURFACELOST");
+  EXPECT_EQ(result_name(0x12345678), "Unknown 0x12345678");
+  hooks().missing_functions = {"DirectDrawCreate"};
+  EXPECT_EQ(find_create_function("DirectDrawCreate"), nullptr);
+  EXPECT_EQ(find_create_function("Other"), nullptr);
 }
 
 TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
   auto sink = std::make_shared<RecordingPresenter>();
-  device->SetPresenter(sink);
+  device->set_presenter(sink);
   WindowFrame window{4, 2, 8, 6, 0};
-  ASSERT_EQ(device->SetCooperativeLevel(&window, kLevelNormal), kOk);
+  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
   SurfaceDesc desc;
-  desc.mFlags = kDescCaps;
-  desc.mCaps = kCapsPrimarySurface;
+  desc.flags = kDescCaps;
+  desc.caps = kCapsPrimarySurface;
   std::shared_ptr<Surface> primary;
-  ASSERT_EQ(device->CreateSurface(desc, &primary), kOk);
-  EXPECT_EQ(primary->Width(), 32);
+  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  EXPECT_EQ(primary->width(), 32);
   auto source = Plain(8, 6);
-  source->SetPixelAt(0, 0, 0xABCD);
+  source->set_pixel_at(0, 0, 0xABCD);
   const Rect at{4, 2, 12, 8};
-  std::thread other([&] { EXPECT_EQ(primary->Blt(&at, source.get(), nullptr, kBltWait), kOk); });
+  std::thread other([&] { EXPECT_EQ(primary->blt(&at, source.get(), nullptr, kBltWait), kOk); });
   other.join();
-  EXPECT_TRUE(sink->mFrames.empty());
-  device->PresentIfChanged();
-  ASSERT_EQ(sink->mFrames.size(), 1u);
+  EXPECT_TRUE(sink->frames.empty());
+  device->present_if_changed();
+  ASSERT_EQ(sink->frames.size(), 1u);
   // The window's client area of the desktop-sized primary.
-  EXPECT_EQ(sink->mFrames[0].mWidth, 8);
-  EXPECT_EQ(sink->mFrames[0].PixelAt(0, 0), 0xABCDu);
-  device->PresentIfChanged();
-  EXPECT_EQ(sink->mFrames.size(), 1u);
-  ASSERT_EQ(primary->Blt(&at, source.get(), nullptr, kBltWait), kOk);
-  EXPECT_EQ(sink->mFrames.size(), 2u);
+  EXPECT_EQ(sink->frames[0].width, 8);
+  EXPECT_EQ(sink->frames[0].pixel_at(0, 0), 0xABCDu);
+  device->present_if_changed();
+  EXPECT_EQ(sink->frames.size(), 1u);
+  ASSERT_EQ(primary->blt(&at, source.get(), nullptr, kBltWait), kOk);
+  EXPECT_EQ(sink->frames.size(), 2u);
 }
 
 TEST_F(MemoryDisplayTest, FullScreenFlipSwapsTheBuffers) {
   WindowFrame window{0, 0, 16, 12, 0};
-  ASSERT_EQ(device->SetDisplayMode(16, 12, 32), kErrNoExclusiveMode);
-  ASSERT_EQ(device->SetCooperativeLevel(&window, kLevelFullScreen | kLevelExclusive), kOk);
-  ASSERT_EQ(device->SetDisplayMode(16, 12, 32), kOk);
+  ASSERT_EQ(device->set_display_mode(16, 12, 32), kErrNoExclusiveMode);
+  ASSERT_EQ(device->set_cooperative_level(&window, kLevelFullScreen | kLevelExclusive), kOk);
+  ASSERT_EQ(device->set_display_mode(16, 12, 32), kOk);
   SurfaceDesc desc;
-  desc.mFlags = kDescCaps | kDescBackBufferCount;
-  desc.mCaps = kCapsPrimarySurface | kCapsFlip | kCapsComplex;
-  desc.mBackBufferCount = 1;
+  desc.flags = kDescCaps | kDescBackBufferCount;
+  desc.caps = kCapsPrimarySurface | kCapsFlip | kCapsComplex;
+  desc.back_buffer_count = 1;
   std::shared_ptr<Surface> primary, back;
-  ASSERT_EQ(device->CreateSurface(desc, &primary), kOk);
-  ASSERT_EQ(primary->GetAttachedSurface(kCapsBackBuffer, &back), kOk);
-  EXPECT_EQ(primary->Width(), 16);
-  EXPECT_EQ(primary->Format().mBits, 32);
-  back->SetPixelAt(3, 3, 0x123456);
-  ASSERT_EQ(primary->Flip(kFlipWait), kOk);
-  EXPECT_EQ(primary->PixelAt(3, 3), 0x123456u);
-  EXPECT_EQ(back->PixelAt(3, 3), 0u);
+  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  ASSERT_EQ(primary->get_attached_surface(kCapsBackBuffer, &back), kOk);
+  EXPECT_EQ(primary->width(), 16);
+  EXPECT_EQ(primary->format().bits, 32);
+  back->set_pixel_at(3, 3, 0x123456);
+  ASSERT_EQ(primary->flip(kFlipWait), kOk);
+  EXPECT_EQ(primary->pixel_at(3, 3), 0x123456u);
+  EXPECT_EQ(back->pixel_at(3, 3), 0u);
 }
 
 }  // namespace
@@ -139,29 +139,29 @@ namespace {
 
 // A frame shown in a window: full screen scales it to the window, a window shows it 1:1.
 TEST(WindowPresenterTest, ShowsFramesInAWindow) {
-  auto presenter = WindowPresenter::OpenWindow("frames", 8, 4);
+  auto presenter = WindowPresenter::open_window("frames", 8, 4);
   ASSERT_NE(presenter, nullptr);
-  ASSERT_TRUE(presenter->IsReady());
+  ASSERT_TRUE(presenter->is_ready());
   Frame frame;
-  frame.mWidth = 4;
-  frame.mHeight = 2;
-  frame.mFormat = PixelFormat::Rgb565();
-  frame.mPixels.assign(16, 0);
+  frame.width = 4;
+  frame.height = 2;
+  frame.format = PixelFormat::rgb565();
+  frame.pixels.assign(16, 0);
   const uint16_t red = 0xF800;
-  std::memcpy(frame.mPixels.data(), &red, 2);  // the top-left pixel
-  frame.mFullScreen = true;
-  presenter->Present(frame);
+  std::memcpy(frame.pixels.data(), &red, 2);  // the top-left pixel
+  frame.full_screen = true;
+  presenter->present(frame);
   std::vector<uint32_t> shown;
   int w = 0, h = 0;
-  ASSERT_TRUE(presenter->ReadPixels(&shown, &w, &h));
+  ASSERT_TRUE(presenter->read_pixels(&shown, &w, &h));
   ASSERT_EQ(w, 8);
   ASSERT_EQ(h, 4);
   EXPECT_EQ(shown[0] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(shown[size_t(1 * 8 + 1)] & 0xFFFFFF, 0xFF0000u);  // scaled by two
   EXPECT_EQ(shown[2] & 0xFFFFFF, 0u);
-  frame.mFullScreen = false;
-  presenter->Present(frame);
-  ASSERT_TRUE(presenter->ReadPixels(&shown, &w, &h));
+  frame.full_screen = false;
+  presenter->present(frame);
+  ASSERT_TRUE(presenter->read_pixels(&shown, &w, &h));
   EXPECT_EQ(shown[0] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(shown[1] & 0xFFFFFF, 0u);
 }
@@ -182,23 +182,23 @@ TEST(MemoryDisplayFrame, PixelsAsTheScreenShowsThem) {
     uint32_t argb;
   };
   const Case cases[] = {
-      {"565 white", PixelFormat::Rgb565(), 0xFFFF, 0xFFFFFFFFu},
-      {"565 red", PixelFormat::Rgb565(), 0xF800, 0xFFFF0000u},
-      {"565 half green", PixelFormat::Rgb565(), 0x0400, 0xFF008200u},
-      {"555 blue, top bit set", PixelFormat::Rgb555(), 0x801F, 0xFF0000FFu},
-      {"bgr 565 red", PixelFormat::Bgr565(), 0x001F, 0xFFFF0000u},
-      {"32-bit, no alpha stored", PixelFormat::Rgb888(), 0x00123456, 0xFF123456u},
-      {"32-bit, alpha bits ignored", PixelFormat::Rgb888(), 0x7F000000, 0xFF000000u},
+      {"565 white", PixelFormat::rgb565(), 0xFFFF, 0xFFFFFFFFu},
+      {"565 red", PixelFormat::rgb565(), 0xF800, 0xFFFF0000u},
+      {"565 half green", PixelFormat::rgb565(), 0x0400, 0xFF008200u},
+      {"555 blue, top bit set", PixelFormat::rgb555(), 0x801F, 0xFF0000FFu},
+      {"bgr 565 red", PixelFormat::bgr565(), 0x001F, 0xFFFF0000u},
+      {"32-bit, no alpha stored", PixelFormat::rgb888(), 0x00123456, 0xFF123456u},
+      {"32-bit, alpha bits ignored", PixelFormat::rgb888(), 0x7F000000, 0xFF000000u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Frame frame;
-    frame.mWidth = 1;
-    frame.mHeight = 1;
-    frame.mFormat = c.format;
-    frame.mPixels.resize(size_t(c.format.mBits / 8));
-    std::memcpy(frame.mPixels.data(), &c.pixel, frame.mPixels.size());
-    EXPECT_EQ(frame.ArgbAt(0, 0), c.argb);
+    frame.width = 1;
+    frame.height = 1;
+    frame.format = c.format;
+    frame.pixels.resize(size_t(c.format.bits / 8));
+    std::memcpy(frame.pixels.data(), &c.pixel, frame.pixels.size());
+    EXPECT_EQ(frame.argb_at(0, 0), c.argb);
   }
 }
 

@@ -17,7 +17,7 @@ using platform::PcmFormat;
 using platform::SampleData;
 
 std::shared_ptr<SampleData> Samples(const PcmFormat& format, const std::string& bytes) {
-  std::shared_ptr<SampleData> s = SampleData::Create(format, bytes.size());
+  std::shared_ptr<SampleData> s = SampleData::create(format, bytes.size());
   std::memcpy(s->data(), bytes.data(), bytes.size());
   return s;
 }
@@ -51,13 +51,13 @@ TEST(PcmFormat, AcceptsWhatTheMixerPlays) {
         Case{{1, 22050, 24}, false}, Case{{1, 22050, 0}, false}})
     EXPECT_EQ(c.format.valid(), c.valid)
         << c.format.channels << " " << c.format.rate << " " << c.format.bits;
-  EXPECT_EQ(SampleData::Create({1, 22050, 12}, 10), nullptr);
-  EXPECT_EQ(SampleData::Create({1, 22050, 16}, SampleData::kMaxBytes + 1), nullptr);
+  EXPECT_EQ(SampleData::create({1, 22050, 12}, 10), nullptr);
+  EXPECT_EQ(SampleData::create({1, 22050, 16}, SampleData::kMaxBytes + 1), nullptr);
 }
 
 TEST(Mixer, VolumeAndPanSetTheLevelOfEachSide) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
-  auto voice = mixer->CreateVoice(Sine(441, 44100));
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  auto voice = mixer->create_voice(Sine(441, 44100));
   const double full = 16000 / std::sqrt(2.0);
   struct Case {
     int32_t volume, pan;
@@ -66,69 +66,69 @@ TEST(Mixer, VolumeAndPanSetTheLevelOfEachSide) {
   for (const Case& c :
        {Case{0, 0, 1, 1}, Case{-600, 0, 0.501, 0.501}, Case{0, 600, 0.501, 1},
         Case{-2000, -2000, 0.1, 0.01}, Case{-10000, 0, 0, 0}, Case{0, 10000, 0, 1}}) {
-    voice->SetVolume(c.volume);
-    voice->SetPan(c.pan);
-    voice->SetPosition(0);
-    voice->Play(true);
-    const std::vector<int16_t> out = mixer->Render(4410);
+    voice->set_volume(c.volume);
+    voice->set_pan(c.pan);
+    voice->set_position(0);
+    voice->play(true);
+    const std::vector<int16_t> out = mixer->render(4410);
     EXPECT_NEAR(Rms(out, 0) / full, c.left, 0.005) << c.volume << " " << c.pan;
     EXPECT_NEAR(Rms(out, 1) / full, c.right, 0.005) << c.volume << " " << c.pan;
   }
 }
 
 TEST(Mixer, FrequencyResamplesAndKeepsItsLimits) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
-  auto voice = mixer->CreateVoice(Sine(441, 44100));
-  voice->Play(true);
-  const int base = ZeroCrossings(mixer->Render(4410));
-  voice->SetPosition(0);
-  voice->SetFrequency(88200);
-  const int doubled = ZeroCrossings(mixer->Render(4410));
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  auto voice = mixer->create_voice(Sine(441, 44100));
+  voice->play(true);
+  const int base = ZeroCrossings(mixer->render(4410));
+  voice->set_position(0);
+  voice->set_frequency(88200);
+  const int doubled = ZeroCrossings(mixer->render(4410));
   EXPECT_NEAR(base, 88, 1);
   EXPECT_NEAR(doubled, 2 * base, 2);
-  voice->SetFrequency(1);
-  EXPECT_EQ(voice->GetFrequency(), platform::kMinFrequency);
-  voice->SetFrequency(1000000);
-  EXPECT_EQ(voice->GetFrequency(), platform::kMaxFrequency);
+  voice->set_frequency(1);
+  EXPECT_EQ(voice->get_frequency(), platform::kMinFrequency);
+  voice->set_frequency(1000000);
+  EXPECT_EQ(voice->get_frequency(), platform::kMaxFrequency);
 }
 
 TEST(Mixer, OneShotEndsAndLoopKeepsGoing) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
-  auto voice = mixer->CreateVoice(Sine(441, 1000));
-  voice->Play(false);
-  mixer->Render(500);
-  EXPECT_TRUE(voice->IsPlaying());
-  EXPECT_EQ(voice->GetPosition(), 1000u);  // bytes of 16-bit mono
-  const std::vector<int16_t> out = mixer->Render(600);
-  EXPECT_FALSE(voice->IsPlaying());
-  EXPECT_EQ(voice->GetPosition(), 0u);
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  auto voice = mixer->create_voice(Sine(441, 1000));
+  voice->play(false);
+  mixer->render(500);
+  EXPECT_TRUE(voice->is_playing());
+  EXPECT_EQ(voice->get_position(), 1000u);  // bytes of 16-bit mono
+  const std::vector<int16_t> out = mixer->render(600);
+  EXPECT_FALSE(voice->is_playing());
+  EXPECT_EQ(voice->get_position(), 0u);
   EXPECT_EQ(out[2 * 550], 0);  // silence after the end
 
-  voice->Play(true);
-  mixer->Render(1500);
-  EXPECT_TRUE(voice->IsPlaying());
-  EXPECT_TRUE(voice->IsLooping());
-  EXPECT_EQ(voice->GetPosition(), 1000u);
-  voice->Stop();
-  mixer->Render(100);
-  EXPECT_EQ(voice->GetPosition(), 1000u);  // a stop keeps the position
-  voice->SetPosition(1u << 30);
-  EXPECT_EQ(voice->GetPosition(), 2000u);  // past the end is the end
+  voice->play(true);
+  mixer->render(1500);
+  EXPECT_TRUE(voice->is_playing());
+  EXPECT_TRUE(voice->is_looping());
+  EXPECT_EQ(voice->get_position(), 1000u);
+  voice->stop();
+  mixer->render(100);
+  EXPECT_EQ(voice->get_position(), 1000u);  // a stop keeps the position
+  voice->set_position(1u << 30);
+  EXPECT_EQ(voice->get_position(), 2000u);  // past the end is the end
 }
 
 TEST(Mixer, EightBitAndMonoInputsMixTogether) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
+  std::shared_ptr<Mixer> mixer = Mixer::create();
   // 8-bit stereo: left +64 steps above the midpoint, right at the midpoint.
   std::string stereo8;
   for (int i = 0; i < 100; ++i) stereo8 += "\xC0\x80";
-  auto eight = mixer->CreateVoice(Samples({2, 22050, 8}, stereo8));
+  auto eight = mixer->create_voice(Samples({2, 22050, 8}, stereo8));
   // 16-bit mono of a constant 1000.
   std::string mono16;
   for (int i = 0; i < 100; ++i) mono16 += std::string("\xE8\x03", 2);
-  auto mono = mixer->CreateVoice(Samples({1, 11025, 16}, mono16));
-  eight->Play(true);
-  mono->Play(true);
-  const std::vector<int16_t> out = mixer->Render(100);
+  auto mono = mixer->create_voice(Samples({1, 11025, 16}, mono16));
+  eight->play(true);
+  mono->play(true);
+  const std::vector<int16_t> out = mixer->render(100);
   for (size_t i = 0; i < out.size(); i += 2) {
     ASSERT_EQ(out[i], 64 * 256 + 1000) << i;
     ASSERT_EQ(out[i + 1], 1000) << i;
@@ -136,31 +136,31 @@ TEST(Mixer, EightBitAndMonoInputsMixTogether) {
 }
 
 TEST(Mixer, MasterVolumeScalesAndTheSumClips) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
+  std::shared_ptr<Mixer> mixer = Mixer::create();
   std::string loud;
   for (int i = 0; i < 64; ++i) loud += std::string("\x00\x60", 2);  // 24576
-  auto a = mixer->CreateVoice(Samples({1, 44100, 16}, loud));
-  auto b = mixer->CreateVoice(Samples({1, 44100, 16}, loud));
-  a->Play(true);
-  b->Play(true);
-  EXPECT_EQ(mixer->Render(8)[0], 32767);
+  auto a = mixer->create_voice(Samples({1, 44100, 16}, loud));
+  auto b = mixer->create_voice(Samples({1, 44100, 16}, loud));
+  a->play(true);
+  b->play(true);
+  EXPECT_EQ(mixer->render(8)[0], 32767);
   const uint32_t saved = platform::master_volume();
   platform::set_master_volume(65535 / 4);
-  EXPECT_NEAR(mixer->Render(8)[0], 2 * 24576 / 4, 2);
+  EXPECT_NEAR(mixer->render(8)[0], 2 * 24576 / 4, 2);
   platform::set_master_volume(saved);
 }
 
 TEST(Mixer, DuplicatesShareSamplesAndVoicesAreLimited) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
+  std::shared_ptr<Mixer> mixer = Mixer::create();
   std::shared_ptr<SampleData> samples = Sine(441, 100);
   std::vector<std::unique_ptr<platform::Voice>> voices;
-  for (size_t i = 0; i < Mixer::kMaxVoices; ++i) voices.push_back(mixer->CreateVoice(samples));
+  for (size_t i = 0; i < Mixer::kMaxVoices; ++i) voices.push_back(mixer->create_voice(samples));
   EXPECT_EQ(voices.back()->length(), 200u);
   EXPECT_EQ(samples.use_count(), long(Mixer::kMaxVoices) + 1);
-  EXPECT_EQ(mixer->CreateVoice(samples), nullptr);
+  EXPECT_EQ(mixer->create_voice(samples), nullptr);
   voices.pop_back();
-  EXPECT_NE(mixer->CreateVoice(samples), nullptr);
-  EXPECT_EQ(mixer->CreateVoice(nullptr), nullptr);
+  EXPECT_NE(mixer->create_voice(samples), nullptr);
+  EXPECT_EQ(mixer->create_voice(nullptr), nullptr);
 }
 
 // A stream of the frame numbers 0, 1, 2, ... (mono), `frames` long.
@@ -168,7 +168,7 @@ class CountingSource : public platform::StreamSource {
  public:
   explicit CountingSource(uint64_t frames) : frames_(frames) {}
   PcmFormat format() const override { return {1, 44100, 16}; }
-  size_t Read(uint8_t* out, size_t bytes) override {
+  size_t read(uint8_t* out, size_t bytes) override {
     size_t n = 0;
     for (; n < bytes / 2 && position_ < frames_; ++n, ++position_) {
       const int16_t v = int16_t(position_ % 30000);
@@ -176,12 +176,12 @@ class CountingSource : public platform::StreamSource {
     }
     return 2 * n;
   }
-  bool Seek(uint64_t byte) override {
+  bool seek(uint64_t byte) override {
     if (byte / 2 > frames_) return false;
     position_ = byte / 2;
     return true;
   }
-  uint64_t Length() const override { return frames_ * 2; }
+  uint64_t length() const override { return frames_ * 2; }
 
  private:
   uint64_t frames_;
@@ -189,27 +189,27 @@ class CountingSource : public platform::StreamSource {
 };
 
 TEST(MixerStream, PlaysSeeksLoopsAndEnds) {
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
-  auto stream = mixer->CreateStream(std::make_unique<CountingSource>(100000));
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  auto stream = mixer->create_stream(std::make_unique<CountingSource>(100000));
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->length(), 200000u);
-  stream->Play(false);
-  std::vector<int16_t> out = mixer->Render(50000);  // longer than one ring
+  stream->play(false);
+  std::vector<int16_t> out = mixer->render(50000);  // longer than one ring
   for (size_t i = 0; i < 50000; i += 997) ASSERT_EQ(out[2 * i], int16_t(i % 30000)) << i;
-  EXPECT_EQ(stream->GetPosition(), 100000u);
+  EXPECT_EQ(stream->get_position(), 100000u);
 
-  ASSERT_TRUE(stream->SetPosition(2 * 99990));
-  out = mixer->Render(20);
+  ASSERT_TRUE(stream->set_position(2 * 99990));
+  out = mixer->render(20);
   EXPECT_EQ(out[0], int16_t(99990 % 30000));
   EXPECT_EQ(out[2 * 15], 0);  // ended
-  EXPECT_FALSE(stream->IsPlaying());
+  EXPECT_FALSE(stream->is_playing());
 
-  ASSERT_TRUE(stream->SetPosition(2 * 99990));
-  stream->Play(true);
-  out = mixer->Render(20);
+  ASSERT_TRUE(stream->set_position(2 * 99990));
+  stream->play(true);
+  out = mixer->render(20);
   EXPECT_EQ(out[2 * 15], 5);  // frame 5 of the next round
-  EXPECT_TRUE(stream->IsPlaying());
-  EXPECT_EQ(stream->GetPosition(), 2 * 10u);
+  EXPECT_TRUE(stream->is_playing());
+  EXPECT_EQ(stream->get_position(), 2 * 10u);
 }
 
 TEST(MixerStream, RefusesFormatsItCannotRing) {
@@ -218,37 +218,37 @@ TEST(MixerStream, RefusesFormatsItCannotRing) {
     EightBit() : CountingSource(10) {}
     PcmFormat format() const override { return {1, 44100, 8}; }
   };
-  std::shared_ptr<Mixer> mixer = Mixer::Create();
-  EXPECT_EQ(mixer->CreateStream(std::make_unique<EightBit>()), nullptr);
-  EXPECT_EQ(mixer->CreateStream(nullptr), nullptr);
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  EXPECT_EQ(mixer->create_stream(std::make_unique<EightBit>()), nullptr);
+  EXPECT_EQ(mixer->create_stream(nullptr), nullptr);
 }
 
 TEST(AudioDevice, KindsAndSharing) {
   {
     platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::unavailable);
-    EXPECT_EQ(platform::AudioDevice::Open(), nullptr);
+    EXPECT_EQ(platform::AudioDevice::open(), nullptr);
   }
   platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::null);
-  std::shared_ptr<platform::AudioDevice> a = platform::AudioDevice::Open();
+  std::shared_ptr<platform::AudioDevice> a = platform::AudioDevice::open();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->kind(), platform::AudioDeviceKind::null);
-  EXPECT_EQ(platform::AudioDevice::Open(), a);
+  EXPECT_EQ(platform::AudioDevice::open(), a);
 }
 
 // SDL's dummy driver in headless runs: the output thread mixes while voices change.
 TEST(AudioDevice, SdlOutputRunsWhileVoicesChange) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // headless unless the run chose a driver
   platform::ScopedAudioDeviceKind kind(platform::AudioDeviceKind::sdl);
-  std::shared_ptr<platform::AudioDevice> device = platform::AudioDevice::Open();
+  std::shared_ptr<platform::AudioDevice> device = platform::AudioDevice::open();
   if (!device) GTEST_SKIP() << "no SDL audio driver";
   std::shared_ptr<SampleData> samples = Sine(441, 441);
   for (int i = 0; i < 200; ++i) {
-    auto voice = device->mixer().CreateVoice(samples);
-    voice->SetFrequency(uint32_t(22050 + 100 * i));
-    voice->Play(i % 2 == 0);
+    auto voice = device->mixer().create_voice(samples);
+    voice->set_frequency(uint32_t(22050 + 100 * i));
+    voice->play(i % 2 == 0);
   }
-  auto stream = device->mixer().CreateStream(std::make_unique<CountingSource>(1000));
-  stream->Play(true);
+  auto stream = device->mixer().create_stream(std::make_unique<CountingSource>(1000));
+  stream->play(true);
   EXPECT_EQ(device->mixer().voice_count(), 1u);
 }
 

@@ -35,12 +35,12 @@ float Component(const _D3DTLVERTEX& v, int which) {
 PremultipliedBlend::PremultipliedBlend(gpu::Device* device, bool premultiplied)
     : mDevice(premultiplied ? device : nullptr) {
   if (mDevice == nullptr) return;
-  mSaved = mDevice->GetRenderState(gpu::kRsSrcBlend);
-  mDevice->SetRenderState(gpu::kRsSrcBlend, gpu::kBlendOne);
+  mSaved = mDevice->get_render_state(gpu::kRsSrcBlend);
+  mDevice->set_render_state(gpu::kRsSrcBlend, gpu::kBlendOne);
 }
 
 PremultipliedBlend::~PremultipliedBlend() {
-  if (mDevice != nullptr) mDevice->SetRenderState(gpu::kRsSrcBlend, mSaved);
+  if (mDevice != nullptr) mDevice->set_render_state(gpu::kRsSrcBlend, mSaved);
 }
 
 _D3DTLVERTEX LerpVertex(const _D3DTLVERTEX& a, const _D3DTLVERTEX& b, float t) {
@@ -97,9 +97,9 @@ void D3DInterface::ClipAndDrawFan(gpu::Device* device, const VertexList& polygon
   a.clear();
   ClipPolygonMax(1, static_cast<float>(clip.mY + clip.mHeight), b, a);
   if (a.size() > 2) {
-    device->SetFVF(gpu::kVertexFormatTL);
-    CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleFan, static_cast<uint32_t>(a.size() - 2),
-                                           a.data(), sizeof(_D3DTLVERTEX)),
+    device->set_fvf(gpu::kVertexFormatTL);
+    CheckD3DResult(device->draw_primitive_up(gpu::kTriangleFan, static_cast<uint32_t>(a.size() - 2),
+                                             a.data(), sizeof(_D3DTLVERTEX)),
                    "DrawPrimitive (Tri) 1");
   }
 }
@@ -113,9 +113,9 @@ void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Co
   const float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
   _D3DTLVERTEX v[3] = {Vertex(static_cast<float>(x1), static_cast<float>(y1), c),
                        Vertex(fx2, fy2, c), Vertex(fx2 + 0.5f, fy2 + 0.5f, c)};
-  CheckD3DResult(d->SetTexture(0, nullptr), "SetTexture NULL");
-  d->SetFVF(gpu::kVertexFormatTL);
-  CheckD3DResult(d->DrawPrimitiveUP(gpu::kLineStrip, 2, v, sizeof(_D3DTLVERTEX)),
+  CheckD3DResult(d->set_texture(0, nullptr), "SetTexture NULL");
+  d->set_fvf(gpu::kVertexFormatTL);
+  CheckD3DResult(d->draw_primitive_up(gpu::kLineStrip, 2, v, sizeof(_D3DTLVERTEX)),
                  "DrawPrimitive (Line)");
 }
 
@@ -128,9 +128,9 @@ void D3DInterface::FillRect(const Rect& rect, const Color& color, int drawMode, 
   const float x1 = x0 + static_cast<float>(rect.mWidth);
   const float y1 = y0 + static_cast<float>(rect.mHeight);
   _D3DTLVERTEX v[4] = {Vertex(x0, y0, c), Vertex(x1, y0, c), Vertex(x0, y1, c), Vertex(x1, y1, c)};
-  CheckD3DResult(d->SetTexture(0, nullptr), "SetTexture NULL");
-  d->SetFVF(gpu::kVertexFormatTL);
-  CheckD3DResult(d->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
+  CheckD3DResult(d->set_texture(0, nullptr), "SetTexture NULL");
+  d->set_fvf(gpu::kVertexFormatTL);
+  CheckD3DResult(d->draw_primitive_up(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
                  "DrawPrimitive (Rect)");
 }
 
@@ -146,11 +146,11 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
     polygon.push_back(Vertex(static_cast<float>(points[i].mX + offsetX),
                              static_cast<float>(points[i].mY + offsetY), c));
   }
-  CheckD3DResult(d->SetTexture(0, nullptr), "SetTexture NULL");
+  CheckD3DResult(d->set_texture(0, nullptr), "SetTexture NULL");
   if (clip == nullptr) {
-    d->SetFVF(gpu::kVertexFormatTL);
-    CheckD3DResult(d->DrawPrimitiveUP(gpu::kTriangleFan, static_cast<uint32_t>(count - 2),
-                                      polygon.data(), sizeof(_D3DTLVERTEX)),
+    d->set_fvf(gpu::kVertexFormatTL);
+    CheckD3DResult(d->draw_primitive_up(gpu::kTriangleFan, static_cast<uint32_t>(count - 2),
+                                        polygon.data(), sizeof(_D3DTLVERTEX)),
                    "DrawPrimitive (Tri) 1");
   } else {
     ClipAndDrawFan(d, polygon, *clip);
@@ -199,9 +199,9 @@ void TextureData::BltPieces(gpu::Device* device, float x, float y, const Rect& s
         const float X = x + dx - 0.5f, Y = y + dy - 0.5f;
         _D3DTLVERTEX v[4] = {Vertex(X, Y, c, u0, v0), Vertex(X + fw, Y, c, u1, v0),
                              Vertex(X, Y + fh, c, u0, v1), Vertex(X + fw, Y + fh, c, u1, v1)};
-        CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
-        device->SetFVF(gpu::kVertexFormatTL);
-        CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
+        CheckD3DResult(device->set_texture(0, texture), "SetTexture gTexture");
+        device->set_fvf(gpu::kVertexFormatTL);
+        CheckD3DResult(device->draw_primitive_up(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
                        "DrawPrimitive (Tri) 1");
       });
 }
@@ -238,10 +238,10 @@ void TextureData::BltPiecesTransformed(gpu::Device* device, const Matrix3& matri
             needsClip = true;
           }
         }
-        CheckD3DResult(device->SetTexture(0, texture), "SetTexture gTexture");
+        CheckD3DResult(device->set_texture(0, texture), "SetTexture gTexture");
         if (!needsClip) {
-          device->SetFVF(gpu::kVertexFormatTL);
-          CheckD3DResult(device->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
+          device->set_fvf(gpu::kVertexFormatTL);
+          CheckD3DResult(device->draw_primitive_up(gpu::kTriangleStrip, 2, v, sizeof(_D3DTLVERTEX)),
                          "DrawPrimitive (Tri) 1");
         } else {
           VertexList polygon{v[0], v[1], v[3], v[2]};
@@ -268,8 +268,8 @@ void D3DInterface::BltTransformed(MemoryImage* image, const Rect* clip, const Co
                                   int drawMode, const Rect& src, const Matrix3& matrix, bool linear,
                                   Graphics* g, float x, float y, bool centred) {
   if (!PrepareDraw(image, drawMode, g)) return;
-  mD3DDevice->SetSamplerState(0, gpu::kSampAddressU, gpu::kAddressClamp);
-  mD3DDevice->SetSamplerState(0, gpu::kSampAddressV, gpu::kAddressClamp);
+  mD3DDevice->set_sampler_state(0, gpu::kSampAddressU, gpu::kAddressClamp);
+  mD3DDevice->set_sampler_state(0, gpu::kSampAddressV, gpu::kAddressClamp);
   SetLinearFilter(mD3DDevice.get(), linear);
   image->mTextureData->BltPiecesTransformed(mD3DDevice.get(), matrix, src, color, clip, x, y,
                                             centred);

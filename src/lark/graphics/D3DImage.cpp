@@ -208,7 +208,7 @@ void RTImage::cleanup() {
     delete mTextureData;
     mTextureData = nullptr;
   }
-  if (mRenderTexture != nullptr) mRenderTexture->Release();
+  if (mRenderTexture != nullptr) mRenderTexture->release();
   mRenderTexture = nullptr;
   mSavedRenderTarget = nullptr;
   mDrawing = false;
@@ -227,7 +227,7 @@ void RTImage::Create(int width, int height) {
   mHeight = height;
   gpu::Texture* texture = nullptr;
   if (width > 0 && height > 0 &&
-      !gpu::Failed(d->GetDevice()->CreateTexture(
+      !gpu::failed(d->GetDevice()->create_texture(
           static_cast<uint32_t>(width), static_cast<uint32_t>(height), gpu::kUsageRenderTarget,
           gpu::kA8R8G8B8, gpu::kPoolDefault, &texture))) {
     mRenderTexture = texture;
@@ -258,7 +258,7 @@ void RTImage::SetViewport(int x, int y, int width, int height, float minZ, float
                             static_cast<uint32_t>(height),
                             minZ,
                             maxZ};
-  d->GetDevice()->SetViewport(mViewport);
+  d->GetDevice()->set_viewport(mViewport);
 }
 
 void RTImage::begin_draw() {
@@ -270,18 +270,18 @@ void RTImage::begin_draw() {
     if (mRenderTexture == nullptr) return;
   }
   gpu::Device* device = d->GetDevice();
-  mSavedViewport = device->GetViewport();
-  mSavedRenderTarget = device->GetRenderTarget();
-  CheckD3DResult(device->SetRenderTarget(mRenderTexture), "SetRenderTarget");
-  device->SetViewport(mViewport);
+  mSavedViewport = device->get_viewport();
+  mSavedRenderTarget = device->get_render_target();
+  CheckD3DResult(device->set_render_target(mRenderTexture), "SetRenderTarget");
+  device->set_viewport(mViewport);
   d->SetupDrawState(mLastContext);
   d->BeginScene();
   // Every drawing starts from an empty picture.
-  device->Clear(0x00000000);
-  mSavedSeparateAlpha = device->GetRenderState(gpu::kRsSeparateAlphaBlendEnable);
-  mSavedBlendOpAlpha = device->GetRenderState(gpu::kRsBlendOpAlpha);
-  device->SetRenderState(gpu::kRsSeparateAlphaBlendEnable, 1);
-  device->SetRenderState(gpu::kRsBlendOpAlpha, gpu::kBlendOpMax);
+  device->clear(0x00000000);
+  mSavedSeparateAlpha = device->get_render_state(gpu::kRsSeparateAlphaBlendEnable);
+  mSavedBlendOpAlpha = device->get_render_state(gpu::kRsBlendOpAlpha);
+  device->set_render_state(gpu::kRsSeparateAlphaBlendEnable, 1);
+  device->set_render_state(gpu::kRsBlendOpAlpha, gpu::kBlendOpMax);
   mDrawing = true;
 }
 
@@ -290,11 +290,11 @@ void RTImage::end_draw() {
   D3DInterface* d = Ready();
   if (d == nullptr || !mDrawing) return;
   gpu::Device* device = d->GetDevice();
-  device->SetRenderState(gpu::kRsSeparateAlphaBlendEnable, mSavedSeparateAlpha);
-  device->SetRenderState(gpu::kRsBlendOpAlpha, mSavedBlendOpAlpha);
+  device->set_render_state(gpu::kRsSeparateAlphaBlendEnable, mSavedSeparateAlpha);
+  device->set_render_state(gpu::kRsBlendOpAlpha, mSavedBlendOpAlpha);
   d->EndScene();
-  device->SetRenderTarget(mSavedRenderTarget);
-  device->SetViewport(mSavedViewport);
+  device->set_render_target(mSavedRenderTarget);
+  device->set_viewport(mSavedViewport);
   mSavedRenderTarget = nullptr;
   mDrawing = false;
   MarkBitsChanged();
@@ -303,11 +303,11 @@ void RTImage::end_draw() {
 bool RTImage::ReadBack(uint32_t* out) {
   D3DInterface* d = Ready();
   if (d == nullptr || mRenderTexture == nullptr || out == nullptr) return false;
-  if (mRenderTexture->Width() != static_cast<uint32_t>(mWidth) ||
-      mRenderTexture->Height() != static_cast<uint32_t>(mHeight)) {
+  if (mRenderTexture->width() != static_cast<uint32_t>(mWidth) ||
+      mRenderTexture->height() != static_cast<uint32_t>(mHeight)) {
     return false;
   }
-  return !CheckD3DResult(d->GetDevice()->GetRenderTargetData(mRenderTexture, out), "");
+  return !CheckD3DResult(d->GetDevice()->get_render_target_data(mRenderTexture, out), "");
 }
 
 uint32_t* RTImage::GetBits() {

@@ -56,7 +56,7 @@ void WriteRegistryString(const std::string& name, const std::string& value) {
 }
 
 bool CheckD3DResult(gpu::Result result, const std::string& context) {
-  if (!gpu::Failed(result)) return false;
+  if (!gpu::failed(result)) return false;
   gD3DLastError = context + ": " + GetDirectXErrorText(result);
   if (gD3DLastError != LastRuntimeErrorWritten()) {
     LastRuntimeErrorWritten() = gD3DLastError;
@@ -80,7 +80,7 @@ Resource::~Resource() {
 }
 
 ResourceD3D::~ResourceD3D() {
-  if (mDeviceObject != nullptr) mDeviceObject->Release();
+  if (mDeviceObject != nullptr) mDeviceObject->release();
   mDeviceObject = nullptr;
 }
 
@@ -100,17 +100,17 @@ gpu::VertexBuffer* VertexBuffer::DeviceBuffer() const {
 void VertexBuffer::CreateDeviceObject() {
   if (mDeviceObject != nullptr || mOwner == nullptr || mOwner->GetDevice() == nullptr) return;
   gpu::VertexBuffer* buffer = nullptr;
-  gpu::Result r =
-      mOwner->GetDevice()->CreateVertexBuffer(mSize, mUsage, gpu::kVertexFormatTL, mPool, &buffer);
+  gpu::Result r = mOwner->GetDevice()->create_vertex_buffer(mSize, mUsage, gpu::kVertexFormatTL,
+                                                            mPool, &buffer);
   CheckD3DResult(r, "");
-  mDeviceObject = gpu::Failed(r) ? nullptr : buffer;
+  mDeviceObject = gpu::failed(r) ? nullptr : buffer;
 }
 
 void VertexBuffer::ReleaseDeviceObject() {
   if (mDeviceObject != nullptr && mPool == gpu::kPoolDefault) {
-    if (mLocked) DeviceBuffer()->Unlock();
+    if (mLocked) DeviceBuffer()->unlock();
     mLocked = false;
-    mDeviceObject->Release();
+    mDeviceObject->release();
     mDeviceObject = nullptr;
   }
 }
@@ -121,13 +121,13 @@ void* VertexBuffer::Lock(unsigned offset, unsigned length, uint32_t flags) {
   if ((flags & (gpu::kLockDiscard | gpu::kLockNoOverwrite)) != 0) mUsedEnd = offset + length;
   if (mDeviceObject == nullptr) return nullptr;  // nothing to lock
   void* bits = nullptr;
-  if (CheckD3DResult(DeviceBuffer()->Lock(offset, length, &bits, flags), "")) return nullptr;
+  if (CheckD3DResult(DeviceBuffer()->lock(offset, length, &bits, flags), "")) return nullptr;
   mLocked = true;
   return bits;
 }
 
 void VertexBuffer::Unlock() {
-  if (mLocked && mDeviceObject != nullptr) CheckD3DResult(DeviceBuffer()->Unlock(), "");
+  if (mLocked && mDeviceObject != nullptr) CheckD3DResult(DeviceBuffer()->unlock(), "");
   mLocked = false;
   --mLockCount;
 }
@@ -151,7 +151,7 @@ void BatchRenderer<Vertex>::Begin(D3DInterface* owner, unsigned triangleCount) {
   const uint64_t vertices = uint64_t{triangleCount} * 3;
   mCapacity = vertices > 0xFFFE ? 60000 : static_cast<uint32_t>(vertices);
   mVertexBuffer = owner->GetVertexBuffer(gpu::kVertexFormatTL, kVertexBytes, mCapacity, 0, &mHeld);
-  if (owner->GetDevice() != nullptr) owner->GetDevice()->SetFVF(gpu::kVertexFormatTL);
+  if (owner->GetDevice() != nullptr) owner->GetDevice()->set_fvf(gpu::kVertexFormatTL);
   mVertexBuffer->SetAsStream(kVertexBytes, 0);
   mFirstVertex = 0;
   LockNext();
@@ -222,7 +222,7 @@ void BatchRenderer<Vertex>::DrawBatch() {
     count = mVertexCount - 2;
   }
   if (count == 0) return;
-  CheckD3DResult(mOwner->GetDevice()->DrawPrimitive(mPrimitiveType, mFirstVertex, count), "");
+  CheckD3DResult(mOwner->GetDevice()->draw_primitive(mPrimitiveType, mFirstVertex, count), "");
   AddDrawStat(DRAWSTAT_CALLS, 1);
   if (mPrimitiveType >= gpu::kTriangleList) AddDrawStat(DRAWSTAT_TRIANGLES, count);
 }
@@ -273,42 +273,42 @@ bool D3DInterface::Init(SDL_Window* window, int width, int height, bool windowed
 bool D3DInterface::InitDevice() {
   if (!mD3D) return false;
   mPresentParams = gpu::PresentParams{};
-  mPresentParams.backBufferWidth = static_cast<uint32_t>(std::max(mWidth, 0));
-  mPresentParams.backBufferHeight = static_cast<uint32_t>(std::max(mHeight, 0));
-  mPresentParams.backBufferCount = 2;
+  mPresentParams.back_buffer_width = static_cast<uint32_t>(std::max(mWidth, 0));
+  mPresentParams.back_buffer_height = static_cast<uint32_t>(std::max(mHeight, 0));
+  mPresentParams.back_buffer_count = 2;
   mClearsLeft = 2;
   gpu::DisplayMode mode;
-  if (CheckD3DResult(mD3D->GetAdapterDisplayMode(&mode), "")) return false;
+  if (CheckD3DResult(mD3D->get_adapter_display_mode(&mode), "")) return false;
   if (mode.format == gpu::kFormatUnknown) return false;
-  mPresentParams.backBufferFormat = mode.format;
+  mPresentParams.back_buffer_format = mode.format;
   mPresentParams.windowed = mIsWindowed;
   mPresentParams.window = mHWnd;
-  mPresentParams.swapEffect = 1;
-  mPresentParams.presentationInterval = mWaitForVSync ? 1 : 0x80000000u;
+  mPresentParams.swap_effect = 1;
+  mPresentParams.presentation_interval = mWaitForVSync ? 1 : 0x80000000u;
   gpu::Device* device = nullptr;
-  if (CheckD3DResult(mD3D->CreateDevice(&mPresentParams, &device), "CreateDevice")) return false;
+  if (CheckD3DResult(mD3D->create_device(&mPresentParams, &device), "CreateDevice")) return false;
   mD3DDevice.reset(device);
 
   gpu::Caps caps;
-  if (CheckD3DResult(mD3DDevice->GetCaps(&caps), "")) return false;
+  if (CheckD3DResult(mD3DDevice->get_caps(&caps), "")) return false;
   TextureLimits& limits = GetTextureLimits();
-  if (caps.maxTextureWidth == 0) {
+  if (caps.max_texture_width == 0) {
     limits.maxWidth = limits.maxHeight = 64;
     limits.minWidth = limits.minHeight = 64;
     limits.maxAspectRatio = 1;
   } else {
-    limits.maxWidth = static_cast<int>(std::min<uint32_t>(caps.maxTextureWidth, 2048));
-    limits.maxHeight = static_cast<int>(std::min<uint32_t>(caps.maxTextureHeight, 2048));
+    limits.maxWidth = static_cast<int>(std::min<uint32_t>(caps.max_texture_width, 2048));
+    limits.maxHeight = static_cast<int>(std::min<uint32_t>(caps.max_texture_height, 2048));
     limits.minWidth = limits.minHeight = 2;
     limits.maxAspectRatio =
-        caps.maxTextureAspectRatio == 0
+        caps.max_texture_aspect_ratio == 0
             ? 65536
-            : static_cast<int>(std::min<uint32_t>(caps.maxTextureAspectRatio, 65536));
+            : static_cast<int>(std::min<uint32_t>(caps.max_texture_aspect_ratio, 65536));
   }
   limits.allowedFormats = kTextureARGB8888 | kTextureARGB4444 | kTextureRGB565;
   limits.linearFilter = false;
   UpdateViewport();
-  mD3DDevice->Clear(0xFF000000);
+  mD3DDevice->clear(0xFF000000);
   return true;
 }
 
@@ -318,50 +318,50 @@ void D3DInterface::UpdateViewport() {
   mViewport = gpu::Viewport{
       0,    0,   static_cast<uint32_t>(std::max(w, 1)), static_cast<uint32_t>(std::max(h, 1)),
       0.0f, 1.0f};
-  if (mD3DDevice) mD3DDevice->SetViewport(mViewport);
+  if (mD3DDevice) mD3DDevice->set_viewport(mViewport);
 }
 
 bool D3DInterface::SetupDrawState(Graphics* g) {
   if ((mIsMinimized && mIsMinimized()) || !mD3DDevice) return false;
   gpu::Device* d = mD3DDevice.get();
-  d->SetTextureStageState(0, gpu::kTssColorOp,
-                          g != nullptr ? static_cast<uint32_t>(g->mColorOp) : gpu::kTopAddSigned);
-  d->SetRenderState(gpu::kRsCullMode,
-                    g != nullptr && !g->mTwoSided ? gpu::kCullCcw : gpu::kCullNone);
-  d->SetRenderState(gpu::kRsClipping, 1);
+  d->set_texture_stage_state(
+      0, gpu::kTssColorOp, g != nullptr ? static_cast<uint32_t>(g->mColorOp) : gpu::kTopAddSigned);
+  d->set_render_state(gpu::kRsCullMode,
+                      g != nullptr && !g->mTwoSided ? gpu::kCullCcw : gpu::kCullNone);
+  d->set_render_state(gpu::kRsClipping, 1);
   if (g != nullptr && g->mFogEnabled) {
-    d->SetRenderState(gpu::kRsFogEnable, 1);
-    d->SetRenderState(gpu::kRsFogVertexMode, gpu::kFogExp);
-    d->SetRenderState(gpu::kRsFogTableMode, gpu::kFogExp);
-    d->SetRenderState(gpu::kRsFogColor, static_cast<uint32_t>(g->mFogColor.ToInt()));
+    d->set_render_state(gpu::kRsFogEnable, 1);
+    d->set_render_state(gpu::kRsFogVertexMode, gpu::kFogExp);
+    d->set_render_state(gpu::kRsFogTableMode, gpu::kFogExp);
+    d->set_render_state(gpu::kRsFogColor, static_cast<uint32_t>(g->mFogColor.ToInt()));
     uint32_t density;
     std::memcpy(&density, &g->mFogDensity, sizeof(density));
-    d->SetRenderState(gpu::kRsFogDensity, density);
-    d->SetRenderState(gpu::kRsRangeFogEnable, 1);
+    d->set_render_state(gpu::kRsFogDensity, density);
+    d->set_render_state(gpu::kRsRangeFogEnable, 1);
   } else {
-    d->SetRenderState(gpu::kRsFogEnable, 0);
+    d->set_render_state(gpu::kRsFogEnable, 0);
   }
   auto* mask = g != nullptr ? dynamic_cast<MemoryImage*>(g->mSecondTexture) : nullptr;
   if (mask != nullptr) {
     if (!PrepareImageTexture(mask)) return false;
-    d->SetTexture(
+    d->set_texture(
         1, mask->mTextureData->mPieces.empty() ? nullptr : mask->mTextureData->mPieces[0].mTexture);
-    d->SetTextureStageState(1, gpu::kTssTexCoordIndex, 1);
-    d->SetTextureStageState(1, gpu::kTssColorArg1, gpu::kTaTexture);
-    d->SetTextureStageState(1, gpu::kTssColorArg2, gpu::kTaCurrent);
-    d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopSelectArg2);
-    d->SetTextureStageState(1, gpu::kTssAlphaArg1, gpu::kTaCurrent);
-    d->SetTextureStageState(1, gpu::kTssAlphaArg2, gpu::kTaTexture);
-    d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopModulate);
+    d->set_texture_stage_state(1, gpu::kTssTexCoordIndex, 1);
+    d->set_texture_stage_state(1, gpu::kTssColorArg1, gpu::kTaTexture);
+    d->set_texture_stage_state(1, gpu::kTssColorArg2, gpu::kTaCurrent);
+    d->set_texture_stage_state(1, gpu::kTssColorOp, gpu::kTopSelectArg2);
+    d->set_texture_stage_state(1, gpu::kTssAlphaArg1, gpu::kTaCurrent);
+    d->set_texture_stage_state(1, gpu::kTssAlphaArg2, gpu::kTaTexture);
+    d->set_texture_stage_state(1, gpu::kTssAlphaOp, gpu::kTopModulate);
   } else {
-    d->SetTextureStageState(1, gpu::kTssAlphaOp, gpu::kTopDisable);
-    d->SetTextureStageState(1, gpu::kTssColorOp, gpu::kTopDisable);
-    d->SetTexture(1, nullptr);
+    d->set_texture_stage_state(1, gpu::kTssAlphaOp, gpu::kTopDisable);
+    d->set_texture_stage_state(1, gpu::kTssColorOp, gpu::kTopDisable);
+    d->set_texture(1, nullptr);
   }
-  d->SetRenderState(gpu::kRsSrcBlend,
-                    g != nullptr ? static_cast<uint32_t>(g->mSrcBlend) : gpu::kBlendSrcAlpha);
-  d->SetRenderState(gpu::kRsDestBlend,
-                    g != nullptr ? static_cast<uint32_t>(g->mDestBlend) : gpu::kBlendInvSrcAlpha);
+  d->set_render_state(gpu::kRsSrcBlend,
+                      g != nullptr ? static_cast<uint32_t>(g->mSrcBlend) : gpu::kBlendSrcAlpha);
+  d->set_render_state(gpu::kRsDestBlend,
+                      g != nullptr ? static_cast<uint32_t>(g->mDestBlend) : gpu::kBlendInvSrcAlpha);
   return true;
 }
 
@@ -369,28 +369,28 @@ bool D3DInterface::PreDraw(Graphics* g) {
   if (!SetupDrawState(g)) return false;
   if (!mSceneBegun) {
     gpu::Device* d = mD3DDevice.get();
-    if (mSceneCount == 0) d->BeginScene();
+    if (mSceneCount == 0) d->begin_scene();
     ++mSceneCount;
-    d->SetRenderState(gpu::kRsAlphaBlendEnable, 1);
-    d->SetRenderState(gpu::kRsLighting, 0);
-    d->SetSamplerState(0, gpu::kSampMinFilter, gpu::kFilterPoint);
-    d->SetSamplerState(0, gpu::kSampMagFilter, gpu::kFilterPoint);
-    d->SetSamplerState(0, gpu::kSampMipFilter, gpu::kFilterPoint);
-    d->SetTextureStageState(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
-    d->SetTextureStageState(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
-    d->SetTextureStageState(0, gpu::kTssColorArg1, gpu::kTaTexture);
-    d->SetTextureStageState(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
-    d->SetTextureStageState(0, gpu::kTssAlphaOp, gpu::kTopModulate);
-    d->SetSamplerState(0, gpu::kSampAddressU, gpu::kAddressClamp);
-    d->SetSamplerState(0, gpu::kSampAddressV, gpu::kAddressClamp);
-    d->SetRenderState(gpu::kRsDitherEnable, 1);
-    d->SetRenderState(gpu::kRsSpecularEnable, 0);
-    d->SetRenderState(gpu::kRsZWriteEnable, 0);
-    d->SetRenderState(gpu::kRsZEnable, 0);
-    d->SetRenderState(gpu::kRsFillMode, gpu::kFillSolid);
-    d->SetRenderState(gpu::kRsAlphaTestEnable, 1);
-    d->SetRenderState(gpu::kRsAlphaRef, 0);
-    d->SetRenderState(gpu::kRsAlphaFunc, gpu::kCmpGreater);
+    d->set_render_state(gpu::kRsAlphaBlendEnable, 1);
+    d->set_render_state(gpu::kRsLighting, 0);
+    d->set_sampler_state(0, gpu::kSampMinFilter, gpu::kFilterPoint);
+    d->set_sampler_state(0, gpu::kSampMagFilter, gpu::kFilterPoint);
+    d->set_sampler_state(0, gpu::kSampMipFilter, gpu::kFilterPoint);
+    d->set_texture_stage_state(0, gpu::kTssColorArg2, gpu::kTaDiffuse);
+    d->set_texture_stage_state(0, gpu::kTssAlphaArg2, gpu::kTaDiffuse);
+    d->set_texture_stage_state(0, gpu::kTssColorArg1, gpu::kTaTexture);
+    d->set_texture_stage_state(0, gpu::kTssAlphaArg1, gpu::kTaTexture);
+    d->set_texture_stage_state(0, gpu::kTssAlphaOp, gpu::kTopModulate);
+    d->set_sampler_state(0, gpu::kSampAddressU, gpu::kAddressClamp);
+    d->set_sampler_state(0, gpu::kSampAddressV, gpu::kAddressClamp);
+    d->set_render_state(gpu::kRsDitherEnable, 1);
+    d->set_render_state(gpu::kRsSpecularEnable, 0);
+    d->set_render_state(gpu::kRsZWriteEnable, 0);
+    d->set_render_state(gpu::kRsZEnable, 0);
+    d->set_render_state(gpu::kRsFillMode, gpu::kFillSolid);
+    d->set_render_state(gpu::kRsAlphaTestEnable, 1);
+    d->set_render_state(gpu::kRsAlphaRef, 0);
+    d->set_render_state(gpu::kRsAlphaFunc, gpu::kCmpGreater);
     mSceneBegun = true;
     GetTextureLimits().linearFilter = false;
   }
@@ -409,8 +409,8 @@ void D3DInterface::SetBlendMode(int drawMode, Graphics* g) {
     case 2: src = gpu::kBlendZero, dst = gpu::kBlendSrcColor; break;
     default: return;
   }
-  mD3DDevice->SetRenderState(gpu::kRsSrcBlend, src);
-  mD3DDevice->SetRenderState(gpu::kRsDestBlend, dst);
+  mD3DDevice->set_render_state(gpu::kRsSrcBlend, src);
+  mD3DDevice->set_render_state(gpu::kRsDestBlend, dst);
 }
 
 void D3DInterface::SetLinearFilter(gpu::Device* device, bool linear) {
@@ -418,20 +418,20 @@ void D3DInterface::SetLinearFilter(gpu::Device* device, bool linear) {
   if (device == nullptr || limits.linearFilter == linear) return;
   const uint32_t filter = linear ? gpu::kFilterLinear : gpu::kFilterPoint;
   const char* context = linear ? "SetTextureStageState LINEAR" : "SetTextureStageState Point";
-  CheckD3DResult(device->SetSamplerState(0, gpu::kSampMinFilter, filter), context);
-  CheckD3DResult(device->SetSamplerState(0, gpu::kSampMagFilter, filter), context);
-  CheckD3DResult(device->SetSamplerState(0, gpu::kSampMipFilter, filter), context);
+  CheckD3DResult(device->set_sampler_state(0, gpu::kSampMinFilter, filter), context);
+  CheckD3DResult(device->set_sampler_state(0, gpu::kSampMagFilter, filter), context);
+  CheckD3DResult(device->set_sampler_state(0, gpu::kSampMipFilter, filter), context);
   limits.linearFilter = linear;
 }
 
 void D3DInterface::BeginScene() {
-  if (mSceneCount == 0 && mD3DDevice) mD3DDevice->BeginScene();
+  if (mSceneCount == 0 && mD3DDevice) mD3DDevice->begin_scene();
   ++mSceneCount;
 }
 
 void D3DInterface::EndScene() {
   if (mSceneCount <= 0) return;
-  if (--mSceneCount == 0 && mD3DDevice) mD3DDevice->EndScene();
+  if (--mSceneCount == 0 && mD3DDevice) mD3DDevice->end_scene();
 }
 
 bool D3DInterface::Flush() {
@@ -442,20 +442,20 @@ bool D3DInterface::Flush() {
     gD3DLastError.clear();
   }
   if (!mD3DDevice) return true;
-  gpu::Result level = mD3DDevice->TestCooperativeLevel();
+  gpu::Result level = mD3DDevice->test_cooperative_level();
   if (level == gpu::kDeviceLost) return false;
   if (level == gpu::kDeviceNotReset) {
     ReleaseDeviceObjects();
-    gpu::Result r = mD3DDevice->Reset(&mPresentParams);
-    mClearsLeft = static_cast<int>(mPresentParams.backBufferCount);
+    gpu::Result r = mD3DDevice->reset(&mPresentParams);
+    mClearsLeft = static_cast<int>(mPresentParams.back_buffer_count);
     (void)GetDirectXErrorText(r);
-    if (gpu::Failed(r)) return false;
+    if (gpu::failed(r)) return false;
     UpdateViewport();
     return true;
   }
-  mD3DDevice->Present();
+  mD3DDevice->present();
   if (mClearsLeft > 0) {
-    mD3DDevice->Clear(0xFF000000);
+    mD3DDevice->clear(0xFF000000);
     --mClearsLeft;
   }
   return true;
@@ -497,7 +497,7 @@ bool D3DInterface::PrepareImageTexture(MemoryImage* image) {
     if (image->mTextureData == nullptr) {
       auto* data = new TextureData();
       data->mOwner = this;
-      own->AddRef();
+      own->add_ref();
       data->mPieces.push_back(TexturePiece{own, image->GetWidth(), image->GetHeight()});
       data->mImageWidth = data->mPieceWidth = image->GetWidth();
       data->mImageHeight = data->mPieceHeight = image->GetHeight();
@@ -569,7 +569,7 @@ VertexBuffer* D3DInterface::GetVertexBuffer(uint32_t, unsigned stride, unsigned 
 void D3DInterface::SetStreamSource(int stream, VertexBuffer* buffer, unsigned stride,
                                    unsigned offset) {
   if (!mD3DDevice) return;
-  CheckD3DResult(mD3DDevice->SetStreamSource(
+  CheckD3DResult(mD3DDevice->set_stream_source(
                      stream, buffer != nullptr ? buffer->DeviceBuffer() : nullptr, offset, stride),
                  "");
 }

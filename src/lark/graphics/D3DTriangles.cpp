@@ -79,15 +79,15 @@ void SetAddressing(gpu::Device* device, Graphics* g, bool singlePiece) {
   };
   const bool u = g == nullptr || g->mWrapU, v = g == nullptr || g->mWrapV;
   const bool u2 = g == nullptr || g->mWrapU2, v2 = g == nullptr || g->mWrapV2;
-  device->SetSamplerState(0, gpu::kSampAddressU, mode(u));
-  device->SetSamplerState(0, gpu::kSampAddressV, mode(v));
-  device->SetSamplerState(1, gpu::kSampAddressU, mode(u2));
-  device->SetSamplerState(1, gpu::kSampAddressV, mode(v2));
+  device->set_sampler_state(0, gpu::kSampAddressU, mode(u));
+  device->set_sampler_state(0, gpu::kSampAddressV, mode(v));
+  device->set_sampler_state(1, gpu::kSampAddressU, mode(u2));
+  device->set_sampler_state(1, gpu::kSampAddressV, mode(v2));
 }
 
 void ApplyWireframe(gpu::Device* device) {
   if (gAppBase != nullptr && gAppBase->mWireframe) {
-    device->SetRenderState(gpu::kRsFillMode, gpu::kFillWireframe);
+    device->set_render_state(gpu::kRsFillMode, gpu::kFillWireframe);
   }
 }
 
@@ -148,16 +148,16 @@ void TextureData::DrawTriangles(D3DInterface* owner, gpu::Device* device,
   PremultipliedBlend blend(device, mPremultiplied);
   ApplyWireframe(device);
   // The vertex format and stream in force before the call come back at the end.
-  const uint32_t savedFormat = device->GetFVF();
+  const uint32_t savedFormat = device->get_fvf();
   gpu::VertexBuffer* savedBuffer = nullptr;
   uint32_t savedOffset = 0, savedStride = 0;
-  CheckD3DResult(device->GetStreamSource(0, &savedBuffer, &savedOffset, &savedStride), "");
+  CheckD3DResult(device->get_stream_source(0, &savedBuffer, &savedOffset, &savedStride), "");
 
   const TriangleMapping mapping{mMaxU, mMaxV, transform, second, color, x, y};
   BatchRenderer<_D3DTLVERTEX> batch;
   if (mMaxU <= 1 && mMaxV <= 1) {
     SetAddressing(device, g, true);
-    CheckD3DResult(device->SetTexture(0, mPieces[0].mTexture), "SetTexture gTexture");
+    CheckD3DResult(device->set_texture(0, mPieces[0].mTexture), "SetTexture gTexture");
     batch.Begin(owner, static_cast<unsigned>(std::min(count, kTrianglesPerDraw)));
     for (int i = 0; i < count; ++i) {
       batch.Reserve(3);
@@ -173,7 +173,7 @@ void TextureData::DrawTriangles(D3DInterface* owner, gpu::Device* device,
     for (size_t index = 0; index < mPieces.size(); ++index) {
       const VertexList& list = lists[index];
       if (list.empty()) continue;
-      CheckD3DResult(device->SetTexture(0, mPieces[index].mTexture), "SetTexture gTexture");
+      CheckD3DResult(device->set_texture(0, mPieces[index].mTexture), "SetTexture gTexture");
       const auto n = static_cast<unsigned>(list.size());
       if (n > batch.mCapacity - batch.mVertexCount) batch.Reserve(n);
       if (batch.mVertices != nullptr) {
@@ -184,8 +184,8 @@ void TextureData::DrawTriangles(D3DInterface* owner, gpu::Device* device,
     }
   }
   batch.End();
-  device->SetFVF(savedFormat);
-  device->SetStreamSource(0, savedBuffer, savedOffset, savedStride);
+  device->set_fvf(savedFormat);
+  device->set_stream_source(0, savedBuffer, savedOffset, savedStride);
 }
 
 void TextureData::DrawTriangles3D(gpu::Device* device, const TexturedVertex* vertices, int count,
@@ -198,10 +198,10 @@ void TextureData::DrawTriangles3D(gpu::Device* device, const TexturedVertex* ver
   buffer.clear();
   auto draw = [&] {
     if (buffer.empty()) return;
-    device->SetFVF(gpu::kVertexFormat3D);
+    device->set_fvf(gpu::kVertexFormat3D);
     CheckD3DResult(
-        device->DrawPrimitiveUP(gpu::kTriangleList, static_cast<uint32_t>(buffer.size() / 3),
-                                buffer.data(), sizeof(gpu::Vertex3D)),
+        device->draw_primitive_up(gpu::kTriangleList, static_cast<uint32_t>(buffer.size() / 3),
+                                  buffer.data(), sizeof(gpu::Vertex3D)),
         "DrawPrimitive (Tri) 1");
     AddDrawStat(DRAWSTAT_CALLS, 1);
     AddDrawStat(DRAWSTAT_TRIANGLES, static_cast<int64_t>(buffer.size() / 3));
@@ -210,7 +210,7 @@ void TextureData::DrawTriangles3D(gpu::Device* device, const TexturedVertex* ver
   const TriangleMapping mapping{mMaxU, mMaxV, transform, second, color, x, y};
   if (mMaxU <= 1 && mMaxV <= 1) {
     SetAddressing(device, g, true);
-    CheckD3DResult(device->SetTexture(0, mPieces[0].mTexture), "SetTexture gTexture");
+    CheckD3DResult(device->set_texture(0, mPieces[0].mTexture), "SetTexture gTexture");
     for (int i = 0; i < count; ++i) {
       for (int k = 0; k < 3; ++k) {
         buffer.push_back(To3D(MapVertex(vertices[i * 3 + k], mapping, true)));
@@ -223,12 +223,12 @@ void TextureData::DrawTriangles3D(gpu::Device* device, const TexturedVertex* ver
     std::vector<VertexList>& lists = SplitByPiece(*this, vertices, count, mapping);
     for (size_t index = 0; index < mPieces.size(); ++index) {
       if (lists[index].empty()) continue;
-      CheckD3DResult(device->SetTexture(0, mPieces[index].mTexture), "SetTexture gTexture");
+      CheckD3DResult(device->set_texture(0, mPieces[index].mTexture), "SetTexture gTexture");
       for (const _D3DTLVERTEX& v : lists[index]) buffer.push_back(To3D(v));
       draw();
     }
   }
-  device->SetFVF(gpu::kVertexFormatTL);
+  device->set_fvf(gpu::kVertexFormatTL);
 }
 
 void D3DInterface::DrawTrianglesTex(const TexturedVertex* vertices, int triangleCount,
@@ -255,14 +255,14 @@ void D3DInterface::DrawTrianglesTex3D(const TexturedVertex* vertices, int triang
   SetLinearFilter(mD3DDevice.get(), linear);
   gpu::Device* d = mD3DDevice.get();
   if (g != nullptr) {
-    d->SetTransform(gpu::kTsWorld, g->mWorldMatrix.m);
-    d->SetTransform(gpu::kTsProjection, g->mProjectionMatrix.m);
-    d->SetTransform(gpu::kTsView, g->mViewMatrix.m);
-    d->SetTransform(gpu::kTsTexture0, g->mTextureMatrix.m);
-    d->SetTransform(gpu::kTsTexture1, g->mTextureMatrix2.m);
+    d->set_transform(gpu::kTsWorld, g->mWorldMatrix.m);
+    d->set_transform(gpu::kTsProjection, g->mProjectionMatrix.m);
+    d->set_transform(gpu::kTsView, g->mViewMatrix.m);
+    d->set_transform(gpu::kTsTexture0, g->mTextureMatrix.m);
+    d->set_transform(gpu::kTsTexture1, g->mTextureMatrix2.m);
   }
   for (int stage = 0; stage < 2; ++stage) {
-    d->SetTextureStageState(stage, gpu::kTssTextureTransformFlags, gpu::kTextureTransformCount3);
+    d->set_texture_stage_state(stage, gpu::kTssTextureTransformFlags, gpu::kTextureTransformCount3);
   }
   texture->mTextureData->mPremultiplied = texture->mPremultiplied;
   texture->mTextureData->DrawTriangles3D(d, vertices, triangleCount,
@@ -270,7 +270,8 @@ void D3DInterface::DrawTrianglesTex3D(const TexturedVertex* vertices, int triang
                                          transform != nullptr ? transform : kIdentityTransform,
                                          second != nullptr ? second : kIdentityTransform);
   for (int stage = 0; stage < 2; ++stage) {
-    d->SetTextureStageState(stage, gpu::kTssTextureTransformFlags, gpu::kTextureTransformDisable);
+    d->set_texture_stage_state(stage, gpu::kTssTextureTransformFlags,
+                               gpu::kTextureTransformDisable);
   }
 }
 

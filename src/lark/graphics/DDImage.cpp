@@ -23,9 +23,9 @@ uint32_t Convert(uint32_t p, const DDInterface& d, const dd::PixelFormat& f) {
     v = down >= 0 ? v >> down : v << -down;
     return (v << shift) & mask;
   };
-  return part(p, 8 - d.mBlueBits, d.mBlueShift, f.mBlueMask) |
-         part(p, 16 - d.mGreenBits, d.mGreenShift, f.mGreenMask) |
-         part(p, 24 - d.mRedBits, d.mRedShift, f.mRedMask);
+  return part(p, 8 - d.mBlueBits, d.mBlueShift, f.blue_mask) |
+         part(p, 16 - d.mGreenBits, d.mGreenShift, f.green_mask) |
+         part(p, 24 - d.mRedBits, d.mRedShift, f.red_mask);
 }
 
 // An 8-bit channel from a channel of n bits, its top bits repeated into the low ones.
@@ -48,7 +48,7 @@ DDImage::DDImage() : DDImage(ApplicationDisplay()) {}
 
 DDImage::DDImage(DDInterface* display)
     : MemoryImage(display != nullptr ? display->mApp : gAppBase), mDisplay(display) {
-  mLockDesc.mSize = 108;
+  mLockDesc.size = 108;
   if (mDisplay != nullptr) mDisplay->RegisterImage(this);
 }
 
@@ -79,11 +79,11 @@ bool DDImage::GenerateSurface() {
   if (mColorTable) MemoryImage::GetBits();
 
   dd::SurfaceDesc desc;
-  desc.mSize = 124;
-  desc.mFlags = dd::kDescCaps | dd::kDescHeight | dd::kDescWidth;
-  desc.mCaps = mVideoMemory ? dd::kCapsVideoMemory : dd::kCapsSystemMemory;
-  desc.mWidth = mWidth;
-  desc.mHeight = mHeight;
+  desc.size = 124;
+  desc.flags = dd::kDescCaps | dd::kDescHeight | dd::kDescWidth;
+  desc.caps = mVideoMemory ? dd::kCapsVideoMemory : dd::kCapsSystemMemory;
+  desc.width = mWidth;
+  desc.height = mHeight;
 
   std::lock_guard<std::recursive_mutex> lock(mDisplay->mCritSect);
   if (mDisplay->CreateSurface(desc, &mSurface) < 0 || !mSurface) {
@@ -97,11 +97,11 @@ bool DDImage::GenerateSurface() {
   }
   const uint32_t* bits = MemoryImage::GetBits();
   const size_t w = size_t(mWidth), h = size_t(mHeight);
-  const dd::PixelFormat& f = mLockDesc.mFormat;
-  auto* out = static_cast<uint8_t*>(mLockDesc.mBits);
-  const size_t pitch = size_t(mLockDesc.mPitch);
+  const dd::PixelFormat& f = mLockDesc.format;
+  auto* out = static_cast<uint8_t*>(mLockDesc.bits);
+  const size_t pitch = size_t(mLockDesc.pitch);
   uint32_t key = 0;
-  if (f.mBits == 16) {
+  if (f.bits == 16) {
     std::vector<uint16_t> converted(w * h);
     bool keyFound = false;
     for (size_t i = 0; i < w * h; ++i) {
@@ -133,7 +133,7 @@ bool DDImage::GenerateSurface() {
     } else {
       for (size_t y = 0; y < h; ++y) std::memcpy(out + y * pitch, &converted[y * w], w * 2);
     }
-  } else if (f.mBits == 32) {
+  } else if (f.bits == 32) {
     for (size_t i = 0; i < w * h; ++i)
       if ((bits[i] >> 24) < 255) {
         key = bits[i];
@@ -172,7 +172,7 @@ bool DDImage::GenerateSurface() {
       }
     }
   }
-  if (mHasTransparency) mSurface->SetColorKey(key, key);
+  if (mHasTransparency) mSurface->set_color_key(key, key);
   UnlockSurface();
   return true;
 }
@@ -188,9 +188,9 @@ bool DDImage::LockSurface() {
   if (Is3DScreen()) return false;
   if (mLockCount == 0) {
     mLockDesc = dd::SurfaceDesc();
-    mLockDesc.mSize = 108;
+    mLockDesc.size = 108;
     if (!mSurface) GenerateSurface();
-    if (!mSurface || mSurface->Lock(&mLockDesc, dd::kLockWait) < 0) return false;
+    if (!mSurface || mSurface->lock(&mLockDesc, dd::kLockWait) < 0) return false;
   }
   ++mLockCount;
   return true;
@@ -199,7 +199,7 @@ bool DDImage::LockSurface() {
 bool DDImage::UnlockSurface() {
   if (Is3DScreen()) return false;
   if (mLockCount <= 0) return false;
-  if (--mLockCount == 0 && mSurface) mSurface->Unlock();
+  if (--mLockCount == 0 && mSurface) mSurface->unlock();
   return true;
 }
 
@@ -209,11 +209,11 @@ DeviceResult DDImage::SetSurface(SurfacePtr surface) {
   mNoColorKey = false;
   if (!mSurface) return dd::kErrInvalidParams;
   dd::SurfaceDesc desc;
-  desc.mSize = 108;
-  desc.mFlags = dd::kDescHeight | dd::kDescWidth;
-  const DeviceResult r = mSurface->GetSurfaceDesc(&desc);
-  mWidth = desc.mWidth;
-  mHeight = desc.mHeight;
+  desc.size = 108;
+  desc.flags = dd::kDescHeight | dd::kDescWidth;
+  const DeviceResult r = mSurface->get_surface_desc(&desc);
+  mWidth = desc.width;
+  mHeight = desc.height;
   return r;
 }
 
@@ -223,28 +223,28 @@ void DDImage::ReadBackSurface() {
   if (!mSurfaceOnly && !mSurfaceAdopted) return;
   const bool locked = mLockCount > 0;
   if (!locked && !LockSurface()) return;
-  const dd::PixelFormat& f = mLockDesc.mFormat;
+  const dd::PixelFormat& f = mLockDesc.format;
   int rs = 0, rb = 0, gs = 0, gb = 0, bs = 0, bb = 0;
   auto shiftWidth = [](uint32_t mask, int& shift, int& bits) {
     if (mask == 0) return;
     shift = __builtin_ctz(mask);
     bits = 32 - __builtin_clz(mask) - shift;
   };
-  shiftWidth(f.mRedMask, rs, rb);
-  shiftWidth(f.mGreenMask, gs, gb);
-  shiftWidth(f.mBlueMask, bs, bb);
-  const uint32_t rgb = f.mRedMask | f.mGreenMask | f.mBlueMask;
-  const bool keyed = mSurface->HasColorKey() && mHasTransparency;
-  const uint32_t key = mSurface->ColorKeyLow() & rgb;
+  shiftWidth(f.red_mask, rs, rb);
+  shiftWidth(f.green_mask, gs, gb);
+  shiftWidth(f.blue_mask, bs, bb);
+  const uint32_t rgb = f.red_mask | f.green_mask | f.blue_mask;
+  const bool keyed = mSurface->has_color_key() && mHasTransparency;
+  const uint32_t key = mSurface->color_key_low() & rgb;
   const size_t w = size_t(mWidth), h = size_t(mHeight);
   auto* pixels = new uint32_t[w * h + 1];
   pixels[w * h] = kGuardWord;
-  const auto* in = static_cast<const uint8_t*>(mLockDesc.mBits);
+  const auto* in = static_cast<const uint8_t*>(mLockDesc.bits);
   for (size_t y = 0; y < h; ++y) {
-    const uint8_t* row = in + y * size_t(mLockDesc.mPitch);
+    const uint8_t* row = in + y * size_t(mLockDesc.pitch);
     for (size_t x = 0; x < w; ++x) {
       uint32_t v;
-      if (f.mBits == 16) {
+      if (f.bits == 16) {
         uint16_t s;
         std::memcpy(&s, row + x * 2, 2);
         v = s;
@@ -255,8 +255,8 @@ void DDImage::ReadBackSurface() {
         pixels[y * w + x] = 0;
         continue;
       }
-      pixels[y * w + x] = 0xFF000000u | (Widen(v, f.mRedMask, rs, rb) << 16) |
-                          (Widen(v, f.mGreenMask, gs, gb) << 8) | Widen(v, f.mBlueMask, bs, bb);
+      pixels[y * w + x] = 0xFF000000u | (Widen(v, f.red_mask, rs, rb) << 16) |
+                          (Widen(v, f.green_mask, gs, gb) << 8) | Widen(v, f.blue_mask, bs, bb);
     }
   }
   if (!locked) UnlockSurface();
@@ -532,13 +532,13 @@ void DDImage::Blt(Image* source, int x, int y, const Rect& srcRect, const Color&
         drawMode == 0 && color == Color(255, 255, 255, 255) && !ddSource->mHasTranslucency &&
         GetSurface() != nullptr) {
       const bool locked = mLockCount > 0;
-      if (locked) mSurface->Unlock();
+      if (locked) mSurface->unlock();
       const dd::Rect d{clipped.mX, clipped.mY, clipped.mX + clipped.mWidth,
                        clipped.mY + clipped.mHeight};
       const dd::Rect s{src.mX, src.mY, src.mX + src.mWidth, src.mY + src.mHeight};
-      mSurface->Blt(&d, ddSource->GetSurface(), &s,
+      mSurface->blt(&d, ddSource->GetSurface(), &s,
                     dd::kBltWait | (ddSource->mHasTransparency ? dd::kBltKeySrc : 0));
-      if (locked) mSurface->Lock(&mLockDesc, dd::kLockWait);
+      if (locked) mSurface->lock(&mLockDesc, dd::kLockWait);
     } else if (d3d != nullptr) {
       d3d->Blt(root, float(clipped.mX), float(clipped.mY), src, color, drawMode, false,
                mLastContext);
@@ -626,10 +626,10 @@ void DDImage::BltTransformed(Image* source, float x, float y, const Matrix3& mat
   }
   if (mDisplay == nullptr || mDisplay->mIs3D) return;
   if (!LockSurface()) return;
-  const int code = SurfaceFormatCode(mLockDesc.mFormat);
+  const int code = SurfaceFormatCode(mLockDesc.format);
   if (code != 0)
-    BltMatrixToBits(source, x, y, matrix, clip, color, drawMode, srcRect, mLockDesc.mBits,
-                    mLockDesc.mPitch, code, filter);
+    BltMatrixToBits(source, x, y, matrix, clip, color, drawMode, srcRect, mLockDesc.bits,
+                    mLockDesc.pitch, code, filter);
   UnlockSurface();
   DropMemoryPixels();
 }
@@ -674,11 +674,11 @@ void DDImage::BltTexturedTriangles(Image* texture, const TexturedVertex* vertice
   }
   if (mDisplay == nullptr || mDisplay->mIs3D) return;
   if (!LockSurface()) return;
-  const int code = SurfaceFormatCode(mLockDesc.mFormat);
+  const int code = SurfaceFormatCode(mLockDesc.format);
   if (code != 0)
-    DrawTrianglesToBits(root, vertices, triangleCount, clip, color, drawMode, mLockDesc.mBits,
-                        mLockDesc.mPitch, code, offsetX, offsetY, filter, transform[0],
-                        transform[1], transform[2], transform[3]);
+    DrawTrianglesToBits(root, vertices, triangleCount, clip, color, drawMode, mLockDesc.bits,
+                        mLockDesc.pitch, code, offsetX, offsetY, filter, transform[0], transform[1],
+                        transform[2], transform[3]);
   UnlockSurface();
   DropMemoryPixels();
 }

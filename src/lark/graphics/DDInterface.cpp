@@ -28,7 +28,7 @@ dd::Rect ToDeviceRect(const Rect& r) { return {r.mX, r.mY, r.mX + r.mWidth, r.mY
 // Where the window's client area starts on the screen; a full-screen window covers the screen.
 Point ClientOrigin(const dd::WindowFrame* window, bool windowed) {
   if (window == nullptr || !windowed) return Point(0, 0);
-  return Point(window->mX, window->mY);
+  return Point(window->x, window->y);
 }
 
 void DebugText(const char* format, int a, int b, int c, int d) {
@@ -83,7 +83,7 @@ std::string GetDirectXErrorText(DeviceResult result) {
   };
   for (const auto& entry : k3DNames)
     if (entry.code == uint32_t(result)) return entry.name;
-  return dd::ResultName(result);
+  return dd::result_name(result);
 }
 
 DDInterface::DDInterface(LarkAppBase* app)
@@ -144,16 +144,16 @@ DeviceResult DDInterface::CreateSurface(const dd::SurfaceDesc& desc, SurfacePtr*
   dd::Device* device = Device();
   if (device == nullptr) return dd::kErrGeneric;
   dd::SurfaceDesc d = desc;
-  if (!mDirectDraw7) d.mSize = 108;  // the older description
-  const DeviceResult result = device->CreateSurface(d, out);
+  if (!mDirectDraw7) d.size = 108;  // the older description
+  const DeviceResult result = device->create_surface(d, out);
   if (result < 0) return result;
   // The primary is always made first; its format decides for every surface.
   dd::Surface* primary = mPrimarySurface ? mPrimarySurface.get() : out->get();
   dd::SurfaceDesc primaryDesc;
-  primary->GetSurfaceDesc(&primaryDesc);
-  const dd::PixelFormat& f = primaryDesc.mFormat;
-  SetStandardColorOrder(f.mBlueMask < f.mGreenMask && f.mGreenMask < f.mRedMask);
-  if (f.mBits != 16 && f.mBits != 32) {
+  primary->get_surface_desc(&primaryDesc);
+  const dd::PixelFormat& f = primaryDesc.format;
+  SetStandardColorOrder(f.blue_mask < f.green_mask && f.green_mask < f.red_mask);
+  if (f.bits != 16 && f.bits != 32) {
     out->reset();
     return dd::kErrInvalidPixelFormat;
   }
@@ -163,14 +163,14 @@ DeviceResult DDInterface::CreateSurface(const dd::SurfaceDesc& desc, SurfacePtr*
 DeviceResult DDInterface::ClearSurface(dd::Surface* surface) {
   if (surface == nullptr) return 0;
   dd::SurfaceDesc desc;
-  desc.mSize = 108;
-  const DeviceResult r = surface->Lock(&desc, dd::kLockWait | dd::kLockWriteOnly);
+  desc.size = 108;
+  const DeviceResult r = surface->lock(&desc, dd::kLockWait | dd::kLockWriteOnly);
   if (r < 0) return r;
-  auto* bytes = static_cast<uint8_t*>(desc.mBits);
-  for (int y = 0; y < desc.mHeight; ++y)
-    std::fill_n(bytes + size_t(y) * size_t(desc.mPitch),
-                size_t(desc.mFormat.mBits / 8) * size_t(desc.mWidth), uint8_t(0));
-  return surface->Unlock();
+  auto* bytes = static_cast<uint8_t*>(desc.bits);
+  for (int y = 0; y < desc.height; ++y)
+    std::fill_n(bytes + size_t(y) * size_t(desc.pitch),
+                size_t(desc.format.bits / 8) * size_t(desc.width), uint8_t(0));
+  return surface->unlock();
 }
 
 void DDInterface::FreeTables() {
@@ -207,13 +207,13 @@ void DDInterface::ApplyAspectHack() {
   mDisplayAspect = hack;
   if (mHWnd != nullptr) {
     // The client area grows about its centre and stays on the desktop.
-    const int left = mHWnd->mX - (mDisplayWidth - mWidth) / 2;
-    const int top = mHWnd->mY - (mDisplayHeight - mHeight) / 2;
-    mHWnd->mX = std::max(left, 0);
-    mHWnd->mY = std::max(top, 0);
-    mHWnd->mWidth = mDisplayWidth;
-    mHWnd->mHeight = mDisplayHeight;
-    ++mHWnd->mMoves;
+    const int left = mHWnd->x - (mDisplayWidth - mWidth) / 2;
+    const int top = mHWnd->y - (mDisplayHeight - mHeight) / 2;
+    mHWnd->x = std::max(left, 0);
+    mHWnd->y = std::max(top, 0);
+    mHWnd->width = mDisplayWidth;
+    mHWnd->height = mDisplayHeight;
+    ++mHWnd->moves;
   }
   if (mApp->mWidenDrawBuffer) {
     mWidth = mDisplayWidth;
@@ -234,13 +234,13 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
   mApp->mDisplayIs3D = mIs3D;
   DeviceResult created = 0;
   if (!mIs3D) {
-    if (dd::CreateFunction createEx = dd::FindCreateFunction("DirectDrawCreateEx")) {
+    if (dd::CreateFunction createEx = dd::find_create_function("DirectDrawCreateEx")) {
       if (CheckDXResult(createEx(&mDirectDraw7), "DirectDrawCreateEx"))
         return RESULT_DD_CREATE_FAIL;
-      if (CheckDXResult(mDirectDraw7->QueryInterface(&mDirectDraw),
+      if (CheckDXResult(mDirectDraw7->query_interface(&mDirectDraw),
                         "QueryrInterface IID_IDirectDraw"))
         return RESULT_DD_CREATE_FAIL;
-    } else if (dd::CreateFunction create = dd::FindCreateFunction("DirectDrawCreate")) {
+    } else if (dd::CreateFunction create = dd::find_create_function("DirectDrawCreate")) {
       created = create(&mDirectDraw);
     } else {
       created = dd::kErrGeneric;  // the library offers neither entry point
@@ -251,8 +251,8 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
   mWidth = mApp->mWidth;
   mHeight = mApp->mHeight;
   mAspect.Set(mWidth, mHeight);
-  mDesktopWidth = dd::Hooks().mDesktopWidth;
-  mDesktopHeight = dd::Hooks().mDesktopHeight;
+  mDesktopWidth = dd::hooks().desktop_width;
+  mDesktopHeight = dd::hooks().desktop_height;
   mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
   mDisplayWidth = mWidth;
   mDisplayHeight = mHeight;
@@ -275,7 +275,7 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
 
   if (dd::Device* device = Device()) {
     int rate = 0;
-    if (device->GetMonitorFrequency(&rate) < 0 || rate < 60) {
+    if (device->get_monitor_frequency(&rate) < 0 || rate < 60) {
       rate = 60;
       mApp->mVSyncBroken = true;
     }
@@ -293,10 +293,10 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
 
   if (!mIs3D) {
     dd::SurfaceDesc area;
-    area.mFlags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
-    area.mCaps = dd::kCapsOffscreenPlain | dd::kCapsSystemMemory;
-    area.mWidth = mCursorWidth;
-    area.mHeight = mCursorHeight;
+    area.flags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
+    area.caps = dd::kCapsOffscreenPlain | dd::kCapsSystemMemory;
+    area.width = mCursorWidth;
+    area.height = mCursorHeight;
     if (CheckDXResult(CreateSurface(area, &mOldCursorArea), "CreateSurface OldCursorArea"))
       return RESULT_SURFACE_FAIL;
     if (CheckDXResult(CreateSurface(area, &mNewCursorArea), "CreateSurface NewCursorArea"))
@@ -311,14 +311,14 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
 
   if (!mIs3D && mPrimarySurface) {
     dd::SurfaceDesc desc;
-    desc.mSize = 108;
-    desc.mFlags = dd::kDescPixelFormat | dd::kDescWidth | dd::kDescHeight;
-    mPrimarySurface->GetSurfaceDesc(&desc);
-    if (desc.mFormat.mBits != 16 && desc.mFormat.mBits != 32) return RESULT_INVALID_COLORDEPTH;
-    mPixelBits = desc.mFormat.mBits;
-    mRedMask = desc.mFormat.mRedMask;
-    mGreenMask = desc.mFormat.mGreenMask;
-    mBlueMask = desc.mFormat.mBlueMask;
+    desc.size = 108;
+    desc.flags = dd::kDescPixelFormat | dd::kDescWidth | dd::kDescHeight;
+    mPrimarySurface->get_surface_desc(&desc);
+    if (desc.format.bits != 16 && desc.format.bits != 32) return RESULT_INVALID_COLORDEPTH;
+    mPixelBits = desc.format.bits;
+    mRedMask = desc.format.red_mask;
+    mGreenMask = desc.format.green_mask;
+    mBlueMask = desc.format.blue_mask;
   } else {
     mRedMask = 0xFF0000;
     mGreenMask = 0xFF00;
@@ -353,10 +353,10 @@ int DDInterface::InitSurfaces(bool windowed) {
     DebugText("Window is            %4lu x %4lu [%2d:%2d]\n", mDisplayWidth, mDisplayHeight,
               mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
     if (device == nullptr) return RESULT_OK;
-    device->SetCooperativeLevel(mHWnd, dd::kLevelNormal);
+    device->set_cooperative_level(mHWnd, dd::kLevelNormal);
     dd::SurfaceDesc primary;
-    primary.mFlags = dd::kDescCaps;
-    primary.mCaps = dd::kCapsPrimarySurface;
+    primary.flags = dd::kDescCaps;
+    primary.caps = dd::kCapsPrimarySurface;
     const DeviceResult r = CreateSurface(primary, &mPrimarySurface);
     if (r == dd::kErrInvalidPixelFormat) {
       CheckDXResult(r, "CreateSurface Windowed Primary");
@@ -370,23 +370,23 @@ int DDInterface::InitSurfaces(bool windowed) {
               mDisplayAspect.mNumerator, mDisplayAspect.mDenominator);
     if (device == nullptr) return RESULT_OK;
     if (CheckDXResult(
-            device->SetCooperativeLevel(mHWnd, dd::kLevelFullScreen | dd::kLevelExclusive),
+            device->set_cooperative_level(mHWnd, dd::kLevelFullScreen | dd::kLevelExclusive),
             "SetCooperativeLevel FullScreen"))
       return RESULT_EXCLUSIVE_FAIL;
-    if (CheckDXResult(device->SetDisplayMode(mDisplayWidth, mDisplayHeight, mFullScreenBits),
+    if (CheckDXResult(device->set_display_mode(mDisplayWidth, mDisplayHeight, mFullScreenBits),
                       "SetDisplayMode FullScreen"))
       return RESULT_DISPCHANGE_FAIL;
     dd::SurfaceDesc primary;
-    primary.mFlags = dd::kDescCaps | dd::kDescBackBufferCount;
-    primary.mCaps = dd::kCapsPrimarySurface | dd::kCapsFlip | dd::kCapsComplex;
-    primary.mBackBufferCount = 1;
+    primary.flags = dd::kDescCaps | dd::kDescBackBufferCount;
+    primary.caps = dd::kCapsPrimarySurface | dd::kCapsFlip | dd::kCapsComplex;
+    primary.back_buffer_count = 1;
     const DeviceResult r = CreateSurface(primary, &mPrimarySurface);
     if (r == dd::kErrInvalidPixelFormat) {
       CheckDXResult(r, "CreateSurface FullScreen Primary");
       return RESULT_INVALID_COLORDEPTH;
     }
     if (CheckDXResult(r, "CreateSurface FullScreen Primary")) return RESULT_SURFACE_FAIL;
-    if (CheckDXResult(mPrimarySurface->GetAttachedSurface(dd::kCapsBackBuffer, &mBackSurface),
+    if (CheckDXResult(mPrimarySurface->get_attached_surface(dd::kCapsBackBuffer, &mBackSurface),
                       "GetAttachedSurface"))
       return RESULT_SURFACE_FAIL;
     if (mAspectHackActive) {
@@ -395,20 +395,20 @@ int DDInterface::InitSurfaces(bool windowed) {
     }
   }
   dd::SurfaceDesc draw;
-  draw.mFlags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
-  draw.mCaps = dd::kCapsOffscreenPlain | dd::kCapsSystemMemory;
-  draw.mWidth = mWidth;
-  draw.mHeight = mHeight;
+  draw.flags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
+  draw.caps = dd::kCapsOffscreenPlain | dd::kCapsSystemMemory;
+  draw.width = mWidth;
+  draw.height = mHeight;
   if (CheckDXResult(
           CreateSurface(draw, &mDrawSurface),
           windowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface"))
     return RESULT_SURFACE_FAIL;
   std::shared_ptr<dd::Clipper> clipper;
-  if (CheckDXResult(device->CreateClipper(0, &clipper),
+  if (CheckDXResult(device->create_clipper(0, &clipper),
                     windowed ? "CreateClipper Windowed" : "CreateClipper FullScreen"))
     return RESULT_FAIL;
-  if (clipper->SetWindow(mHWnd) >= 0) mPrimarySurface->SetClipper(clipper);
-  if (!windowed && !mApp->mAllowPageFlip) device->FlipToGDISurface();
+  if (clipper->set_window(mHWnd) >= 0) mPrimarySurface->set_clipper(clipper);
+  if (!windowed && !mApp->mAllowPageFlip) device->flip_to_gdi_surface();
   return RESULT_OK;
 }
 
@@ -420,10 +420,10 @@ void DDInterface::UseVideoMemoryScreen(bool video) {
   if (!mIs3D) {
     if (!mBackSurface) {
       dd::SurfaceDesc back;
-      back.mFlags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
-      back.mCaps = dd::kCapsVideoMemory;
-      back.mWidth = mWidth;
-      back.mHeight = mHeight;
+      back.flags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
+      back.caps = dd::kCapsVideoMemory;
+      back.width = mWidth;
+      back.height = mHeight;
       if (CreateSurface(back, &mBackSurface) < 0) mVideoMemoryScreen = false;
     }
     mScreenImage = new DDImage(this);
@@ -453,7 +453,7 @@ void DDInterface::Cleanup() {
   mDrawSurface.reset();
   mBackSurface.reset();
   mPrimarySurface.reset();
-  if (mDirectDraw) mDirectDraw->SetCooperativeLevel(mHWnd, dd::kLevelNormal);
+  if (mDirectDraw) mDirectDraw->set_cooperative_level(mHWnd, dd::kLevelNormal);
   mDirectDraw.reset();
   mDirectDraw7.reset();
   if (mApp != nullptr && mApp->mNativeDisplay == this) mApp->mNativeDisplay = nullptr;
@@ -497,17 +497,17 @@ DeviceResult DDInterface::SaveUnder(dd::Surface* surface, dd::Surface* area, con
   }
   const dd::Rect areaRect{areaX, areaY, areaX + clipped.mWidth, areaY + clipped.mHeight};
   dd::Rect src = ToDeviceRect(onSurface);
-  DeviceResult r = area->Blt(&areaRect, surface, &src, dd::kBltWait);
+  DeviceResult r = area->blt(&areaRect, surface, &src, dd::kBltWait);
   if (r >= 0) return r;
   // Clipped once more to the surface: the cursor may reach past the primary's edge.
-  const Rect screen(0, 0, surface->Width(), surface->Height());
+  const Rect screen(0, 0, surface->width(), surface->height());
   const Rect inside = onSurface.Intersection(screen);
   if (inside.mWidth <= 0 || inside.mHeight <= 0) return r;
   const dd::Rect areaInside{areaX + inside.mX - onSurface.mX, areaY + inside.mY - onSurface.mY,
                             areaX + inside.mX - onSurface.mX + inside.mWidth,
                             areaY + inside.mY - onSurface.mY + inside.mHeight};
   src = ToDeviceRect(inside);
-  return area->Blt(&areaInside, surface, &src, dd::kBltWait);
+  return area->blt(&areaInside, surface, &src, dd::kBltWait);
 }
 
 void DDInterface::DrawCursorOn(dd::Surface* surface, bool screenCoords) {
@@ -529,7 +529,7 @@ void DDInterface::DrawCursorOn(dd::Surface* surface, bool screenCoords) {
   }
   if (!visible) return;
   const dd::Rect areaRect{areaX, areaY, areaX + clipped.mWidth, areaY + clipped.mHeight};
-  mNewCursorArea->Blt(&areaRect, mOldCursorArea.get(), &areaRect, dd::kBltWait);
+  mNewCursorArea->blt(&areaRect, mOldCursorArea.get(), &areaRect, dd::kBltWait);
   DrawCursorInto(mNewCursorAreaImage, cw / 2, ch / 2);
   Rect onSurface = clipped;
   if (screenCoords) {
@@ -538,7 +538,7 @@ void DDInterface::DrawCursorOn(dd::Surface* surface, bool screenCoords) {
     onSurface.mY += origin.mY;
   }
   const dd::Rect dest = ToDeviceRect(onSurface);
-  surface->Blt(&dest, mNewCursorArea.get(), &areaRect, dd::kBltWait);
+  surface->blt(&dest, mNewCursorArea.get(), &areaRect, dd::kBltWait);
 }
 
 void DDInterface::MoveCursorOn(dd::Surface* surface, bool screenCoords, int x, int y) {
@@ -569,7 +569,7 @@ void DDInterface::MoveCursorOn(dd::Surface* surface, bool screenCoords, int x, i
     const dd::Rect from = ToDeviceRect(overlap);
     const dd::Rect to{overlap.mX - dx, overlap.mY - dy, overlap.mX - dx + overlap.mWidth,
                       overlap.mY - dy + overlap.mHeight};
-    mNewCursorArea->Blt(&to, mOldCursorArea.get(), &from, dd::kBltWait);
+    mNewCursorArea->blt(&to, mOldCursorArea.get(), &from, dd::kBltWait);
     DrawCursorInto(mOldCursorAreaImage, cw / 2 + dx, ch / 2 + dy);
   }
   auto onSurface = [&](Rect r) {
@@ -582,15 +582,15 @@ void DDInterface::MoveCursorOn(dd::Surface* surface, bool screenCoords, int x, i
   };
   if (oldClipped.mWidth > 0 && oldClipped.mHeight > 0) {
     const dd::Rect dest = onSurface(oldClipped);
-    surface->Blt(&dest, mOldCursorArea.get(), &oldArea, dd::kBltWait);
+    surface->blt(&dest, mOldCursorArea.get(), &oldArea, dd::kBltWait);
   }
-  mOldCursorArea->Blt(nullptr, mNewCursorArea.get(), nullptr, dd::kBltWait);
+  mOldCursorArea->blt(nullptr, mNewCursorArea.get(), nullptr, dd::kBltWait);
   DrawCursorInto(mNewCursorAreaImage, cw / 2, ch / 2);
   if (newVisible) {
     const dd::Rect area{newAreaX, newAreaY, newAreaX + newClipped.mWidth,
                         newAreaY + newClipped.mHeight};
     const dd::Rect dest = onSurface(newClipped);
-    surface->Blt(&dest, mNewCursorArea.get(), &area, dd::kBltWait);
+    surface->blt(&dest, mNewCursorArea.get(), &area, dd::kBltWait);
   }
   mDrawnCursorX = x;
   mDrawnCursorY = y;
@@ -613,7 +613,7 @@ void DDInterface::RestoreCursorArea(dd::Surface* surface, bool screenCoords) {
     const dd::Rect s{clipped.mX - cursorRect.mX, clipped.mY - cursorRect.mY,
                      clipped.mX - cursorRect.mX + clipped.mWidth,
                      clipped.mY - cursorRect.mY + clipped.mHeight};
-    surface->Blt(&d, mOldCursorArea.get(), &s, dd::kBltWait);
+    surface->blt(&d, mOldCursorArea.get(), &s, dd::kBltWait);
   }
   mCursorDrawn = false;
 }
@@ -621,15 +621,15 @@ void DDInterface::RestoreCursorArea(dd::Surface* surface, bool screenCoords) {
 bool DDInterface::BlitSplitWithBeam(const dd::Rect& dest, const dd::Rect& src) {
   dd::Device* device = Device();
   const int half = mApp->mHeight / 2;
-  const int mid = dest.mTop + half;
-  const int bottom = dest.mTop + mHeight;
+  const int mid = dest.top + half;
+  const int bottom = dest.top + mHeight;
   const int screenHeight = mDesktopHeight;
   int scan = 0x7FFFFFFF;
   bool seen = false;
   const uint32_t start = platform::tick_count();
   bool split = false;
   for (;;) {
-    const DeviceResult r = device->GetScanLine(&scan);
+    const DeviceResult r = device->get_scan_line(&scan);
     if (r >= 0 && mid - scan > 0 && scan < screenHeight) {
       seen = true;
     } else if (r >= 0 || r == dd::kErrVerticalBlankInProgress) {
@@ -644,29 +644,29 @@ bool DDInterface::BlitSplitWithBeam(const dd::Rect& dest, const dd::Rect& src) {
   }
   if (!split) {
     ++mScanLineFailures;
-    device->WaitForVerticalBlank(dd::kWaitBlockBegin);
-    return !CheckDXResult(mPrimarySurface->Blt(&dest, mDrawSurface.get(), &src, dd::kBltWait),
+    device->wait_for_vertical_blank(dd::kWaitBlockBegin);
+    return !CheckDXResult(mPrimarySurface->blt(&dest, mDrawSurface.get(), &src, dd::kBltWait),
                           "Redraw Windowed");
   }
   mScanLineFailures = 0;
-  const dd::Rect topDest{dest.mLeft, dest.mTop, dest.mRight, mid};
-  const dd::Rect topSrc{src.mLeft, src.mTop, src.mRight, half};
-  mPrimarySurface->Blt(&topDest, mDrawSurface.get(), &topSrc, dd::kBltWait);
+  const dd::Rect topDest{dest.left, dest.top, dest.right, mid};
+  const dd::Rect topSrc{src.left, src.top, src.right, half};
+  mPrimarySurface->blt(&topDest, mDrawSurface.get(), &topSrc, dd::kBltWait);
   // The lower half waits for the beam to pass the window's bottom or a new frame to begin, with
   // the same bound as the first wait; a wait that runs out counts as a failure.
   const int last = scan;
   const uint32_t secondStart = platform::tick_count();
   for (;;) {
-    const DeviceResult r = device->GetScanLine(&scan);
+    const DeviceResult r = device->get_scan_line(&scan);
     if (r >= 0 && (scan < last || bottom - scan <= 0)) break;
     if (platform::tick_count() - secondStart >= kBeamWaitMs) {
       ++mScanLineFailures;
       break;
     }
   }
-  const dd::Rect lowDest{dest.mLeft, mid, dest.mRight, dest.mBottom};
-  const dd::Rect lowSrc{src.mLeft, half, src.mRight, src.mBottom};
-  return !CheckDXResult(mPrimarySurface->Blt(&lowDest, mDrawSurface.get(), &lowSrc, dd::kBltWait),
+  const dd::Rect lowDest{dest.left, mid, dest.right, dest.bottom};
+  const dd::Rect lowSrc{src.left, half, src.right, src.bottom};
+  return !CheckDXResult(mPrimarySurface->blt(&lowDest, mDrawSurface.get(), &lowSrc, dd::kBltWait),
                         "Redraw Windowed");
 }
 
@@ -697,24 +697,24 @@ bool DDInterface::Redraw(const Rect* rect) {
     src = {0, 0, mWidth, mHeight};
   }
   const Point origin = ClientOrigin(mHWnd, mWindowed);
-  dest.mLeft += origin.mX;
-  dest.mRight += origin.mX;
-  dest.mTop += origin.mY;
-  dest.mBottom += origin.mY;
+  dest.left += origin.mX;
+  dest.right += origin.mX;
+  dest.top += origin.mY;
+  dest.bottom += origin.mY;
   dd::SurfaceDesc desc;
-  desc.mSize = 108;
-  if (mDrawSurface->Lock(&desc, dd::kLockWait | dd::kLockReadOnly) >= 0) mDrawSurface->Unlock();
+  desc.size = 108;
+  if (mDrawSurface->lock(&desc, dd::kLockWait | dd::kLockReadOnly) >= 0) mDrawSurface->unlock();
 
   const bool waitVSync = mApp->mWaitForVSync && !mApp->mSoftVSyncWait;
   bool result = false;
   if (mWindowed) {
     DeviceResult r;
     if (mVideoMemoryScreen) {
-      if (waitVSync) Device()->WaitForVerticalBlank(dd::kWaitBlockBegin);
+      if (waitVSync) Device()->wait_for_vertical_blank(dd::kWaitBlockBegin);
       mDrawnCursorX = mWantedCursorX.load();
       mDrawnCursorY = mWantedCursorY.load();
       DrawCursorOn(mBackSurface.get(), true);
-      r = mPrimarySurface->Blt(&dest, mBackSurface.get(), &src, dd::kBltWait);
+      r = mPrimarySurface->blt(&dest, mBackSurface.get(), &src, dd::kBltWait);
       result = !CheckDXResult(r, "Redraw Windowed");
     } else {
       mDrawnCursorX = mWantedCursorX.load();
@@ -723,8 +723,8 @@ bool DDInterface::Redraw(const Rect* rect) {
       if (waitVSync && mScanLineFailures < 3) {
         result = BlitSplitWithBeam(dest, src);
       } else {
-        if (waitVSync) Device()->WaitForVerticalBlank(dd::kWaitBlockBegin);
-        r = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &src, dd::kBltWait);
+        if (waitVSync) Device()->wait_for_vertical_blank(dd::kWaitBlockBegin);
+        r = mPrimarySurface->blt(&dest, mDrawSurface.get(), &src, dd::kBltWait);
         result = !CheckDXResult(r, "Redraw Windowed");
       }
       if (mCursorDrawn) {
@@ -733,13 +733,13 @@ bool DDInterface::Redraw(const Rect* rect) {
       }
     }
   } else if (!mApp->mGDISurfaceInFront && mApp->mAllowPageFlip) {
-    if (!mVideoMemoryScreen) mBackSurface->Blt(&dest, mDrawSurface.get(), &src, dd::kBltWait);
+    if (!mVideoMemoryScreen) mBackSurface->blt(&dest, mDrawSurface.get(), &src, dd::kBltWait);
     mDrawnCursorX = mWantedCursorX.load();
     mDrawnCursorY = mWantedCursorY.load();
     DrawCursorOn(mBackSurface.get(), true);
-    result = !CheckDXResult(mPrimarySurface->Flip(dd::kFlipWait), "Redraw FullScreen Flip");
+    result = !CheckDXResult(mPrimarySurface->flip(dd::kFlipWait), "Redraw FullScreen Flip");
   } else {
-    result = !CheckDXResult(mPrimarySurface->Blt(&dest, mDrawSurface.get(), &src, dd::kBltWait),
+    result = !CheckDXResult(mPrimarySurface->blt(&dest, mDrawSurface.get(), &src, dd::kBltWait),
                             "Redraw FullScreen Blt");
   }
   mInRedraw = false;

@@ -299,20 +299,20 @@ namespace {
 // mirrored blit into a buffer kept between rows.
 class SourceRow {
  public:
-  SourceRow(MemoryImage* image, bool mirror) : reader_(image), mirror_(mirror) {}
+  SourceRow(MemoryImage* image, bool mirror) : mReader(image), mIrror(mirror) {}
   const uint32_t* Get(int x, int y, int width) {
-    if (reader_.palette == nullptr && !mirror_)
-      return reader_.bits + size_t(y) * size_t(reader_.stride) + size_t(x);
-    buffer_.resize(size_t(width));
+    if (mReader.palette == nullptr && !mIrror)
+      return mReader.bits + size_t(y) * size_t(mReader.stride) + size_t(x);
+    mBuffer.resize(size_t(width));
     for (int k = 0; k < width; ++k)
-      buffer_[size_t(mirror_ ? width - 1 - k : k)] = reader_.At(x + k, y);
-    return buffer_.data();
+      mBuffer[size_t(mIrror ? width - 1 - k : k)] = mReader.At(x + k, y);
+    return mBuffer.data();
   }
 
  private:
-  SourceReader reader_;
-  bool mirror_;
-  std::vector<uint32_t> buffer_;
+  SourceReader mReader;
+  bool mIrror;
+  std::vector<uint32_t> mBuffer;
 };
 
 }  // namespace

@@ -15,27 +15,27 @@ namespace Lark {
 namespace dd = platform::dd;
 
 int SurfaceFormatCode(const dd::PixelFormat& f) {
-  if (f.mBits == 32) return 0x888;
-  if (f.mBits == 16 && f.mRedMask == 0xF800 && f.mGreenMask == 0x7E0 && f.mBlueMask == 0x1F)
+  if (f.bits == 32) return 0x888;
+  if (f.bits == 16 && f.red_mask == 0xF800 && f.green_mask == 0x7E0 && f.blue_mask == 0x1F)
     return 0x565;
-  if (f.mBits == 16 && f.mRedMask == 0x7C00 && f.mGreenMask == 0x3E0 && f.mBlueMask == 0x1F)
+  if (f.bits == 16 && f.red_mask == 0x7C00 && f.green_mask == 0x3E0 && f.blue_mask == 0x1F)
     return 0x555;
   return 0;
 }
 
 SurfaceTarget::SurfaceTarget(const DDImage& image) {
   const dd::SurfaceDesc& lock = image.mLockDesc;
-  if (image.mLockCount <= 0 || lock.mBits == nullptr || image.mDisplay == nullptr) return;
-  if (lock.mFormat.mBits != 16 && lock.mFormat.mBits != 32) return;
+  if (image.mLockCount <= 0 || lock.bits == nullptr || image.mDisplay == nullptr) return;
+  if (lock.format.bits != 16 && lock.format.bits != 32) return;
   const DDInterface& d = *image.mDisplay;
-  mBits = static_cast<uint8_t*>(lock.mBits);
-  mPitch = lock.mPitch;
-  mBitCount = lock.mFormat.mBits;
-  mWidth = lock.mWidth;
-  mHeight = lock.mHeight;
-  mMask[0] = lock.mFormat.mRedMask;
-  mMask[1] = lock.mFormat.mGreenMask;
-  mMask[2] = lock.mFormat.mBlueMask;
+  mBits = static_cast<uint8_t*>(lock.bits);
+  mPitch = lock.pitch;
+  mBitCount = lock.format.bits;
+  mWidth = lock.width;
+  mHeight = lock.height;
+  mMask[0] = lock.format.red_mask;
+  mMask[1] = lock.format.green_mask;
+  mMask[2] = lock.format.blue_mask;
   mShift[0] = d.mRedShift, mShift[1] = d.mGreenShift, mShift[2] = d.mBlueShift;
   mBitsPer[0] = d.mRedBits, mBitsPer[1] = d.mGreenBits, mBitsPer[2] = d.mBlueBits;
   mSaturate[0] = d.mRedSaturate, mSaturate[1] = d.mGreenSaturate, mSaturate[2] = d.mBlueSaturate;
@@ -257,13 +257,13 @@ void DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRectIn, cons
   if (!direct && !premultiplied && sourceHasSurface &&
       !(!mVideoMemory && surfaceSource->mVideoMemory) && GetSurface() != nullptr) {
     // Both pictures live in surfaces: the display copies them.
-    if (mLockCount > 0) mSurface->Unlock();
+    if (mLockCount > 0) mSurface->unlock();
     const dd::Rect d{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
     const dd::Rect s{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth,
                      srcRect.mY + srcRect.mHeight};
-    mSurface->Blt(&d, surfaceSource->mSurface.get(), &s,
+    mSurface->blt(&d, surfaceSource->mSurface.get(), &s,
                   dd::kBltWait | (memory->mHasTransparency ? dd::kBltKeySrc : 0));
-    if (mLockCount > 0) mSurface->Lock(&mLockDesc, dd::kLockWait);
+    if (mLockCount > 0) mSurface->lock(&mLockDesc, dd::kLockWait);
     return;
   }
   if (mNoColorKey || !LockSurface()) return;
@@ -909,14 +909,14 @@ void DDImage::StretchBlt(Image* source, const Rect& destRect, const Rect& srcRec
     if (!surfaceSource->mHasTranslucency && surfaceSource->GetSurface() != nullptr &&
         GetSurface() != nullptr) {
       const bool locked = mLockCount > 0;
-      if (locked) mSurface->Unlock();
+      if (locked) mSurface->unlock();
       const dd::Rect d{clipped.mX, clipped.mY, clipped.mX + clipped.mWidth,
                        clipped.mY + clipped.mHeight};
       const dd::Rect s{int(srcD.mX), int(srcD.mY), int(srcD.mX + srcD.mWidth),
                        int(srcD.mY + srcD.mHeight)};
-      mSurface->Blt(&d, surfaceSource->mSurface.get(), &s,
+      mSurface->blt(&d, surfaceSource->mSurface.get(), &s,
                     dd::kBltWait | (surfaceSource->mHasTransparency ? dd::kBltKeySrc : 0));
-      const bool relocked = !locked || mSurface->Lock(&mLockDesc, dd::kLockWait) >= 0;
+      const bool relocked = !locked || mSurface->lock(&mLockDesc, dd::kLockWait) >= 0;
       if (relocked) DropMemoryPixels();
       return;
     }

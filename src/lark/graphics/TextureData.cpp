@@ -143,7 +143,7 @@ TextureData::~TextureData() { ReleasePieces(); }
 
 void TextureData::ReleasePieces() {
   for (TexturePiece& piece : mPieces) {
-    if (piece.mTexture != nullptr) piece.mTexture->Release();
+    if (piece.mTexture != nullptr) piece.mTexture->release();
   }
   mPieces.clear();
   mTextureBytes = 0;
@@ -210,21 +210,21 @@ int TextureData::ChooseFormat(MemoryImage* image) {
 namespace {
 
 gpu::Texture* CreateD3DTexture(gpu::Device* device, int width, int height, int format) {
-  if (CheckD3DResult(device->SetTexture(0, nullptr), "SetTexture NULL")) return nullptr;
+  if (CheckD3DResult(device->set_texture(0, nullptr), "SetTexture NULL")) return nullptr;
   int d3dFormat = 0;
   D3DFormatFromTextureFlag(format, d3dFormat);
   gpu::Texture* texture = nullptr;
   gpu::Result r =
-      device->CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0,
-                            static_cast<gpu::Format>(d3dFormat), gpu::kPoolManaged, &texture);
-  return gpu::Failed(r) ? nullptr : texture;
+      device->create_texture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0,
+                             static_cast<gpu::Format>(d3dFormat), gpu::kPoolManaged, &texture);
+  return gpu::failed(r) ? nullptr : texture;
 }
 
 void UploadImageTexture(gpu::Texture* texture, MemoryImage* image, int x, int y, int width,
                         int height, int format) {
   if (texture == nullptr) return;
   gpu::LockedRect locked;
-  if (CheckD3DResult(texture->Lock(&locked, 0), "Lock Texture")) return;
+  if (CheckD3DResult(texture->lock(&locked, 0), "Lock Texture")) return;
   const int cw = std::min(image->GetWidth() - x, width);
   const int ch = std::min(image->GetHeight() - y, height);
   if (cw > 0 && ch > 0) {
@@ -249,7 +249,7 @@ void UploadImageTexture(gpu::Texture* texture, MemoryImage* image, int x, int y,
                   static_cast<size_t>(locked.pitch));
     }
   }
-  CheckD3DResult(texture->Unlock(), "Texture Unlock");
+  CheckD3DResult(texture->unlock(), "Texture Unlock");
 }
 
 }  // namespace

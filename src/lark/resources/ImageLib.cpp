@@ -44,7 +44,7 @@ class OpenFile {
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  ArchiveFile* get() const { return mFile; }
+  ArchiveFile* Get() const { return mFile; }
 
  private:
   ArchiveFile* mFile;
@@ -53,12 +53,12 @@ class OpenFile {
 // The whole file; false when it cannot be opened or read in full.
 bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
   OpenFile file(name);
-  if (file.get() == nullptr) return false;
-  if (PakFileSeek(file.get(), 0, 2) != 0) return false;
-  const int32_t size = PakFileTell(file.get());
-  if (size < 0 || PakFileSeek(file.get(), 0, 0) != 0) return false;
+  if (file.Get() == nullptr) return false;
+  if (PakFileSeek(file.Get(), 0, 2) != 0) return false;
+  const int32_t size = PakFileTell(file.Get());
+  if (size < 0 || PakFileSeek(file.Get(), 0, 0) != 0) return false;
   bytes.resize(size_t(size));
-  return size == 0 || PakFileRead(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  return size == 0 || PakFileRead(bytes.data(), 1, bytes.size(), file.Get()) == bytes.size();
 }
 
 unsigned Le16(const uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
@@ -78,9 +78,9 @@ int64_t BytesLeft(ArchiveFile* file) {
 
 std::unique_ptr<Image> GetTGAImage(const std::string& name) {
   OpenFile file(name);
-  if (file.get() == nullptr) return nullptr;
+  if (file.Get() == nullptr) return nullptr;
   uint8_t header[18];
-  if (PakFileRead(header, 1, sizeof header, file.get()) != sizeof header) return nullptr;
+  if (PakFileRead(header, 1, sizeof header, file.Get()) != sizeof header) return nullptr;
   const unsigned idLength = header[0], colorMapType = header[1], imageType = header[2];
   const unsigned width = Le16(header + 12), height = Le16(header + 14);
   const unsigned depth = header[16], descriptor = header[17];
@@ -89,11 +89,11 @@ std::unique_ptr<Image> GetTGAImage(const std::string& name) {
   if (idLength != 0 || colorMapType != 0 || imageType != 2 || depth != 32) return nullptr;
   if ((descriptor & 0x20) != 0) return nullptr;
   // The pixels must be in the file before any memory is taken for them.
-  if (BytesLeft(file.get()) < int64_t(width) * height * 4) return nullptr;
+  if (BytesLeft(file.Get()) < int64_t(width) * height * 4) return nullptr;
   auto image = std::make_unique<Image>();
   if (!image->Create(int(width), int(height))) return nullptr;
   for (int y = image->mHeight - 1; y >= 0; --y)
-    if (PakFileRead(image->Row(y), 4, width, file.get()) != width) return nullptr;
+    if (PakFileRead(image->Row(y), 4, width, file.Get()) != width) return nullptr;
   return image;
 }
 
@@ -502,16 +502,16 @@ bool FinishWrite(std::FILE* out, const std::string& name, bool written) {
 
 std::unique_ptr<Image> GetPNGImage(const std::string& name) {
   OpenFile file(name);
-  if (file.get() == nullptr || PakFileSeek(file.get(), 0, 2) != 0) return nullptr;
-  const int64_t fileSize = PakFileTell(file.get());
-  if (fileSize < 0 || PakFileSeek(file.get(), 0, 0) != 0) return nullptr;
+  if (file.Get() == nullptr || PakFileSeek(file.Get(), 0, 2) != 0) return nullptr;
+  const int64_t fileSize = PakFileTell(file.Get());
+  if (fileSize < 0 || PakFileSeek(file.Get(), 0, 0) != 0) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) return nullptr;
   png_infop info = png_create_info_struct(png);
   auto image = std::make_unique<Image>();
   bool decoded = false;
   if (info != nullptr) {
-    png_set_read_fn(png, file.get(), PngRead);
+    png_set_read_fn(png, file.Get(), PngRead);
     decoded = DecodePng(png, info, image.get(), fileSize);
   }
   png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -520,13 +520,13 @@ std::unique_ptr<Image> GetPNGImage(const std::string& name) {
 
 std::unique_ptr<Image> GetJPEGImage(const std::string& name) {
   OpenFile file(name);
-  if (file.get() == nullptr) return nullptr;
+  if (file.Get() == nullptr) return nullptr;
   jpeg_decompress_struct info{};
   JpegError error{};
   InitJpegError(error);
   info.err = &error.manager;
   PakSourceManager source{};
-  source.file = file.get();
+  source.file = file.Get();
   source.manager.init_source = PakSourceInit;
   source.manager.fill_input_buffer = PakSourceFill;
   source.manager.skip_input_data = PakSourceSkip;

@@ -27,10 +27,10 @@ const std::string kNoName;
 DSoundInstance::DSoundInstance(DSoundManager* manager,
                                std::shared_ptr<const platform::SampleData> samples,
                                std::unique_ptr<platform::Voice> voice, uint32_t length)
-    : manager_(manager), source_(std::move(samples)), voice_(std::move(voice)), length_(length) {
-  if (voice_) {
-    format_ = voice_->format();
-    default_frequency_ = voice_->GetFrequency();
+    : mAnager(manager), mSource(std::move(samples)), mVoice(std::move(voice)), mLength(length) {
+  if (mVoice) {
+    mFormat = mVoice->format();
+    mDefaultFrequency = mVoice->get_frequency();
   }
   RehupVolume();
 }
@@ -46,101 +46,101 @@ int32_t DSoundInstance::DeviceVolume(double v) {
 }
 
 void DSoundInstance::RehupVolume() {
-  if (!voice_) return;
-  voice_->SetVolume(DeviceVolume(volume_ * base_volume_ * manager_->effect_volume()));
+  if (!mVoice) return;
+  mVoice->set_volume(DeviceVolume(mVolume * mBaseVolume * mAnager->EffectVolume()));
 }
 
 void DSoundInstance::Release() {
   Stop();
-  released_ = true;
+  mReleased = true;
 }
 
 void DSoundInstance::SetInstanceVolume(double volume) {
-  base_volume_ = volume;
+  mBaseVolume = volume;
   RehupVolume();
 }
 
 void DSoundInstance::SetInstancePan(int pan) {
-  base_pan_ = pan;
-  if (voice_) voice_->SetPan(pan + pan_);
+  mBasePan = pan;
+  if (mVoice) mVoice->set_pan(pan + mPan);
 }
 
 void DSoundInstance::FadeOut(bool stop_when_faded, double step, bool auto_release) {
-  fade_step_ = -step;
-  stop_when_faded_ = stop_when_faded;
-  auto_release_ = auto_release;
+  mFadeStep = -step;
+  mStopWhenFaded = stop_when_faded;
+  mAutoRelease = auto_release;
 }
 
 void DSoundInstance::FadeIn(double step) {
-  volume_ = 0;
-  fade_step_ = step;
+  mVolume = 0;
+  mFadeStep = step;
 }
 
-void DSoundInstance::ReleaseWhenDone(bool release) { auto_release_ = release; }
+void DSoundInstance::ReleaseWhenDone(bool release) { mAutoRelease = release; }
 
 void DSoundInstance::SetPosition(float seconds) {
-  if (voice_)
-    voice_->SetPosition(uint64_t(std::max(0.0, double(seconds) * format_.bytes_per_second())));
+  if (mVoice)
+    mVoice->set_position(uint64_t(std::max(0.0, double(seconds) * mFormat.bytes_per_second())));
 }
 
 float DSoundInstance::GetLength() {
-  if (!voice_) return 0;
-  return float(length_) / float(format_.bytes_per_second());
+  if (!mVoice) return 0;
+  return float(mLength) / float(mFormat.bytes_per_second());
 }
 
 void DSoundInstance::ShiftPitch(double semitones) {
-  if (!voice_) return;
-  const double hz = default_frequency_ * std::pow(1.0594630943592953, semitones);
-  voice_->SetFrequency(
+  if (!mVoice) return;
+  const double hz = mDefaultFrequency * std::pow(1.0594630943592953, semitones);
+  mVoice->set_frequency(
       uint32_t(std::clamp(hz, double(platform::kMinFrequency), double(platform::kMaxFrequency))));
 }
 
 void DSoundInstance::SetVolume(double volume) {
-  volume_ = volume;
+  mVolume = volume;
   RehupVolume();
 }
 
 void DSoundInstance::SetPan(int pan) {
-  pan_ = pan;
-  if (voice_) voice_->SetPan(base_pan_ + pan);
+  mPan = pan;
+  if (mVoice) mVoice->set_pan(mBasePan + pan);
 }
 
 bool DSoundInstance::Play(bool looping, bool auto_release) {
   Stop();
-  has_played_ = true;
-  auto_release_ = auto_release;
-  if (!voice_) return false;
-  voice_->Play(looping);
+  mHasPlayed = true;
+  mAutoRelease = auto_release;
+  if (!mVoice) return false;
+  mVoice->play(looping);
   return true;
 }
 
 void DSoundInstance::Stop() {
-  if (voice_) {
-    voice_->Stop();
-    voice_->SetPosition(0);
+  if (mVoice) {
+    mVoice->stop();
+    mVoice->set_position(0);
   }
-  auto_release_ = false;
+  mAutoRelease = false;
 }
 
-bool DSoundInstance::IsPlaying() { return has_played_ && voice_ && voice_->IsPlaying(); }
+bool DSoundInstance::IsPlaying() { return mHasPlayed && mVoice && mVoice->is_playing(); }
 
 bool DSoundInstance::IsReleased() {
-  if (!released_ && auto_release_ && has_played_ && !IsPlaying()) Release();
-  return released_;
+  if (!mReleased && mAutoRelease && mHasPlayed && !IsPlaying()) Release();
+  return mReleased;
 }
 
-double DSoundInstance::GetVolume() { return volume_; }
+double DSoundInstance::GetVolume() { return mVolume; }
 
 void DSoundInstance::Update() {
-  if (fade_step_ == 0) return;
-  volume_ += fade_step_;
-  if (volume_ > base_volume_) {
-    volume_ = base_volume_;
-    fade_step_ = 0;
-  } else if (volume_ < 0) {
-    volume_ = 0;
-    fade_step_ = 0;
-    if (stop_when_faded_) Stop();
+  if (mFadeStep == 0) return;
+  mVolume += mFadeStep;
+  if (mVolume > mBaseVolume) {
+    mVolume = mBaseVolume;
+    mFadeStep = 0;
+  } else if (mVolume < 0) {
+    mVolume = 0;
+    mFadeStep = 0;
+    if (mStopWhenFaded) Stop();
   }
   RehupVolume();
 }
@@ -149,29 +149,29 @@ void DSoundInstance::Update() {
 
 DSoundManager::DSoundManager(const void* window, bool mp3_option,
                              const std::string& user_data_folder)
-    : mp3_option_(mp3_option) {
-  base_volumes_.fill(1.0);
-  if (window) device_ = platform::AudioDevice::Open();
-  cache_folder_ = user_data_folder + "cached";
+    : mP3Option(mp3_option) {
+  mBaseVolumes.fill(1.0);
+  if (window) mDevice = platform::AudioDevice::open();
+  mCacheFolder = user_data_folder + "cached";
 }
 
 DSoundManager::~DSoundManager() {
   ReleaseInstances();
-  for (auto& buffer : buffers_) buffer.reset();
+  for (auto& buffer : mBuffers) buffer.reset();
 }
 
-bool DSoundManager::IsReady() { return device_ != nullptr; }
+bool DSoundManager::IsReady() { return mDevice != nullptr; }
 
 int DSoundManager::LoadSound(const std::string& name) {
   std::lock_guard lock(SoundLock());
   for (int id = 0; id < kMaxSounds; ++id) {
-    if (file_names_[size_t(id)].empty() || file_names_[size_t(id)] != name) continue;
+    if (mFileNames[size_t(id)].empty() || mFileNames[size_t(id)] != name) continue;
     // A name whose buffer was released by UnloadAllSounds is loaded again into its id.
-    if (!buffers_[size_t(id)] && device_) return LoadSoundInto(id, name) ? id : -1;
+    if (!mBuffers[size_t(id)] && mDevice) return LoadSoundInto(id, name) ? id : -1;
     return id;
   }
   for (int id = kMaxSounds - 1; id >= 0; --id)
-    if (!buffers_[size_t(id)]) return LoadSoundInto(id, name) ? id : -1;
+    if (!mBuffers[size_t(id)]) return LoadSoundInto(id, name) ? id : -1;
   return -1;
 }
 
@@ -179,66 +179,66 @@ void DSoundManager::UnloadSound(int id) {
   if (!ValidId(id)) return;
   std::lock_guard lock(SoundLock());
   ReleaseBuffer(id);
-  file_names_[size_t(id)].clear();
+  mFileNames[size_t(id)].clear();
 }
 
 void DSoundManager::ReleaseBuffer(int id) {
-  buffers_[size_t(id)].reset();
-  lengths_[size_t(id)] = 0;
+  mBuffers[size_t(id)].reset();
+  mLengths[size_t(id)] = 0;
 }
 
 platform::SampleData* DSoundManager::CreateBuffer(int id, const platform::PcmFormat& format,
                                                   size_t bytes) {
   ReleaseBuffer(id);
-  std::shared_ptr<platform::SampleData> buffer = platform::SampleData::Create(format, bytes);
+  std::shared_ptr<platform::SampleData> buffer = platform::SampleData::create(format, bytes);
   if (!buffer) return nullptr;
-  buffers_[size_t(id)] = buffer;
-  lengths_[size_t(id)] = uint32_t(bytes);
+  mBuffers[size_t(id)] = buffer;
+  mLengths[size_t(id)] = uint32_t(bytes);
   return buffer.get();
 }
 
 std::shared_ptr<const platform::SampleData> DSoundManager::GetBuffer(int id) const {
-  return ValidId(id) ? buffers_[size_t(id)] : nullptr;
+  return ValidId(id) ? mBuffers[size_t(id)] : nullptr;
 }
 
 float DSoundManager::SoundLength(int id) {
-  if (!ValidId(id) || !buffers_[size_t(id)]) return 0;
-  return float(lengths_[size_t(id)]) / float(buffers_[size_t(id)]->format().bytes_per_second());
+  if (!ValidId(id) || !mBuffers[size_t(id)]) return 0;
+  return float(mLengths[size_t(id)]) / float(mBuffers[size_t(id)]->format().bytes_per_second());
 }
 
 void DSoundManager::SetVolume(double volume) {
-  effect_volume_ = volume;
-  for (auto& channel : channels_)
+  mEffectVolume = volume;
+  for (auto& channel : mChannels)
     if (channel) channel->RehupVolume();
 }
 
 bool DSoundManager::SetInstanceVolume(int id, double volume) {
   if (!ValidId(id)) return false;
-  base_volumes_[size_t(id)] = volume;
+  mBaseVolumes[size_t(id)] = volume;
   return true;
 }
 
 bool DSoundManager::SetInstancePan(int id, int pan) {
   if (!ValidId(id)) return false;
-  base_pans_[size_t(id)] = pan;
+  mBasePans[size_t(id)] = pan;
   return true;
 }
 
 void DSoundManager::ReleaseFreeChannels() {
   const uint32_t now = platform::tick_count();
-  if (now - last_sweep_ <= 1000) return;
-  last_sweep_ = now;
-  for (auto& channel : channels_)
+  if (now - mLastSweep <= 1000) return;
+  mLastSweep = now;
+  for (auto& channel : mChannels)
     if (channel && channel->IsReleased()) channel.reset();
 }
 
 int DSoundManager::FindFreeChannel() {
   ReleaseFreeChannels();
   for (int i = 0; i < kMaxChannels; ++i)
-    if (!channels_[size_t(i)]) return i;
+    if (!mChannels[size_t(i)]) return i;
   for (int i = 0; i < kMaxChannels; ++i) {
-    if (channels_[size_t(i)]->IsReleased()) {
-      channels_[size_t(i)].reset();
+    if (mChannels[size_t(i)]->IsReleased()) {
+      mChannels[size_t(i)].reset();
       return i;
     }
   }
@@ -250,24 +250,24 @@ SoundInstance* DSoundManager::CreateInstance(int id) {
   const int channel = FindFreeChannel();
   if (channel < 0) return nullptr;
   std::unique_ptr<DSoundInstance> instance;
-  if (device_) {
-    const std::shared_ptr<platform::SampleData>& buffer = buffers_[size_t(id)];
+  if (mDevice) {
+    const std::shared_ptr<platform::SampleData>& buffer = mBuffers[size_t(id)];
     if (!buffer) return nullptr;
-    std::unique_ptr<platform::Voice> voice = device_->mixer().CreateVoice(buffer);
+    std::unique_ptr<platform::Voice> voice = mDevice->mixer().create_voice(buffer);
     if (!voice) {
-      vorna::channel::error().line() << "Sound " << id << " ('" << file_names_[size_t(id)]
+      vorna::channel::error().line() << "Sound " << id << " ('" << mFileNames[size_t(id)]
                                      << "'): the buffer could not be duplicated" << std::endl;
       return nullptr;
     }
     instance =
-        std::make_unique<DSoundInstance>(this, buffer, std::move(voice), lengths_[size_t(id)]);
+        std::make_unique<DSoundInstance>(this, buffer, std::move(voice), mLengths[size_t(id)]);
   } else {
     instance = std::make_unique<DSoundInstance>(this, nullptr, nullptr, 0);
   }
-  instance->SetInstancePan(base_pans_[size_t(id)]);
-  instance->SetInstanceVolume(base_volumes_[size_t(id)]);
-  channels_[size_t(channel)] = std::move(instance);
-  return channels_[size_t(channel)].get();
+  instance->SetInstancePan(mBasePans[size_t(id)]);
+  instance->SetInstanceVolume(mBaseVolumes[size_t(id)]);
+  mChannels[size_t(channel)] = std::move(instance);
+  return mChannels[size_t(channel)].get();
 }
 
 void DSoundManager::UnloadAllSounds() {
@@ -276,7 +276,7 @@ void DSoundManager::UnloadAllSounds() {
 }
 
 void DSoundManager::ReleaseInstances() {
-  for (auto& channel : channels_) channel.reset();
+  for (auto& channel : mChannels) channel.reset();
 }
 
 double DSoundManager::GetMasterVolume() { return platform::master_volume() / 65535.0; }
@@ -286,7 +286,7 @@ void DSoundManager::SetMasterVolume(double volume) {
 }
 
 void DSoundManager::Update() {
-  for (auto& channel : channels_)
+  for (auto& channel : mChannels)
     if (channel) channel->Update();
 }
 
@@ -297,10 +297,10 @@ void DSoundManager::SetOwnerWindow(const void*, bool) {
 }
 
 void DSoundManager::StopAllSounds() {
-  for (auto& channel : channels_) {
+  for (auto& channel : mChannels) {
     if (!channel) continue;
     // Stop clears the auto-release flag; it is put back so the sweep still collects it.
-    const bool auto_release = channel->auto_release();
+    const bool auto_release = channel->AutoRelease();
     channel->Stop();
     channel->ReleaseWhenDone(auto_release);
   }
@@ -308,12 +308,12 @@ void DSoundManager::StopAllSounds() {
 
 int DSoundManager::FreeSoundId() {
   for (int id = 0; id < kMaxSounds; ++id)
-    if (!buffers_[size_t(id)]) return id;
+    if (!mBuffers[size_t(id)]) return id;
   return -1;
 }
 
 int DSoundManager::SoundCount() {
-  return int(std::count_if(buffers_.begin(), buffers_.end(), [](const auto& b) { return b; }));
+  return int(std::count_if(mBuffers.begin(), mBuffers.end(), [](const auto& b) { return b; }));
 }
 
 void DSoundManager::GetChannelCounts(int& total, int& free, int& playing) {
@@ -321,7 +321,7 @@ void DSoundManager::GetChannelCounts(int& total, int& free, int& playing) {
   total = kMaxChannels;
   free = 0;
   playing = 0;
-  for (auto& channel : channels_) {
+  for (auto& channel : mChannels) {
     if (!channel)
       ++free;
     else if (channel->IsPlaying())
@@ -330,12 +330,12 @@ void DSoundManager::GetChannelCounts(int& total, int& free, int& playing) {
 }
 
 const std::string& DSoundManager::SoundFileName(int id) {
-  return ValidId(id) ? file_names_[size_t(id)] : kNoName;
+  return ValidId(id) ? mFileNames[size_t(id)] : kNoName;
 }
 
 bool DSoundManager::StoreIdSetting(int id, bool flag, double rate) {
   if (!ValidId(id)) return false;
-  id_settings_[id] = {flag, -rate};
+  mIdSettings[id] = {flag, -rate};
   return true;
 }
 

@@ -53,26 +53,26 @@ class DSoundInstance : public SoundInstance {
   static int32_t DeviceVolume(double v);
   // Applies instance volume x base volume x the manager's volume to the voice.
   void RehupVolume();
-  bool auto_release() const { return auto_release_; }
+  bool AutoRelease() const { return mAutoRelease; }
   // The voice, null for a silent instance.
-  platform::Voice* voice() const { return voice_.get(); }
+  platform::Voice* Voice() const { return mVoice.get(); }
 
  private:
-  DSoundManager* manager_;
-  std::shared_ptr<const platform::SampleData> source_;
-  std::unique_ptr<platform::Voice> voice_;
-  bool auto_release_ = false;
-  bool has_played_ = false;
-  bool released_ = false;
-  bool stop_when_faded_ = false;
-  double fade_step_ = 0;
-  int base_pan_ = 0;
-  double base_volume_ = 1.0;
-  int pan_ = 0;
-  double volume_ = 1.0;
-  uint32_t default_frequency_ = 44100;
-  platform::PcmFormat format_;
-  uint32_t length_ = 0;
+  DSoundManager* mAnager;
+  std::shared_ptr<const platform::SampleData> mSource;
+  std::unique_ptr<platform::Voice> mVoice;
+  bool mAutoRelease = false;
+  bool mHasPlayed = false;
+  bool mReleased = false;
+  bool mStopWhenFaded = false;
+  double mFadeStep = 0;
+  int mBasePan = 0;
+  double mBaseVolume = 1.0;
+  int mPan = 0;
+  double mVolume = 1.0;
+  uint32_t mDefaultFrequency = 44100;
+  platform::PcmFormat mFormat;
+  uint32_t mLength = 0;
 };
 
 class DSoundManager : public SoundManager {
@@ -114,8 +114,8 @@ class DSoundManager : public SoundManager {
   bool ReadAU(int id, const std::string& file);
   // Writes the id's buffer as a cache file naming its source; false on any failure.
   bool WriteSoundCache(int id, const std::string& cache_file, const std::string& source);
-  void SetCacheFolder(const std::string& folder) { cache_folder_ = folder; }
-  const std::string& GetCacheFolder() const { return cache_folder_; }
+  void SetCacheFolder(const std::string& folder) { mCacheFolder = folder; }
+  const std::string& GetCacheFolder() const { return mCacheFolder; }
   // The cache file of a sound name: the cache folder, '/', the name with '/' separators and
   // ".wav". Empty for names that are not cached: absolute ones (up to 2 characters, a leading
   // separator or a drive letter) and any with a ".." component.
@@ -124,8 +124,8 @@ class DSoundManager : public SoundManager {
   // The id's buffer (null when the id is free or out of range).
   std::shared_ptr<const platform::SampleData> GetBuffer(int id) const;
   // The mixer, null for a silent manager.
-  platform::Mixer* mixer() const { return device_ ? &device_->mixer() : nullptr; }
-  double effect_volume() const { return effect_volume_; }
+  platform::Mixer* Mixer() const { return mDevice ? &mDevice->mixer() : nullptr; }
+  double EffectVolume() const { return mEffectVolume; }
 
  private:
   static bool ValidId(int id) { return id >= 0 && id < kMaxSounds; }
@@ -135,18 +135,18 @@ class DSoundManager : public SoundManager {
   int FindFreeChannel();
   void ReleaseFreeChannels();
 
-  std::array<std::shared_ptr<platform::SampleData>, kMaxSounds> buffers_;
-  std::array<std::string, kMaxSounds> file_names_;
-  std::array<uint32_t, kMaxSounds> lengths_{};
-  std::array<double, kMaxSounds> base_volumes_;
-  std::array<int, kMaxSounds> base_pans_{};
-  std::array<std::unique_ptr<DSoundInstance>, kMaxChannels> channels_;
-  double effect_volume_ = 1.0;
-  uint32_t last_sweep_ = 0;
-  std::map<int, std::pair<bool, double>> id_settings_;
-  std::shared_ptr<platform::AudioDevice> device_;
-  bool mp3_option_;
-  std::string cache_folder_;
+  std::array<std::shared_ptr<platform::SampleData>, kMaxSounds> mBuffers;
+  std::array<std::string, kMaxSounds> mFileNames;
+  std::array<uint32_t, kMaxSounds> mLengths{};
+  std::array<double, kMaxSounds> mBaseVolumes;
+  std::array<int, kMaxSounds> mBasePans{};
+  std::array<std::unique_ptr<DSoundInstance>, kMaxChannels> mChannels;
+  double mEffectVolume = 1.0;
+  uint32_t mLastSweep = 0;
+  std::map<int, std::pair<bool, double>> mIdSettings;
+  std::shared_ptr<platform::AudioDevice> mDevice;
+  bool mP3Option;
+  std::string mCacheFolder;
 };
 
 // The last-write time of a file on disk as a Windows file time (100 ns since 1601); false and

@@ -65,20 +65,20 @@ void FatalBox(const void* window, const std::string& text, const ExitHook& exit)
 class Loader {
  public:
   Loader(const MusicLibraryExports& module, const void* window, const ExitHook& exit)
-      : module_(module), window_(window), exit_(exit) {}
+      : mOdule(module), mWindow(window), mExit(exit) {}
 
   MusicEntryPoint Optional(const char* name) const {
-    auto it = module_.find(name);
-    return it == module_.end() ? nullptr : it->second;
+    auto it = mOdule.find(name);
+    return it == mOdule.end() ? nullptr : it->second;
   }
   // False after the box and the exit hook when the entry point is missing.
   template <class F>
   bool Required(const char* name, F& out) {
-    if (failed_) return false;
+    if (mFailed) return false;
     const MusicEntryPoint entry = Optional(name);
     if (!entry) {
-      FatalBox(window_, std::string(name) + " function not found in " + kLibraryName, exit_);
-      failed_ = true;
+      FatalBox(mWindow, std::string(name) + " function not found in " + kLibraryName, mExit);
+      mFailed = true;
       return false;
     }
     out = reinterpret_cast<F>(entry);
@@ -90,13 +90,13 @@ class Loader {
     b.others[name] = entry;
     return true;
   }
-  bool failed() const { return failed_; }
+  bool Failed() const { return mFailed; }
 
  private:
-  const MusicLibraryExports& module_;
-  const void* window_;
-  const ExitHook& exit_;
-  bool failed_ = false;
+  const MusicLibraryExports& mOdule;
+  const void* mWindow;
+  const ExitHook& mExit;
+  bool mFailed = false;
 };
 
 bool Build(BASS_INSTANCE& b, Loader& l, const void* window, const ExitHook& exit) {
@@ -106,7 +106,7 @@ bool Build(BASS_INSTANCE& b, Loader& l, const void* window, const ExitHook& exit
   l.Required("BASS_Free", b.BASS_Free);
   l.Required("BASS_Stop", b.BASS_Stop);
   l.Required("BASS_Start", b.BASS_Start);
-  if (l.failed()) return false;
+  if (l.Failed()) return false;
   b.BASS_SetGlobalVolumes =
       reinterpret_cast<music_api::SetGlobalVolumes>(l.Optional("BASS_SetGlobalVolumes"));
   b.BASS_SetVolume = reinterpret_cast<music_api::SetVolume>(l.Optional("BASS_SetVolume"));
@@ -148,7 +148,7 @@ bool Build(BASS_INSTANCE& b, Loader& l, const void* window, const ExitHook& exit
        {"BASS_SampleLoad", "BASS_SampleFree", "BASS_SampleSetInfo", "BASS_SampleGetInfo",
         "BASS_SampleGetChannel", "BASS_SampleStop", "BASS_ErrorGetCode"})
     l.Unused(name, b);
-  if (l.failed()) return false;
+  if (l.Failed()) return false;
   if (b.version2)
     for (const char* name : {"BASS_PluginLoad", "BASS_ChannelGetLength", "BASS_ChannelPreBuf"})
       if (MusicEntryPoint entry = l.Optional(name)) b.others[name] = entry;
@@ -186,59 +186,59 @@ void ReleaseBassInstance() {
 // --- BassMusicInterface ---
 
 BassMusicInterface::BassMusicInterface(const void* window, const ExitHook& exit) {
-  bass_ = AcquireBassInstance(window, exit);
-  if (!bass_) return;
+  mBass = AcquireBassInstance(window, exit);
+  if (!mBass) return;
   // Starting the library may change the output volume; it is put back.
   const uint32_t saved_volume = platform::master_volume();
-  if (bass_->version2) {
-    bass_->BASS_Init2(1, 44100, 0, window, nullptr);
-    bass_->BASS_SetConfig(kConfigBuffer, 2000);
+  if (mBass->version2) {
+    mBass->BASS_Init2(1, 44100, 0, window, nullptr);
+    mBass->BASS_SetConfig(kConfigBuffer, 2000);
   } else {
-    bass_->BASS_Init1(-1, 44100, 0, window);
+    mBass->BASS_Init1(-1, 44100, 0, window);
   }
   platform::set_master_volume(saved_volume);
-  bass_->BASS_Start();
-  max_gen1_volume_ = 40;
-  module_flags_ = bass_->version2 ? 516 : 4;
+  mBass->BASS_Start();
+  mAxGen1Volume = 40;
+  mOduleFlags = mBass->version2 ? 516 : 4;
 }
 
 BassMusicInterface::~BassMusicInterface() {
-  if (!bass_) return;
-  bass_->BASS_Stop();
-  bass_->BASS_Free();
-  songs_.clear();
+  if (!mBass) return;
+  mBass->BASS_Stop();
+  mBass->BASS_Free();
+  mSongs.clear();
   ReleaseBassInstance();
 }
 
 BassMusicInterface::Song* BassMusicInterface::Find(int id) {
-  if (!bass_) return nullptr;
-  auto it = songs_.find(id);
-  return it == songs_.end() ? nullptr : &it->second;
+  if (!mBass) return nullptr;
+  auto it = mSongs.find(id);
+  return it == mSongs.end() ? nullptr : &it->second;
 }
 
 const BassMusicInterface::Song* BassMusicInterface::FindSong(int id) const {
-  auto it = songs_.find(id);
-  return it == songs_.end() ? nullptr : &it->second;
+  auto it = mSongs.find(id);
+  return it == mSongs.end() ? nullptr : &it->second;
 }
 
 void BassMusicInterface::ApplyVolume(const Song& song) {
-  bass_->BASS_ChannelSetAttributes(song.channel(), -1, Truncated(song.volume * 100, 0, 100), -101);
+  mBass->BASS_ChannelSetAttributes(song.Channel(), -1, Truncated(song.volume * 100, 0, 100), -101);
 }
 
 void BassMusicInterface::StopChannel(Song& song) {
   song.volume = 0;
-  bass_->BASS_ChannelStop(song.channel());
+  mBass->BASS_ChannelStop(song.Channel());
 }
 
 void BassMusicInterface::FreeHandles(const Song& song) {
   if (song.stream)
-    bass_->BASS_StreamFree(song.stream);
+    mBass->BASS_StreamFree(song.stream);
   else
-    bass_->BASS_MusicFree(song.module);
+    mBass->BASS_MusicFree(song.module);
 }
 
 bool BassMusicInterface::LoadSong(int id, const std::string& file_name) {
-  if (!bass_) return false;
+  if (!mBass) return false;
   const size_t dot = file_name.rfind('.');
   const std::string extension = boost::algorithm::to_lower_copy(
       dot == std::string::npos ? std::string() : file_name.substr(dot + 1), std::locale::classic());
@@ -258,31 +258,31 @@ bool BassMusicInterface::LoadSong(int id, const std::string& file_name) {
 
   Song song;
   if (extension == "wav" || extension == "ogg" || extension == "mp3") {
-    song.stream = bass_->BASS_StreamCreateFile(true, bytes.data(), 0, uint32_t(bytes.size()), 0);
+    song.stream = mBass->BASS_StreamCreateFile(true, bytes.data(), 0, uint32_t(bytes.size()), 0);
     if (!song.stream) return false;
     song.bytes = std::move(bytes);
   } else {
-    song.module = bass_->version2 ? bass_->BASS_MusicLoad2(true, bytes.data(), 0,
-                                                           uint32_t(bytes.size()), module_flags_, 0)
-                                  : bass_->BASS_MusicLoad1(true, bytes.data(), 0,
-                                                           uint32_t(bytes.size()), module_flags_);
+    song.module =
+        mBass->version2
+            ? mBass->BASS_MusicLoad2(true, bytes.data(), 0, uint32_t(bytes.size()), mOduleFlags, 0)
+            : mBass->BASS_MusicLoad1(true, bytes.data(), 0, uint32_t(bytes.size()), mOduleFlags);
     if (!song.module) return false;
   }
-  if (songs_.count(id)) {
+  if (mSongs.count(id)) {
     // The song already under the id stays; the new one is not kept.
     FreeHandles(song);
     return true;
   }
-  songs_.emplace(id, std::move(song));
+  mSongs.emplace(id, std::move(song));
   return true;
 }
 
 void BassMusicInterface::PlayModule(uint32_t module, int order, uint32_t flags) {
-  bass_->BASS_ChannelStop(module);
+  mBass->BASS_ChannelStop(module);
   const uint32_t low = 0x80000000u | (uint32_t(order) & 0xFFFF);
-  bass_->BASS_ChannelSetPosition(module, uint64_t(int64_t(int32_t(low))));
-  bass_->BASS_ChannelSetFlags(module, flags);
-  bass_->BASS_ChannelPlay(module, false);
+  mBass->BASS_ChannelSetPosition(module, uint64_t(int64_t(int32_t(low))));
+  mBass->BASS_ChannelSetFlags(module, flags);
+  mBass->BASS_ChannelPlay(module, false);
 }
 
 void BassMusicInterface::PlaySong(int id, int offset, bool no_loop) {
@@ -292,15 +292,15 @@ void BassMusicInterface::PlaySong(int id, int offset, bool no_loop) {
   song->flag = no_loop;
   song->fade_step = 0;
   ApplyVolume(*song);
-  bass_->BASS_ChannelStop(song->channel());
+  mBass->BASS_ChannelStop(song->Channel());
   const uint32_t loop = no_loop ? 0 : kChannelLoop;
   if (song->module) {
-    PlayModule(song->module, offset, bass_->version2 ? 0x8200 | loop : loop);
+    PlayModule(song->module, offset, mBass->version2 ? 0x8200 | loop : loop);
     return;
   }
-  bass_->BASS_ChannelSetFlags(song->stream, loop);
-  bass_->BASS_ChannelPlay(song->stream, offset != -1);
-  if (offset > 0) bass_->BASS_ChannelSetPosition(song->stream, uint64_t(offset));
+  mBass->BASS_ChannelSetFlags(song->stream, loop);
+  mBass->BASS_ChannelPlay(song->stream, offset != -1);
+  if (offset > 0) mBass->BASS_ChannelSetPosition(song->stream, uint64_t(offset));
 }
 
 void BassMusicInterface::FadeIn(int id, int offset, double step, bool no_loop) {
@@ -308,19 +308,19 @@ void BassMusicInterface::FadeIn(int id, int offset, double step, bool no_loop) {
   if (!song) return;
   song->fade_step = step;
   song->flag = no_loop;
-  bass_->BASS_ChannelStop(song->channel());
+  mBass->BASS_ChannelStop(song->Channel());
   ApplyVolume(*song);
   const uint32_t loop = no_loop ? 0 : kChannelLoop;
   if (song->module) {
     if (offset == -1)
-      bass_->BASS_ChannelPlay(song->module, true);
+      mBass->BASS_ChannelPlay(song->module, true);
     else
-      PlayModule(song->module, offset, bass_->version2 ? 0x200 | loop : loop);
+      PlayModule(song->module, offset, mBass->version2 ? 0x200 | loop : loop);
     return;
   }
-  bass_->BASS_ChannelSetFlags(song->stream, loop);
-  bass_->BASS_ChannelPlay(song->stream, offset != -1);
-  if (offset > 0) bass_->BASS_ChannelSetPosition(song->stream, uint64_t(offset));
+  mBass->BASS_ChannelSetFlags(song->stream, loop);
+  mBass->BASS_ChannelPlay(song->stream, offset != -1);
+  if (offset > 0) mBass->BASS_ChannelSetPosition(song->stream, uint64_t(offset));
 }
 
 void BassMusicInterface::StopSong(int id) {
@@ -328,16 +328,16 @@ void BassMusicInterface::StopSong(int id) {
 }
 
 void BassMusicInterface::PauseSong(int id) {
-  if (Song* song = Find(id)) bass_->BASS_ChannelPause(song->channel());
+  if (Song* song = Find(id)) mBass->BASS_ChannelPause(song->Channel());
 }
 
 void BassMusicInterface::ResumeSong(int id) {
-  if (Song* song = Find(id)) bass_->BASS_ChannelPlay(song->channel(), false);
+  if (Song* song = Find(id)) mBass->BASS_ChannelPlay(song->Channel(), false);
 }
 
 void BassMusicInterface::StopAllSongs() {
-  if (!bass_) return;
-  for (auto& [id, song] : songs_) StopChannel(song);
+  if (!mBass) return;
+  for (auto& [id, song] : mSongs) StopChannel(song);
 }
 
 void BassMusicInterface::UnloadSong(int id) {
@@ -345,28 +345,28 @@ void BassMusicInterface::UnloadSong(int id) {
   if (!song) return;
   StopChannel(*song);
   FreeHandles(*song);
-  songs_.erase(id);
+  mSongs.erase(id);
 }
 
 void BassMusicInterface::UnloadAllSongs() {
-  if (!bass_) return;
+  if (!mBass) return;
   StopAllSongs();
-  for (auto& [id, song] : songs_) FreeHandles(song);
-  songs_.clear();
+  for (auto& [id, song] : mSongs) FreeHandles(song);
+  mSongs.clear();
 }
 
 void BassMusicInterface::PauseAllSongs() {
-  if (!bass_) return;
-  for (auto& [id, song] : songs_)
-    if (bass_->BASS_ChannelIsActive(song.channel()) == kChannelPlaying)
-      bass_->BASS_ChannelPause(song.channel());
+  if (!mBass) return;
+  for (auto& [id, song] : mSongs)
+    if (mBass->BASS_ChannelIsActive(song.Channel()) == kChannelPlaying)
+      mBass->BASS_ChannelPause(song.Channel());
 }
 
 void BassMusicInterface::ResumeAllSongs() {
-  if (!bass_) return;
-  for (auto& [id, song] : songs_)
-    if (bass_->BASS_ChannelIsActive(song.channel()) == kChannelPaused)
-      bass_->BASS_ChannelPlay(song.channel(), false);
+  if (!mBass) return;
+  for (auto& [id, song] : mSongs)
+    if (mBass->BASS_ChannelIsActive(song.Channel()) == kChannelPaused)
+      mBass->BASS_ChannelPlay(song.Channel(), false);
 }
 
 void BassMusicInterface::FadeOut(int id, bool stop_when_faded, double step) {
@@ -377,8 +377,8 @@ void BassMusicInterface::FadeOut(int id, bool stop_when_faded, double step) {
 }
 
 void BassMusicInterface::FadeOutAll(bool stop_when_faded, double step) {
-  if (!bass_) return;
-  for (auto& [id, song] : songs_) {
+  if (!mBass) return;
+  for (auto& [id, song] : mSongs) {
     song.fade_step = -step;
     song.flag = stop_when_faded;
   }
@@ -401,21 +401,21 @@ void BassMusicInterface::SetSongVolumeLimit(int id, double limit) {
 
 bool BassMusicInterface::IsPlaying(int id) {
   const Song* song = Find(id);
-  return song && bass_->BASS_ChannelIsActive(song->channel()) == kChannelPlaying;
+  return song && mBass->BASS_ChannelIsActive(song->Channel()) == kChannelPlaying;
 }
 
 void BassMusicInterface::SetVolume(double volume) {
-  if (!bass_) return;
-  if (bass_->version2) {
+  if (!mBass) return;
+  if (mBass->version2) {
     const uint32_t percent = uint32_t(Truncated(volume * 100, 0, 100));
-    bass_->BASS_SetConfig(kConfigMusicVolume, percent);
-    bass_->BASS_SetConfig(kConfigStreamVolume, percent);
-  } else if (bass_->BASS_SetGlobalVolumes) {
-    const int n = Truncated(max_gen1_volume_ * volume, 0, 100);
-    bass_->BASS_SetGlobalVolumes(n, n, n);
-  } else if (!warned_no_global_volumes_) {
+    mBass->BASS_SetConfig(kConfigMusicVolume, percent);
+    mBass->BASS_SetConfig(kConfigStreamVolume, percent);
+  } else if (mBass->BASS_SetGlobalVolumes) {
+    const int n = Truncated(mAxGen1Volume * volume, 0, 100);
+    mBass->BASS_SetGlobalVolumes(n, n, n);
+  } else if (!mWarnedNoGlobalVolumes) {
     // The library offers only its output volume, which is the player's system volume.
-    warned_no_global_volumes_ = true;
+    mWarnedNoGlobalVolumes = true;
     vorna::channel::warning().line() << "The music library has no global volumes; the music "
                                         "volume stays as it is"
                                      << std::endl;
@@ -424,12 +424,12 @@ void BassMusicInterface::SetVolume(double volume) {
 
 void BassMusicInterface::SetSongGain(int id, double gain) {
   if (Song* song = Find(id))
-    bass_->BASS_MusicSetAttribute(song->channel(), 0, uint32_t(Truncated(gain * 100, 0, 1 << 30)));
+    mBass->BASS_MusicSetAttribute(song->Channel(), 0, uint32_t(Truncated(gain * 100, 0, 1 << 30)));
 }
 
 void BassMusicInterface::Update() {
-  if (!bass_) return;
-  for (auto& [id, song] : songs_) {
+  if (!mBass) return;
+  for (auto& [id, song] : mSongs) {
     if (song.fade_step == 0) continue;
     song.volume += song.fade_step;
     if (song.volume > song.volume_limit) {
@@ -438,7 +438,7 @@ void BassMusicInterface::Update() {
     } else if (song.volume < 0) {
       song.volume = 0;
       song.fade_step = 0;
-      if (song.flag) bass_->BASS_ChannelStop(song.channel());
+      if (song.flag) mBass->BASS_ChannelStop(song.Channel());
     }
     ApplyVolume(song);
   }

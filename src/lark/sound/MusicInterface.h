@@ -48,6 +48,7 @@ void ExitProgram(int status);
 
 // The loaded music library: its exports by entry point, shared by every back end and released
 // with the last one.
+// NOLINTNEXTLINE(readability-identifier-naming): the music interface's name for the library
 struct BASS_INSTANCE {
   const MusicLibraryExports* module = nullptr;
   bool version2 = false;
@@ -120,12 +121,12 @@ class BassMusicInterface : public MusicInterface {
     double fade_step = 0;
     double volume_limit = 1.0;
     bool flag = false;  // no loop when playing; stop when faded out
-    uint32_t channel() const { return module ? module : stream; }
+    uint32_t Channel() const { return module ? module : stream; }
   };
   // The song of an id, or null.
   const Song* FindSong(int id) const;
   // Null when the library could not be loaded.
-  const BASS_INSTANCE* library() const { return bass_; }
+  const BASS_INSTANCE* Library() const { return mBass; }
 
  private:
   Song* Find(int id);
@@ -134,11 +135,11 @@ class BassMusicInterface : public MusicInterface {
   void StopChannel(Song& song);
   void FreeHandles(const Song& song);
 
-  BASS_INSTANCE* bass_ = nullptr;
-  std::map<int, Song> songs_;
-  int max_gen1_volume_ = 40;
-  uint32_t module_flags_ = 4;
-  bool warned_no_global_volumes_ = false;
+  BASS_INSTANCE* mBass = nullptr;
+  std::map<int, Song> mSongs;
+  int mAxGen1Volume = 40;
+  uint32_t mOduleFlags = 4;
+  bool mWarnedNoGlobalVolumes = false;
 };
 
 }  // namespace Lark

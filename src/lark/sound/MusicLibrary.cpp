@@ -57,24 +57,24 @@ long MemoryTell(void* source) { return long(static_cast<MemoryBytes*>(source)->p
 
 class OggSource : public platform::StreamSource {
  public:
-  OggSource(const uint8_t* data, size_t size) : bytes_{data, size} {}
+  OggSource(const uint8_t* data, size_t size) : mBytes{data, size} {}
   bool Open() {
     // The bytes are not the decoder's to close.
-    return decoder_.Open(&bytes_, {MemoryRead, MemorySeek, nullptr, MemoryTell}) &&
-           decoder_.Describe(format_, length_, UINT64_MAX);
+    return mDecoder.Open(&mBytes, {MemoryRead, MemorySeek, nullptr, MemoryTell}) &&
+           mDecoder.Describe(mFormat, mLength, UINT64_MAX);
   }
-  platform::PcmFormat format() const override { return format_; }
-  size_t Read(uint8_t* out, size_t bytes) override { return decoder_.Decode(out, bytes); }
-  bool Seek(uint64_t position) override {
-    return decoder_.SeekFrame(position / format_.block_align());
+  platform::PcmFormat format() const override { return mFormat; }
+  size_t read(uint8_t* out, size_t bytes) override { return mDecoder.Decode(out, bytes); }
+  bool seek(uint64_t position) override {
+    return mDecoder.SeekFrame(position / mFormat.block_align());
   }
-  uint64_t Length() const override { return length_; }
+  uint64_t length() const override { return mLength; }
 
  private:
-  MemoryBytes bytes_;
-  VorbisDecoder decoder_;
-  platform::PcmFormat format_;
-  uint64_t length_ = 0;
+  MemoryBytes mBytes;
+  VorbisDecoder mDecoder;
+  platform::PcmFormat mFormat;
+  uint64_t mLength = 0;
 };
 
 // PCM WAV; 8-bit samples are widened to 16 bits as they are read.
@@ -92,16 +92,16 @@ class WavSource : public platform::StreamSource {
       if (length > size - at) return false;
       if (std::memcmp(chunk, "fmt ", 4) == 0) {
         if (length < 16 || (chunk[8] | chunk[9] << 8) != 1) return false;
-        source_format_ = {
+        mSourceFormat = {
             uint16_t(chunk[10] | chunk[11] << 8),
             uint32_t(chunk[12] | chunk[13] << 8 | chunk[14] << 16) | uint32_t(chunk[15]) << 24,
             uint16_t(chunk[22] | chunk[23] << 8)};
-        if (!source_format_.valid()) return false;
+        if (!mSourceFormat.valid()) return false;
         have_format = true;
       } else if (std::memcmp(chunk, "data", 4) == 0) {
         if (!have_format) return false;
-        samples_ = data + at;
-        frames_ = length / source_format_.block_align();
+        mSamples = data + at;
+        mFrames = length / mSourceFormat.block_align();
         return true;
       }
       at += length + (length & 1);
@@ -110,36 +110,36 @@ class WavSource : public platform::StreamSource {
     return false;
   }
   platform::PcmFormat format() const override {
-    return {source_format_.channels, source_format_.rate, 16};
+    return {mSourceFormat.channels, mSourceFormat.rate, 16};
   }
-  size_t Read(uint8_t* out, size_t bytes) override {
-    const size_t out_block = size_t(source_format_.channels) * 2;
-    const uint64_t n = std::min<uint64_t>(bytes / out_block, frames_ - position_);
-    const uint8_t* in = samples_ + position_ * source_format_.block_align();
-    if (source_format_.bits == 16) {
+  size_t read(uint8_t* out, size_t bytes) override {
+    const size_t out_block = size_t(mSourceFormat.channels) * 2;
+    const uint64_t n = std::min<uint64_t>(bytes / out_block, mFrames - mPosition);
+    const uint8_t* in = mSamples + mPosition * mSourceFormat.block_align();
+    if (mSourceFormat.bits == 16) {
       std::memcpy(out, in, size_t(n) * out_block);
     } else {
-      for (size_t i = 0; i < n * source_format_.channels; ++i) {
+      for (size_t i = 0; i < n * mSourceFormat.channels; ++i) {
         const int16_t s = int16_t((int(in[i]) - 128) * 256);
         std::memcpy(out + 2 * i, &s, 2);
       }
     }
-    position_ += n;
+    mPosition += n;
     return size_t(n) * out_block;
   }
-  bool Seek(uint64_t position) override {
-    const uint64_t frame = position / (size_t(source_format_.channels) * 2);
-    if (frame > frames_) return false;
-    position_ = frame;
+  bool seek(uint64_t position) override {
+    const uint64_t frame = position / (size_t(mSourceFormat.channels) * 2);
+    if (frame > mFrames) return false;
+    mPosition = frame;
     return true;
   }
-  uint64_t Length() const override { return frames_ * source_format_.channels * 2; }
+  uint64_t length() const override { return mFrames * mSourceFormat.channels * 2; }
 
  private:
-  platform::PcmFormat source_format_;
-  const uint8_t* samples_ = nullptr;
-  uint64_t frames_ = 0;
-  uint64_t position_ = 0;
+  platform::PcmFormat mSourceFormat;
+  const uint8_t* mSamples = nullptr;
+  uint64_t mFrames = 0;
+  uint64_t mPosition = 0;
 };
 
 // --- The library's state ---
@@ -185,9 +185,9 @@ Channel* Find(uint32_t handle) {
 
 void ApplyVolume(Channel& c) {
   const double gain = c.volume / 100.0 * State().stream_volume / 100.0;
-  c.voice->SetVolume(gain <= 0 ? platform::kSilentVolume
-                               : int32_t(std::lround(2000.0 * std::log10(gain))));
-  c.voice->SetPan(c.pan * 100);
+  c.voice->set_volume(gain <= 0 ? platform::kSilentVolume
+                                : int32_t(std::lround(2000.0 * std::log10(gain))));
+  c.voice->set_pan(c.pan * 100);
 }
 
 void ApplyAllVolumes() {
@@ -201,7 +201,7 @@ bool Init(int device, uint32_t, uint32_t, const void*, const void*) {
   Library& l = State();
   if (l.initialised) return Fail(kErrorAlready, false);
   if (device != 0) {
-    l.device = platform::AudioDevice::Open();
+    l.device = platform::AudioDevice::open();
     if (!l.device) return Fail(kErrorDevice, false);
   }
   l.initialised = true;
@@ -222,8 +222,8 @@ bool Free() {
 
 bool Stop() {
   for (auto& [handle, c] : State().channels) {
-    if (c.voice && c.voice->IsPlaying()) {
-      c.voice->Stop();
+    if (c.voice && c.voice->is_playing()) {
+      c.voice->stop();
       c.held_by_stop = true;
     }
   }
@@ -232,7 +232,7 @@ bool Stop() {
 
 bool Start() {
   for (auto& [handle, c] : State().channels) {
-    if (c.held_by_stop && c.voice) c.voice->Play((c.flags & kChannelLoop) != 0);
+    if (c.held_by_stop && c.voice) c.voice->play((c.flags & kChannelLoop) != 0);
     c.held_by_stop = false;
   }
   return Fail(kOk, true);
@@ -287,7 +287,7 @@ int ErrorGetCode() { return State().error; }
 bool ChannelStop(uint32_t handle) {
   Channel* c = Find(handle);
   if (!c) return false;
-  c->voice->Stop();
+  c->voice->stop();
   c->paused = false;
   c->held_by_stop = false;
   return true;
@@ -296,8 +296,8 @@ bool ChannelStop(uint32_t handle) {
 bool ChannelPlay(uint32_t handle, bool restart) {
   Channel* c = Find(handle);
   if (!c) return false;
-  if (restart) c->voice->SetPosition(0);
-  c->voice->Play((c->flags & kChannelLoop) != 0);
+  if (restart) c->voice->set_position(0);
+  c->voice->play((c->flags & kChannelLoop) != 0);
   c->paused = false;
   return true;
 }
@@ -305,8 +305,8 @@ bool ChannelPlay(uint32_t handle, bool restart) {
 bool ChannelPause(uint32_t handle) {
   Channel* c = Find(handle);
   if (!c) return false;
-  if (!c->voice->IsPlaying()) return Fail(kErrorNotAvailable, false);
-  c->voice->Stop();
+  if (!c->voice->is_playing()) return Fail(kErrorNotAvailable, false);
+  c->voice->stop();
   c->paused = true;
   return true;
 }
@@ -314,7 +314,7 @@ bool ChannelPause(uint32_t handle) {
 uint32_t ChannelIsActive(uint32_t handle) {
   Channel* c = Find(handle);
   if (!c) return kChannelStopped;
-  if (c->voice->IsPlaying()) return kChannelPlaying;
+  if (c->voice->is_playing()) return kChannelPlaying;
   return c->paused || c->held_by_stop ? kChannelPaused : kChannelStopped;
 }
 
@@ -324,9 +324,9 @@ bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
   Channel* c = Find(handle);
   if (!c) return false;
   if (frequency == 0)
-    c->voice->SetFrequency(c->voice->format().rate);
+    c->voice->set_frequency(c->voice->format().rate);
   else if (frequency > 0)
-    c->voice->SetFrequency(uint32_t(frequency));
+    c->voice->set_frequency(uint32_t(frequency));
   if (volume != -1) c->volume = std::clamp(volume, 0, 100);
   if (pan != -101) c->pan = std::clamp(pan, -100, 100);
   ApplyVolume(*c);
@@ -336,12 +336,12 @@ bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
 bool ChannelSetPosition(uint32_t handle, uint64_t position) {
   Channel* c = Find(handle);
   if (!c) return false;
-  return c->voice->SetPosition(position) ? true : Fail(kErrorIllegalParam, false);
+  return c->voice->set_position(position) ? true : Fail(kErrorIllegalParam, false);
 }
 
 uint64_t ChannelGetPosition(uint32_t handle) {
   Channel* c = Find(handle);
-  return c ? c->voice->GetPosition() : uint64_t(-1);
+  return c ? c->voice->get_position() : uint64_t(-1);
 }
 
 uint64_t ChannelGetLength(uint32_t handle) {
@@ -353,7 +353,7 @@ bool ChannelSetFlags(uint32_t handle, uint32_t flags) {
   Channel* c = Find(handle);
   if (!c) return false;
   c->flags = flags;
-  if (c->voice->IsPlaying()) c->voice->Play((flags & kChannelLoop) != 0);
+  if (c->voice->is_playing()) c->voice->play((flags & kChannelLoop) != 0);
   return true;
 }
 
@@ -373,7 +373,7 @@ uint32_t StreamCreateFile(bool memory, const void* file, uint32_t offset, uint32
     if (wav->Open(data, length)) source = std::move(wav);
   }
   if (!source) return Fail(kErrorFormat, 0u);
-  std::unique_ptr<platform::Voice> voice = l.device->mixer().CreateStream(std::move(source));
+  std::unique_ptr<platform::Voice> voice = l.device->mixer().create_stream(std::move(source));
   if (!voice) return Fail(kErrorMemory, 0u);
   const uint32_t handle = l.next_handle++;
   Channel& c = l.channels[handle];
@@ -470,15 +470,15 @@ const MusicLibraryExports* gInstalled = &BuiltIn();
 const MusicLibraryExports* InstalledMusicLibrary() { return gInstalled; }
 void InstallMusicLibrary(const MusicLibraryExports* exports) { gInstalled = exports; }
 
-ScopedMusicLibrary::ScopedMusicLibrary(const MusicLibraryExports* exports) : previous_(gInstalled) {
+ScopedMusicLibrary::ScopedMusicLibrary(const MusicLibraryExports* exports) : mPrevious(gInstalled) {
   gInstalled = exports;
 }
-ScopedMusicLibrary::~ScopedMusicLibrary() { gInstalled = previous_; }
+ScopedMusicLibrary::~ScopedMusicLibrary() { gInstalled = mPrevious; }
 
 namespace music_library {
-size_t channel_count() { return State().channels.size(); }
-int stream_volume() { return State().stream_volume; }
-platform::Voice* channel_voice(uint32_t handle) {
+size_t ChannelCount() { return State().channels.size(); }
+int StreamVolume() { return State().stream_volume; }
+platform::Voice* ChannelVoice(uint32_t handle) {
   auto it = State().channels.find(handle);
   return it == State().channels.end() ? nullptr : it->second.voice.get();
 }

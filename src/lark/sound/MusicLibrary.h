@@ -79,17 +79,17 @@ class ScopedMusicLibrary {
   ScopedMusicLibrary& operator=(const ScopedMusicLibrary&) = delete;
 
  private:
-  const MusicLibraryExports* previous_;
+  const MusicLibraryExports* mPrevious;
 };
 
 // The library's state, for tests.
 namespace music_library {
 // Channels that exist (streams and modules).
-size_t channel_count();
+size_t ChannelCount();
 // The global stream volume, 0..100.
-int stream_volume();
+int StreamVolume();
 // The mixer voice of a channel; null when there is none.
-platform::Voice* channel_voice(uint32_t handle);
+platform::Voice* ChannelVoice(uint32_t handle);
 }  // namespace music_library
 
 }  // namespace Lark

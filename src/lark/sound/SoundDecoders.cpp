@@ -31,16 +31,16 @@ constexpr uint8_t kCacheScramble = 0x5A;
 // Closes an archive-aware file at the end of a scope unless released.
 class FileCloser {
  public:
-  explicit FileCloser(ArchiveFile* file) : file_(file) {}
+  explicit FileCloser(ArchiveFile* file) : mFile(file) {}
   ~FileCloser() {
-    if (file_) PakFileClose(file_);
+    if (mFile) PakFileClose(mFile);
   }
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
-  ArchiveFile* release() { return std::exchange(file_, nullptr); }
+  ArchiveFile* Release() { return std::exchange(mFile, nullptr); }
 
  private:
-  ArchiveFile* file_;
+  ArchiveFile* mFile;
 };
 
 bool ReadBytes(ArchiveFile* f, void* out, size_t n) { return PakFileRead(out, 1, n, f) == n; }
@@ -80,24 +80,24 @@ bool HasParentComponent(const std::string& name) {
 class BufferGuard {
  public:
   BufferGuard(std::shared_ptr<platform::SampleData>& slot, uint32_t& length)
-      : slot_(slot), length_(length) {}
+      : mSlot(slot), mLength(length) {}
   ~BufferGuard() {
-    if (!kept_) {
-      slot_.reset();
-      length_ = 0;
+    if (!mKept) {
+      mSlot.reset();
+      mLength = 0;
     }
   }
   BufferGuard(const BufferGuard&) = delete;
   BufferGuard& operator=(const BufferGuard&) = delete;
-  bool keep(bool ok) {
-    kept_ = ok;
+  bool Keep(bool ok) {
+    mKept = ok;
     return ok;
   }
 
  private:
-  std::shared_ptr<platform::SampleData>& slot_;
-  uint32_t& length_;
-  bool kept_ = false;
+  std::shared_ptr<platform::SampleData>& mSlot;
+  uint32_t& mLength;
+  bool mKept = false;
 };
 
 }  // namespace
@@ -157,14 +157,14 @@ uint64_t SourceStamp(const std::string& name) {
 
 std::string DSoundManager::CacheFileName(const std::string& name) const {
   if (!IsRelativeName(name) || HasParentComponent(name)) return {};
-  return pak::DiskPath(cache_folder_ + "/" + name + ".wav");
+  return pak::DiskPath(mCacheFolder + "/" + name + ".wav");
 }
 
 bool DSoundManager::LoadSoundInto(int id, const std::string& name) {
   if (!ValidId(id)) return false;
   UnloadSound(id);
-  if (!device_) return true;
-  file_names_[size_t(id)] = name;
+  if (!mDevice) return true;
+  mFileNames[size_t(id)] = name;
   const std::string cache = CacheFileName(name);
   if (!cache.empty()) {
     if (ReadWAV(id, cache)) return true;
@@ -184,7 +184,7 @@ bool DSoundManager::LoadSoundInto(int id, const std::string& name) {
 }
 
 bool DSoundManager::ReadWAV(int id, const std::string& file) {
-  if (!ValidId(id) || !device_) return false;
+  if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
   FileCloser closer(f);
@@ -215,12 +215,12 @@ bool DSoundManager::ReadWAV(int id, const std::string& file) {
       if (!ReadBytes(f, &scramble, 1)) return false;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!format.valid()) return false;
-      BufferGuard guard(buffers_[size_t(id)], lengths_[size_t(id)]);
+      BufferGuard guard(mBuffers[size_t(id)], mLengths[size_t(id)]);
       platform::SampleData* buffer = CreateBuffer(id, format, length);
       if (!buffer || !ReadBytes(f, buffer->data(), length)) return false;
       if (scramble)
         for (uint8_t* p = buffer->data(); p != buffer->data() + length; ++p) *p ^= scramble;
-      return guard.keep(true);
+      return guard.Keep(true);
     }
     // Chunks are not padded to even lengths here.
     if (PakFileSeek(f, int32_t(at + length), 0) != 0) return false;
@@ -242,24 +242,24 @@ int OggSeek(void* file, ogg_int64_t offset, int origin) {
 }  // namespace
 
 bool DSoundManager::ReadOGG(int id, const std::string& file) {
-  if (!ValidId(id) || !device_) return false;
+  if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
   FileCloser closer(f);
   VorbisDecoder decoder;
   if (!decoder.Open(f, {OggRead, OggSeek, OggClose, OggTell})) return false;
-  closer.release();  // the decoder closes it
+  closer.Release();  // the decoder closes it
   platform::PcmFormat format;
   uint64_t bytes = 0;
   if (!decoder.Describe(format, bytes, kMaxDecodedOggBytes)) return false;
-  BufferGuard guard(buffers_[size_t(id)], lengths_[size_t(id)]);
+  BufferGuard guard(mBuffers[size_t(id)], mLengths[size_t(id)]);
   platform::SampleData* buffer = CreateBuffer(id, format, size_t(bytes));
   if (!buffer) return false;
-  return guard.keep(decoder.Decode(buffer->data(), buffer->size()) == buffer->size());
+  return guard.Keep(decoder.Decode(buffer->data(), buffer->size()) == buffer->size());
 }
 
 bool DSoundManager::ReadAU(int id, const std::string& file) {
-  if (!ValidId(id) || !device_) return false;
+  if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
   FileCloser closer(f);
@@ -272,7 +272,7 @@ bool DSoundManager::ReadAU(int id, const std::string& file) {
   if (offset > file_length || size > file_length - offset || channels > 2) return false;
   const platform::PcmFormat format{uint16_t(channels), rate, uint16_t(encoding == 1 ? 16 : 8)};
   if (!format.valid() || PakFileSeek(f, int32_t(offset), 0) != 0) return false;
-  BufferGuard guard(buffers_[size_t(id)], lengths_[size_t(id)]);
+  BufferGuard guard(mBuffers[size_t(id)], mLengths[size_t(id)]);
   platform::SampleData* buffer = CreateBuffer(id, format, size_t(format.bits) * size / 8);
   if (!buffer) return false;
   if (encoding == 2) {
@@ -281,7 +281,7 @@ bool DSoundManager::ReadAU(int id, const std::string& file) {
     // with their sign inverted and silence as the lowest sample.
     if (!ReadBytes(f, buffer->data(), size)) return false;
     for (uint8_t* p = buffer->data(); p != buffer->data() + size; ++p) *p ^= 0x80;
-    return guard.keep(true);
+    return guard.Keep(true);
   }
   uint8_t piece[4096];
   for (uint32_t done = 0; done < size;) {
@@ -293,14 +293,14 @@ bool DSoundManager::ReadAU(int id, const std::string& file) {
     }
     done += n;
   }
-  return guard.keep(true);
+  return guard.Keep(true);
 }
 
 bool DSoundManager::WriteSoundCache(int id, const std::string& cache_file,
                                     const std::string& source) {
-  if (cache_file.empty() || !ValidId(id) || !buffers_[size_t(id)]) return false;
-  const platform::SampleData& buffer = *buffers_[size_t(id)];
-  const uint32_t length = lengths_[size_t(id)];
+  if (cache_file.empty() || !ValidId(id) || !mBuffers[size_t(id)]) return false;
+  const platform::SampleData& buffer = *mBuffers[size_t(id)];
+  const uint32_t length = mLengths[size_t(id)];
   const platform::PcmFormat& format = buffer.format();
   const std::string name = source.substr(0, 255);
 

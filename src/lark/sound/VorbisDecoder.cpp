@@ -6,22 +6,22 @@
 namespace Lark {
 
 VorbisDecoder::~VorbisDecoder() {
-  if (open_) ov_clear(&file_);
+  if (mOpen) ov_clear(&mFile);
 }
 
 bool VorbisDecoder::Open(void* source, const ov_callbacks& callbacks) {
-  if (open_) return false;
-  open_ = ov_open_callbacks(source, &file_, nullptr, 0, callbacks) == 0;
-  return open_;
+  if (mOpen) return false;
+  mOpen = ov_open_callbacks(source, &mFile, nullptr, 0, callbacks) == 0;
+  return mOpen;
 }
 
 bool VorbisDecoder::Describe(platform::PcmFormat& format, uint64_t& bytes, uint64_t max_bytes) {
-  if (!open_) return false;
-  const vorbis_info* info = ov_info(&file_, -1);
+  if (!mOpen) return false;
+  const vorbis_info* info = ov_info(&mFile, -1);
   if (!info || info->channels < 1 || info->channels > 2 || info->rate < 0) return false;
   format = {uint16_t(info->channels), uint32_t(std::min<long>(info->rate, LONG_MAX)), 16};
   if (!format.valid() || uint64_t(info->rate) != format.rate) return false;
-  const ogg_int64_t total = ov_pcm_total(&file_, -1);
+  const ogg_int64_t total = ov_pcm_total(&mFile, -1);
   if (total < 0 || uint64_t(total) > max_bytes / format.block_align()) return false;
   bytes = uint64_t(total) * format.block_align();
   return true;
@@ -30,9 +30,9 @@ bool VorbisDecoder::Describe(platform::PcmFormat& format, uint64_t& bytes, uint6
 size_t VorbisDecoder::Decode(uint8_t* out, size_t bytes) {
   size_t done = 0;
   int section = 0;
-  while (open_ && done < bytes) {
+  while (mOpen && done < bytes) {
     const int piece = int(std::min<size_t>(bytes - done, 1 << 16));
-    const long got = ov_read(&file_, reinterpret_cast<char*>(out + done), piece, 0, 2, 1, &section);
+    const long got = ov_read(&mFile, reinterpret_cast<char*>(out + done), piece, 0, 2, 1, &section);
     if (got <= 0) break;
     done += size_t(got);
   }
@@ -40,7 +40,7 @@ size_t VorbisDecoder::Decode(uint8_t* out, size_t bytes) {
 }
 
 bool VorbisDecoder::SeekFrame(uint64_t frame) {
-  return open_ && ov_pcm_seek(&file_, ogg_int64_t(frame)) == 0;
+  return mOpen && ov_pcm_seek(&mFile, ogg_int64_t(frame)) == 0;
 }
 
 }  // namespace Lark

@@ -24,7 +24,7 @@ class VorbisDecoder {
   // Opens the stream. On success the decoder owns the source and closes it through the close
   // callback; on failure the source is left to the caller.
   bool Open(void* source, const ov_callbacks& callbacks);
-  bool is_open() const { return open_; }
+  bool IsOpen() const { return mOpen; }
   // The stream's format (16 bits) and its decoded length in bytes; false when the stream's
   // channels or rate are outside what the mixer plays, or its length is unknown or above
   // max_bytes.
@@ -36,8 +36,8 @@ class VorbisDecoder {
   bool SeekFrame(uint64_t frame);
 
  private:
-  OggVorbis_File file_{};
-  bool open_ = false;
+  OggVorbis_File mFile{};
+  bool mOpen = false;
 };
 
 }  // namespace Lark

@@ -4,6 +4,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/fonts/Font.h"
+#include "lark/graphics/DDImage.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/widgets/Widget.h"
@@ -136,6 +137,10 @@ bool WidgetManager::DrawScreen() {
   mLowestPendingOverlay = kNoOverlay;
   Graphics screen(mScreenImage);
   mCurrentContext = &screen;
+  // A surface screen stays locked for the whole draw, so the widgets' draws do not each lock
+  // and unlock it.
+  auto* surfaceScreen = dynamic_cast<DDImage*>(mScreenImage);
+  const bool locked = surfaceScreen != nullptr && surfaceScreen->LockSurface();
   bool drew = false;
   if (dirtyCount > 0) {
     Graphics shifted(screen);
@@ -150,6 +155,7 @@ bool WidgetManager::DrawScreen() {
     }
   }
   DrawPendingOverlays(kNoOverlay);
+  if (locked) surfaceScreen->UnlockSurface();
   mCurrentContext = nullptr;
   return drew;
 }

@@ -24,8 +24,11 @@ class SoundHost {
   virtual ~SoundHost() = default;
   virtual Lark::SoundManager* sound_manager() = 0;
   virtual Lark::MusicInterface* music_interface() = 0;
-  // Volume factors 0..1.
+  // Volume factors 0..1. The application's own volume setters implement these two, so they
+  // keep the names the framework's application interface fixes.
+  // NOLINTNEXTLINE(readability-identifier-naming): the application interface's name
   virtual void SetMusicVolume(double volume) = 0;
+  // NOLINTNEXTLINE(readability-identifier-naming): the application interface's name
   virtual void SetSfxVolume(double volume) = 0;
 };
 

@@ -10,13 +10,13 @@ namespace {
 class D3DDisplayTest : public DisplayTest {
  protected:
   void SetUp() override {
-    if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!platform::gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     DisplayTest::SetUp();
     gD3DLastError.clear();
   }
   void TearDown() override {
     Stop();
-    platform::gpu::Direct3D::ClearHooks();
+    platform::gpu::Direct3D::clear_hooks();
     DisplayTest::TearDown();
   }
   D3DDisplay d3d;
@@ -35,18 +35,18 @@ TEST_F(D3DDisplayTest, FramesPresentThroughTheDeviceAndAFailureLeaves3DMode) {
   ASSERT_NE(device, nullptr);
   d3d.FillRect(Rect(1, 2, 3, 4), Color(255, 0, 0, 255), 0, nullptr);
   EXPECT_TRUE(display->Redraw());
-  EXPECT_EQ(device->Presents(), 1u);
-  EXPECT_EQ(device->LastPresented().width, 64);
+  EXPECT_EQ(device->presents(), 1u);
+  EXPECT_EQ(device->last_presented().width, 64);
 
   // A failure recorded during the frame makes the next redraw give up the 3-D path.
   CheckD3DResult(platform::gpu::kInvalidCall, "DrawPrimitive (Rect)");
   EXPECT_FALSE(display->Redraw());
   EXPECT_FALSE(display->Is3D());
-  EXPECT_EQ(device->Presents(), 1u);
+  EXPECT_EQ(device->presents(), 1u);
 }
 
 TEST_F(D3DDisplayTest, AFailedDeviceIsReportedAsA3DInitError) {
-  platform::gpu::Direct3D::FailCalls(platform::gpu::Call::kCreateDevice, 1);
+  platform::gpu::Direct3D::fail_calls(platform::gpu::Call::create_device, 1);
   app.mD3DInterface = &d3d;
   display = new DDInterface(&app);
   app.mDDInterface = display;

@@ -74,13 +74,13 @@ TEST_F(D3DDrawTest, PolygonsDrawNothingBelowThreePointsAndTheSameInsideAClip) {
   EXPECT_EQ(Draws(), 0u);
   display->FillPolygon(square, 4, nullptr, white, 0, 0, 0, &g);
   gpu::PresentedFrame plain = Frame();
-  display->GetDevice()->Clear(0xFF000000);
+  display->GetDevice()->clear(0xFF000000);
   Rect wide(0, 0, 100, 100);
   display->FillPolygon(square, 4, &wide, white, 0, 0, 0, &g);
   EXPECT_EQ(Frame().pixels, plain.pixels);
   EXPECT_EQ(Lit(plain), 20 * 20);
   // A clip cuts it.
-  display->GetDevice()->Clear(0xFF000000);
+  display->GetDevice()->clear(0xFF000000);
   Rect narrow(20, 0, 5, 100);
   display->FillPolygon(square, 4, &narrow, white, 0, 0, 0, &g);
   EXPECT_EQ(Lit(Frame()), 5 * 20);
@@ -156,17 +156,17 @@ TEST_F(D3DDrawTest, PremultipliedImagesBlendWithSourceOneAndRestoreIt) {
   std::vector<uint32_t> half(4, 0x80400000);  // premultiplied red at half alpha
   image->SetBits(half.data(), 2, 2);
   image->mPremultiplied = true;
-  display->GetDevice()->Clear(0xFF0000FF);
+  display->GetDevice()->clear(0xFF0000FF);
   display->Blt(image, 0, 0, Rect(0, 0, 2, 2), white, 0, &g, false);
   uint32_t p = At(Frame(), 0, 0);
   EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0x40, 1);
   EXPECT_NEAR(static_cast<int>(p & 0xFF), 0x7F, 1);
-  EXPECT_EQ(display->GetDevice()->GetRenderState(gpu::kRsSrcBlend), gpu::kBlendSrcAlpha);
+  EXPECT_EQ(display->GetDevice()->get_render_state(gpu::kRsSrcBlend), gpu::kBlendSrcAlpha);
 }
 
 TEST_F(D3DDrawTest, NothingIsDrawnWithoutTexturesOrDevice) {
   MemoryImage* image = Pattern(4, 4);
-  gpu::Direct3D::FailCalls(gpu::Call::kCreateTexture, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::create_texture, 1);
   display->Blt(image, 0, 0, Rect(0, 0, 4, 4), white, 0, &g, false);
   EXPECT_EQ(Draws(), 0u);
   display->ReleaseDevice();

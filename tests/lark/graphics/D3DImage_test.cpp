@@ -37,8 +37,8 @@ TEST_F(RenderTargetTest, EachDrawingStartsFromTransparentBlack) {
   EXPECT_EQ(PixelOf(target, 5, 5), 0xFF0000FFu);
   EXPECT_EQ(PixelOf(target, 100, 100), 0x00000000u);
   // The back buffer is the device's target again, with its own viewport.
-  EXPECT_EQ(display->GetDevice()->GetRenderTarget(), nullptr);
-  EXPECT_EQ(display->GetDevice()->GetViewport().width, 320u);
+  EXPECT_EQ(display->GetDevice()->get_render_target(), nullptr);
+  EXPECT_EQ(display->GetDevice()->get_viewport().width, 320u);
 }
 
 TEST_F(RenderTargetTest, AlphaIsTheLargerOfSourceAndTarget) {
@@ -55,7 +55,7 @@ TEST_F(RenderTargetTest, AlphaIsTheLargerOfSourceAndTarget) {
   EXPECT_EQ(once >> 24, 128u);
   EXPECT_NEAR(static_cast<int>((once >> 16) & 0xFF), 128, 1);  // colour premultiplied
   EXPECT_EQ(twice >> 24, 128u);                                // not 64, and not added
-  EXPECT_EQ(display->GetDevice()->GetRenderState(gpu::kRsSeparateAlphaBlendEnable), 0u);
+  EXPECT_EQ(display->GetDevice()->get_render_state(gpu::kRsSeparateAlphaBlendEnable), 0u);
 }
 
 TEST_F(RenderTargetTest, WithoutADeviceThePixelsStayTheMemoryOnes) {
@@ -76,7 +76,7 @@ TEST_F(RenderTargetTest, PowerOfTwoTargetsDrawFromTheirOwnTextureOthersAreReadBa
     bool ownTexture;
   };
   for (const Case& c : {Case{64, 32, true}, Case{60, 30, false}}) {
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
     RTImage target(nullptr, display.get());
     target.Create(c.width, c.height);
     Graphics g(&target);
@@ -102,10 +102,10 @@ TEST_F(RenderTargetTest, ReleasedWithTheDeviceObjectsAndMadeAgainForTheReset) {
   display->Blt(&target, 0, 0, Rect(0, 0, 32, 32), white, 0, &screen, false);
   ASSERT_NE(target.mTextureData, nullptr);
   // A lost device is reset once every device object has gone, render targets included.
-  display->GetDevice()->LoseDevice();
-  display->GetDevice()->AllowReset();
+  display->GetDevice()->lose_device();
+  display->GetDevice()->allow_reset();
   EXPECT_TRUE(display->Flush());
-  EXPECT_EQ(display->GetDevice()->TestCooperativeLevel(), gpu::kOk);
+  EXPECT_EQ(display->GetDevice()->test_cooperative_level(), gpu::kOk);
   EXPECT_EQ(target.mRenderTexture, nullptr);
   EXPECT_EQ(target.mTextureData, nullptr);
   EXPECT_FALSE(target.IsReady());
@@ -119,7 +119,7 @@ TEST_F(RenderTargetTest, ReleasedWithTheDeviceObjectsAndMadeAgainForTheReset) {
 }
 
 TEST_F(RenderTargetTest, FailedTextureLeavesTheTargetUnready) {
-  gpu::Direct3D::FailCalls(gpu::Call::kCreateTexture, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::create_texture, 1);
   RTImage target(nullptr, display.get());
   target.Create(16, 16);
   EXPECT_FALSE(target.IsReady());
@@ -195,10 +195,10 @@ TEST_F(RenderTargetTest, ImagesGoneWithTexturesLeaveTheDisplaysSet) {
   }
   EXPECT_TRUE(display->mImageSet.empty());
   // A reset after it touches nothing of the image.
-  display->GetDevice()->LoseDevice();
-  display->GetDevice()->AllowReset();
+  display->GetDevice()->lose_device();
+  display->GetDevice()->allow_reset();
   EXPECT_TRUE(display->Flush());
-  EXPECT_EQ(display->GetDevice()->TestCooperativeLevel(), gpu::kOk);
+  EXPECT_EQ(display->GetDevice()->test_cooperative_level(), gpu::kOk);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 class D3DInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     savedLimits = GetTextureLimits();
     RecordedRegistryStrings().clear();
     SetRegistryStringWriter(nullptr);
@@ -31,7 +31,7 @@ class D3DInterfaceTest : public ::testing::Test {
   }
   void TearDown() override {
     display.reset();
-    gpu::Direct3D::ClearHooks();
+    gpu::Direct3D::clear_hooks();
     GetTextureLimits() = savedLimits;
   }
   void Make(bool init = true) {
@@ -43,21 +43,21 @@ class D3DInterfaceTest : public ::testing::Test {
   gpu::Device* Dev() { return display->GetDevice(); }
   uint32_t BackPixel(int x, int y) {
     gpu::PresentedFrame frame;
-    Dev()->ReadBackBuffer(&frame);
+    Dev()->read_back_buffer(&frame);
     return frame.pixels[static_cast<size_t>(y * frame.width + x)];
   }
   // A one-pixel red quad at (0, 0), drawn as the drawing operations would.
   void DrawDot(uint32_t color = 0xFFFF0000) {
     ASSERT_TRUE(display->PreDraw(nullptr));
     display->SetBlendMode(0, nullptr);
-    Dev()->SetTexture(0, nullptr);
-    Dev()->SetTextureStageState(0, gpu::kTssColorOp, gpu::kTopModulate);
+    Dev()->set_texture(0, nullptr);
+    Dev()->set_texture_stage_state(0, gpu::kTssColorOp, gpu::kTopModulate);
     const float a = -0.5f, b = 0.5f;
     _D3DTLVERTEX v[4] = {{a, a, 0, 1, color, 0, 0, 0, 0, 0},
                          {b, a, 0, 1, color, 0, 0, 0, 0, 0},
                          {a, b, 0, 1, color, 0, 0, 0, 0, 0},
                          {b, b, 0, 1, color, 0, 0, 0, 0, 0}};
-    ASSERT_EQ(Dev()->DrawPrimitiveUP(gpu::kTriangleStrip, 2, v, sizeof(v[0])), gpu::kOk);
+    ASSERT_EQ(Dev()->draw_primitive_up(gpu::kTriangleStrip, 2, v, sizeof(v[0])), gpu::kOk);
   }
 
   std::unique_ptr<D3DInterface> display;
@@ -86,7 +86,7 @@ TEST_F(D3DInterfaceTest, DeviceCapsBecomeTextureLimits) {
   };
   for (const Case& c : cases) {
     gpu::Caps caps{c.width, c.width, c.aspect};
-    gpu::Direct3D::OverrideCaps(&caps);
+    gpu::Direct3D::override_caps(&caps);
     Make();
     const TextureLimits& l = GetTextureLimits();
     EXPECT_EQ(l.maxWidth, c.wantMax) << c.width;
@@ -102,12 +102,12 @@ TEST_F(D3DInterfaceTest, PresentIntervalFollowsTheVSyncSetting) {
     display = std::make_unique<D3DInterface>();
     display->mWaitForVSync = vsync;
     ASSERT_TRUE(display->Init(nullptr, 16, 8, true));
-    EXPECT_EQ(Dev()->Params().presentationInterval, vsync ? 1u : 0x80000000u);
+    EXPECT_EQ(Dev()->params().presentation_interval, vsync ? 1u : 0x80000000u);
   }
 }
 
 TEST_F(D3DInterfaceTest, FailedCreationReportsItsContext) {
-  gpu::Direct3D::FailCalls(gpu::Call::kCreateDevice, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::create_device, 1);
   display = std::make_unique<D3DInterface>();
   EXPECT_FALSE(display->Init(nullptr, 16, 8, true));
   EXPECT_EQ(gD3DLastError, "CreateDevice: D3DERR_NOTAVAILABLE");
@@ -167,7 +167,7 @@ TEST_F(D3DInterfaceTest, FirstTwoPresentsAreFollowedByAClear) {
   for (int frame = 0; frame < 3; ++frame) {
     DrawDot();
     ASSERT_TRUE(display->Flush());
-    EXPECT_EQ(Dev()->LastPresented().pixels[0], 0xFFFF0000u) << frame;
+    EXPECT_EQ(Dev()->last_presented().pixels[0], 0xFFFF0000u) << frame;
     EXPECT_EQ(BackPixel(0, 0), frame < 2 ? 0xFF000000u : 0xFFFF0000u) << frame;
   }
 }
@@ -178,16 +178,16 @@ TEST_F(D3DInterfaceTest, MinimisedWindowSkipsDrawsAndBeginsNoScene) {
   display->mIsMinimized = [&] { return minimized; };
   EXPECT_FALSE(display->PreDraw(nullptr));
   EXPECT_FALSE(display->mSceneBegun);
-  EXPECT_FALSE(Dev()->InScene());
+  EXPECT_FALSE(Dev()->in_scene());
   minimized = false;
   EXPECT_TRUE(display->PreDraw(nullptr));
-  EXPECT_TRUE(Dev()->InScene());
+  EXPECT_TRUE(Dev()->in_scene());
 }
 
 TEST_F(D3DInterfaceTest, FlushWithoutDrawsPresentsWithoutEndingAScene) {
   Make();
   EXPECT_TRUE(display->Flush());
-  EXPECT_EQ(Dev()->Presents(), 1u);
+  EXPECT_EQ(Dev()->presents(), 1u);
   EXPECT_EQ(display->mSceneCount, 0);
 }
 
@@ -195,11 +195,11 @@ TEST_F(D3DInterfaceTest, NestedScenesStartOneDeviceScene) {
   Make();
   display->BeginScene();
   display->BeginScene();
-  EXPECT_TRUE(Dev()->InScene());
+  EXPECT_TRUE(Dev()->in_scene());
   display->EndScene();
-  EXPECT_TRUE(Dev()->InScene());
+  EXPECT_TRUE(Dev()->in_scene());
   display->EndScene();
-  EXPECT_FALSE(Dev()->InScene());
+  EXPECT_FALSE(Dev()->in_scene());
 }
 
 TEST_F(D3DInterfaceTest, DrawStatesFromTheContextAndBlendModes) {
@@ -212,10 +212,10 @@ TEST_F(D3DInterfaceTest, DrawStatesFromTheContextAndBlendModes) {
   g.mSrcBlend = 2;
   g.mDestBlend = 1;
   ASSERT_TRUE(display->PreDraw(&g));
-  EXPECT_EQ(Dev()->GetTextureStageState(0, gpu::kTssColorOp), 2u);
-  EXPECT_EQ(Dev()->GetRenderState(gpu::kRsCullMode), gpu::kCullCcw);
-  EXPECT_EQ(Dev()->GetRenderState(gpu::kRsFogColor), 0xFF0A141Eu);
-  EXPECT_EQ(Dev()->GetRenderState(gpu::kRsAlphaFunc), gpu::kCmpGreater);
+  EXPECT_EQ(Dev()->get_texture_stage_state(0, gpu::kTssColorOp), 2u);
+  EXPECT_EQ(Dev()->get_render_state(gpu::kRsCullMode), gpu::kCullCcw);
+  EXPECT_EQ(Dev()->get_render_state(gpu::kRsFogColor), 0xFF0A141Eu);
+  EXPECT_EQ(Dev()->get_render_state(gpu::kRsAlphaFunc), gpu::kCmpGreater);
   struct Case {
     int mode;
     Graphics* g;
@@ -225,14 +225,14 @@ TEST_F(D3DInterfaceTest, DrawStatesFromTheContextAndBlendModes) {
       {0, &g, 2, 1}, {0, nullptr, 5, 6}, {1, &g, 5, 2}, {2, &g, 1, 3}, {7, &g, 1, 3}};
   for (const Case& c : cases) {
     display->SetBlendMode(c.mode, c.g);
-    EXPECT_EQ(Dev()->GetRenderState(gpu::kRsSrcBlend), c.src) << c.mode;
-    EXPECT_EQ(Dev()->GetRenderState(gpu::kRsDestBlend), c.dst) << c.mode;
+    EXPECT_EQ(Dev()->get_render_state(gpu::kRsSrcBlend), c.src) << c.mode;
+    EXPECT_EQ(Dev()->get_render_state(gpu::kRsDestBlend), c.dst) << c.mode;
   }
   ASSERT_TRUE(display->SetupDrawState(nullptr));
-  EXPECT_EQ(Dev()->GetTextureStageState(0, gpu::kTssColorOp), gpu::kTopAddSigned);
-  EXPECT_EQ(Dev()->GetRenderState(gpu::kRsFogEnable), 0u);
+  EXPECT_EQ(Dev()->get_texture_stage_state(0, gpu::kTssColorOp), gpu::kTopAddSigned);
+  EXPECT_EQ(Dev()->get_render_state(gpu::kRsFogEnable), 0u);
   display->SetLinearFilter(Dev(), true);
-  EXPECT_EQ(Dev()->GetSamplerState(0, gpu::kSampMinFilter), gpu::kFilterLinear);
+  EXPECT_EQ(Dev()->get_sampler_state(0, gpu::kSampMinFilter), gpu::kFilterLinear);
 }
 
 // An image whose 3 x 3 pixels are red.
@@ -246,10 +246,10 @@ std::unique_ptr<MemoryImage> RedImage() {
 
 std::vector<uint32_t> Texels(gpu::Texture* t) {
   gpu::LockedRect locked;
-  EXPECT_EQ(t->Lock(&locked, 0), gpu::kOk);
+  EXPECT_EQ(t->lock(&locked, 0), gpu::kOk);
   const auto* words = static_cast<const uint32_t*>(locked.bits);
-  std::vector<uint32_t> out(words, words + t->Width() * t->Height());
-  t->Unlock();
+  std::vector<uint32_t> out(words, words + t->width() * t->height());
+  t->unlock();
   return out;
 }
 
@@ -292,30 +292,30 @@ TEST_F(D3DInterfaceTest, TexturesBuildOnceRefillInPlaceAndRebuildAfterReset) {
   EXPECT_EQ(display->mImageSet.count(image.get()), 1u);
 
   // Lost, then reset: the frame is not presented and the image's textures go.
-  Dev()->LoseDevice();
+  Dev()->lose_device();
   EXPECT_FALSE(display->Flush());
-  Dev()->AllowReset();
-  const uint64_t presents = Dev()->Presents();
+  Dev()->allow_reset();
+  const uint64_t presents = Dev()->presents();
   EXPECT_TRUE(display->Flush());
-  EXPECT_EQ(Dev()->Presents(), presents);
+  EXPECT_EQ(Dev()->presents(), presents);
   EXPECT_EQ(image->mTextureData, nullptr);
   EXPECT_TRUE(display->mImageSet.empty());
   ASSERT_TRUE(display->PrepareImageTexture(image.get()));
   EXPECT_EQ(Texels(image->mTextureData->mPieces[0].mTexture)[0], 0xFF00FF00u);
   EXPECT_TRUE(display->Flush());
-  EXPECT_EQ(Dev()->Presents(), presents + 1);
+  EXPECT_EQ(Dev()->presents(), presents + 1);
   display->ReleaseImageTexture(image.get());
 }
 
 TEST_F(D3DInterfaceTest, FailedTextureCreationLeavesNoFormatAndIsRetried) {
   Make();
   auto image = RedImage();
-  gpu::Direct3D::FailCalls(gpu::Call::kCreateTexture, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::create_texture, 1);
   EXPECT_FALSE(display->PrepareImageTexture(image.get()));
   EXPECT_EQ(image->mTextureData->mFormat, kTextureNone);
   EXPECT_TRUE(gD3DLastError.empty());  // not recorded
   EXPECT_TRUE(display->PrepareImageTexture(image.get()));
-  gpu::Direct3D::FailCalls(gpu::Call::kLockTexture, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::lock_texture, 1);
   image->MarkBitsChanged();
   EXPECT_TRUE(display->PrepareImageTexture(image.get()));
   EXPECT_EQ(gD3DLastError, "Lock Texture: D3DERR_INVALIDCALL");
@@ -386,14 +386,14 @@ TEST_F(D3DInterfaceTest, ReserveDrawsAFullRangeOnceAndAnEmptyBatchDrawsNothing) 
     batch.Begin(display.get(), 100);
     WriteTriangles(batch, 297);
     EXPECT_FALSE(batch.Reserve(3));
-    EXPECT_EQ(Dev()->DrawCalls(), 0u);
+    EXPECT_EQ(Dev()->draw_calls(), 0u);
     WriteTriangles(batch, 3);
     EXPECT_TRUE(batch.Reserve(3));
-    EXPECT_EQ(Dev()->DrawCalls(), 1u);
+    EXPECT_EQ(Dev()->draw_calls(), 1u);
     EXPECT_EQ(batch.mVertexCount, 0u);
     EXPECT_NE(batch.mVertices, nullptr);
   }
-  EXPECT_EQ(Dev()->DrawCalls(), 1u);  // ended with nothing written
+  EXPECT_EQ(Dev()->draw_calls(), 1u);  // ended with nothing written
   EXPECT_TRUE(gD3DLastError.empty()) << gD3DLastError;
 }
 
@@ -409,20 +409,20 @@ TEST_F(D3DInterfaceTest, ARangeLargerThanTheBufferTakesALargerBuffer) {
   EXPECT_GT(batch.mVertexBuffer->GetSize(), before);
   WriteTriangles(batch, 70002);
   batch.End();
-  EXPECT_EQ(Dev()->DrawCalls(), 1u);
+  EXPECT_EQ(Dev()->draw_calls(), 1u);
   EXPECT_TRUE(gD3DLastError.empty()) << gD3DLastError;
 }
 
 TEST_F(D3DInterfaceTest, AFailedLockGivesNoRangeAndNoDraw) {
   Make();
   display->PreDraw(nullptr);
-  gpu::Direct3D::FailCalls(gpu::Call::kLockVertexBuffer, 1);
+  gpu::Direct3D::fail_calls(gpu::Call::lock_vertex_buffer, 1);
   BatchRenderer<_D3DTLVERTEX> batch;
   batch.Begin(display.get(), 10);
   EXPECT_EQ(batch.mVertices, nullptr);
   EXPECT_EQ(gD3DLastError, ": D3DERR_INVALIDCALL");
   batch.End();
-  EXPECT_EQ(Dev()->DrawCalls(), 0u);
+  EXPECT_EQ(Dev()->draw_calls(), 0u);
   EXPECT_EQ(batch.mVertexBuffer->GetLockCount(), 0);
 }
 
@@ -434,10 +434,10 @@ TEST_F(D3DInterfaceTest, ResetReleasesDefaultPoolBuffersWhichComeBackOnUse) {
   VertexBuffer kept(display.get());
   kept.Init(4000, 0x208, gpu::kPoolDefault);
   kept.SetAsStream(40, 0);
-  Dev()->LoseDevice();
-  Dev()->AllowReset();
+  Dev()->lose_device();
+  Dev()->allow_reset();
   EXPECT_TRUE(display->Flush());  // the reset needs every default-pool buffer released
-  EXPECT_EQ(Dev()->TestCooperativeLevel(), gpu::kOk);
+  EXPECT_EQ(Dev()->test_cooperative_level(), gpu::kOk);
   EXPECT_TRUE(display->mVertexBufferPool.empty());
   EXPECT_EQ(kept.mDeviceObject, nullptr);
   EXPECT_NE(kept.Lock(0, 40, gpu::kLockDiscard), nullptr);

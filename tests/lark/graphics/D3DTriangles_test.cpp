@@ -84,7 +84,7 @@ TEST_F(D3DTrianglesTest, VertexColourZeroTakesTheDrawColour) {
   std::vector<TexturedVertex> v;
   Quad(v, 0, 0, 10, 10, 0, 0, 1, 1);                // colour 0: the draw colour, red
   Quad(v, 20, 0, 10, 10, 0, 0, 1, 1, 0x01000000u);  // nearly transparent black
-  display->GetDevice()->Clear(0xFF0000FF);
+  display->GetDevice()->clear(0xFF0000FF);
   Draw(v, image, Color(255, 0, 0, 255));
   gpu::PresentedFrame f = Frame();
   EXPECT_EQ(At(f, 5, 5), 0xFFFF0000u);
@@ -101,7 +101,7 @@ TEST_F(D3DTrianglesTest, WrapRepeatsOnOnePieceAndClampsAcrossPieces) {
   };
   // A 16-pixel image is one piece; a 300-pixel one is two (256 + 64).
   for (const Case& c : {Case{16, true, true}, Case{16, false, false}, Case{300, true, false}}) {
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
     MemoryImage* image = Pattern(c.width, 8);
     g.SetWrapU(c.wrap);
     std::vector<TexturedVertex> v;
@@ -135,7 +135,7 @@ TEST_F(D3DTrianglesTest, PiecesSplitTrianglesAtTheirBorders) {
       {"wholly left of the image", -2.0f, -1.0f, 0},
   };
   for (const Case& c : cases) {
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
     std::vector<TexturedVertex> v;
     const float w = (c.u1 - c.u0) * 300;
     Quad(v, 5, 5, w, 100, c.u0, 0, c.u1, 0.5f);
@@ -180,7 +180,7 @@ TEST_F(D3DTrianglesTest, NothingIsDrawnWithoutTextureOrRange) {
   EXPECT_EQ(Draws(), 0u);
   // A vertex range that cannot be locked gives nothing to write: nothing is drawn.
   MemoryImage* image = Pattern(4, 4);
-  gpu::Direct3D::FailCalls(gpu::Call::kLockVertexBuffer, 100);
+  gpu::Direct3D::fail_calls(gpu::Call::lock_vertex_buffer, 100);
   Draw(v, image);
   EXPECT_EQ(Draws(), 0u);
   EXPECT_EQ(Lit(Frame()), 0);
@@ -192,7 +192,7 @@ TEST_F(D3DTrianglesTest, PremultipliedTextureRestoresTheSourceFactor) {
   std::vector<TexturedVertex> v;
   Quad(v, 0, 0, 2, 2, 0, 0, 1, 1);
   Draw(v, image);
-  EXPECT_EQ(display->GetDevice()->GetRenderState(gpu::kRsSrcBlend), gpu::kBlendSrcAlpha);
+  EXPECT_EQ(display->GetDevice()->get_render_state(gpu::kRsSrcBlend), gpu::kBlendSrcAlpha);
 }
 
 TEST_F(D3DTrianglesTest, ThreeDimensionalPathMatchesScreenSpaceThroughAPixelProjection) {
@@ -204,7 +204,7 @@ TEST_F(D3DTrianglesTest, ThreeDimensionalPathMatchesScreenSpaceThroughAPixelProj
   v.insert(v.end(), {V(200, 100, 0, 0), V(300, 120, 0.5f, 0.3f), V(220, 200, 0.1f, 1)});
   Draw(v, image);
   gpu::PresentedFrame screen = Frame();
-  display->GetDevice()->Clear(0xFF000000);
+  display->GetDevice()->clear(0xFF000000);
   g.mProjectionMatrix =
       vorna::math::Matrix4({2.0f / 320, 0, 0, 0, 0, -2.0f / 208, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1});
   const uint64_t before = Draws();
@@ -216,7 +216,7 @@ TEST_F(D3DTrianglesTest, ThreeDimensionalPathMatchesScreenSpaceThroughAPixelProj
   gpu::PresentedFrame threeD = Frame();
   EXPECT_EQ(Lit(threeD), Lit(screen));
   EXPECT_EQ(PixelsBeyond(threeD.pixels, screen.pixels.data(), 320, 2), 0);
-  EXPECT_EQ(display->GetDevice()->GetTextureStageState(0, gpu::kTssTextureTransformFlags), 0u);
+  EXPECT_EQ(display->GetDevice()->get_texture_stage_state(0, gpu::kTssTextureTransformFlags), 0u);
   EXPECT_TRUE(gD3DLastError.empty()) << gD3DLastError;
 }
 
@@ -267,7 +267,7 @@ TEST_F(D3DTrianglesTest, ScenesAgreeWithTheSoftwarePath) {
     scenes.push_back(s);
   }
   for (const Scene& s : scenes) {
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
     MemoryImage soft;
     SoftwareCanvas(soft);
     const int count = static_cast<int>(s.vertices.size() / 3);
@@ -326,7 +326,7 @@ TEST_F(D3DTrianglesTest, FogAndAlphaMaskFollowTheirFormulas) {
       {"mask transparent", 1.0f, 0.0f, 0, 0xFF000000u},
   };
   for (const Case& c : cases) {
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
     Graphics context;
     MemoryImage* mask = nullptr;
     if (c.maskAlpha >= 0) {

@@ -22,26 +22,26 @@ TEST_F(DDImageTest, ColorKeyChoice) {
     bool edgeKept = false;  // alpha flags set by hand: a translucent edge drawn through the key
   } cases[] = {
       {"black transparent, no opaque black",
-       dd::PixelFormat::Rgb565(),
+       dd::PixelFormat::rgb565(),
        {kOpaqueRed, kClear, kOpaqueBlue, kClear},
        0},
       // The first transparent pixel converts like the opaque red: the key moves to the
       // smallest value no visible pixel uses.
       {"collision in 16 bits",
-       dd::PixelFormat::Rgb565(),
+       dd::PixelFormat::rgb565(),
        {0xFF000000, 0x00000007, 0xFF000001, kOpaqueRed},
        1},
       {"32 bits keeps the alpha byte",
-       dd::PixelFormat::Rgb888(),
+       dd::PixelFormat::rgb888(),
        {kOpaqueRed, 0x00FF00FF, kOpaqueBlue, kClear},
        0x00FF00FF},
       {"collision in 32 bits",
-       dd::PixelFormat::Rgb888(),
+       dd::PixelFormat::rgb888(),
        {0xFF000000, 0x00000000, 0xFF000001, kOpaqueRed},
        2},
       // The key taken from a half-transparent black still collides with the opaque black.
       {"collision in 32 bits with the key's alpha byte set",
-       dd::PixelFormat::Rgb888(),
+       dd::PixelFormat::rgb888(),
        {0x80000000, 0xFF000000, 0xFF000001, kOpaqueRed},
        2,
        true},
@@ -52,18 +52,18 @@ TEST_F(DDImageTest, ColorKeyChoice) {
     auto image = Image(2, 2, c.pixels);
     if (c.edgeKept) image->SetAlphaFlags(true, false);
     ASSERT_TRUE(image->GenerateSurface());
-    ASSERT_TRUE(image->mSurface->HasColorKey());
-    EXPECT_EQ(image->mSurface->ColorKeyLow(), c.key);
+    ASSERT_TRUE(image->mSurface->has_color_key());
+    EXPECT_EQ(image->mSurface->color_key_low(), c.key);
     // The blit compares colour bits: every opaque pixel stays visible through the key.
     for (int i = 0; i < 4; ++i) {
-      const uint32_t v = image->mSurface->PixelAt(i % 2, i / 2);
+      const uint32_t v = image->mSurface->pixel_at(i % 2, i / 2);
       EXPECT_EQ((v & 0xFFFFFF) == (c.key & 0xFFFFFF), (c.pixels[size_t(i)] >> 24) < 255) << i;
     }
   }
 }
 
 TEST_F(DDImageTest, TranslucentImagesGetNoSurface) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(2, 1, {kOpaqueRed, 0x80FFFFFF});
   EXPECT_FALSE(image->GenerateSurface());
   EXPECT_EQ(image->GetSurface(), nullptr);
@@ -74,28 +74,28 @@ TEST_F(DDImageTest, ConversionTakesTheTopBitsOfEachChannel) {
     dd::PixelFormat format;
     uint32_t pixel, value;
   } cases[] = {
-      {dd::PixelFormat::Rgb565(), 0xFF123456, (0x12u >> 3) << 11 | (0x34u >> 2) << 5 | 0x56u >> 3},
-      {dd::PixelFormat::Rgb555(), 0xFF123456, (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3},
-      {dd::PixelFormat::Bgr565(), 0xFF123456, (0x56u >> 3) << 11 | (0x34u >> 2) << 5 | 0x12u >> 3},
-      {dd::PixelFormat::Rgb888(), 0xFF123456, 0x123456},
+      {dd::PixelFormat::rgb565(), 0xFF123456, (0x12u >> 3) << 11 | (0x34u >> 2) << 5 | 0x56u >> 3},
+      {dd::PixelFormat::rgb555(), 0xFF123456, (0x12u >> 3) << 10 | (0x34u >> 3) << 5 | 0x56u >> 3},
+      {dd::PixelFormat::bgr565(), 0xFF123456, (0x56u >> 3) << 11 | (0x34u >> 2) << 5 | 0x12u >> 3},
+      {dd::PixelFormat::rgb888(), 0xFF123456, 0x123456},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Start(c.format), 0);
     auto image = Image(1, 1, {c.pixel});
     ASSERT_TRUE(image->GenerateSurface());
-    EXPECT_EQ(image->mSurface->PixelAt(0, 0), c.value);
+    EXPECT_EQ(image->mSurface->pixel_at(0, 0), c.value);
   }
 }
 
 TEST_F(DDImageTest, NestedLock) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(2, 2, std::vector<uint32_t>(4, kOpaqueRed));
   ASSERT_TRUE(image->LockSurface());
   ASSERT_TRUE(image->LockSurface());
   EXPECT_TRUE(image->UnlockSurface());
-  EXPECT_TRUE(image->mSurface->IsLocked());
+  EXPECT_TRUE(image->mSurface->is_locked());
   EXPECT_TRUE(image->UnlockSurface());
-  EXPECT_FALSE(image->mSurface->IsLocked());
+  EXPECT_FALSE(image->mSurface->is_locked());
 }
 
 // Loaded images become surface images once a 2-D display exists, and the resources' wish to keep
@@ -103,7 +103,7 @@ TEST_F(DDImageTest, NestedLock) {
 TEST_F(DDImageTest, LoadedImagesAreSurfaceImagesOfTheDisplay) {
   std::unique_ptr<MemoryImage> before(app.CreateSurfaceImage());
   EXPECT_EQ(dynamic_cast<DDImage*>(before.get()), nullptr);
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   std::unique_ptr<MemoryImage> image(app.CreateSurfaceImage());
   auto* surface_image = dynamic_cast<DDImage*>(image.get());
   ASSERT_NE(surface_image, nullptr);
@@ -114,7 +114,7 @@ TEST_F(DDImageTest, LoadedImagesAreSurfaceImagesOfTheDisplay) {
 }
 
 TEST_F(DDImageTest, VideoMemoryChoice) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(2, 2, std::vector<uint32_t>(4, kOpaqueRed));
   ASSERT_TRUE(image->GenerateSurface());
   dd::Surface* before = image->mSurface.get();
@@ -123,26 +123,26 @@ TEST_F(DDImageTest, VideoMemoryChoice) {
   image->SetSurfaceInVideoMemory(true);
   EXPECT_EQ(image->mSurface, nullptr);
   ASSERT_TRUE(image->GenerateSurface());
-  EXPECT_NE(image->mSurface->Caps() & dd::kCapsVideoMemory, 0u);
+  EXPECT_NE(image->mSurface->caps() & dd::kCapsVideoMemory, 0u);
   EXPECT_EQ(image->GetBits()[3], kOpaqueRed);
 }
 
 TEST_F(DDImageTest, FailedLockAfterCreationKeepsNoSurface) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(2, 2, std::vector<uint32_t>(4, kOpaqueRed));
-  dd::Hooks().mFailures["Lock"] = {dd::kErrSurfaceLost, 0};
+  dd::hooks().failures["Lock"] = {dd::kErrSurfaceLost, 0};
   EXPECT_FALSE(image->GenerateSurface());
   EXPECT_EQ(image->mSurface, nullptr);
-  dd::Hooks().mFailures.clear();
+  dd::hooks().failures.clear();
   ASSERT_TRUE(image->GenerateSurface());
-  EXPECT_EQ(image->mSurface->PixelAt(1, 1), 0xF800u);
+  EXPECT_EQ(image->mSurface->pixel_at(1, 1), 0xF800u);
 }
 
 // The picture outlives every change of where it lives: a surface draw, the purge, the release of
 // the surface and the drops all keep it readable.
 TEST_F(DDImageTest, PictureSurvivesSurfaceDrawsPurgesAndReleases) {
-  for (const dd::PixelFormat& format : {dd::PixelFormat::Rgb565(), dd::PixelFormat::Rgb888()}) {
-    SCOPED_TRACE(format.mBits);
+  for (const dd::PixelFormat& format : {dd::PixelFormat::rgb565(), dd::PixelFormat::rgb888()}) {
+    SCOPED_TRACE(format.bits);
     ASSERT_EQ(Start(format), 0);
     std::vector<uint32_t> pixels(32 * 8);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i % 7) * 0x102030;
@@ -159,7 +159,7 @@ TEST_F(DDImageTest, PictureSurvivesSurfaceDrawsPurgesAndReleases) {
     image->FillRect(Rect(1, 0, 2, 1), Color(255, 255, 255), 0);
     EXPECT_EQ(image->mBits, nullptr);
     EXPECT_TRUE(image->mSurfaceOnly);
-    const uint32_t white = format.mBits == 16 ? 0xFFFFFFFFu : 0xFFFEFEFEu;
+    const uint32_t white = format.bits == 16 ? 0xFFFFFFFFu : 0xFFFEFEFEu;
     const uint32_t* bits = image->GetBits();
     EXPECT_EQ(bits[0], 0xFF000000u);
     EXPECT_EQ(bits[1], white);
@@ -182,7 +182,7 @@ TEST_F(DDImageTest, PictureSurvivesSurfaceDrawsPurgesAndReleases) {
 }
 
 TEST_F(DDImageTest, ReadBackOfAKeyedSurfaceGivesTransparentPixels) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb555()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb555()), 0);
   auto image = Image(2, 1, {0xFF7F7F7F, kClear});
   image->mColorKeyTransparency = true;
   image->FillRect(Rect(0, 0, 1, 1), Color(255, 255, 255), 0);
@@ -193,7 +193,7 @@ TEST_F(DDImageTest, ReadBackOfAKeyedSurfaceGivesTransparentPixels) {
 }
 
 TEST_F(DDImageTest, ScreenImageReadsBackForAScreenshot) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   DDImage* screen = display->GetScreenImage();
   screen->FillRect(Rect(0, 0, 64, 48), Color(255, 0, 0), 0);
   // 5-bit red 31 widens to 255 by repeating its top bits.
@@ -205,7 +205,7 @@ TEST_F(DDImageTest, ScreenImageReadsBackForAScreenshot) {
 
 // Which way each draw goes, by the destination's flags: memory draws match a plain memory image.
 TEST_F(DDImageTest, MemoryRuleChoosesMemoryOrSurface) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   struct Case {
     const char* name;
     bool memoryOnly, translucent, transparent, colorKeyTransparency;
@@ -254,7 +254,7 @@ TEST_F(DDImageTest, MemoryRuleChoosesMemoryOrSurface) {
 }
 
 TEST_F(DDImageTest, LinesBecomeRectangles) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(8, 6, std::vector<uint32_t>(48, 0xFF000000));
   image->DrawLine(5.7, 3.2, 1.2, 3.2, Color(255, 255, 255), 0);
   const uint32_t* bits = image->GetBits();
@@ -269,7 +269,7 @@ TEST_F(DDImageTest, LinesBecomeRectangles) {
 }
 
 TEST_F(DDImageTest, UnknownDrawModesDrawNothingButDropThePixels) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(4, 4, std::vector<uint32_t>(16, 0xFF000000));
   image->DrawLine(0, 0, 3, 2, Color(255, 255, 255), 2);
   EXPECT_EQ(image->mBits, nullptr);
@@ -278,7 +278,7 @@ TEST_F(DDImageTest, UnknownDrawModesDrawNothingButDropThePixels) {
 }
 
 TEST_F(DDImageTest, BltOutsideDrawsNothing) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto image = Image(4, 4, std::vector<uint32_t>(16, 0xFF000000));
   auto source = Image(2, 2, std::vector<uint32_t>(4, kOpaqueRed));
   image->Blt(source.get(), 10, 0, Rect(0, 0, 2, 2), Color(255, 255, 255), 0);
@@ -290,17 +290,17 @@ TEST_F(DDImageTest, BltOutsideDrawsNothing) {
 }
 
 TEST_F(DDImageTest, CoverageFill) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb888()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb888()), 0);
   auto image = Image(4, 1, std::vector<uint32_t>(4, 0xFFFFFFFF));
   ASSERT_TRUE(image->GenerateSurface());
   const int spans[] = {0, 0, 3};
   const uint8_t coverage[] = {255, 0, 128, 255};
   image->FillSpansWithCoverage(spans, 1, Color(0, 0, 0, 255), 0, coverage, 0, 0, 4, 1);
   // a = 255: the destination keeps 1/256 of itself.
-  EXPECT_EQ(image->mSurface->PixelAt(0, 0), 0x000000u);
-  EXPECT_EQ(image->mSurface->PixelAt(1, 0), 0xFFFFFFu);  // a = 0
-  EXPECT_EQ(image->mSurface->PixelAt(2, 0), 0x7F7F7Fu);  // a = 128
-  EXPECT_EQ(image->mSurface->PixelAt(3, 0), 0xFFFFFFu);  // outside the span
+  EXPECT_EQ(image->mSurface->pixel_at(0, 0), 0x000000u);
+  EXPECT_EQ(image->mSurface->pixel_at(1, 0), 0xFFFFFFu);  // a = 0
+  EXPECT_EQ(image->mSurface->pixel_at(2, 0), 0x7F7F7Fu);  // a = 128
+  EXPECT_EQ(image->mSurface->pixel_at(3, 0), 0xFFFFFFu);  // outside the span
 }
 
 TEST_F(DDImageTest, ThreeDScreenForwardsWithTheSubImageTransform) {
@@ -337,7 +337,7 @@ TEST_F(DDImageTest, ThreeDScreenForwardsWithTheSubImageTransform) {
 // without reaching back into either (the sanitizer sees any touch of the freed objects).
 TEST(ImagesOutlivingTheApplication, AreReleasedWithoutTheApplication) {
   QuietDebugOutput quiet;
-  dd::ResetHooks();
+  dd::reset_hooks();
   auto app = std::make_unique<LarkAppBase>();
   app->mIs3D = false;
   app->mWidth = 32;
@@ -359,7 +359,7 @@ TEST(ImagesOutlivingTheApplication, AreReleasedWithoutTheApplication) {
   EXPECT_EQ(surfaceImage->GetBits()[0], kOpaqueRed);
   surfaceImage.reset();
   memoryImage.reset();
-  dd::ResetHooks();
+  dd::reset_hooks();
 }
 
 }  // namespace

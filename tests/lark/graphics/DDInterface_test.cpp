@@ -46,9 +46,9 @@ TEST_F(DDInterfaceTest, InitAnswersTheCodeOfEachFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.skip));
-    dd::ResetHooks();
-    dd::Hooks().mFailures[c.call] = {dd::kErrGeneric, c.skip};
-    EXPECT_EQ(Start(dd::PixelFormat::Rgb565(), c.windowed), c.code);
+    dd::reset_hooks();
+    dd::hooks().failures[c.call] = {dd::kErrGeneric, c.skip};
+    EXPECT_EQ(Start(dd::PixelFormat::rgb565(), c.windowed), c.code);
     EXPECT_EQ(display->mErrorText, c.text);
     EXPECT_FALSE(display->mInitialized);
     EXPECT_FALSE(display->Redraw());
@@ -66,13 +66,13 @@ TEST_F(DDInterfaceTest, DesktopsOfOtherDepthsAreRefused) {
 
 TEST_F(DDInterfaceTest, MissingCreationFunctions) {
   // Without the newer entry point the older one serves.
-  dd::Hooks().mMissingFunctions = {"DirectDrawCreateEx"};
-  EXPECT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  dd::hooks().missing_functions = {"DirectDrawCreateEx"};
+  EXPECT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   EXPECT_TRUE(display->mDirectDraw);
   EXPECT_FALSE(display->mDirectDraw7);
   // Without either the device cannot be made.
-  dd::Hooks().mMissingFunctions = {"DirectDrawCreateEx", "DirectDrawCreate"};
-  EXPECT_EQ(Start(dd::PixelFormat::Rgb565()), 2);
+  dd::hooks().missing_functions = {"DirectDrawCreateEx", "DirectDrawCreate"};
+  EXPECT_EQ(Start(dd::PixelFormat::rgb565()), 2);
   EXPECT_EQ(display->mErrorText, "DirectDrawCreate: DDERR_GENERIC");
 }
 
@@ -108,10 +108,10 @@ TEST_F(DDInterfaceTest, MonitorFrequencyIsClamped) {
   } cases[] = {{0, 60, 16, true}, {59, 60, 16, true}, {75, 75, 13, false}, {144, 100, 10, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hertz);
-    dd::ResetHooks();
+    dd::reset_hooks();
     app.mVSyncBroken = false;
-    dd::Hooks().mMonitorFrequency = c.hertz;
-    ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+    dd::hooks().monitor_frequency = c.hertz;
+    ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
     EXPECT_EQ(display->mRefreshRate, c.rate);
     EXPECT_EQ(display->mMillisecondsPerFrame, c.ms);
     EXPECT_EQ(app.mVSyncBroken, c.flagged);
@@ -119,7 +119,7 @@ TEST_F(DDInterfaceTest, MonitorFrequencyIsClamped) {
 }
 
 TEST_F(DDInterfaceTest, PixelFormatTables) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   EXPECT_EQ(display->mPixelBits, 16);
   EXPECT_EQ(display->mRedShift, 11);
   EXPECT_EQ(display->mGreenShift, 5);
@@ -134,7 +134,7 @@ TEST_F(DDInterfaceTest, PixelFormatTables) {
   EXPECT_EQ(display->mRedFromByte[128], 0x7800);
   EXPECT_EQ(display->mRedFromByte[255], 0xF800);
   EXPECT_TRUE(IsStandardColorOrder());
-  ASSERT_EQ(Start(dd::PixelFormat::Bgr565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::bgr565()), 0);
   EXPECT_FALSE(IsStandardColorOrder());
   EXPECT_EQ(display->mBlueShift, 11);
 }
@@ -170,45 +170,45 @@ TEST_F(DDInterfaceTest, ThreeDModeMakesNoDeviceAndPresentsThroughTheThreeDDispla
 }
 
 TEST_F(DDInterfaceTest, WindowedRedrawPresentsTheClientArea) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   EXPECT_FALSE(display->mIs3D);
   DDImage* screen = display->GetScreenImage();
   screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), 0);
   screen->FillRect(Rect(2, 3, 4, 5), Color(255, 255, 255), 0);
   ASSERT_TRUE(display->Redraw());
-  ASSERT_EQ(sink->mFrames.size(), 1u);
-  const dd::Frame& frame = sink->mFrames.back();
-  EXPECT_EQ(frame.mWidth, 64);
-  EXPECT_EQ(frame.mHeight, 48);
-  EXPECT_EQ(frame.PixelAt(0, 0), 0x001Fu);
-  EXPECT_EQ(frame.PixelAt(2, 3), 0xFFFFu);
-  EXPECT_EQ(frame.PixelAt(5, 7), 0xFFFFu);
-  EXPECT_EQ(frame.PixelAt(6, 7), 0x001Fu);
+  ASSERT_EQ(sink->frames.size(), 1u);
+  const dd::Frame& frame = sink->frames.back();
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_EQ(frame.height, 48);
+  EXPECT_EQ(frame.pixel_at(0, 0), 0x001Fu);
+  EXPECT_EQ(frame.pixel_at(2, 3), 0xFFFFu);
+  EXPECT_EQ(frame.pixel_at(5, 7), 0xFFFFu);
+  EXPECT_EQ(frame.pixel_at(6, 7), 0x001Fu);
   // The primary is desktop-sized: the frame landed at the window's place on it.
-  EXPECT_EQ(display->mPrimarySurface->Width(), 160);
-  EXPECT_EQ(display->mPrimarySurface->PixelAt(12, 11), 0xFFFFu);
+  EXPECT_EQ(display->mPrimarySurface->width(), 160);
+  EXPECT_EQ(display->mPrimarySurface->pixel_at(12, 11), 0xFFFFu);
 }
 
 TEST_F(DDInterfaceTest, FullScreenFlipPresentsTheWholeMode) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb888(), false), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb888(), false), 0);
   DDImage* screen = display->GetScreenImage();
   screen->FillRect(Rect(0, 0, 64, 48), Color(10, 20, 30), 0);
   ASSERT_TRUE(display->Redraw());
-  ASSERT_FALSE(sink->mFrames.empty());
-  const dd::Frame& frame = sink->mFrames.back();
-  EXPECT_TRUE(frame.mFullScreen);
-  EXPECT_EQ(frame.mWidth, 64);
+  ASSERT_FALSE(sink->frames.empty());
+  const dd::Frame& frame = sink->frames.back();
+  EXPECT_TRUE(frame.full_screen);
+  EXPECT_EQ(frame.width, 64);
   // The fill's rounding: (mask * v) >> 8 per channel.
-  EXPECT_EQ(frame.PixelAt(0, 0), ((0xFF0000u * 10) >> 8 & 0xFF0000) |
-                                     ((0xFF00u * 20) >> 8 & 0xFF00) | ((0xFFu * 30) >> 8));
+  EXPECT_EQ(frame.pixel_at(0, 0), ((0xFF0000u * 10) >> 8 & 0xFF0000) |
+                                      ((0xFF00u * 20) >> 8 & 0xFF00) | ((0xFFu * 30) >> 8));
   // A lost surface makes the flip fail with its name in the error text.
-  display->mDirectDraw7->LoseSurfaces();
+  display->mDirectDraw7->lose_surfaces();
   EXPECT_FALSE(display->Redraw());
   EXPECT_EQ(display->mErrorText, "Redraw FullScreen Flip: DDERR_SURFACELOST");
 }
 
 TEST_F(DDInterfaceTest, SetCursorDrawerReportsAChange) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto cursor = std::make_shared<SquareCursor>(Color(255, 0, 0));
   EXPECT_TRUE(display->SetCursorDrawer(cursor));
   EXPECT_FALSE(display->SetCursorDrawer(cursor));
@@ -216,7 +216,7 @@ TEST_F(DDInterfaceTest, SetCursorDrawerReportsAChange) {
 }
 
 TEST_F(DDInterfaceTest, CursorIsDrawnIntoTheFrameAndTakenOutOfTheDrawSurface) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   DDImage* screen = display->GetScreenImage();
   screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 0), 0);
   auto cursor = std::make_shared<SquareCursor>(Color(255, 255, 255));
@@ -224,10 +224,10 @@ TEST_F(DDInterfaceTest, CursorIsDrawnIntoTheFrameAndTakenOutOfTheDrawSurface) {
   display->mWantedCursorX = 20;
   display->mWantedCursorY = 10;
   ASSERT_TRUE(display->Redraw());
-  const dd::Frame& frame = sink->mFrames.back();
-  EXPECT_EQ(frame.PixelAt(18, 8), 0xFFFFu);
-  EXPECT_EQ(frame.PixelAt(21, 11), 0xFFFFu);
-  EXPECT_EQ(frame.PixelAt(22, 11), 0u);
+  const dd::Frame& frame = sink->frames.back();
+  EXPECT_EQ(frame.pixel_at(18, 8), 0xFFFFu);
+  EXPECT_EQ(frame.pixel_at(21, 11), 0xFFFFu);
+  EXPECT_EQ(frame.pixel_at(22, 11), 0u);
   // The draw surface holds the frame without the cursor again.
   EXPECT_EQ(ScreenPixel(18, 8), 0u);
   EXPECT_TRUE(display->mCursorDrawn);
@@ -239,7 +239,7 @@ TEST_F(DDInterfaceTest, CursorMovesOnThePrimaryBetweenFrames) {
   } cases[] = {{22, 11}, {40, 30}, {62, 46}, {1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-    ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+    ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
     DDImage* screen = display->GetScreenImage();
     screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), 0);
     screen->FillRect(Rect(10, 5, 30, 20), Color(0, 255, 0), 0);
@@ -249,25 +249,51 @@ TEST_F(DDInterfaceTest, CursorMovesOnThePrimaryBetweenFrames) {
     display->mWantedCursorY = 10;
     ASSERT_TRUE(display->Redraw());
     display->SetCursorPosition(c.x, c.y);
-    display->mDirectDraw7->PresentIfChanged();
+    display->mDirectDraw7->present_if_changed();
     // The screen shows the frame with the cursor at its new place only.
-    const dd::Frame& frame = sink->mFrames.back();
+    const dd::Frame& frame = sink->frames.back();
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 64; ++x) {
         uint32_t expected = (x >= 10 && x < 40 && y >= 5 && y < 25) ? 0x07E0u : 0x001Fu;
         if (x >= c.x - 2 && x < c.x + 2 && y >= c.y - 2 && y < c.y + 2) expected = 0xF800u;
-        ASSERT_EQ(frame.PixelAt(x, y), expected) << x << "," << y;
+        ASSERT_EQ(frame.pixel_at(x, y), expected) << x << "," << y;
       }
     EXPECT_EQ(display->mDrawnCursorX, c.x);
   }
+}
+
+// With the window partly off the desktop the save-under rectangle reaches past the primary's
+// edge; the second attempt, clipped to the primary, saves what the primary holds, so the cursor
+// counts as drawn, shows where it is on the primary, and moving it away puts the background back.
+TEST_F(DDInterfaceTest, CursorPartlyOffThePrimaryIsSavedOnTheSecondAttempt) {
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
+  DDImage* screen = display->GetScreenImage();
+  screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, 255), 0);
+  ASSERT_TRUE(display->Redraw());
+  window.x = -10;  // the window's left ten columns lie off the desktop
+  ASSERT_TRUE(display->Redraw());
+  dd::Surface* primary = display->mPrimarySurface.get();
+  ASSERT_EQ(primary->pixel_at(0, 28), 0x001Fu);
+  auto cursor = std::make_shared<SquareCursor>(Color(255, 0, 0));
+  display->SetCursorDrawer(cursor);
+  display->mCursorDrawn = false;
+  display->SetCursorPosition(12, 20);  // the cursor's area starts 30 columns off the primary
+  EXPECT_TRUE(display->mCursorDrawn);
+  const int row = 20 + 8;  // the window's top lies 8 rows down the desktop
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(primary->pixel_at(x, row), 0xF800u) << x;
+  display->SetCursorPosition(40, 20);
+  EXPECT_TRUE(display->mCursorDrawn);
+  // The first place shows the background again, the new one the cursor.
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(primary->pixel_at(x, row), 0x001Fu) << x;
+  EXPECT_EQ(primary->pixel_at(40 - 10, row), 0xF800u);
 }
 
 TEST_F(DDInterfaceTest, BeamSplitBlitAndItsBounds) {
   platform::FakeClock clock(0);
   platform::ScopedClock scoped(clock);
   app.mWaitForVSync = true;
-  dd::Hooks().mSleep = [&](uint64_t ns) { clock.advance_ns(ns); };
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  dd::hooks().sleep = [&](uint64_t ns) { clock.advance_ns(ns); };
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   // The window is at y = 8, 48 high: the middle is line 32, the bottom 56.
   struct Case {
     std::vector<int> lines;  // -1: vertical blank in progress; -2: failure
@@ -282,9 +308,9 @@ TEST_F(DDInterfaceTest, BeamSplitBlitAndItsBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.size());
     display->mScanLineFailures = 0;
-    const int waitsBefore = display->mDirectDraw7->VerticalBlankWaits();
+    const int waitsBefore = display->mDirectDraw7->vertical_blank_waits();
     size_t next = 0;
-    dd::Hooks().mScanLineScript = [&](int* line) {
+    dd::hooks().scan_line_script = [&](int* line) {
       clock.advance_ms(1);
       const int value = next < c.lines.size() ? c.lines[next++] : c.lines.back();
       if (value == -1) return dd::kErrVerticalBlankInProgress;
@@ -294,12 +320,12 @@ TEST_F(DDInterfaceTest, BeamSplitBlitAndItsBounds) {
     };
     EXPECT_TRUE(display->Redraw());
     EXPECT_EQ(display->mScanLineFailures, c.failuresAfter);
-    EXPECT_EQ(display->mDirectDraw7->VerticalBlankWaits() - waitsBefore, c.waits);
+    EXPECT_EQ(display->mDirectDraw7->vertical_blank_waits() - waitsBefore, c.waits);
   }
   // The second wait is bounded too: a beam that never passes the bottom counts as a failure.
   display->mScanLineFailures = 0;
   size_t polls = 0;
-  dd::Hooks().mScanLineScript = [&](int* line) {
+  dd::hooks().scan_line_script = [&](int* line) {
     clock.advance_ms(1);
     *line = polls++ == 0 ? 10 : 40;
     return dd::kOk;
@@ -318,28 +344,28 @@ TEST_F(DDInterfaceTest, BeamSplitBlitAndItsBounds) {
 TEST_F(DDInterfaceTest, ScanLineFollowsTheClock) {
   platform::FakeClock clock(0);
   platform::ScopedClock scoped(clock);
-  dd::Hooks().mDesktopHeight = 120;
-  dd::Hooks().mMonitorFrequency = 60;
+  dd::hooks().desktop_height = 120;
+  dd::hooks().monitor_frequency = 60;
   dd::Device device;
   int line = -1;
-  ASSERT_EQ(device.GetScanLine(&line), dd::kOk);
+  ASSERT_EQ(device.get_scan_line(&line), dd::kOk);
   EXPECT_EQ(line, 0);
   // 152 lines a refresh of 1/60 s: half way is line 76.
   clock.set_ns(platform::kCounterFrequency / 120);
-  ASSERT_EQ(device.GetScanLine(&line), dd::kOk);
+  ASSERT_EQ(device.get_scan_line(&line), dd::kOk);
   EXPECT_EQ(line, 76);
   clock.set_ns(platform::kCounterFrequency / 60 - 1000);
-  EXPECT_EQ(device.GetScanLine(&line), dd::kErrVerticalBlankInProgress);
+  EXPECT_EQ(device.get_scan_line(&line), dd::kErrVerticalBlankInProgress);
 }
 
 TEST_F(DDInterfaceTest, AspectHackWidensTheWindow) {
   app.mEnableAspectHack = true;
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565(), true, 48, 48), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565(), true, 48, 48), 0);
   EXPECT_TRUE(display->mAspectHackActive);
   EXPECT_EQ(display->mDisplayWidth, 64);
   EXPECT_EQ(display->mPresentationRect, Rect(8, 0, 48, 48));
-  EXPECT_EQ(window.mWidth, 64);
-  EXPECT_EQ(window.mX, 2);
+  EXPECT_EQ(window.width, 64);
+  EXPECT_EQ(window.x, 2);
   EXPECT_TRUE(Ratio(4, 3) < Ratio(16, 9));
   EXPECT_FALSE(Ratio(16, 9) < Ratio(4, 3));
   EXPECT_FALSE(Ratio(4, 3) < Ratio(4, 3));
@@ -350,20 +376,20 @@ TEST_F(DDInterfaceTest, RedrawOfARectangle) {
   for (bool hack : {false, true}) {
     SCOPED_TRACE(hack);
     app.mEnableAspectHack = hack;
-    ASSERT_EQ(Start(dd::PixelFormat::Rgb565(), true, 48, 48), 0);
+    ASSERT_EQ(Start(dd::PixelFormat::rgb565(), true, 48, 48), 0);
     EXPECT_EQ(display->mAspectHackActive, hack);
     display->GetScreenImage()->FillRect(Rect(0, 0, 48, 48), Color(255, 255, 255), 0);
     const Rect part(0, 0, 8, 8);
     ASSERT_TRUE(display->Redraw(&part));
-    const int left = window.mX + display->mPresentationRect.mX;
+    const int left = window.x + display->mPresentationRect.mX;
     const dd::Surface& primary = *display->mPrimarySurface;
-    EXPECT_EQ(primary.PixelAt(left + 2, window.mY + 2), 0xFFFFu);
-    EXPECT_EQ(primary.PixelAt(left + 20, window.mY + 20), hack ? 0xFFFFu : 0u);
+    EXPECT_EQ(primary.pixel_at(left + 2, window.y + 2), 0xFFFFu);
+    EXPECT_EQ(primary.pixel_at(left + 20, window.y + 20), hack ? 0xFFFFu : 0u);
   }
 }
 
 TEST_F(DDInterfaceTest, CursorThreadMovesTheCursorDuringRedraws) {
-  ASSERT_EQ(Start(dd::PixelFormat::Rgb565()), 0);
+  ASSERT_EQ(Start(dd::PixelFormat::rgb565()), 0);
   auto cursor = std::make_shared<SquareCursor>(Color(255, 0, 0));
   display->SetCursorDrawer(cursor);
   display->SetCursorPosition(4, 4);
@@ -380,15 +406,15 @@ TEST_F(DDInterfaceTest, CursorThreadMovesTheCursorDuringRedraws) {
   for (int frame = 0; frame < 40; ++frame) {
     screen->FillRect(Rect(0, 0, 64, 48), Color(0, 0, frame * 6), 0);
     display->Redraw();
-    display->mDirectDraw7->PresentIfChanged();
+    display->mDirectDraw7->present_if_changed();
   }
   stop = true;
   mover.join();
   // Every frame holds exactly one cursor square of 16 pixels over the background.
-  for (const dd::Frame& f : sink->mFrames) {
+  for (const dd::Frame& f : sink->frames) {
     int red = 0;
-    for (int y = 0; y < f.mHeight; ++y)
-      for (int x = 0; x < f.mWidth; ++x) red += f.PixelAt(x, y) == 0xF800u;
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) red += f.pixel_at(x, y) == 0xF800u;
     EXPECT_EQ(red, 16);
   }
 }
@@ -411,12 +437,12 @@ TEST_F(DDInterfaceTest, GoldenFrames) {
     dd::PixelFormat format;
     uint64_t hash;
   } cases[] = {
-      {dd::PixelFormat::Rgb565(), 7490106404036100660ull},
-      {dd::PixelFormat::Rgb555(), 13857691266602589102ull},
-      {dd::PixelFormat::Rgb888(), 16063399208709153512ull},
+      {dd::PixelFormat::rgb565(), 7490106404036100660ull},
+      {dd::PixelFormat::rgb555(), 13857691266602589102ull},
+      {dd::PixelFormat::rgb888(), 16063399208709153512ull},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.format.mBits);
+    SCOPED_TRACE(c.format.bits);
     ASSERT_EQ(Start(c.format), 0);
     DDImage* screen = display->GetScreenImage();
     screen->FillRect(Rect(0, 0, 64, 48), Color(30, 60, 90), 0);
@@ -441,7 +467,7 @@ TEST_F(DDInterfaceTest, GoldenFrames) {
     display->mWantedCursorX = 31;
     display->mWantedCursorY = 17;
     ASSERT_TRUE(display->Redraw());
-    EXPECT_EQ(Fnv1a(sink->mFrames.back().mPixels), c.hash);
+    EXPECT_EQ(Fnv1a(sink->frames.back().pixels), c.hash);
   }
 }
 

@@ -18,7 +18,7 @@ class SurfaceBlitterTest : public DisplayTest {
   std::unique_ptr<DDImage> Surface(int w, int h, const std::vector<uint32_t>& values) {
     auto image = Image(w, h, std::vector<uint32_t>(size_t(w) * size_t(h), 0xFF000000));
     EXPECT_TRUE(image->GenerateSurface());
-    for (int i = 0; i < w * h; ++i) image->mSurface->SetPixelAt(i % w, i / w, values[size_t(i)]);
+    for (int i = 0; i < w * h; ++i) image->mSurface->set_pixel_at(i % w, i / w, values[size_t(i)]);
     return image;
   }
   std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& pixels) {
@@ -26,11 +26,11 @@ class SurfaceBlitterTest : public DisplayTest {
     image->SetBits(pixels.data(), w, h);
     return image;
   }
-  uint32_t At(DDImage& image, int x, int y) { return image.mSurface->PixelAt(x, y); }
+  uint32_t At(DDImage& image, int x, int y) { return image.mSurface->pixel_at(x, y); }
 };
 
-const dd::PixelFormat k565 = dd::PixelFormat::Rgb565();
-const dd::PixelFormat k32 = dd::PixelFormat::Rgb888();
+const dd::PixelFormat k565 = dd::PixelFormat::rgb565();
+const dd::PixelFormat k32 = dd::PixelFormat::rgb888();
 
 TEST_F(SurfaceBlitterTest, BlendEdgeValues) {
   struct Case {
@@ -202,11 +202,11 @@ struct Model {
   uint32_t m[3];
   int s[3], n[3];
   Model(const dd::PixelFormat& format, const DDInterface* display) : f(format), d(display) {
-    m[0] = f.mRedMask, m[1] = f.mGreenMask, m[2] = f.mBlueMask;
+    m[0] = f.red_mask, m[1] = f.green_mask, m[2] = f.blue_mask;
     s[0] = d->mRedShift, s[1] = d->mGreenShift, s[2] = d->mBlueShift;
     n[0] = d->mRedBits, n[1] = d->mGreenBits, n[2] = d->mBlueBits;
   }
-  bool Is16() const { return f.mBits == 16; }
+  bool Is16() const { return f.bits == 16; }
   bool Packed() const { return Is16() && (m[1] == 0x7E0 || m[1] == 0x3E0); }
   uint32_t K() const { return m[1] == 0x7E0 ? 0x07E0F81Fu : 0x03E07C1Fu; }
   uint32_t Store(uint32_t v) const { return Is16() ? v & 0xFFFF : v; }
@@ -303,15 +303,15 @@ uint32_t RandomPixel() {
 }
 
 TEST_F(SurfaceBlitterTest, BlittersMatchTheirFormulas) {
-  const dd::PixelFormat formats[] = {dd::PixelFormat::Rgb565(), dd::PixelFormat::Rgb555(),
-                                     dd::PixelFormat::Bgr565(), dd::PixelFormat::Rgb888()};
+  const dd::PixelFormat formats[] = {dd::PixelFormat::rgb565(), dd::PixelFormat::rgb555(),
+                                     dd::PixelFormat::bgr565(), dd::PixelFormat::rgb888()};
   const Color colors[] = {kWhite, Color(200, 200, 200, 255), Color(255, 128, 30, 200),
                           Color(90, 90, 90, 77)};
   const int sw = 9, sh = 5, dw = 16, dh = 9;
   for (const dd::PixelFormat& format : formats) {
     ASSERT_EQ(Start(format), 0);
     const Model model(format, display);
-    vorna::srand(uint32_t(format.mRedMask + format.mBits));
+    vorna::srand(uint32_t(format.red_mask + format.bits));
     for (int round = 0; round < 3; ++round) {
       std::vector<uint32_t> pixels(sw * sh);
       for (auto& p : pixels) p = RandomPixel();
@@ -327,7 +327,7 @@ TEST_F(SurfaceBlitterTest, BlittersMatchTheirFormulas) {
       for (int blitter = 0; blitter < 7; ++blitter) {
         for (const Color& color : colors) {
           if (blitter == 6 && color != kWhite) continue;
-          SCOPED_TRACE(std::to_string(format.mBits) + " mask " + std::to_string(format.mRedMask) +
+          SCOPED_TRACE(std::to_string(format.bits) + " mask " + std::to_string(format.red_mask) +
                        " blitter " + std::to_string(blitter) + " alpha " +
                        std::to_string(color.mAlpha) + " round " + std::to_string(round));
           auto dest = Surface(dw, dh, background);
@@ -371,8 +371,8 @@ TEST_F(SurfaceBlitterTest, BlittersMatchTheirFormulas) {
 }
 
 TEST_F(SurfaceBlitterTest, FillsMatchTheirFormulas) {
-  const dd::PixelFormat formats[] = {dd::PixelFormat::Rgb565(), dd::PixelFormat::Rgb555(),
-                                     dd::PixelFormat::Bgr565(), dd::PixelFormat::Rgb888()};
+  const dd::PixelFormat formats[] = {dd::PixelFormat::rgb565(), dd::PixelFormat::rgb555(),
+                                     dd::PixelFormat::bgr565(), dd::PixelFormat::rgb888()};
   for (const dd::PixelFormat& format : formats) {
     ASSERT_EQ(Start(format), 0);
     const Model model(format, display);
@@ -414,7 +414,7 @@ TEST_F(SurfaceBlitterTest, FillsMatchTheirFormulas) {
             }
             expected = model.Store(out);
           }
-          ASSERT_EQ(At(*dest, cx, cy), expected) << format.mRedMask << " " << trial << " " << i;
+          ASSERT_EQ(At(*dest, cx, cy), expected) << format.red_mask << " " << trial << " " << i;
         }
       }
     }
@@ -423,8 +423,8 @@ TEST_F(SurfaceBlitterTest, FillsMatchTheirFormulas) {
 
 // The rotated blit against a float reference of bilinear sampling and blending.
 TEST_F(SurfaceBlitterTest, RotatedBlitFollowsAFloatReference) {
-  const dd::PixelFormat formats[] = {dd::PixelFormat::Rgb565(), dd::PixelFormat::Rgb555(),
-                                     dd::PixelFormat::Bgr565(), dd::PixelFormat::Rgb888()};
+  const dd::PixelFormat formats[] = {dd::PixelFormat::rgb565(), dd::PixelFormat::rgb555(),
+                                     dd::PixelFormat::bgr565(), dd::PixelFormat::rgb888()};
   for (const dd::PixelFormat& format : formats) {
     ASSERT_EQ(Start(format), 0);
     const Model model(format, display);
@@ -514,11 +514,11 @@ TEST_F(SurfaceBlitterTest, SmoothStretchTintsOnce) {
 }
 
 TEST_F(SurfaceBlitterTest, OddSixteenBitOrdersHaveNoTrianglePath) {
-  ASSERT_EQ(Start(dd::PixelFormat::Bgr565()), 0);
-  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::Bgr565()), 0);
-  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::Rgb565()), 0x565);
-  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::Rgb555()), 0x555);
-  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::Rgb888()), 0x888);
+  ASSERT_EQ(Start(dd::PixelFormat::bgr565()), 0);
+  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::bgr565()), 0);
+  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::rgb565()), 0x565);
+  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::rgb555()), 0x555);
+  EXPECT_EQ(SurfaceFormatCode(dd::PixelFormat::rgb888()), 0x888);
   auto dest = Surface(8, 8, std::vector<uint32_t>(64, 0));
   auto source = Source(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
   Matrix3 matrix;

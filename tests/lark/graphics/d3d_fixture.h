@@ -16,22 +16,22 @@ namespace Lark {
 class D3DFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!platform::gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     saved = GetTextureLimits();
     gD3DLastError.clear();
     display = std::make_unique<D3DInterface>();
     ASSERT_TRUE(display->Init(nullptr, 320, 208, true));
-    display->GetDevice()->Clear(0xFF000000);
+    display->GetDevice()->clear(0xFF000000);
   }
   void TearDown() override {
     for (auto& image : images) display->ReleaseImageTexture(image.get());
     display.reset();
-    platform::gpu::Direct3D::ClearHooks();
+    platform::gpu::Direct3D::clear_hooks();
     GetTextureLimits() = saved;
   }
   platform::gpu::PresentedFrame Frame() {
     platform::gpu::PresentedFrame frame;
-    display->GetDevice()->ReadBackBuffer(&frame);
+    display->GetDevice()->read_back_buffer(&frame);
     return frame;
   }
   // The pixels of the frame that differ from black.
@@ -58,7 +58,7 @@ class D3DFixture : public ::testing::Test {
     image->mPurgeAfterUpload = false;
     return image;
   }
-  uint64_t Draws() { return display->GetDevice()->DrawCalls(); }
+  uint64_t Draws() { return display->GetDevice()->draw_calls(); }
 
   std::unique_ptr<D3DInterface> display;
   std::vector<std::unique_ptr<MemoryImage>> images;

@@ -84,17 +84,17 @@ class Recording3D : public Display3D {
 
 class DisplayTest : public ::testing::Test {
  protected:
-  DisplayTest() { dd::ResetHooks(); }
+  DisplayTest() { dd::reset_hooks(); }
   ~DisplayTest() override {
     Stop();
-    dd::ResetHooks();
+    dd::reset_hooks();
   }
 
   // Sets up a display of width by height in the format; false when Init failed.
   int Start(const dd::PixelFormat& format, bool windowed = true, int width = 64, int height = 48) {
-    dd::Hooks().mDesktopFormat = format;
-    dd::Hooks().mDesktopWidth = 160;
-    dd::Hooks().mDesktopHeight = 120;
+    dd::hooks().desktop_format = format;
+    dd::hooks().desktop_width = 160;
+    dd::hooks().desktop_height = 120;
     app.mIs3D = false;
     app.mWidth = width;
     app.mHeight = height;
@@ -104,7 +104,7 @@ class DisplayTest : public ::testing::Test {
       app.mDDInterface = display;
     }
     const int result = display->Init(&window, windowed);
-    if (display->mDirectDraw7) display->mDirectDraw7->SetPresenter(sink);
+    if (display->mDirectDraw7) display->mDirectDraw7->set_presenter(sink);
     return result;
   }
 
@@ -135,7 +135,7 @@ class DisplayTest : public ::testing::Test {
   }
 
   // The screen image's surface pixel at (x, y).
-  uint32_t ScreenPixel(int x, int y) { return display->mDrawSurface->PixelAt(x, y); }
+  uint32_t ScreenPixel(int x, int y) { return display->mDrawSurface->pixel_at(x, y); }
 
   QuietDebugOutput quiet;
   LarkAppBase app;

@@ -109,7 +109,7 @@ TEST_F(SoundManagerTest, ShiftPitchMovesBySemitonesWithinTheLimits) {
   for (const Case& c : {Case{0, 44100}, Case{12, 88200}, Case{24, 100000}, Case{-200, 100}}) {
     DSoundInstance* instance = Instance(manager_->CreateInstance(id));
     instance->ShiftPitch(c.semitones);
-    EXPECT_EQ(instance->voice()->GetFrequency(), c.frequency) << c.semitones;
+    EXPECT_EQ(instance->Voice()->get_frequency(), c.frequency) << c.semitones;
     instance->Release();
   }
 }
@@ -154,11 +154,11 @@ TEST_F(SoundManagerTest, VolumeRule) {
   manager_->SetInstancePan(id, -300);
   DSoundInstance* instance = Instance(manager_->CreateInstance(id));
   instance->SetVolume(0.2);
-  EXPECT_EQ(instance->voice()->GetVolume(), DSoundInstance::DeviceVolume(0.1));
+  EXPECT_EQ(instance->Voice()->get_volume(), DSoundInstance::DeviceVolume(0.1));
   manager_->SetVolume(0.85 / 0.1);
-  EXPECT_EQ(instance->voice()->GetVolume(), -146);
+  EXPECT_EQ(instance->Voice()->get_volume(), -146);
   instance->SetPan(100);
-  EXPECT_EQ(instance->voice()->GetPan(), -200);
+  EXPECT_EQ(instance->Voice()->get_pan(), -200);
 }
 
 TEST_F(SoundManagerTest, FadesStepOncePerUpdate) {
@@ -220,7 +220,7 @@ TEST_F(SoundManagerTest, AFailedDuplicationGivesNoInstanceAndLogs) {
   Write("a.wav", ShortWav());
   const int id = manager_->LoadSound("a");
   std::vector<std::unique_ptr<platform::Voice>> hog;
-  while (auto voice = manager_->mixer()->CreateVoice(manager_->GetBuffer(id)))
+  while (auto voice = manager_->Mixer()->create_voice(manager_->GetBuffer(id)))
     hog.push_back(std::move(voice));
   EXPECT_EQ(manager_->CreateInstance(id), nullptr);
   EXPECT_NE(log.text().find("could not be duplicated"), std::string::npos) << log.text();
@@ -234,13 +234,13 @@ TEST_F(SoundManagerTest, InstancesPlayTheirSoundThroughTheMixer) {
   SoundInstance* in = manager_->CreateInstance(id);
   EXPECT_FLOAT_EQ(in->GetLength(), 1.0f);
   EXPECT_TRUE(in->Play(false, false));
-  const std::vector<int16_t> out = manager_->mixer()->Render(4410);
+  const std::vector<int16_t> out = manager_->Mixer()->render(4410);
   int16_t peak = 0;
   for (int16_t s : out) peak = std::max(peak, s);
   EXPECT_NEAR(peak, 8000, 25);  // the samples miss the crest slightly
   manager_->UnloadSound(id);    // a playing instance keeps its samples
   EXPECT_TRUE(in->IsPlaying());
-  manager_->mixer()->Render(44100);
+  manager_->Mixer()->render(44100);
   EXPECT_FALSE(in->IsPlaying());
 }
 

@@ -64,7 +64,7 @@ class MusicTest : public sound_fixture::SoundTest {
   }
   // The level of the output's left side over `frames` frames.
   double Level(size_t frames) {
-    const std::vector<int16_t> out = device_->mixer().Render(frames);
+    const std::vector<int16_t> out = device_->mixer().render(frames);
     double sum = 0;
     for (size_t i = 0; i < out.size(); i += 2) sum += double(out[i]) * out[i];
     return std::sqrt(sum / double(frames));
@@ -72,12 +72,12 @@ class MusicTest : public sound_fixture::SoundTest {
   uint32_t Active(const BassMusicInterface& music, int id) {
     const BassMusicInterface::Song* song = music.FindSong(id);
     return song ? reinterpret_cast<Lark::music_api::ChannelIsActive>(
-                      Lark::InstalledMusicLibrary()->at("BASS_ChannelIsActive"))(song->channel())
+                      Lark::InstalledMusicLibrary()->at("BASS_ChannelIsActive"))(song->Channel())
                 : 99;
   }
   double Volume(const BassMusicInterface& music, int id) { return music.FindSong(id)->volume; }
 
-  std::shared_ptr<platform::AudioDevice> device_ = platform::AudioDevice::Open();
+  std::shared_ptr<platform::AudioDevice> device_ = platform::AudioDevice::open();
   std::vector<int> exits_;
 };
 
@@ -97,8 +97,8 @@ TEST_F(MusicTest, TheBaseInterfaceIsSilent) {
 
 TEST_F(MusicTest, SongsPlayPauseResumeAndStopThroughTheMixer) {
   auto music = Make(Lark::InstalledMusicLibrary());
-  ASSERT_NE(music->library(), nullptr);
-  EXPECT_TRUE(music->library()->version2);
+  ASSERT_NE(music->Library(), nullptr);
+  EXPECT_TRUE(music->Library()->version2);
   Write("music/a.wav", SongWav());
   ASSERT_TRUE(music->LoadSong(1, "music/a.wav"));
   EXPECT_EQ(Active(*music, 1), Lark::kChannelStopped);
@@ -121,7 +121,7 @@ TEST_F(MusicTest, SongsPlayPauseResumeAndStopThroughTheMixer) {
   EXPECT_EQ(Volume(*music, 1), 0);
   music->UnloadSong(1);
   EXPECT_EQ(music->FindSong(1), nullptr);
-  EXPECT_EQ(Lark::music_library::channel_count(), 0u);
+  EXPECT_EQ(Lark::music_library::ChannelCount(), 0u);
 }
 
 TEST_F(MusicTest, LoopingAndOneShotStreams) {
@@ -141,10 +141,10 @@ TEST_F(MusicTest, LoopingAndOneShotStreams) {
   music->StopSong(1);
   music->PlaySong(2, 22050, true);
   Level(441);
-  EXPECT_EQ(Lark::music_library::channel_voice(music->FindSong(2)->stream)->GetPosition(),
+  EXPECT_EQ(Lark::music_library::ChannelVoice(music->FindSong(2)->stream)->get_position(),
             22050u + 2 * 220);  // 441 frames out are 220.5 frames of the song
   music->UnloadAllSongs();
-  EXPECT_EQ(Lark::music_library::channel_count(), 0u);
+  EXPECT_EQ(Lark::music_library::ChannelCount(), 0u);
 }
 
 TEST_F(MusicTest, ExtensionsChooseStreamOrModule) {
@@ -164,7 +164,7 @@ TEST_F(MusicTest, ExtensionsChooseStreamOrModule) {
   EXPECT_FALSE(music->LoadSong(4, "missing.ogg"));
   Write("bad.wav", "RIFF");
   EXPECT_FALSE(music->LoadSong(5, "bad.wav"));
-  EXPECT_EQ(Lark::music_library::channel_count(), 1u);
+  EXPECT_EQ(Lark::music_library::ChannelCount(), 1u);
 }
 
 TEST_F(MusicTest, ASecondSongUnderAnIdInUseIsFreed) {
@@ -175,7 +175,7 @@ TEST_F(MusicTest, ASecondSongUnderAnIdInUseIsFreed) {
   const uint32_t first = music->FindSong(1)->stream;
   EXPECT_TRUE(music->LoadSong(1, "b.ogg"));
   EXPECT_EQ(music->FindSong(1)->stream, first);
-  EXPECT_EQ(Lark::music_library::channel_count(), 1u);
+  EXPECT_EQ(Lark::music_library::ChannelCount(), 1u);
 }
 
 TEST_F(MusicTest, FadesStepOncePerUpdate) {
@@ -248,17 +248,17 @@ TEST_F(MusicTest, GlobalVolumeByGeneration) {
     auto music = Make(&table);
     music->SetVolume(0.85);
     EXPECT_EQ(Spy::calls, (std::vector<std::vector<int>>{{6, 85}, {5, 85}}));
-    EXPECT_EQ(Lark::music_library::stream_volume(), 85);
+    EXPECT_EQ(Lark::music_library::StreamVolume(), 85);
   }
   Spy::calls.clear();
   {
     MusicLibraryExports table = MusicLibraryTable(1);
     Spy::Wrap(table, "BASS_SetGlobalVolumes", Spy::set_global_volumes, &Spy::SetGlobalVolumes);
     auto music = Make(&table);
-    EXPECT_FALSE(music->library()->version2);
+    EXPECT_FALSE(music->Library()->version2);
     music->SetVolume(0.5);
     EXPECT_EQ(Spy::calls, (std::vector<std::vector<int>>{{20, 20, 20}}));
-    EXPECT_EQ(Lark::music_library::stream_volume(), 20);
+    EXPECT_EQ(Lark::music_library::StreamVolume(), 20);
     // The global stream volume scales what a song plays.
     Write("a.wav", SongWav());
     ASSERT_TRUE(music->LoadSong(1, "a.wav"));
@@ -272,11 +272,11 @@ TEST_F(MusicTest, AGenerationOneLibraryWithoutGlobalVolumesLogsOnce) {
   MusicLibraryExports table = MusicLibraryTable(1);
   table.erase("BASS_SetGlobalVolumes");
   auto music = Make(&table);
-  ASSERT_NE(music->library(), nullptr);
+  ASSERT_NE(music->Library(), nullptr);
   EXPECT_TRUE(exits_.empty());
   music->SetVolume(0.5);
   music->SetVolume(0.7);
-  EXPECT_EQ(Lark::music_library::stream_volume(), 100);
+  EXPECT_EQ(Lark::music_library::StreamVolume(), 100);
   const std::string text = log.text();
   const size_t first = text.find("no global volumes");
   EXPECT_NE(first, std::string::npos) << text;
@@ -314,7 +314,7 @@ TEST_F(MusicTest, MissingLibraryOrFunctionsShowTheirBoxAndExit) {
     EXPECT_EQ(boxes[0].owner, &sound_fixture::kWindow);
     EXPECT_EQ(exits_, std::vector<int>{1}) << c.text;
     // When the exit hook returns, the back end stays silent.
-    EXPECT_EQ(music->library(), nullptr);
+    EXPECT_EQ(music->Library(), nullptr);
     EXPECT_FALSE(music->LoadSong(1, "a.wav"));
     music->SetVolume(1);
     music->Update();
@@ -323,20 +323,20 @@ TEST_F(MusicTest, MissingLibraryOrFunctionsShowTheirBoxAndExit) {
   exits_.clear();
   MusicLibraryExports optional = without({"BASS_PluginLoad", "BASS_ChannelPreBuf"});
   auto music = Make(&optional);
-  EXPECT_NE(music->library(), nullptr);
+  EXPECT_NE(music->Library(), nullptr);
   EXPECT_TRUE(exits_.empty());
 }
 
 TEST_F(MusicTest, BackEndsShareTheLoadedLibrary) {
   auto first = Make(Lark::InstalledMusicLibrary());
   auto second = Make(Lark::InstalledMusicLibrary());
-  EXPECT_EQ(first->library(), second->library());
+  EXPECT_EQ(first->Library(), second->Library());
   second.reset();
-  EXPECT_EQ(first->library()->module, Lark::InstalledMusicLibrary());
+  EXPECT_EQ(first->Library()->module, Lark::InstalledMusicLibrary());
   first.reset();
   // The last one released the table: a missing library is noticed by the next one.
   auto none = Make(nullptr);
-  EXPECT_EQ(none->library(), nullptr);
+  EXPECT_EQ(none->Library(), nullptr);
   EXPECT_EQ(exits_, std::vector<int>{1});
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "lark/graphics/DDImage.h"
 #include "lark/graphics/MemoryImage.h"
+#include "platform/MemoryDisplay.h"
 #include "support/lark/widgets/WidgetTestSupport.h"
 
 namespace Lark {
@@ -101,6 +103,47 @@ TEST_F(ScreenDraw, ClipFollowsTheFlagAndTheField) {
   panel->Invalidate();
   manager.DrawScreen();
   EXPECT_EQ(seen, Rect(10, 20, 100, 100));
+}
+
+// A surface screen is locked once around the whole draw, so every widget draws into the locked
+// surface and the lock is given back at the end. When the lock fails the widgets still draw and
+// nothing is unlocked that was not locked.
+TEST(ScreenDrawOnSurface, TheSurfaceIsLockedForTheWholeDraw) {
+  namespace dd = platform::dd;
+  struct Case {
+    const char* name;
+    bool lockFails;
+    bool lockedWhileDrawing;
+  };
+  for (const Case& c : {Case{"lock", false, true}, Case{"failed lock", true, false}}) {
+    SCOPED_TRACE(c.name);
+    dd::reset_hooks();
+    std::shared_ptr<dd::Device> device;
+    ASSERT_EQ(dd::find_create_function("DirectDrawCreateEx")(&device), dd::kOk);
+    dd::SurfaceDesc desc;
+    desc.flags = dd::kDescCaps | dd::kDescWidth | dd::kDescHeight;
+    desc.caps = dd::kCapsOffscreenPlain | dd::kCapsSystemMemory;
+    desc.width = desc.height = 200;
+    std::shared_ptr<dd::Surface> surface;
+    ASSERT_EQ(device->create_surface(desc, &surface), dd::kOk);
+    DDImage screen(nullptr);
+    ASSERT_EQ(screen.SetSurface(surface), dd::kOk);
+    if (c.lockFails) dd::hooks().failures["Lock"] = {dd::kErrSurfaceLost, 0};
+
+    testing::ManagerFixture fixture;
+    fixture.manager.mScreenImage = &screen;
+    std::vector<bool> locked;
+    for (const char* name : {"back", "top"})
+      fixture.Make(name, {0, 0, 100, 100})->mOnDraw = [&](LogWidget*, Graphics*) {
+        locked.push_back(surface->is_locked());
+      };
+    EXPECT_TRUE(fixture.manager.DrawScreen());
+    EXPECT_EQ(locked, std::vector<bool>(2, c.lockedWhileDrawing));
+    EXPECT_FALSE(surface->is_locked());
+    dd::hooks().failures.clear();
+    EXPECT_EQ(surface->unlock(), dd::kErrNotLocked);
+  }
+  dd::reset_hooks();
 }
 
 }  // namespace

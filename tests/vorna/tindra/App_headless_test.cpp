@@ -154,7 +154,7 @@ class HeadlessRun : public tindra_test::ToolkitAppFixture {
     game.mAllowSleep = true;
     // The frames the display presents are kept in place of showing them.
     for (const auto& device : {game.mDDInterface->mDirectDraw, game.mDDInterface->mDirectDraw7})
-      if (device) device->SetPresenter(sink_);
+      if (device) device->set_presenter(sink_);
     create_skin(game.skin_resources());
     create_properties_skin(game.skin_resources());
     ASSERT_TRUE(game.resource_manager()->ReadManifest("data/xml/run.xml"))
@@ -203,7 +203,7 @@ TEST_F(HeadlessRun, LogoThenLoadingThenAButtonAndACleanCloseWithScreensStacked) 
   inject(game, {{WM_MOUSEMOVE, 0, static_cast<int32_t>(make_lparam(10, 10))}});
   int frames = 0;
   run_until(game, [&] { return ++frames > 5; });
-  EXPECT_FALSE(sink_->mFrames.empty()) << "the display presented frames";
+  EXPECT_FALSE(sink_->frames.empty()) << "the display presented frames";
   // The widget tree as the software drawing path makes it.
   Lark::MemoryImage picture;
   picture.Create(kWidth, kHeight);

@@ -186,7 +186,7 @@ class Fill : public Control {
 
 // The widget tree and a screen drawn into render targets of the 3-D display.
 TEST(Utilities, SnapshotsDrawTheWidgetsIntoRenderTargets) {
-  if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+  if (!platform::gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
   testing_support::ScreenFixture f;
   f.manager.mWidth = 20;
   f.manager.mHeight = 10;

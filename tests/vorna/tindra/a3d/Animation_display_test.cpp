@@ -31,7 +31,7 @@ constexpr double kMeanTolerance = 3.0;
 class AnimationDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+    if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
     ASSERT_TRUE(d3d.Init(nullptr, 256, 256, true));
     app.mDisplayIs3D = true;  // the player takes the 3-D path where a file asks for it
   }

@@ -40,7 +40,7 @@ TEST(HardwareImagesTest, VideoMapsPlayTheoraFiles) {
 
 TEST(HardwareImagesTest, PixelTestsDrawIntoARenderTargetOfTheDisplay) {
   EXPECT_EQ(vorna::tindra::a3d::make_hit_test_target(nullptr), nullptr);
-  if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+  if (!platform::gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
   Lark::D3DInterface d3d;
   ASSERT_TRUE(d3d.Init(nullptr, 64, 64, true));
   a3d::Animation shown;

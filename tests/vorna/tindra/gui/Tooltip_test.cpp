@@ -252,7 +252,7 @@ TEST_F(TooltipTest, FlippedFramesMirrorTheUnflippedPicture) {
 // On the 3-D display (headless OpenGL) the frame covers the same pixels as in software, flipped
 // or not: the device culls one-sided faces, and a mirrored quad shows its back.
 TEST_F(TooltipTest, FlippedFramesDrawOnThe3dDisplayAsInSoftware) {
-  if (!platform::gpu::Direct3D::HeadlessAvailable()) GTEST_SKIP() << "no headless OpenGL here";
+  if (!platform::gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
   Lark::LarkAppBase app;
   Lark::D3DInterface d3d;
   ASSERT_TRUE(d3d.Init(nullptr, 128, 128, true));
