@@ -193,6 +193,10 @@ TindraPropertyManager* PropertyManagerRegistry::find(std::string_view id) const 
   return it == managers_.end() ? nullptr : it->second.get();
 }
 
+void PropertyManagerRegistry::managers(std::vector<properties::PropertyManager*>& out) const {
+  for (const auto& [id, manager] : managers_) out.push_back(manager.get());
+}
+
 void PropertyManagerRegistry::remove(const std::string& id) {
   const auto it = managers_.find(id);
   if (it == managers_.end()) return;

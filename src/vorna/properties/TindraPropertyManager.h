@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vorna/properties/PropertyManager.h"
 
@@ -55,6 +56,8 @@ class PropertyManagerRegistry {
   // saved) and holds it under the id; a manager held before under the id is released.
   TindraPropertyManager* add(const std::string& id, const std::string& file_name);
   TindraPropertyManager* find(std::string_view id) const;
+  // Appends every manager held, in the order of their ids.
+  void managers(std::vector<properties::PropertyManager*>& out) const;
   // Releases the manager held under the id; it saves when modified.
   void remove(const std::string& id);
 

@@ -17,7 +17,6 @@
 #include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/tindra/AppWindow.h"
-#include "vorna/tindra/DeveloperTools.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/a3d/Animation.h"
@@ -26,6 +25,8 @@
 #include "vorna/tindra/gui/InactiveScreenDrawer.h"
 #include "vorna/tindra/gui/ScreenControl.h"
 #include "vorna/tindra/gui/SkinResourceAdapter.h"
+#include "vorna/tindra/tools/PropertyWndHost.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 #include "vorna/xml/ToolkitConfig.h"
 #include "vorna/xml/XmlConfig.h"
 
@@ -298,6 +299,10 @@ void App::Init() {
   a3d::install_hardware_images();
   state_->screens = get_screen_system();
   set_visual_holders_manager(visual_property_holders_enabled() ? &state_->layout_editor : nullptr);
+  // The property window's library is looked for only beside the program, and only while the
+  // developer tools are on.
+  PropertyWndHost::set_library_path(
+      visual_property_holders_enabled() ? PropertyWndHost::default_library_path() : std::string());
   state_->registry.add(kCommonManagerId, state_->common_properties_file);
   state_->registry.add(kLanguageManagerId, state_->language_properties_file);
   if (auto* sounds = dynamic_cast<Lark::DSoundManager*>(mSoundManager))
@@ -395,7 +400,7 @@ void App::restore_window_position() {
 void App::toggle_property_window() {
   PropertyWndHost* host = PropertyWndHost::instance();
   // Without the plug-in there is no window to show: the key does nothing at all.
-  if (host == nullptr) return;
+  if (!host->is_available()) return;
   if (host->is_shown()) {
     host->hide();
     if (save_window_pos_enabled()) {
@@ -417,7 +422,7 @@ void App::toggle_property_window() {
 
 void App::show_property_window() {
   PropertyWndHost* host = PropertyWndHost::instance();
-  if (host == nullptr || host->is_shown()) return;
+  if (host->is_shown()) return;
   if (!mIsWindowed) ChangeDisplayMode(true, true, false);
   if (save_window_pos_enabled()) restore_window_position();
   host->show();
@@ -450,7 +455,7 @@ intptr_t App::toolkit_window_proc(platform::Window* window, uint32_t message, ui
   }
   if (message == platform::WM_KEYDOWN && static_cast<int>(wparam) == kLayoutEditorKey &&
       mCtrlDown && get_visual_holders_manager() == &state_->layout_editor) {
-    if (state_->layout_editor.is_shown())
+    if (state_->layout_editor.is_active())
       state_->layout_editor.deactivate();
     else
       state_->layout_editor.activate();

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "lark/widgets/WidgetManager.h"
+#include "platform/Folders.h"
+#include "platform/Library.h"
 #include "platform/SettingsStore.h"
+#include "plugins/property_wnd/RecordingPropertyWnd.h"
 #include "toolkit_app_fixture.h"
 #include "vorna/properties/TindraPropertyManager.h"
-#include "vorna/tindra/DeveloperTools.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/SoundRegistry.h"
+#include "vorna/tindra/tools/PropertyWndHost.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace {
 
@@ -21,15 +25,40 @@ using tindra_test::ToolkitTestApp;
 using vorna::tindra::WindowMessage;
 using namespace platform;
 
-// The property window's plug-in.
-class FakePropertyWindow : public vorna::tindra::PropertyWndHost {
+// The tests' property window library, placed as if beside the program: the application loads
+// it from there while the developer tools are on.
+class PropertyWindowBesideProgram {
  public:
-  FakePropertyWindow() { set_instance(this); }
-  ~FakePropertyWindow() override { destroy_instance(); }
-  bool is_shown() const override { return shown; }
-  void show() override { shown = true; }
-  void hide() override { shown = false; }
-  bool shown = false;
+  PropertyWindowBesideProgram() {
+    const std::string path = PROPERTY_WND_TEST_LIBRARY;
+    platform::set_program_folder(path.substr(0, path.rfind('/')));
+    if (library_.load(path)) {
+      auto find = reinterpret_cast<property_wnd_test::RecordFunction>(
+          library_.symbol(property_wnd_test::kRecordExport));
+      record_ = find();
+      record_->reset();
+    }
+    vorna::tindra::PropertyWndHost::destroy_instance();
+  }
+  ~PropertyWindowBesideProgram() {
+    vorna::tindra::PropertyWndHost::destroy_instance();
+    platform::set_program_folder("");
+  }
+  PropertyWindowBesideProgram(const PropertyWindowBesideProgram&) = delete;
+  PropertyWindowBesideProgram& operator=(const PropertyWindowBesideProgram&) = delete;
+  // The window's last show or hide was a show.
+  bool shown() const {
+    if (record_ == nullptr) return false;
+    for (auto it = record_->calls.rbegin(); it != record_->calls.rend(); ++it) {
+      if (*it == "show") return true;
+      if (*it == "hide") return false;
+    }
+    return false;
+  }
+
+ private:
+  platform::Library library_;
+  property_wnd_test::Record* record_ = nullptr;
 };
 
 class ToolkitApp : public ToolkitAppFixture {
@@ -151,15 +180,16 @@ TEST_F(ToolkitApp, PropertyWindowKeyActsOnlyWithThePlugIn) {
     bool windowed_after;
   };
   const Case cases[] = {
-      {"no plug-in in full screen", false, false, false, false},
-      {"no plug-in in a window", false, true, false, true},
-      {"plug-in in a window", true, true, true, true},
-      {"plug-in in full screen", true, false, true, true},
+      {"developer tools off, full screen", false, false, false, false},
+      {"developer tools off, in a window", false, true, false, true},
+      {"developer tools on, in a window", true, true, true, true},
+      {"developer tools on, full screen", true, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::unique_ptr<FakePropertyWindow> plug_in;
-    if (c.plug_in) plug_in = std::make_unique<FakePropertyWindow>();
+    // The library lies beside the program in every case; the developer setting decides.
+    PropertyWindowBesideProgram plug_in;
+    write_app_config(c.plug_in ? "use_visual_property_holders=\"true\"" : "");
     ToolkitTestApp app;
     app.mIsWindowed = c.windowed;
     start(app);
@@ -169,26 +199,26 @@ TEST_F(ToolkitApp, PropertyWindowKeyActsOnlyWithThePlugIn) {
     // The switch to a window waits for the next update, outside the window's own procedure.
     app.UpdateApp();
     EXPECT_EQ(app.mIsWindowed, c.windowed_after);
-    EXPECT_EQ(plug_in != nullptr && plug_in->shown, c.shown_after);
+    EXPECT_EQ(plug_in.shown(), c.shown_after);
   }
 }
 
 TEST_F(ToolkitApp, HidingThePropertyWindowKeepsThePositionAndSavesTheProperties) {
-  write_app_config("save_window_pos=\"true\"");
+  write_app_config("save_window_pos=\"true\" use_visual_property_holders=\"true\"");
   mData.write("props/properties.xml", "<root>\n<menu color=\"1; 2; 3\"/>\n</root>\n");
-  FakePropertyWindow plug_in;
+  PropertyWindowBesideProgram plug_in;
   ToolkitTestApp app;
   app.set_common_properties_file(mData.file("props/properties.xml"));
   start(app);
   app.mMainWindow->send(WM_KEYDOWN, 0x78, 1);
-  ASSERT_TRUE(plug_in.shown);
+  ASSERT_TRUE(plug_in.shown());
   app.mMainWindow->move(120, 80);
   vorna::tindra::common_property_manager()
       ->find_properties("root/menu")
       ->find_property("color")
       ->set_value("4; 5; 6");
   app.mMainWindow->send(WM_KEYDOWN, 0x78, 1);
-  EXPECT_FALSE(plug_in.shown);
+  EXPECT_FALSE(plug_in.shown());
   int type = 0;
   uint8_t bytes[255];
   int size = sizeof bytes;
@@ -239,7 +269,7 @@ TEST_F(ToolkitApp, LayoutEditorKeyNeedsControlAndAPublishedEditor) {
     start(app);
     if (c.control) app.mMainWindow->send(WM_KEYDOWN, VK_CONTROL, 1);
     app.mMainWindow->send(WM_KEYDOWN, 'H', 1);
-    EXPECT_EQ(app.layout_editor().is_shown(), c.shown_after);
+    EXPECT_EQ(app.layout_editor().is_active(), c.shown_after);
     EXPECT_EQ(vorna::tindra::visual_holders_active(), c.shown_after);
   }
   EXPECT_EQ(vorna::tindra::get_visual_holders_manager(), nullptr) << "unpublished at the end";

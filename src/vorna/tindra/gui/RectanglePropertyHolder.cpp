@@ -2,12 +2,11 @@
 
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace vorna::tindra {
 
 namespace {
-
-VisualHoldersManager* g_visual_holders = nullptr;
 
 const char* standard_id(bool common) {
   return common ? kCommonPropertyManagerId : kLangPropertyManagerId;
@@ -20,9 +19,6 @@ math::Dimensions2<int> sized(math::Dimensions2<int> d) {
 }
 
 }  // namespace
-
-void set_visual_holders_manager(VisualHoldersManager* manager) { g_visual_holders = manager; }
-VisualHoldersManager* get_visual_holders_manager() { return g_visual_holders; }
 
 RectanglePropertyHolder::RectanglePropertyHolder(const std::string& path, bool common)
     : RectanglePropertyHolder(path, {0, 0}, {50, 50}, std::string(standard_id(common))) {}
@@ -42,10 +38,8 @@ RectanglePropertyHolder::RectanglePropertyHolder(const std::string& path,
                                                  const math::Dimensions2<int>& dimensions,
                                                  const std::string& manager_id)
     : RectanglePropertyHolderBase(manager_id, path) {
-  if (VisualHoldersManager* editor = get_visual_holders_manager()) {
-    editor->remove_holder(this);
-    editor->add_holder(this);
-  }
+  // The layout editor knows the holder from now on (registering again moves it to the top).
+  if (TindraVisualHoldersManager* editor = get_visual_holders_manager()) editor->add_holder(this);
   get_position("position", position);
   get_dimensions("dimensions", sized(dimensions));
 }
@@ -53,14 +47,13 @@ RectanglePropertyHolder::RectanglePropertyHolder(const std::string& path,
 RectanglePropertyHolder::RectanglePropertyHolder(Unfilled, const std::string& path,
                                                  const std::string& manager_id)
     : RectanglePropertyHolderBase(manager_id, path) {
-  if (VisualHoldersManager* editor = get_visual_holders_manager()) {
-    editor->remove_holder(this);
-    editor->add_holder(this);
-  }
+  // The layout editor knows the holder from now on (registering again moves it to the top).
+  if (TindraVisualHoldersManager* editor = get_visual_holders_manager()) editor->add_holder(this);
 }
 
 RectanglePropertyHolder::~RectanglePropertyHolder() {
-  if (VisualHoldersManager* editor = get_visual_holders_manager()) editor->remove_holder(this);
+  if (TindraVisualHoldersManager* editor = get_visual_holders_manager())
+    editor->remove_holder(this);
 }
 
 math::Point2<int> RectanglePropertyHolder::get_position() {

@@ -26,19 +26,6 @@ class RectanglePropertyHolderBase : public TindraPropertyHolder {
   using TindraPropertyHolder::get_position;
 };
 
-// The layout editor's list of rectangle holders. The editor itself is a developer tool; the
-// toolkit only registers its holders with it when one is published.
-class VisualHoldersManager {
- public:
-  virtual ~VisualHoldersManager() = default;
-  virtual void add_holder(RectanglePropertyHolderBase* holder) = 0;
-  virtual void remove_holder(RectanglePropertyHolderBase* holder) = 0;
-};
-
-// Publishes the layout editor (null: none); the caller keeps it alive while published.
-void set_visual_holders_manager(VisualHoldersManager* manager);
-VisualHoldersManager* get_visual_holders_manager();
-
 class RectanglePropertyHolder : public RectanglePropertyHolderBase {
  public:
   // Defaults: position (0, 0), dimensions (50, 50).

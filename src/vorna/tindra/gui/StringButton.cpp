@@ -16,6 +16,7 @@
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/WindowSize.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 #include "vorna/xml/ToolkitConfig.h"
 
 namespace vorna::tindra {
@@ -152,8 +153,39 @@ void StringButton::update_label_from_key() {
 
 StringButtonPropEventListener* StringButton::label_editor() const { return impl_->editor.get(); }
 
+namespace {
+
+// Hands the layout editor's notifications for the button's holder to its label editor.
+class LabelEditingLink : public TindraVisualHoldersEventListener {
+ public:
+  explicit LabelEditingLink(StringButton* button) : button_(button) {}
+  void on_key_down(properties::PropertyHolder*, int key) override {
+    if (auto* editor = button_->label_editor())
+      editor->on_key(key, is_input_blocked(), is_shift_down());
+  }
+  void on_char(properties::PropertyHolder*, wchar_t ch) override {
+    if (auto* editor = button_->label_editor()) editor->on_char(ch, is_input_blocked());
+  }
+  void on_select(properties::PropertyHolder*) override {
+    if (auto* editor = button_->label_editor()) editor->on_begin_edit();
+  }
+  void on_deselect(properties::PropertyHolder*) override {
+    if (auto* editor = button_->label_editor()) editor->on_end_edit();
+  }
+
+ private:
+  StringButton* button_;
+};
+
+}  // namespace
+
 StringButtonPropEventListener& StringButton::enable_label_editing() {
-  if (!impl_->editor) impl_->editor = std::make_unique<StringButtonPropEventListener>(this);
+  if (!impl_->editor) {
+    impl_->editor = std::make_unique<StringButtonPropEventListener>(this);
+    // The layout editor forgets the link when the button's holder unregisters.
+    if (TindraVisualHoldersManager* layout_editor = get_visual_holders_manager())
+      layout_editor->add_listener(this, boost::make_shared<LabelEditingLink>(this));
+  }
   return *impl_->editor;
 }
 
@@ -171,10 +203,12 @@ constexpr int kDelete = 46;
 }  // namespace
 
 void StringButtonPropEventListener::write() {
+  // The language text gets the text as typed; the caret is shown in the label only, so a save
+  // made while editing never stores it.
+  if (skin() != nullptr) skin()->set_text(button_->label_key(), text_);
   std::wstring shown = text_;
   if (editing_) shown.insert(size_t(caret_), 1, kCaret);
-  if (skin() != nullptr) skin()->set_text(button_->label_key(), shown);
-  button_->update_label_from_key();
+  button_->set_label(shown);
 }
 
 void StringButtonPropEventListener::record() {
@@ -218,6 +252,8 @@ void StringButtonPropEventListener::on_end_edit() {
 
 void StringButtonPropEventListener::on_char(wchar_t c, bool control_down) {
   if (caret_ < 0 || c == wchar_t(kBackspace) || control_down) return;
+  // Control characters are no text (Return's 13 among them: its line break comes with the key).
+  if ((c < 32 && c != L'\n') || c == 127) return;
   record();
   insert(std::wstring(1, c));
   write();

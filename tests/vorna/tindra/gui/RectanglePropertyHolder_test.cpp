@@ -7,26 +7,17 @@
 
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/properties/ValueUpdater.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace vorna::tindra {
 namespace {
 
 using testing_support::StandardManagers;
 
-// Records what the toolkit registers with the layout editor.
-struct RecordingEditor : VisualHoldersManager {
-  RecordingEditor() { set_visual_holders_manager(this); }
-  ~RecordingEditor() override { set_visual_holders_manager(nullptr); }
-  void add_holder(RectanglePropertyHolderBase* holder) override {
-    calls.push_back("add " + holder->path());
-    holders.push_back(holder);
-  }
-  void remove_holder(RectanglePropertyHolderBase* holder) override {
-    calls.push_back("remove " + holder->path());
-    std::erase(holders, holder);
-  }
-  std::vector<std::string> calls;
-  std::vector<RectanglePropertyHolderBase*> holders;
+// The layout editor, published for the object's lifetime.
+struct PublishedEditor : TindraVisualHoldersManager {
+  PublishedEditor() { set_visual_holders_manager(this); }
+  ~PublishedEditor() { set_visual_holders_manager(nullptr); }
 };
 
 TEST(RectanglePropertyHolder, DefaultsAreStoredAndZeroSizesBecomeFifty) {
@@ -67,15 +58,16 @@ TEST(RectanglePropertyHolder, MovesBetweenManagersOnConstruction) {
 
 TEST(RectanglePropertyHolder, RegistersWithTheLayoutEditorForItsLifetime) {
   StandardManagers managers;
-  RecordingEditor editor;
+  PublishedEditor editor;
   {
     RectanglePropertyHolder holder("root/a", true);
-    ASSERT_EQ(editor.holders.size(), 1u);
-    EXPECT_EQ(editor.holders[0], &holder);
+    RectanglePropertyHolder other("root/b", true);
+    EXPECT_EQ(editor.holders(), (std::vector<RectanglePropertyHolderBase*>{&holder, &other}));
+    editor.add_holder(&holder);
+    EXPECT_EQ(editor.holders(), (std::vector<RectanglePropertyHolderBase*>{&other, &holder}))
+        << "registered again: on top";
   }
-  EXPECT_TRUE(editor.holders.empty());
-  EXPECT_EQ(editor.calls,
-            (std::vector<std::string>{"remove root/a", "add root/a", "remove root/a"}));
+  EXPECT_TRUE(editor.holders().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace vorna::tindra {
 namespace {
@@ -176,7 +177,14 @@ class LabelEditing : public StringButtonTest {
     button.set_label_key(kKey);
     editor = &button.enable_label_editing();
   }
-  static std::wstring stored() { return vorna::tindra::skin()->get_text(kKey); }
+  // The text as the label shows it while editing (with the caret); the language text must
+  // always hold it without the caret.
+  std::wstring stored() const {
+    std::wstring shown = editor->text();
+    if (editor->is_editing()) shown.insert(size_t(editor->caret()), 1, L'_');
+    EXPECT_EQ(vorna::tindra::skin()->get_text(kKey), editor->text()) << "no caret is stored";
+    return shown;
+  }
 
   static constexpr const char* kKey = "root/menu/edit/@label";
   StringButton button{&parent, "root/menu/edit", "root/styles/plain"};
@@ -213,6 +221,8 @@ TEST_F(LabelEditing, CaretEscapesAndEditingKeys) {
   }
   editor->on_char(L'Y', true);  // with Control: not typed
   editor->on_char(wchar_t(8), false);
+  editor->on_char(wchar_t(13), false);  // Return's character: the key gave the line break
+  editor->on_char(wchar_t(9), false);
   EXPECT_EQ(stored(), L"abXd\n_");
   editor->on_end_edit();
   EXPECT_EQ(stored(), L"abXd\n");
@@ -241,9 +251,34 @@ TEST_F(LabelEditing, DestroyingTheButtonWhileEditingRemovesTheCaret) {
   vorna::tindra::skin()->set_text("root/menu/other/@label", L"go");
   other->set_label_key("root/menu/other/@label");
   other->enable_label_editing().on_begin_edit();
-  EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go_");
+  EXPECT_EQ(other->label(), L"go_");
+  EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go");
   other.reset();
   EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go");
+}
+
+TEST_F(LabelEditing, APublishedLayoutEditorReachesTheLabelEditorUntilTheButtonGoes) {
+  TindraVisualHoldersManager layout_editor;
+  set_visual_holders_manager(&layout_editor);
+  auto other = std::make_unique<StringButton>(&parent, "root/menu/other", "root/styles/plain");
+  vorna::tindra::skin()->set_text("root/menu/other/@label", L"go");
+  other->set_label_key("root/menu/other/@label");
+  other->enable_label_editing();
+  properties::PropertyHolder* holder = other.get();
+  const auto& links = layout_editor.impl().listeners;
+  ASSERT_EQ(links.count(holder), 1u);
+  TindraVisualHoldersEventListener& link = *links.at(holder).front();
+  link.on_select(holder);
+  link.on_char(holder, L'!');
+  EXPECT_EQ(other->label(), L"go!_");
+  link.set_ctrl_down(true);
+  link.on_key_down(holder, 'Z');
+  EXPECT_EQ(vorna::tindra::skin()->get_text("root/menu/other/@label"), L"go");
+  link.on_deselect(holder);
+  EXPECT_EQ(other->label(), L"go");
+  other.reset();
+  EXPECT_EQ(links.count(holder), 0u) << "the link leaves with the button";
+  set_visual_holders_manager(nullptr);
 }
 
 }  // namespace
