@@ -230,6 +230,12 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
       keys.push_back(base + "/" + cover);
   }
   for (const std::string& b : sets.backgrounds) keys.push_back("root/game/background/" + b);
+  // The board's frame: the variants the board view picks from.
+  for (int v = 0; v < 4; ++v) {
+    keys.push_back("root/border_and_shadow_" + std::to_string(v));
+    keys.push_back("root/center_" + std::to_string(v));
+  }
+  for (int v = 0; v < 2; ++v) keys.push_back("root/board_back_" + std::to_string(v));
   for (int i = 0; i < 8; ++i) {
     keys.push_back("root/find_pairs_skin/simple/opened/n" + std::to_string(i));
     keys.push_back("root/find_pairs_skin/simple/rotate/n" + std::to_string(i));

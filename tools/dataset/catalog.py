@@ -110,6 +110,16 @@ def pictures():
                   "bottom_right"]:
         add(c, "root/border_and_shadow_" + piece, "board/border_%s.png" % piece, "frame_piece",
             piece=piece)
+    # Board view: the frame drawn once per level, four variants of a place's frame stamp with
+    # its centre, and two backs masked by the centres.
+    for v in range(4):
+        add(c, "root/border_and_shadow_%d" % v, "board/frame_%d.png" % v, "board_frame",
+            variant=v, size=62)
+        add(c, "root/center_%d" % v, "board/center_%d.png" % v, "board_centre", variant=v,
+            size=62)
+    for v in range(2):
+        add(c, "root/board_back_%d" % v, "board/board_back_%d.png" % v, "board_back", variant=v,
+            size=(720, 600))
     # Fonts' look aside, the common controls.
     add(c, "cursor/pointer", "cursor/pointer.png", "cursor", kind="pointer")
     add(c, "cursor/hand", "cursor/hand.png", "cursor", kind="hand")

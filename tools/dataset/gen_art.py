@@ -315,6 +315,43 @@ def paint_frame_piece(piece, seed):
     return down(img, w, h)
 
 
+# ------------------------------------------------------------------ board view frame
+
+def paint_board_frame(variant, size, seed):
+    """A place's frame stamp: a wooden rounded patch with its shadow, the place's centre left to
+    the back."""
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    wood = [(150, 100, 55), (135, 92, 50), (160, 110, 62), (128, 86, 48)][variant]
+    rad = size * SS // (3 + variant % 2)
+    d.rounded_rectangle([SS * 2, SS * 2, size * SS - SS * 6, size * SS - SS * 6], rad,
+                        fill=rgba(wood), outline=rgba(mix(wood, (40, 25, 10), 0.5)), width=SS * 2)
+    return soft_shadow(down(img, size, size), (3, 3), 2, 120)
+
+
+def paint_board_centre(variant, size, seed):
+    """The opaque inner shape of a place's frame stamp: where the back shows."""
+    img = canvas(size, size)
+    rad = size * SS // (3 + variant % 2)
+    ImageDraw.Draw(img).rounded_rectangle([SS * 6, SS * 6, size * SS - SS * 10, size * SS - SS * 10],
+                                          rad, fill=(255, 255, 255, 255))
+    return down(img, size, size)
+
+
+def paint_board_back(variant, size, seed):
+    """The meadow under the flowers: soft green with a faint pattern."""
+    w, h = size
+    base = [(96, 150, 70), (110, 160, 78)][variant]
+    img = Image.new("RGBA", (w, h), rgba(base))
+    d = ImageDraw.Draw(img)
+    rnd = random.Random(seed)
+    for _ in range(900):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        r = rnd.uniform(1, 3)
+        d.ellipse([x - r, y - r, x + r, y + r], fill=rgba(mix(base, (200, 230, 150), 0.35), 90))
+    return img
+
+
 def paint_cursor(kind, seed):
     img = canvas(32, 32)
     d = ImageDraw.Draw(img)
@@ -771,6 +808,12 @@ def paint(pic, seed):
         return paint_panel(a["size"], a["colour"], a["alpha"], seed)
     if p == "frame_piece":
         return paint_frame_piece(a["piece"], seed)
+    if p == "board_frame":
+        return paint_board_frame(a["variant"], a["size"], seed)
+    if p == "board_centre":
+        return paint_board_centre(a["variant"], a["size"], seed)
+    if p == "board_back":
+        return paint_board_back(a["variant"], a["size"], seed)
     if p == "cursor":
         return paint_cursor(a["kind"], seed)
     if p == "button":

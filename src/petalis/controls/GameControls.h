@@ -73,7 +73,8 @@ class LevelBoardControl : public BoardControl, public GameControl {
   using WantsKind = std::function<bool(int)>;
   explicit LevelBoardControl(BoardManager& manager);
   ~LevelBoardControl() override;
-  void update(float dt) { updated_seconds_ += dt; }
+  // Also keeps the board's toolkit control where and as shown as the level places the board.
+  void update(float dt);
   float updated_seconds() const { return updated_seconds_; }
 
   void set_shoot_mode(WantsKind wants_kind, ControllerList& controllers);

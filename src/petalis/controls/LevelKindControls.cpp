@@ -9,6 +9,7 @@
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/stream_operators.h"
+#include "vorna/tindra/gui/Control.h"
 
 namespace vorna::petalis {
 namespace {
@@ -170,9 +171,18 @@ LevelBoardControl::LevelBoardControl(BoardManager& manager)
 
 LevelBoardControl::~LevelBoardControl() = default;
 
+void LevelBoardControl::update(float dt) {
+  updated_seconds_ += dt;
+  BoardControl::update(dt);
+  if (tindra::Control* widget = control()) {
+    widget->set_position(absolute_position());
+    widget->set_visible(visible());
+  }
+}
+
 void LevelBoardControl::set_shoot_mode(WantsKind wants_kind, ControllerList& controllers) {
   wants_kind_ = std::move(wants_kind);
-  set_inactive();
+  start_shooting([this](const math::Point2<int>& point) { shoot(point); });
   arrival_ = boost::make_shared<ArriveCellForShootController>();
   controllers.add(arrival_);
 }

@@ -6,9 +6,13 @@
 namespace vorna::petalis {
 
 BasicLevel::BasicLevel(GameState& game, const LevelDescription& description)
+    : BasicLevel(game, description, CellSkin::Pictures::from_skin) {}
+
+BasicLevel::BasicLevel(GameState& game, const LevelDescription& description,
+                       CellSkin::Pictures pictures)
     : Level(game, description),
       skin_(description.flowers_set, description.skin_size_set, description.board.position,
-            description.board.dimensions),
+            description.board.dimensions, pictures),
       generator_(description) {}
 
 void BasicLevel::write_framed(io::OStream& out) const {

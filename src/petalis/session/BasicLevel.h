@@ -12,6 +12,8 @@ namespace vorna::petalis {
 class BasicLevel : public Level {
  public:
   BasicLevel(GameState& game, const LevelDescription& description);
+  // A level whose board shows no flowers reads no cell pictures.
+  BasicLevel(GameState& game, const LevelDescription& description, CellSkin::Pictures pictures);
 
   const CellSkin& cell_skin() const override { return skin_; }
   CellSkin& skin() { return skin_; }

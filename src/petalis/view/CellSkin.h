@@ -1,11 +1,26 @@
 #pragma once
-// The geometry and images of one level's board. Column x, row y lies at
-// (x * (w + ox), y * (h + oy)) from the board's top-left corner, with odd rows moved right by
-// half a cell width (w / 2), for cells of w x h pixels and the cell offset (ox, oy).
+// The look and the geometry of one level's board: the image of every flower kind in every cell
+// state, the cover images drawn over a cell, the selection images and their offsets, the cell
+// size and spacing, and the board's place on the screen. Column x, row y lies at
+// (x * (w + ox), y * (h + oy)) from the board's top-left corner, odd rows moved right by half a
+// cell width (w / 2), for cells of w x h pixels and the cell offset (ox, oy).
 //
-// This skin draws nothing: its images are null unless given with set_image and
-// set_cover_image, and the cell size and offset are (0, 0) until set_cell_geometry.
+// Everything is read at construction from the main skin: under "root/cell_skin/" + the size
+// set, "/cell" gives the cell's "dimensions" and "offset", then the selection images
+// ("/selection_up", "/selection_down", "/selection_7", each with its "offset"), the covers
+// ("/weed", "/web", "/ice", "/born_ice", "/butterfly") and the bonus selection images ("/cut/..."
+// and "/whirl/..."); under "root/cell_skin/" + the flower set the 24 images
+// "/cell_type_N/normal|ill|dead" of kind N - 1, and "root/cell_skin/cell_type_grass" is the
+// grass. A missing image raises the skin's "Image resource not found: <key>".
+//
+// Without pictures (no main skin installed, or asked for: the rules' tests, the players run
+// without a screen, a level that draws no cells) the skin reads nothing: its images are null
+// and its cell size and offset (0, 0) unless a test gives them with the setters below.
+//
+// The ill and dead silhouettes (get_state_overlay) are made on first use and kept for the skin's
+// life.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "petalis/board/Cell.h"
@@ -13,6 +28,11 @@
 
 namespace Lark {
 class Image;
+class MemoryImage;
+}  // namespace Lark
+
+namespace vorna::tindra {
+class Skin;
 }
 
 namespace vorna::petalis {
@@ -24,36 +44,54 @@ class CellSkin {
   static constexpr int kSelectionDown = 1;
   static constexpr int kSelectionRing = 2;
 
+  enum class Pictures { from_skin, none };
+
+  // Reads the pictures from the main skin when one is installed, else none.
   CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
            const math::Point2<int>& board_position, const math::Dimensions2<int>& board_dimensions);
+  // Pictures::none reads nothing whatever skin is installed.
+  CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
+           const math::Point2<int>& board_position, const math::Dimensions2<int>& board_dimensions,
+           Pictures pictures);
+  ~CellSkin();
+  CellSkin(CellSkin&&) noexcept;
+  CellSkin& operator=(CellSkin&&) noexcept;
 
   const std::string& flowers_set() const { return flowers_set_; }
   const std::string& skin_size_set() const { return skin_size_set_; }
+  // Whether the pictures were read from a skin.
+  bool has_pictures() const { return has_pictures_; }
 
-  // One cell's size and the extra spacing between neighbouring cells (may be negative).
+  // Set by hand (a skin without pictures in tests): one cell's size and the extra spacing
+  // between neighbouring cells (may be negative); the image of a kind in a state (not owned),
+  // of a cover 1 to 5; the selection image of a direction and, for no bonus, its offset.
   void set_cell_geometry(const math::Dimensions2<int>& cell, const math::Vector2<int>& offset);
-  // The image of a kind in a state (not owned), and of a cover 1 to 5.
   void set_image(CellType kind, int state, Lark::Image* image);
   void set_cover_image(int cover, Lark::Image* image);
-  // The selection image of a direction (not owned) and, for no bonus, its drawing offset; a
-  // bonus name gives that bonus's image of the direction.
   void set_selection_image(int dir, const std::string& bonus, Lark::Image* image,
                            const math::Vector2<int>& offset = {});
 
   // The cell image of the kind and state; null when there is none (the empty kind, ill grass).
   Lark::Image* get_image(CellType kind, int state) const;
   Lark::Image* get_image(const Cell& cell) const { return get_image(cell.kind(), cell.state()); }
-  Lark::Image* get_weed_image() const { return cover_image(kCoverWeed); }
-  Lark::Image* get_web_image() const { return cover_image(kCoverWeb); }
-  Lark::Image* get_ice_image() const { return cover_image(kCoverSnowflake); }
-  Lark::Image* get_born_ice_image() const { return cover_image(kCoverIce); }
-  Lark::Image* get_butterfly_image() const { return cover_image(kCoverButterfly); }
+  Lark::Image* get_weed_image() const { return get_cover_image(kCoverWeed); }
+  Lark::Image* get_web_image() const { return get_cover_image(kCoverWeb); }
+  Lark::Image* get_ice_image() const { return get_cover_image(kCoverSnowflake); }
+  Lark::Image* get_born_ice_image() const { return get_cover_image(kCoverIce); }
+  Lark::Image* get_butterfly_image() const { return get_cover_image(kCoverButterfly); }
+  // The image of a cover 1 to 5; null for 0 and for any other value.
+  Lark::Image* get_cover_image(int cover) const;
   // The selection image of a direction; null for another value.
   Lark::Image* get_selection_image(int dir) const;
   Lark::Image* get_bonus_selection_image(int dir, const std::string& bonus) const;
   // The drawing offset of a selection image; raises GameError "Unknown selection dir" for a
   // direction other than 0, 1 and 2.
   math::Vector2<int> get_selection_offset(int dir) const;
+  // The silhouette of the cell's flower for its state: an ill flower's opaque pixels pure red
+  // at a third of their alpha, a dead flower's black at alpha 0x7F, the pixels of alpha 0x7F and
+  // below transparent. Null for a normal cell or a cell without image. Made once per kind and
+  // state.
+  Lark::Image* get_state_overlay(const Cell& cell) const;
 
   math::Point2<int> grid_to_pixel(int x, int y) const;
   const math::Point2<int>& get_board_position() const { return board_position_; }
@@ -64,7 +102,8 @@ class CellSkin {
   int get_row_shift() const { return cell_.width / 2; }
 
  private:
-  Lark::Image* cover_image(int cover) const;
+  void read(tindra::Skin& skin);
+  std::unique_ptr<Lark::MemoryImage> make_state_overlay(const Cell& cell) const;
 
   std::string flowers_set_;
   std::string skin_size_set_;
@@ -72,10 +111,17 @@ class CellSkin {
   math::Dimensions2<int> board_dimensions_;
   math::Dimensions2<int> cell_;
   math::Vector2<int> offset_;
+  bool has_pictures_ = false;
   std::map<std::pair<CellType, int>, Lark::Image*> images_;
   std::map<int, Lark::Image*> covers_;
   std::map<std::pair<int, std::string>, Lark::Image*> selections_;
   std::map<int, math::Vector2<int>> selection_offsets_;
+  mutable std::map<std::pair<CellType, int>, std::unique_ptr<Lark::MemoryImage>> overlays_;
 };
+
+// Rewrites every pixel of the image from its alpha byte into the silhouette of a state: 1 (ill)
+// pure red at a third of the alpha, any other state black at 0x7F; a pixel whose alpha is 0x7F
+// or less becomes transparent.
+void paint_state_silhouette(Lark::MemoryImage& image, int state);
 
 }  // namespace vorna::petalis

@@ -1,11 +1,19 @@
 #pragma once
 // The views of the board: one CellView per place, bound to the board's cell at that place by
-// address, and the BoardView that holds them.
+// address, and the BoardView that holds them and draws them.
+//
+// A view draws its cell's image from the skin at its position (the float one while it moves),
+// faded by its alpha and grown or shrunk about its centre by its scale, then the cover over it
+// with the same placement, then the bonus icon the cell carries (an animation under
+// "root/bonuses/" + the bonus name, moved by its "icon_offset"; not while the cell arrives or
+// leaves). Faded and scaled images are drawn straight onto the target clipped to the screen
+// (0, 0, 800, 600). A view whose skin has no pictures draws nothing.
 //
 // Whether a place is busy is the board's state (CellLocks): the view of a place locks, unlocks
 // and asks the board's locks of its place. A view off the grid (a shot flower) has no place and
 // counts its own holds.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -16,12 +24,15 @@
 #include "vorna/math/Vector2.h"
 
 namespace Lark {
+class Graphics;
 class Image;
-}
+class MemoryImage;
+}  // namespace Lark
 
 namespace vorna::tindra {
+class AnimationSpot;
 class Control;
-}
+}  // namespace vorna::tindra
 
 namespace vorna::petalis {
 
@@ -77,7 +88,23 @@ class CellView {
   void set_scale(float scale);
   float get_scale() const { return scale_; }
 
+  // Advances the bonus icon's animation; true while it plays (false without an icon).
+  bool update(float dt);
+  // Nothing when the image is null, alpha is 0 or scale is 0. Positions are relative to the
+  // graphics' origin.
+  void draw(Lark::Graphics& g);
+  // Follows the cell's bonus name: no name drops the icon, a new name builds its icon and
+  // starts it. Raises the skin's error for a name without a skin entry.
+  void update_icon();
+  // Hands the icon over and leaves the view without one.
+  boost::shared_ptr<tindra::AnimationSpot> take_icon();
+  const boost::shared_ptr<tindra::AnimationSpot>& get_icon() const { return icon_; }
+  const std::string& icon_text() const { return icon_text_; }
+  const math::Vector2<int>& icon_offset() const { return icon_offset_; }
+
  private:
+  void draw_image(Lark::Graphics& g, Lark::Image* image, int width, int height);
+
   Cell* cell_;
   const CellSkin* skin_;
   CellLocks* locks_ = nullptr;
@@ -93,6 +120,9 @@ class CellView {
   bool arriving_ = false;
   bool removing_ = false;
   bool use_float_ = false;
+  boost::shared_ptr<tindra::AnimationSpot> icon_;
+  math::Vector2<int> icon_offset_;
+  std::string icon_text_;
 };
 
 // The board view shows the moves of its board manager: each step is a one-shot controller in
@@ -134,6 +164,13 @@ class BoardView : public BoardAnimator {
   void lock(const CellList& cells) const;
   void unlock(const CellList& cells) const;
 
+  // Updates every view (all of them); true when any icon still plays.
+  bool update(float dt);
+  // Draws the views in the order of their cells' ids (later cells over earlier ones, equal ids
+  // in place order), each followed, when its cell is marked by the selection, by the state
+  // silhouette of the cell at the view's position.
+  void draw(Lark::Graphics& g) const;
+
  private:
   size_t index_of(int x, int y) const;
 
@@ -145,5 +182,23 @@ class BoardView : public BoardAnimator {
   tindra::Control* parent_ = nullptr;
   std::vector<boost::shared_ptr<CellView>> views_;
 };
+
+}  // namespace vorna::petalis
+
+namespace vorna::petalis {
+
+// Each target pixel whose alpha is lower than the source pixel's at the same place takes the
+// source pixel; the source's top-left lies at (x, y) of the target, and what falls outside is
+// skipped.
+void stamp_max_alpha(Lark::MemoryImage& target, Lark::MemoryImage& source, int x, int y);
+// Every pixel of the image keeps its colour and gets the AND of its alpha and the mask's alpha
+// at the same place (the mask is at least the image's size).
+void mask_alpha(Lark::MemoryImage& image, Lark::MemoryImage& mask);
+// Draws the board's frame, shadow and back into the target (cleared first) for the places that
+// are not holes: one of the four frame variants "root/border_and_shadow_N" with its centre
+// "root/center_N", and one of the two backs "root/board_back_N", picked with rand(). The target
+// covers the board with a margin of 5 pixels: a place's frame stamp lies at the board's
+// position plus the place's pixel position minus 5.
+void draw_board_frame(Lark::MemoryImage& target, const Board& board, const CellSkin& skin);
 
 }  // namespace vorna::petalis

@@ -4,8 +4,15 @@
 
 #include "petalis/board/GameError.h"
 #include "petalis/view/CellView.h"
+#include "vorna/tindra/gui/Control.h"
 
 namespace vorna::petalis {
+
+namespace {
+void redraw(tindra::Control* parent) {
+  if (parent) parent->mark_dirty();
+}
+}  // namespace
 
 void ControllerList::add(const boost::shared_ptr<Controller>& controller) {
   controllers_.push_back(controller);
@@ -45,6 +52,7 @@ void SwapCellController::update(float dt) {
     it->view->set_position_f(it->start + it->travel * it->progress);
     ++it;
   }
+  redraw(parent_);
   if (moves_.empty()) {
     done_(cells_);
     finish();
@@ -58,6 +66,7 @@ RemoveCellController::RemoveCellController(BoardView* view, const CellIndex& pos
 }
 
 void RemoveCellController::update(float dt) {
+  redraw(parent_);
   CellView& cell_view = view_->at(position_);
   bool ended = false;
   switch (kind_) {
@@ -88,6 +97,7 @@ FallCellController::FallCellController(BoardView* view, const CellIndex& from, c
 void FallCellController::update(float dt) {
   progress_ = std::min(progress_ + 4 * dt, 1.0f);
   view_->at(from_).set_position_f(start_ + travel_ * progress_);
+  redraw(parent_);
   if (progress_ < 1) return;
   done_(from_, to_);
   finish();
@@ -102,6 +112,7 @@ ArriveCellController::ArriveCellController(BoardView* view, const CellIndex& pos
 }
 
 void ArriveCellController::update(float dt) {
+  redraw(parent_);
   CellView& cell_view = view_->at(position_);
   if (cell_view.get_scale() < 1.2f) {
     cell_view.set_scale(cell_view.get_scale() + 5 * dt);
