@@ -33,8 +33,9 @@ CellSkin::CellSkin(const std::string& flowers_set, const std::string& skin_size_
       skin_size_set_(skin_size_set),
       board_position_(board_position),
       board_dimensions_(board_dimensions) {
+  // A level that names no flowers set (the rules' own test levels) has no pictures to read.
   tindra::Skin* skin = tindra::skin();
-  if (pictures == Pictures::from_skin && skin) read(*skin);
+  if (pictures == Pictures::from_skin && skin && !flowers_set_.empty()) read(*skin);
 }
 
 CellSkin::~CellSkin() = default;

@@ -46,7 +46,8 @@ class CellSkin {
 
   enum class Pictures { from_skin, none };
 
-  // Reads the pictures from the main skin when one is installed, else none.
+  // Reads the pictures from the main skin when one is installed and a flowers set is named,
+  // else none.
   CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
            const math::Point2<int>& board_position, const math::Dimensions2<int>& board_dimensions);
   // Pictures::none reads nothing whatever skin is installed.
