@@ -9,6 +9,7 @@
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/Widget.h"
 #include "platform/Text.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/PropertyValueSelecter.h"
@@ -193,13 +194,6 @@ StringButtonPropEventListener& StringButton::enable_label_editing() {
 
 namespace {
 constexpr wchar_t kCaret = L'_';
-constexpr int kBackspace = 8;
-constexpr int kReturn = 13;
-constexpr int kEnd = 35;
-constexpr int kHome = 36;
-constexpr int kLeft = 37;
-constexpr int kRight = 39;
-constexpr int kDelete = 46;
 }  // namespace
 
 void StringButtonPropEventListener::write() {
@@ -251,7 +245,7 @@ void StringButtonPropEventListener::on_end_edit() {
 }
 
 void StringButtonPropEventListener::on_char(wchar_t c, bool control_down) {
-  if (caret_ < 0 || c == wchar_t(kBackspace) || control_down) return;
+  if (caret_ < 0 || c == wchar_t(Lark::KEYCODE_BACK) || control_down) return;
   // Control characters are no text (Return's 13 among them: its line break comes with the key).
   if ((c < 32 && c != L'\n') || c == 127) return;
   record();
@@ -291,7 +285,7 @@ void StringButtonPropEventListener::on_key(int key, bool control_down, bool shif
     return;
   }
   switch (key) {
-    case kBackspace:
+    case Lark::KEYCODE_BACK:
       if (const int n = step_back(); n > 0) {
         record();
         caret_ -= n;
@@ -299,31 +293,31 @@ void StringButtonPropEventListener::on_key(int key, bool control_down, bool shif
         write();
       }
       break;
-    case kReturn:
+    case Lark::KEYCODE_RETURN:
       record();
       insert(L"\n");
       write();
       break;
-    case kDelete:
+    case Lark::KEYCODE_DELETE:
       if (const int n = step_forward(); n > 0) {
         record();
         text_.erase(size_t(caret_), size_t(n));
         write();
       }
       break;
-    case kEnd:
+    case Lark::KEYCODE_END:
       caret_ = int(text_.size());
       write();
       break;
-    case kHome:
+    case Lark::KEYCODE_HOME:
       caret_ = 0;
       write();
       break;
-    case kLeft:
+    case Lark::KEYCODE_LEFT:
       caret_ -= step_back();
       write();
       break;
-    case kRight:
+    case Lark::KEYCODE_RIGHT:
       caret_ += step_forward();
       write();
       break;

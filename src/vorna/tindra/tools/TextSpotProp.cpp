@@ -7,6 +7,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/fonts/ImageFont.h"
+#include "lark/widgets/Widget.h"
 #include "platform/Text.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/tindra/gui/Skin.h"
@@ -17,13 +18,6 @@ namespace vorna::tindra {
 namespace {
 
 constexpr wchar_t kCaret = L'_';
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kEnd = 35;
-constexpr int kHome = 36;
-constexpr int kLeft = 37;
-constexpr int kRight = 39;
-constexpr int kDelete = 46;
 constexpr int kPasteKey = 86;  // V
 constexpr int kUndoKey = 90;   // Z
 
@@ -338,7 +332,7 @@ void TextSpotPropEventListener::on_key_down(properties::PropertyHolder*, int key
   const int caret = std::min(p.caret_position(), static_cast<int>(text.size()));
   const int length = static_cast<int>(text.size());
   switch (key) {
-    case kBackspace:
+    case Lark::KEYCODE_BACK:
       if (caret >= 1) {
         const int n = pair_at(text, caret - 2) ? 2 : 1;
         p.undo_redo()->push(text);
@@ -347,28 +341,28 @@ void TextSpotPropEventListener::on_key_down(properties::PropertyHolder*, int key
         take(text);
       }
       break;
-    case kEnter: insert(L"\n"); break;
-    case kEnd:
+    case Lark::KEYCODE_RETURN: insert(L"\n"); break;
+    case Lark::KEYCODE_END:
       p.set_caret_position(length);
       p.refresh_text();
       break;
-    case kHome:
+    case Lark::KEYCODE_HOME:
       p.set_caret_position(0);
       p.refresh_text();
       break;
-    case kLeft:
+    case Lark::KEYCODE_LEFT:
       if (caret >= 1) {
         p.set_caret_position(caret - (pair_at(text, caret - 2) ? 2 : 1));
         p.refresh_text();
       }
       break;
-    case kRight:
+    case Lark::KEYCODE_RIGHT:
       if (caret < length) {
         p.set_caret_position(caret + (pair_at(text, caret) ? 2 : 1));
         p.refresh_text();
       }
       break;
-    case kDelete:
+    case Lark::KEYCODE_DELETE:
       if (caret < length) {
         p.undo_redo()->push(text);
         text.erase(static_cast<size_t>(caret), pair_at(text, caret) ? 2 : 1);
