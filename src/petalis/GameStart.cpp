@@ -13,6 +13,7 @@
 #include "petalis/GamePaths.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/screens/StartScreens.h"
+#include "petalis/screens/GameMapScreens.h"
 #include "petalis/session/GameSession.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
@@ -98,6 +99,7 @@ void start_and_run(App& app, const GameStart& start) {
   app.mTitle = tindra::skin()->get_text("root/app/@title");
   if (app.mMainWindow) app.mMainWindow->set_title(platform::wide_to_utf8(app.mTitle));
 
+  set_map_screens(std::make_shared<GameMapScreens>());
   GameSession session(app);
   GameSession::set_current(&session);
   if (load_progress)

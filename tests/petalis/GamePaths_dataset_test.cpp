@@ -26,12 +26,14 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
+#include "support/petalis/AnimationKeys.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/base/Language.h"
+#include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/ParticleSystem.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/SkinResourceAdapter.h"
@@ -247,8 +249,6 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/bonuses/whirl_walk_path",
                           "root/bonuses/whirl_star",
                           "root/bonuses/lightning_bolt_effect",
-                          "root/explosion/t",
-                          "root/main_menu/cursor_menu_star/t",
                           "root/main_menu/cursor_menu_star/t0",
                           "root/main_menu/cursor_menu_star/t1",
                           "root/main_menu/cursor_menu_star/t2",
@@ -256,7 +256,6 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
                           "root/main_menu/title",
                           "root/web_highlight/t",
                           "root/weed_highlight/t",
-                          "root/gather_effect/t",
                           "root/loading/background",
                           "root/loading/progress",
                           "root/tutorial/exclamation_mark",
@@ -325,6 +324,21 @@ TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
   for (const std::string& key : keys)
     if (tindra::skin()->find_image(key) == nullptr) missing.push_back(key);
   EXPECT_TRUE(missing.empty()) << "image keys without a picture:" << listed(missing);
+}
+
+// Every animation the code loads has its picture strip and its play time.
+TEST_F(DataSetSkin, EveryAnimationTheCodeLoadsResolves) {
+  std::vector<std::string> missing;
+  for (const std::string& key : session_test::animation_keys()) {
+    tindra::AnimationSpot spot;
+    try {
+      tindra::load_animation_spot(spot, key);
+      if (spot.image() == nullptr || !(spot.play_time() > 0)) missing.push_back(key);
+    } catch (const std::exception& e) {
+      missing.push_back(key + " (" + e.what() + ")");
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "animations that do not load:" << listed(missing);
 }
 
 TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {

@@ -22,9 +22,18 @@
 
 namespace {
 
+// Whether the game's data set is built beside the program (main.pak), so a run can go on past
+// its start-up.
+#ifdef PETALIS_DATASET_DIR
+constexpr bool kWithDataSet = true;
+#else
+constexpr bool kWithDataSet = false;
+#endif
+
 class Program {
  public:
-  // The game's data lies in `folder` (the program's -changedir switch). videoDriver: the SDL
+  // The game's data lies in `folder` (the program's -changedir switch; none: the game's own data
+  // set beside the program). videoDriver: the SDL
   // video driver; none leaves it to SDL (and leaves out DISPLAY and WAYLAND_DISPLAY, as on a
   // machine without a window system). The standard output and error streams go to files in the
   // data folder.
@@ -46,7 +55,8 @@ class Program {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = PETALIS_PROGRAM;
-    std::vector<std::string> args = {"-changedir=" + folder};
+    std::vector<std::string> args;
+    if (!folder.empty()) args.push_back("-changedir=" + folder);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = {program.data()};
     for (std::string& a : args) argv.push_back(a.data());
@@ -92,11 +102,10 @@ class Program {
 };
 
 TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  testing_support::TempDir game;
-  testing_support::write_start_up_files(game, "en", "Petalis");
-  Program first(runtime.path().string(), data.path().string(), game.path().string());
+  Program first(runtime.path().string(), data.path().string(), "");
   ASSERT_TRUE(first.started());
   // The first copy listens once its start-up has taken the lock.
   const std::string socket = runtime.file("Petalis2Mutex.sock");
@@ -104,7 +113,7 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(socket));
 
-  Program second(runtime.path().string(), data.path().string(), game.path().string());
+  Program second(runtime.path().string(), data.path().string(), "");
   ASSERT_TRUE(second.started());
   EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
   // The first copy goes on running its loop.
@@ -188,12 +197,11 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
 // A whole run, started and ended as a user would, prints nothing: no debug or statistics lines,
 // and no reports of the sound system (ALSA chosen on purpose: this machine may have no card).
 TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  testing_support::TempDir game;
-  testing_support::write_start_up_files(game, "en", "Petalis");
-  Program program(runtime.path().string(), data.path().string(), game.path().string(),
-                  std::string("dummy"), {}, "alsa");
+  Program program(runtime.path().string(), data.path().string(), "", std::string("dummy"), {},
+                  "alsa");
   ASSERT_TRUE(program.started());
   const std::string socket = runtime.file("Petalis2Mutex.sock");
   for (int i = 0; i < 1000 && !std::filesystem::exists(socket); ++i)

@@ -195,10 +195,12 @@ def pictures():
     add(c, "root/bonuses/whirl_star", "bonuses/whirl_star.png", "star_strip", frames=8, size=40)
     add(c, "root/bonuses/lightning_bolt_effect", "bonuses/lightning.png", "lightning", frames=4)
     # Strips of the effects.
-    add(c, "root/explosion/t", "effects/explosion.png", "burst", frames=8, size=64)
-    add(c, "root/main_menu/cursor_menu_star/t", "effects/menu_star.png", "star_strip", frames=8,
-        size=32)
-    add(c, "root/gather_effect/t", "effects/gather.png", "star_strip", frames=8, size=48)
+    # The explosions and the gathering stars come in four variants, one taken at random.
+    for n in range(4):
+        add(c, "root/explosion/t%d" % n, "effects/explosion_%d.png" % n, "burst", frames=8,
+            size=56 + 4 * n)
+        add(c, "root/gather_effect/t%d" % n, "effects/gather_%d.png" % n, "star_strip",
+            frames=8, size=40 + 4 * n)
     # Global map screen: the four kinds of star that rise over the open locations.
     for i, size in enumerate([20, 24, 28, 32]):
         add(c, "root/highlight_location/t%d" % i, "effects/highlight_%d.png" % i, "star_strip",

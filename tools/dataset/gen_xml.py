@@ -286,10 +286,13 @@ def skin():
     root.at("loading/progress", position="376; 470", play_time="1.0", loop="true")
     root.at("loading/text", position="300; 530", dimensions="200; 30")
     # Animation strips: play time and loop.
-    for key, play, loop in [("explosion/t", 0.6, "false"),
-                            ("main_menu/cursor_menu_star/t", 0.8, "true"),
-                            ("gather_effect/t", 0.5, "false"),
-                            ("web_highlight/t", 0.8, "true"), ("weed_highlight/t", 0.8, "true"),
+    for n in range(4):
+        root.at("explosion/t%d" % n, play_time="0.6", loop="false")
+        root.at("gather_effect/t%d" % n, play_time="0.5", loop="false")
+    # A bonus's icon on its cell: one picture, shown as a looping animation.
+    for name in ["bomb", "sota", "lightning_bolt", "x2", "cut", "whirl", "heal_all"]:
+        root.at("bonuses/" + name, play_time="1.0", loop="true")
+    for key, play, loop in [("web_highlight/t", 0.8, "true"), ("weed_highlight/t", 0.8, "true"),
                             ("bonuses/whirl_star", 0.6, "true"),
                             ("bonuses/lightning_bolt_effect", 0.4, "false")]:
         root.at(key, play_time=str(play), loop=loop)

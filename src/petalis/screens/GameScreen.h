@@ -144,6 +144,8 @@ class GameScreen : public tindra::BasicScreen {
   AdventureStartLevelPushScreenEffect& adventure_start_effect() { return start_effect_; }
   // The picture taken when the screen closed after a level; none before.
   Lark::MemoryImage* last_screen_image() const { return last_image_.get(); }
+  // The same picture, shared with the map that fades it out after the screen has gone.
+  boost::shared_ptr<Lark::MemoryImage> last_screen_picture() const { return last_image_; }
 
   // -- the screen
   void on_show() override;
@@ -239,7 +241,7 @@ class GameScreen : public tindra::BasicScreen {
   bool menu_sliding_ = false;
   bool decor_fading_ = false;
   float decor_alpha_ = 1.0f;
-  std::unique_ptr<Lark::MemoryImage> last_image_;
+  boost::shared_ptr<Lark::MemoryImage> last_image_;
   // The parent the level's controls hang below, over the whole screen.
   GameControl level_parent_;
 };

@@ -1,6 +1,8 @@
 #include "petalis/screens/MainMenuScreen.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -10,6 +12,7 @@
 #include "petalis/App.h"
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/OptionsScreen.h"
 #include "petalis/screens/PushEffects.h"
 #include "petalis/screens/ScreenLayout.h"
 #include "petalis/screens/StartScreens.h"
@@ -48,8 +51,7 @@ properties::UpdaterPtr setter(boost::function<void(T)> apply) {
 }  // namespace
 
 std::unique_ptr<tindra::BasicScreen> make_options_screen(GameSession& session) {
-  (void)session;
-  return nullptr;
+  return std::make_unique<OptionsScreen>(session);
 }
 
 MenuFaderControl::MenuFaderControl(const boost::shared_ptr<tindra::ScreenEffect>& effect, int width,
@@ -202,7 +204,12 @@ void MainMenuScreen::on_show() {
     session_->close_game();
   }
   attach_cursor();
-  popup_.reset();
+  // The closed pop-up is let go; one still waiting to be pushed (the menu came back on top in
+  // the same batch of screen changes) stays.
+  if (popup_) {
+    const std::vector<vorna::screens::Screen*> after = screen_system().stack_after_commands();
+    if (std::find(after.begin(), after.end(), popup_.get()) == after.end()) popup_.reset();
+  }
   const boost::shared_ptr<User>& user = session_->current_user();
   if (!user) {
     open_select_user(!logged_off_);

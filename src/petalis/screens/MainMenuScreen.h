@@ -41,8 +41,7 @@ namespace vorna::petalis {
 class App;
 class GameSession;
 
-// The options pop-up the menu opens: the options screen over the session. Until the options
-// screen is linked in here, it answers none and the options button does nothing.
+// The options pop-up the menu opens: the options screen over the session.
 std::unique_ptr<tindra::BasicScreen> make_options_screen(GameSession& session);
 
 // A full-window black control that plays a screen effect over it; the menu's first fade.

@@ -3,7 +3,6 @@
 #include "petalis/App.h"
 #include "petalis/board/GameError.h"
 #include "petalis/map/GlobalMapScreen.h"
-#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/session/GameFileSlot.h"
@@ -39,7 +38,6 @@ struct GameSession::Impl {
   boost::shared_ptr<User> user;
   std::shared_ptr<Result> last_result;
   GameScreen* game_screen = nullptr;
-  std::unique_ptr<GameScreen> level_screen;
   bool return_to_menu = false;
 };
 
@@ -50,7 +48,6 @@ GameSession::GameSession(screens::ScreenSystem* screens) : impl_(std::make_uniqu
 GameSession::~GameSession() {
   if (running_session() == this) running_session() = nullptr;
   save();
-  impl_->level_screen.reset();
   impl_->last_result.reset();
   impl_->user.reset();
   impl_->prompt.reset();
@@ -142,15 +139,6 @@ void GameSession::start_game(bool survival, bool continue_game) {
     if (!survival && impl_->map) impl_->map->set_map_position(impl_->slot->state()->map_position());
   }
   if (impl_->map) impl_->map->set_visible(!survival);
-  if (current_level() != nullptr) open_game_screen();
-}
-
-GameScreen* GameSession::open_game_screen() {
-  impl_->level_screen.reset();
-  if (impl_->app == nullptr || current_level() == nullptr) return nullptr;
-  impl_->level_screen = std::make_unique<GameScreen>(*this);
-  impl_->screens->push_screen(impl_->level_screen.get());
-  return impl_->level_screen.get();
 }
 
 void GameSession::save() {

@@ -91,11 +91,9 @@ class GameSession {
   void set_return_to_menu(bool flag);
   bool return_to_menu() const;
   void set_game_screen(GameScreen* screen);
+  // The level screen playing the current level, once it has started showing; the map makes,
+  // holds and pushes it (also for a survival game and a game continued inside a level).
   GameScreen* game_screen() const;
-  // Builds the level screen over the current level, holds it (the one held before goes) and
-  // pushes it; none without a current level or the game's application. A survival game and a
-  // game continued inside a level open it as they start; the map opens it for a chosen level.
-  GameScreen* open_game_screen();
 
   // The running session (none before one is made, or in tests that make none).
   static GameSession* current();

@@ -55,6 +55,11 @@ void GameState::set_current_level(Level* level) {
   level_ = level;
 }
 
+void GameState::set_current_level(std::unique_ptr<Level> level) {
+  own_level_ = std::move(level);
+  level_ = own_level_.get();
+}
+
 bool GameState::start_level(const std::string& location, int index) {
   drop_level();
   own_level_ = Level::create(*this, location, index);

@@ -69,6 +69,8 @@ class GameState {
   Level* current_level() const { return level_; }
   // Runs a level that the caller owns (tests of the board); the game's own level is dropped.
   void set_current_level(Level* level);
+  // Runs a level made elsewhere that the game then owns, as its own.
+  void set_current_level(std::unique_ptr<Level> level);
   // Replaces the level by the one of that location and index (initialised); false, with no
   // level, when they give none. An unknown location raises "Location not exist".
   bool start_level(const std::string& location, int index);

@@ -168,11 +168,14 @@ struct ScreenSystem::Impl {
     }
   }
 
+  // The commands queued so far run as one batch, the readiness asked before each batch. Each
+  // stays in the queue until it runs, so a screen destroyed by an earlier command of the batch
+  // drops its own queued push (see forget) and the queries see what is still to come.
   void execute_commands() {
     while (!commands.empty() && owner->is_ready()) {
-      std::vector<ScreenCommand> taken;
-      taken.swap(commands);
-      for (const ScreenCommand& command : taken) {
+      for (size_t batch = commands.size(); batch > 0 && !commands.empty(); --batch) {
+        const ScreenCommand command = commands.front();
+        commands.erase(commands.begin());
         execute(command);
         owner->on_command_executed();
       }

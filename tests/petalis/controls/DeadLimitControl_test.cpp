@@ -97,6 +97,7 @@ TEST_F(ReadOutsTest, PointsRefreshWhenTheyChangeAndStayCentred) {
 
 TEST_F(ReadOutsTest, AMissingSpiderRefusesTheControl) {
   skin.resources.images.erase("root/dead_limit_control/spider");
+  skin.resources.blank_for_missing = false;  // as the game's own resources answer
   EXPECT_ANY_THROW(DeadLimitControl("root/dead_limit_control", 5, 0));
 }
 

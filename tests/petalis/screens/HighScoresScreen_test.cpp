@@ -117,6 +117,7 @@ TEST_F(HighScoresScreenTest, OffsetChangesMoveThePointsAtTheNextFrame) {
 // screen is refused when it is built, never drawn without a font.
 TEST_F(HighScoresScreenTest, AMissingTableFontFallsBackOrRefusesTheScreen) {
   layout("font", "root/no_such_font");
+  skin.resources.fallback_font = nullptr;  // as the game's own resources answer
   {
     HighScoresScreen screen(app, "", -1, -1);
     EXPECT_EQ(screen.font(), &table_font);

@@ -161,6 +161,7 @@ TEST_F(MainMenuTest, AShowingSavesAReturningGameAndShowsAFinishedGamesScores) {
   session->start_survival();
   calculate();
   session->end_game();
+  screens().pop_screen();  // the level screen and the map under it leave, as a game over does
   screens().pop_screen();
   calculate();
   auto* scores = dynamic_cast<HighScoresScreen*>(menu.popup());

@@ -3,7 +3,7 @@
 // with one fixed-width font as the resource "font", a logical screen of 800 by 600, and the game
 // sounds recorded instead of played. The adventure map's pictures are blank images, so a game
 // started in a test can open its map. Screens are pushed on the application's screen stack and
-// its commands run with calculate().
+// its commands run with calculate(). The map opens the game's own screens.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +12,10 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/screens/GameMapScreens.h"
 #include "support/lark/FixedWidthFont.h"
+#include "support/petalis/AnimationKeys.h"
+#include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 
@@ -30,17 +33,27 @@ class GameScreensFixture {
     // declares them; every font the fixed-width one.
     skin.resources.blank_for_missing = true;
     skin.resources.fallback_font = &font;
-    for (const auto& [id, width, height] : kMapPictures) {
-      auto& picture = map_pictures_[id];
+    skin.resources.counted_prefixes = {"root/buyers/buyer_"};
+    for (const auto& [id, width, height] : kPictures) {
+      auto& picture = pictures_[id];
       picture = std::make_unique<Lark::MemoryImage>();
       picture->Create(width, height);
       skin.resources.images[id] = picture.get();
     }
+    // Every animation a whole game plays over those pictures, half a second each.
+    for (const std::string& path : session_test::animation_keys())
+      testing_support::StandardManagers::put(false, path,
+                                             {{"play_time", "0.5"}, {"loop", "false"}});
+    previous_makers_ =
+        vorna::petalis::set_map_screens(std::make_shared<vorna::petalis::GameMapScreens>());
     previous_ = vorna::petalis::set_game_sound_player(
         [this](const std::string& name) { sounds.push_back(name); });
     vorna::srand(1);
   }
-  ~GameScreensFixture() { vorna::petalis::set_game_sound_player(previous_); }
+  ~GameScreensFixture() {
+    vorna::petalis::set_game_sound_player(previous_);
+    vorna::petalis::set_map_screens(previous_makers_);
+  }
   GameScreensFixture(const GameScreensFixture&) = delete;
   GameScreensFixture& operator=(const GameScreensFixture&) = delete;
 
@@ -57,14 +70,16 @@ class GameScreensFixture {
     const char* id;
     int width, height;
   };
-  static constexpr Picture kMapPictures[] = {
+  static constexpr Picture kPictures[] = {
       {"root/global_map/bkg", 800, 600},    {"root/global_map/map_navigator/bar", 800, 80},
       {"root/level_icon", 20, 20},          {"root/talk_icon", 30, 24},
       {"root/highlight_location/t0", 8, 8}, {"root/highlight_location/t1", 8, 8},
       {"root/highlight_location/t2", 8, 8}, {"root/highlight_location/t3", 8, 8},
+      {"root/buyers/buyer_0", 16, 16},
   };
-  std::map<std::string, std::unique_ptr<Lark::MemoryImage>> map_pictures_;
+  std::map<std::string, std::unique_ptr<Lark::MemoryImage>> pictures_;
   vorna::petalis::GameSoundPlayer previous_;
+  std::shared_ptr<vorna::petalis::MapScreens> previous_makers_;
 };
 
 }  // namespace screens_test

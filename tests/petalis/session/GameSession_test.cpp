@@ -121,9 +121,13 @@ TEST_F(GameSessionTest, EndingAGameRanksTheScore) {
     EXPECT_FALSE(session_.has_game());
     EXPECT_FALSE(fs::exists(game_file("adventure")));
     for (const HighScoreEntry& e : table.entries()) EXPECT_FALSE(e.current);
-    // Over a bare stack the result is forgotten without a screen to show it.
-    EXPECT_FALSE(session_.make_score_screen());
+    // The result's table shows once, at the user's rank, and is forgotten then.
+    std::unique_ptr<HighScoresScreen> shown = session_.make_score_screen();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->mode(), "adventure");
+    EXPECT_EQ(shown->rank(), c.rank);
     EXPECT_FALSE(session_.last_result());
+    EXPECT_FALSE(session_.make_score_screen());
     HighScoresData::release_all();
     fs::remove(profiles() + "/adventure.hs");
   }

@@ -245,6 +245,23 @@ TEST_F(ScreenStack, DestroyedScreenWhosePushIsQueuedIsNotPushed) {
   EXPECT_EQ(state(), "A:as");
 }
 
+// A pop and a push in one batch: the pop brings A back, and A's showing destroys C, whose push
+// waits later in the same batch. The push is dropped, and the stack and queue queries made
+// during the batch see it still to come.
+TEST_F(ScreenStack, ScreenDestroyedByAnEarlierCommandOfTheBatchIsNotPushed) {
+  run("A B calc");
+  std::vector<Screen*> seen_after;
+  screen("A").on_show_action = [this, &seen_after] {
+    seen_after = system_.stack_after_commands();
+    screens_.erase("C");
+  };
+  Screen* c = &screen("C");
+  run("pop C calc");
+  EXPECT_EQ(state(), "A:as");
+  EXPECT_EQ(seen_after, (std::vector<Screen*>{&screen("A"), c}));
+  EXPECT_TRUE(system_.commands_empty());
+}
+
 TEST_F(ScreenStack, ScreensOutliveTheirSystem) {
   auto screen = std::make_unique<LogScreen>("E", log_);
   {

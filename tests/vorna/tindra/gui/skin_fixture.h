@@ -7,9 +7,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "lark/graphics/MemoryImage.h"
 #include <boost/shared_ptr.hpp>
+#include "lark/graphics/MemoryImage.h"
 
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
@@ -26,6 +27,9 @@ struct MapSkinResources : SkinResources {
     auto found = images.find(id);
     if (found != images.end()) return found->second;
     if (!blank_for_missing) return nullptr;
+    for (const std::string& prefix : counted_prefixes) {
+      if (id.compare(0, prefix.size(), prefix) == 0) return nullptr;
+    }
     auto& blank = blanks[id];
     if (!blank) {
       blank = std::make_unique<Lark::MemoryImage>();
@@ -48,6 +52,8 @@ struct MapSkinResources : SkinResources {
   // Undeclared images are blank pictures; undeclared fonts are this one (when set).
   bool blank_for_missing = false;
   Lark::Font* fallback_font = nullptr;
+  // Keys the code counts by asking for numbered ones until one is missing: never blank.
+  std::vector<std::string> counted_prefixes;
   std::map<std::string, std::unique_ptr<Lark::MemoryImage>> blanks;
 };
 
