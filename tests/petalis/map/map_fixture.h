@@ -21,6 +21,8 @@ inline constexpr int kLocationSize = 64;
 class MapFixture : public screens_test::GameScreensFixture {
  public:
   MapFixture() : GameScreensFixture("") {
+    // A location whose picture the test does not give has no place on the map.
+    skin.resources.counted_prefixes.push_back("root/global_map/locations/");
     put("root/global_map", {{"position", "0; 0"}, {"dimensions", "800; 600"}});
     image("root/global_map/bkg", kMapWidth, kMapHeight);
     location("fairy_wood", 300, 400);

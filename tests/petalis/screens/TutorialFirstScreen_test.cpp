@@ -368,8 +368,9 @@ TEST_F(FirstTutorialTest, TheBalloonsCloseButtonsMakeTheMovesForThePlayer) {
   const std::vector<int> before = kinds_of(level_->board());
   vorna::tindra::Control* close = screen_->close_button();
   ASSERT_TRUE(close);
+  // A click in the middle of the button's picture.
   Point2<int> at = close->absolute_position();
-  left_click(at.x + 2, at.y + 2);
+  left_click(at.x + close->dimensions().width / 2, at.y + close->dimensions().height / 2);
   ASSERT_TRUE(reach(3));
   // The triangle turned clockwise: (5,7) holds what (4,7) held.
   const int width = level_->board().width();
@@ -382,7 +383,7 @@ TEST_F(FirstTutorialTest, TheBalloonsCloseButtonsMakeTheMovesForThePlayer) {
   close = screen_->close_button();
   ASSERT_TRUE(close);
   at = close->absolute_position();
-  left_click(at.x + 2, at.y + 2);
+  left_click(at.x + close->dimensions().width / 2, at.y + close->dimensions().height / 2);
   ASSERT_TRUE(reach(9));
   // Turned the other way: (0,6) holds what (1,6) held.
   EXPECT_EQ(kinds_of(level_->board())[size_t(6 * width)], ahead[size_t(6 * width + 1)]);

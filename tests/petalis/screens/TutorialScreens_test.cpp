@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "lark/graphics/Graphics.h"
@@ -249,9 +250,24 @@ TEST_F(TutorialSimpleTest, TheMessageOpensAwayFromTheEdgesAndStaysOnTheScreen) {
 class TutorialBouquetsTest : public TutorialSimpleTest {
  protected:
   TutorialBouquetsTest() {
+    // One opaque look per buyer, as buyers_come() gives them: a click on it hits the buyer.
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      looks_.push_back(std::make_unique<Lark::MemoryImage>());
+      looks_.back()->Create(16, 16);
+      std::fill_n(looks_.back()->GetBits(), 16 * 16, 0xFFFFFFFFu);
+      looks_.back()->MarkBitsChanged();
+      skin.resources.images[BouquetsControl::kLookPrefix + std::to_string(i)] = looks_.back().get();
+    }
     load_comb_prices(levels_xml_path());
     set_comb_preview_scale(0.5f);
     EXPECT_TRUE(game_.start_level("market", 0));
+    parent_.set_size({800, 600});  // the game screen's level area
+    // The buyers stand apart in the panel's row, left of the roll.
+    testing_support::StandardManagers::put(false, "root/bouquets", {{"dimensions", "800; 100"}});
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      testing_support::StandardManagers::put(false, "root/bouquets/buyer_" + std::to_string(i),
+                                             {{"position", std::to_string(100 + 100 * i) + "; 0"}});
+    }
     level_ = game_.current_level();
     level_->create_controls(parent_);
   }
@@ -282,6 +298,7 @@ class TutorialBouquetsTest : public TutorialSimpleTest {
     return alpha_at(veil, x, y);
   }
 
+  std::vector<std::unique_ptr<Lark::MemoryImage>> looks_;
   GameState game_{"adventure"};
   GameControl parent_;
   Level* level_ = nullptr;

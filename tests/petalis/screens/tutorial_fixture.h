@@ -43,6 +43,10 @@ class TutorialFixture : public session_test::SessionTest, public screens_test::G
     testing_support::StandardManagers::put(
         true, "root/tooltips/baloon/border",
         {{"left", "10"}, {"top", "8"}, {"right", "20"}, {"bottom", "8"}});
+    // The balloons' frames and the dagger's other faces are optional: without them the balloon
+    // has no frame and the dagger keeps its one face.
+    skin.resources.counted_prefixes.push_back("root/tooltips/");
+    skin.resources.counted_prefixes.push_back("root/dagger/");
     image("root/tutorial/exclamation_mark", 10, 10);
     image("root/dagger/normal", 8, 8);
     image("root/cell_skin/simple/selection_down", 30, 30);
