@@ -24,6 +24,6 @@ step tidy "$root/scripts/check-tidy.sh" "$build"
 step build cmake --build "$build"
 # Headless SDL and the sanitizers' settings for every test (see tests/CMakeLists.txt).
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=0
+export ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 step suite ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

@@ -242,6 +242,7 @@ bool Level::update_complete_effect(float /*dt*/) { return false; }
 void Level::on_board_moved(const math::Point2<int>& /*position*/) {}
 
 void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
+  butterflies_.create_visualizers(controllers_, layer);
   whirl_visualizer_ = boost::make_shared<WhirlVisualizer>(*whirl_);
   layer.add_visualizer(whirl_visualizer_);
   if (!bouquets_control_) return;

@@ -1,5 +1,7 @@
 #include "vorna/tindra/BasicScreen.h"
 
+#include <algorithm>
+
 #include "lark/widgets/WidgetManager.h"
 #include "vorna/Exception.h"
 #include "vorna/Profiler.h"
@@ -105,6 +107,27 @@ void BasicScreen::set_shade_alpha(float alpha) {
   const int byte = static_cast<int>(alpha * 255.0f + 0.5f);
   impl_->shade->set_color(Lark::Color(0, 0, 0, byte));
   impl_->shade_alpha = static_cast<float>(byte) / 255.0f;
+}
+
+void BasicScreen::set_shade_alpha_byte(int alpha) {
+  const int byte = std::clamp(alpha, 0, 255);
+  impl_->shade->set_color(Lark::Color(0, 0, 0, byte));
+  impl_->shade_alpha = static_cast<float>(byte) / 255.0f;
+}
+
+void BasicScreen::set_mouse_off(bool off) {
+  Lark::Widget* root = control()->widget();
+  if (off) {
+    root->mRemoveFlags |= Lark::WIDGETFLAGS_ALLOW_MOUSE;
+  } else {
+    root->mRemoveFlags &= ~Lark::WIDGETFLAGS_ALLOW_MOUSE;
+  }
+  impl_->shade->widget()->mMouseVisible = !off;
+}
+
+bool BasicScreen::effect_control_attached() const {
+  Lark::WidgetManager* manager = impl_->system.widget_manager();
+  return manager != nullptr && manager->HasWidget(impl_->effect_control->widget());
 }
 
 void BasicScreen::attach_shade() {

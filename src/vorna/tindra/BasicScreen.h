@@ -73,7 +73,14 @@ class BasicScreen : public screens::Screen {
   void hide() { set_visible(false); }
   // The shade becomes black at trunc(alpha * 255 + 0.5).
   void set_shade_alpha(float alpha);
+  // The same with the alpha as a byte (clamped to 0..255).
+  void set_shade_alpha_byte(int alpha);
   float shade_alpha() const;
+  // Off: neither the root control's widget tree nor the shade takes the mouse; on again: both
+  // do. (Activation gives the root control every widget flag back.)
+  void set_mouse_off(bool off);
+  // Whether the control hosting the running effect is in the widget tree.
+  bool effect_control_attached() const;
   StaticFillRect* shade() const;
   // Plays the pop effect when the screen makes one (the screen pops itself when it ends);
   // otherwise queues a pop when pop_now.

@@ -7,6 +7,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "vorna/tindra/App.h"
 #include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/ChangeScreenEffect.h"
 #include "vorna/tindra/InputTranslation.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/Tooltip.h"
@@ -38,6 +39,7 @@ ScreenSystem::ScreenSystem(Lark::WidgetManager* widget_manager, ResourceManager*
 }
 
 ScreenSystem::~ScreenSystem() {
+  set_change_effect({});
   release_owned_screens();
   tooltip_.reset();
 }
@@ -73,6 +75,7 @@ void ScreenSystem::add_modal_screen(screens::Screen* screen) {
 }
 
 void ScreenSystem::remove_top_screen() {
+  if (change_effect_) change_effect_->on_top_screen_removed();
   BasicScreen* basic = basic_screen(top_screen());
   if (basic == nullptr) return;
   widget_manager_->RemoveWidget(basic->control()->widget());
@@ -80,6 +83,23 @@ void ScreenSystem::remove_top_screen() {
   std::erase(modal_screens_, top_screen());
   basic->on_removed();
 }
+
+void ScreenSystem::set_change_effect(const boost::shared_ptr<ChangeScreenEffect>& effect) {
+  if (effect == change_effect_) return;
+  if (change_effect_) change_effect_->attach_to(nullptr);
+  change_effect_ = effect;
+  if (change_effect_) change_effect_->attach_to(this);
+}
+
+void ScreenSystem::on_command_executed() {
+  if (change_effect_) change_effect_->on_command_executed();
+}
+
+void ScreenSystem::on_calculate() {
+  if (change_effect_) change_effect_->update(step_seconds());
+}
+
+bool ScreenSystem::is_ready() { return !change_effect_ || change_effect_->is_ready(); }
 
 void ScreenSystem::place_screens() {
   for (screens::Screen* screen : stack()) {

@@ -91,8 +91,10 @@ class ScreenSystem : public screens::ScreenSystem {
   // shown one down (its hidden hook runs).
   void show_tooltip(const boost::shared_ptr<Tooltip>& tooltip);
   void hide_tooltip();
-  // The effect played across screen changes; none unless one is set.
+  // The effect played across screen changes; none unless one is set. Setting one (or none)
+  // takes the previous one away, ending a change it was playing.
   const boost::shared_ptr<ChangeScreenEffect>& change_effect() const { return change_effect_; }
+  void set_change_effect(const boost::shared_ptr<ChangeScreenEffect>& effect);
 
   // Centres the tooltip above the point, its bottom 2 pixels below it, kept inside the
   // application's width and below the top edge, minus the tooltip's offset.
@@ -103,6 +105,11 @@ class ScreenSystem : public screens::ScreenSystem {
   void add_screen(screens::Screen* screen) override;
   void add_modal_screen(screens::Screen* screen) override;
   void remove_top_screen() override;
+  // Forwarded to the change effect when one is set: its command notice, its per-frame update
+  // with step_seconds and its readiness (ready without one).
+  void on_command_executed() override;
+  void on_calculate() override;
+  bool is_ready() override;
 
  private:
   struct Collected {

@@ -178,6 +178,62 @@ TEST_F(RenderTargetTest, FloatBlitsGoThroughTheClipOnlyWhenCut) {
   }
 }
 
+TEST_F(RenderTargetTest, BlitsResolveSubImagesAndStayInsideTheTarget) {
+  MemoryImage* parent = Pattern(8, 8);
+  MemoryImage sub;
+  sub.SetSubImage(parent, Rect(2, 3, 4, 4));
+  struct Case {
+    const char* what;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"inside", 5, 6},
+      {"cut at the top left", -2, -1},
+      {"cut at the bottom right", 14, 13},
+      {"wholly outside", 16, 2},
+  };
+  for (const Case& c : cases) {
+    RTImage target(nullptr, display.get());
+    target.Create(16, 16);
+    Graphics g(&target);
+    target.begin_draw();
+    target.mLastContext = &g;
+    target.Blt(&sub, c.x, c.y, Rect(0, 0, 4, 4), white, 0);
+    target.end_draw();
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const int u = x - c.x, v = y - c.y;
+        const bool covered = u >= 0 && u < 4 && v >= 0 && v < 4;
+        const uint32_t expected =
+            covered ? parent->GetBits()[static_cast<size_t>((3 + v) * 8 + 2 + u)] : 0u;
+        wrong += PixelOf(target, x, y) != expected ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+}
+
+TEST_F(RenderTargetTest, TheViewportLimitsTheDrawingUntilTheTargetIsMadeAgain) {
+  RTImage target(nullptr, display.get());
+  target.Create(16, 16);
+  target.SetViewport(4, 4, 8, 8, 0.0f, 1.0f);
+  EXPECT_EQ(display->GetDevice()->get_viewport().width, 8u) << "set on the device at once";
+  Graphics g(&target);
+  target.begin_draw();
+  g.SetColor(Color(0, 255, 0, 255));
+  g.FillRect(0, 0, 16, 16);
+  target.end_draw();
+  EXPECT_EQ(PixelOf(target, 1, 1), 0u);
+  EXPECT_EQ(PixelOf(target, 14, 14), 0u);
+  EXPECT_EQ(PixelOf(target, 8, 8), 0xFF00FF00u);
+  target.Create(16, 16);
+  target.begin_draw();
+  g.FillRect(0, 0, 16, 16);
+  target.end_draw();
+  EXPECT_EQ(PixelOf(target, 1, 1), 0xFF00FF00u) << "Create gives the whole target back";
+}
+
 }  // namespace
 }  // namespace Lark
 

@@ -114,6 +114,7 @@ TEST(BasicScreen, AModalScreenWithAPushEffectShowsItsShadeWhenTheEffectEnds) {
   EXPECT_FALSE(dialog.shade()->is_visible());
   EXPECT_FALSE(dialog.control()->is_visible());
   ASSERT_FALSE(f.manager.GetChildren().empty());
+  EXPECT_TRUE(dialog.effect_control_attached());
   Lark::Widget* effect_widget = f.manager.GetChildren().back();
   EXPECT_NE(dynamic_cast<Control_Impl_*>(effect_widget), nullptr);
 
@@ -124,6 +125,45 @@ TEST(BasicScreen, AModalScreenWithAPushEffectShowsItsShadeWhenTheEffectEnds) {
   EXPECT_TRUE(dialog.shade()->is_visible());
   EXPECT_TRUE(dialog.control()->is_visible());
   EXPECT_FALSE(f.manager.HasWidget(effect_widget));
+  EXPECT_FALSE(dialog.effect_control_attached());
+}
+
+TEST(BasicScreen, TheShadeAlphaByByteIsClamped) {
+  ScreenFixture f;
+  Log log;
+  LogScreen screen(f.system, &log, "screen");
+  for (const auto& [given, byte] : {std::pair{-5, 0}, {0, 0}, {64, 64}, {255, 255}, {300, 255}}) {
+    screen.set_shade_alpha_byte(given);
+    EXPECT_EQ(screen.shade()->color().mAlpha, byte) << given;
+    EXPECT_FLOAT_EQ(screen.shade_alpha(), float(byte) / 255.0f) << given;
+  }
+}
+
+TEST(BasicScreen, WithTheMouseOffNeitherTheScreenNorItsShadeTakesThePointer) {
+  ScreenFixture f;
+  Log log;
+  LogScreen base(f.system, &log, "base");
+  LogScreen dialog(f.system, &log, "dialog");
+  base.control()->set_dimensions({800, 600});
+  dialog.control()->set_dimensions({100, 100});
+  f.system.push_screen(&base);
+  f.system.push_modal_screen(&dialog);
+  f.system.calculate();
+  dialog.control()->set_position({0, 0});
+  struct Case {
+    bool off;
+    Lark::Widget* inside;   // the widget under (10, 10), inside the dialog
+    Lark::Widget* outside;  // and under (700, 500), outside it
+  } cases[] = {
+      // The pointer passes through the dialog and its shade to the screen below.
+      {true, base.control()->widget(), base.control()->widget()},
+      {false, dialog.control()->widget(), dialog.shade()->widget()},
+  };
+  for (const Case& c : cases) {
+    dialog.set_mouse_off(c.off);
+    EXPECT_EQ(f.manager.WidgetAt(10, 10, nullptr, nullptr), c.inside) << c.off;
+    EXPECT_EQ(f.manager.WidgetAt(700, 500, nullptr, nullptr), c.outside) << c.off;
+  }
 }
 
 TEST(BasicScreen, DeactivationCutsARunningPushEffectShort) {

@@ -534,7 +534,10 @@ void Skin::set_text(const std::string& key_path, const std::wstring& text) {
     texts_.create_node(key_path);
   }
   if (!attribute) {
-    if (const xml::NodePtr node = texts_.find_node(key_path)) node->value = text;
+    // A node only the second strings document holds is made in the texts, so the text is kept.
+    xml::NodePtr node = texts_.find_node(key_path);
+    if (!node) node = texts_.create_node(key_path);
+    if (node) node->value = text;
     return;
   }
   const xml::NodePtr node = texts_.find_node(node_path);

@@ -229,6 +229,42 @@ TEST_F(SkinTest, TextsAndSubstitutions) {
   EXPECT_FALSE(skin()->text_exists("root/new/@label"));
 }
 
+TEST_F(SkinTest, ASecondStringsDocumentFillsGapsAndSavingWritesTheTextsBack) {
+  const std::string second = dir_.write(
+      "second.xml",
+      "<?xml version=\"1.0\"?>\n<root>\n<menu play=\"Other play\" extra=\"From second\" "
+      "spare=\"Unread\"/>\n"
+      "<intro>Other intro</intro>\n<only>Second node</only>\n<later>Second later</later>\n"
+      "</root>\n");
+  skin()->set_second_text_path(second);
+  EXPECT_TRUE(skin()->text_exists("root/only"));
+  EXPECT_TRUE(skin()->text_exists("root/menu/@extra"));
+  EXPECT_EQ(skin()->get_text("root/only"), L"Second node");
+  EXPECT_EQ(skin()->get_text("root/menu/@extra"), L"From second");
+  EXPECT_EQ(skin()->get_text("root/intro"), L"Welcome back") << "the first document wins";
+  EXPECT_EQ(skin()->get_text("root/menu/@play"), L"Play");
+  // A node only the second document holds, not read yet: the new text is kept.
+  skin()->set_text("root/later", L"Changed");
+  EXPECT_EQ(skin()->get_text("root/later"), L"Changed");
+
+  skin()->set_text("root/menu/@play", L"Saved \u00e9\u4e16");
+  ASSERT_TRUE(skin()->save_texts());
+  EXPECT_FALSE(properties_skin()->save_texts()) << "no strings file to write";
+  create_skin(&resources_);
+  EXPECT_FALSE(skin()->text_exists("root/menu/@spare")) << "a new skin has no second document";
+  EXPECT_EQ(skin()->get_text("root/menu/@play"), L"Saved \u00e9\u4e16");
+  EXPECT_EQ(skin()->get_text("root/only"), L"Second node") << "imported texts are saved too";
+  EXPECT_EQ(skin()->get_text("root/later"), L"Changed");
+
+  // The strings file itself, or a file that does not load, gives no second document.
+  for (const std::string& path : {root() + "/xml/xx/xx.xml", dir_.file("none.xml")}) {
+    skin()->set_second_text_path(second);
+    ASSERT_TRUE(skin()->text_exists("root/menu/@spare"));
+    skin()->set_second_text_path(path);
+    EXPECT_FALSE(skin()->text_exists("root/menu/@spare")) << path;
+  }
+}
+
 TEST_F(SkinTest, MissingTextsAreCreatedWhenConfigured) {
   const std::string config = dir_.write("config.xml",
                                         "<root><debug create_path_in_language_xml=\"true\"/>"
@@ -289,6 +325,15 @@ TEST_F(SkinTest, ImagesAndFrameDataAreCachedIncludingFailures) {
   Lark::MemoryImage unnamed;
   unnamed.Create(10, 10);
   EXPECT_EQ(skin()->get_animation_data(&unnamed)->frame_count(), 1);
+}
+
+TEST_F(SkinTest, ClearingTheImageCacheTriesAFailedFileAgain) {
+  const std::string late = root() + "/images/late.png";
+  EXPECT_EQ(skin()->get_image(late), nullptr);
+  std::filesystem::copy_file(root() + "/images/button.png", late);
+  EXPECT_EQ(skin()->get_image(late), nullptr) << "the failure is cached";
+  skin()->clear_image_cache();
+  EXPECT_NE(skin()->get_image(late), nullptr);
 }
 
 TEST_F(SkinTest, ImageAndFontUpdatersLookUpTheMainSkin) {
