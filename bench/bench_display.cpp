@@ -89,19 +89,99 @@ dd::PixelFormat FormatOf(int64_t code) {
                        : dd::PixelFormat::rgb888();
 }
 
+// Seconds per call of fn, over n calls.
+template <class Fn>
+double SecondsPer(int n, Fn fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+// pixman drawing the same frame into a buffer of the display's format: the background, already
+// in that format, copied in (our background is converted once and cached too), the 200 sprites,
+// premultiplied, composited OVER it, and the frame copied out as the present copies it.
+class PixmanFrame {
+ public:
+  PixmanFrame(Lark::MemoryImage& background, Lark::MemoryImage& sprite, int64_t formatCode)
+      : format_(formatCode == 565   ? PIXMAN_r5g6b5
+                : formatCode == 555 ? PIXMAN_x1r5g5b5
+                                    : PIXMAN_x8r8g8b8),
+        bytesPerPixel_(formatCode == 32 ? 4 : 2) {
+    const int pitch = 800 * bytesPerPixel_;
+    std::vector<uint32_t> opaque(background.GetBits(), background.GetBits() + 800 * 600);
+    pixman_image_t* from =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, opaque.data(), 800 * 4);
+    background_.assign(size_t(pitch) * 600, 0);
+    back_.assign(size_t(pitch) * 600, 0);
+    front_.assign(size_t(pitch) * 600, 0);
+    bg_ = Create(background_);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, bg_, 0, 0, 0, 0, 0, 0, 800, 600);
+    pixman_image_unref(from);
+    const uint32_t* bits = sprite.GetBits();
+    sprite_.resize(64 * 64);
+    for (size_t i = 0; i < sprite_.size(); ++i) {
+      const uint32_t p = bits[i], a = p >> 24;
+      auto mul = [&](int shift) { return ((p >> shift & 0xFF) * a / 255) << shift; };
+      sprite_[i] = (a << 24) | mul(16) | mul(8) | mul(0);
+    }
+    spriteImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, sprite_.data(), 64 * 4);
+    dest_ = Create(back_);
+  }
+  ~PixmanFrame() {
+    pixman_image_unref(bg_);
+    pixman_image_unref(spriteImage_);
+    pixman_image_unref(dest_);
+  }
+  PixmanFrame(const PixmanFrame&) = delete;
+  PixmanFrame& operator=(const PixmanFrame&) = delete;
+
+  void Draw() {
+    pixman_image_composite32(PIXMAN_OP_SRC, bg_, nullptr, dest_, 0, 0, 0, 0, 0, 0, 800, 600);
+    for (int i = 0; i < 200; ++i)
+      pixman_image_composite32(PIXMAN_OP_OVER, spriteImage_, nullptr, dest_, 0, 0, 0, 0,
+                               (i * 37) % 736, (i * 53) % 536, 64, 64);
+    std::memcpy(front_.data(), back_.data(), back_.size());
+    benchmark::DoNotOptimize(front_.data());
+  }
+
+ private:
+  pixman_image_t* Create(std::vector<uint8_t>& pixels) {
+    return pixman_image_create_bits(format_, 800, 600, reinterpret_cast<uint32_t*>(pixels.data()),
+                                    800 * bytesPerPixel_);
+  }
+  pixman_format_code_t format_;
+  int bytesPerPixel_;
+  std::vector<uint8_t> background_, back_, front_;
+  std::vector<uint32_t> sprite_;
+  pixman_image_t* bg_ = nullptr;
+  pixman_image_t* spriteImage_ = nullptr;
+  pixman_image_t* dest_ = nullptr;
+};
+
+// An opaque 800x600 background and 200 soft 64x64 sprites drawn into the screen image, and the
+// frame presented with the cursor. "vs_pixman" is pixman's time for the same frame over ours
+// (above 1: faster than pixman), taken from interleaved rounds.
 void BM_Frame(benchmark::State& state) {
   Scene scene(FormatOf(state.range(0)));
   auto background = scene.Image(800, 600, false);
   auto sprite = scene.Image(64, 64, true);
   Lark::DDImage* screen = scene.display->GetScreenImage();
-  for (auto _ : state) {
+  const auto frame = [&] {
     screen->Blt(background.get(), 0, 0, Rect(0, 0, 800, 600), Color(255, 255, 255), 0);
     for (int i = 0; i < 200; ++i)
       screen->Blt(sprite.get(), (i * 37) % 736, (i * 53) % 536, Rect(0, 0, 64, 64),
                   Color(255, 255, 255), 0);
     scene.display->SetCursorPosition(400, 300);
     benchmark::DoNotOptimize(scene.display->Redraw());
+  };
+  for (auto _ : state) frame();
+  PixmanFrame pixman(*background, *sprite, state.range(0));
+  double ours = 0, theirs = 0;
+  for (int round = 0; round < 5; ++round) {
+    ours += SecondsPer(10, frame);
+    theirs += SecondsPer(10, [&] { pixman.Draw(); });
   }
+  state.counters["vs_pixman"] = theirs / ours;
   // The background alone against memcpy of its bytes.
   const size_t bytes = 800 * 600 * size_t(FormatOf(state.range(0)).bits / 8);
   std::vector<uint8_t> from(bytes, 1), to(bytes);
@@ -119,13 +199,20 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(565)->Arg(555)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Seconds per call of fn, over n calls.
-template <class Fn>
-double SecondsPer(int n, Fn fn) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+// pixman's frame alone, for its time.
+void BM_PixmanFrame(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  auto background = scene.Image(800, 600, false);
+  auto sprite = scene.Image(64, 64, true);
+  PixmanFrame pixman(*background, *sprite, state.range(0));
+  for (auto _ : state) pixman.Draw();
 }
+BENCHMARK(BM_PixmanFrame)
+    ->Arg(565)
+    ->Arg(555)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // pixman's OVER of a w by h premultiplied copy of the image's pixels through a transform onto an
 // 800x600 destination of the format.
