@@ -2,8 +2,9 @@
 // background and 200 soft-edged 64x64 sprites drawn into the screen image, presented with the
 // cursor), rotated bilinear blits, a nearest stretch, surface generation with a colour-key
 // collision and one cursor move. The frame's background copy is compared with memcpy of the
-// same bytes; the stretched and rotated blits with pixman compositing the same premultiplied
-// source over a destination of the same format ("vs_pixman" is our time over pixman's).
+// same bytes; the frame, the stretched and the rotated blits with pixman compositing the same
+// premultiplied source over a destination of the same format, over the same pixels ("vs_pixman"
+// is pixman's time over ours: above 1 is faster than pixman).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -159,8 +160,8 @@ class PixmanFrame {
 };
 
 // An opaque 800x600 background and 200 soft 64x64 sprites drawn into the screen image, and the
-// frame presented with the cursor. "vs_pixman" is pixman's time for the same frame over ours
-// (above 1: faster than pixman), taken from interleaved rounds.
+// frame presented with the cursor; pixman's time for the same frame is taken in rounds
+// interleaved with ours.
 void BM_Frame(benchmark::State& state) {
   Scene scene(FormatOf(state.range(0)));
   auto background = scene.Image(800, 600, false);
@@ -238,19 +239,17 @@ struct PixmanBlit {
     pixman_image_unref(src);
     pixman_image_unref(dst);
   }
-  // dest = inverse of the blit's mapping, as pixman takes it.
+  // Composites the box of w by h destination pixels at (x, y), its centre taken to the source
+  // point (cx, cy), rotated by the angle and scaled by `scale` (destination to source).
   void Run(double angle, double scale, double cx, double cy, int x, int y, int w, int h,
            pixman_filter_t filter) {
+    const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+    pixman_f_transform_t f;
+    pixman_f_transform_init_identity(&f);
+    f.m[0][0] = c, f.m[0][1] = s, f.m[0][2] = cx - (c * w + s * h) / 2;
+    f.m[1][0] = -s, f.m[1][1] = c, f.m[1][2] = cy - (-s * w + c * h) / 2;
     pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-cx),
-                               pixman_double_to_fixed(-cy));
-    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(angle)),
-                            pixman_double_to_fixed(std::sin(angle)));
-    pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(scale),
-                           pixman_double_to_fixed(scale));
-    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(cx * scale),
-                               pixman_double_to_fixed(cy * scale));
+    pixman_transform_from_pixman_f_transform(&t, &f);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, filter, nullptr, 0);
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
@@ -276,10 +275,14 @@ void BM_Rotated(benchmark::State& state) {
       screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
                               color, 0, angle, 128, 128);
     });
-    // The rotated square's box about the same centre.
-    const double theirs = SecondsPer(
-        20, [&] { pixman.Run(angle, 1.0, 128, 128, 219, 119, 362, 362, PIXMAN_FILTER_BILINEAR); });
-    state.counters["vs_pixman"] = ours / theirs;
+    // The tight box of the rotated square about the same centre (400, 300).
+    const double reach = 128 * (std::abs(std::cos(angle)) + std::abs(std::sin(angle)));
+    const int left = int(std::floor(400 - reach)), top = int(std::floor(300 - reach));
+    const int side = int(std::ceil(400 + reach)) - left;
+    const double theirs = SecondsPer(20, [&] {
+      pixman.Run(angle, 1.0, 128, 128, left, top, side, side, PIXMAN_FILTER_BILINEAR);
+    });
+    state.counters["vs_pixman"] = theirs / ours;
   }
 }
 BENCHMARK(BM_Rotated)
@@ -301,8 +304,8 @@ void BM_NearestStretch(benchmark::State& state) {
                        Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
   });
   const double theirs =
-      SecondsPer(10, [&] { pixman.Run(0, 0.5, 0, 0, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
-  state.counters["vs_pixman"] = ours / theirs;
+      SecondsPer(10, [&] { pixman.Run(0, 0.5, 200, 150, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
+  state.counters["vs_pixman"] = theirs / ours;
 }
 BENCHMARK(BM_NearestStretch)->Arg(565)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
