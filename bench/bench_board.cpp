@@ -1,14 +1,16 @@
 // The board's data files: the level file read into one game's levels (every game start and
-// level start reads it), against pugixml parsing the same file, and the board record written
-// and read at a usual and a large size.
+// level start reads it), the file's document against pugixml reading the same file into its
+// tree, and the board record written and read at a usual and a large size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -92,42 +94,46 @@ const LevelFileOnDisk& level_file() {
   return f;
 }
 
-// Seconds pugixml takes to load and parse the file, the best of a few runs.
-double pugixml_seconds() {
-  double best = 1e9;
-  for (int i = 0; i < 20; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    pugi::xml_document document;
-    benchmark::DoNotOptimize(document.load_file(level_file().path.c_str()));
-    best = std::min(
-        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
-
 void BM_LevelData(benchmark::State& state) {
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     LevelData data("root/adventure", level_file().path);
     if (data.level_count("location_9") != kLevelsPerLocation) state.SkipWithError("not read");
     benchmark::DoNotOptimize(data.locations().size());
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-      double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(level_file().size));
   state.counters["file_bytes"] = double(level_file().size);
-  state.counters["vs_pugixml_parse"] = seconds / pugixml_seconds();
 }
 BENCHMARK(BM_LevelData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The document alone: what the XML layer costs of the level data's time.
+// The document alone: what the XML layer costs of the level data's time. "vs_pugixml" compares
+// the same work, the file read into a tree in memory, with pugixml's: the median of rounds of
+// each, taken in turn (pugixml's time over ours: above 1 is faster than pugixml).
 void BM_LevelFileDocument(benchmark::State& state) {
-  for (auto _ : state) {
+  const auto ours = [] {
     vorna::tindra::xml::Document document(level_file().path);
     benchmark::DoNotOptimize(document.nodes().size());
-  }
+  };
+  const auto theirs = [] {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_file(level_file().path.c_str()));
+  };
+  for (auto _ : state) ours();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(level_file().size));
+  std::vector<double> ourRounds, theirRounds;
+  const auto round = [](auto fn) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 3;
+  };
+  for (int i = 0; i < 15; ++i) {
+    ourRounds.push_back(round(ours));
+    theirRounds.push_back(round(theirs));
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["vs_pugixml"] = median(theirRounds) / median(ourRounds);
 }
 BENCHMARK(BM_LevelFileDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -271,6 +271,8 @@ const bool kCompared = [] {
           "BM_PugixmlLoadProperties", kMegabytes);
   Compare("XML tokenizer, 1 MB properties, from the archive / load",
           "BM_TokenizePropertiesFromArchive", "BM_PugixmlLoadProperties", kMegabytes);
+  Compare("document load, 1 MB properties, no archive / load",
+          "BM_LoadPropertiesDocumentSized/size:1", "BM_PugixmlLoadProperties", kMegabytes);
   Compare("document load, 5,000-node levels, no archive / load", "BM_LoadLevelDocumentNoArchive",
           "BM_PugixmlLoadLevels", kMegabytes);
   Compare("document load, 5,000-node levels, from the archive / load",

@@ -2,8 +2,9 @@
 // background and 200 soft-edged 64x64 sprites drawn into the screen image, presented with the
 // cursor), rotated bilinear blits, a nearest stretch, surface generation with a colour-key
 // collision and one cursor move. The frame's background copy is compared with memcpy of the
-// same bytes; the stretched and rotated blits with pixman compositing the same premultiplied
-// source over a destination of the same format ("vs_pixman" is our time over pixman's).
+// same bytes; the frame, the stretched and the rotated blits with pixman compositing the same
+// premultiplied source over a destination of the same format, over the same pixels ("vs_pixman"
+// is pixman's time over ours: above 1 is faster than pixman).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -89,19 +90,99 @@ dd::PixelFormat FormatOf(int64_t code) {
                        : dd::PixelFormat::rgb888();
 }
 
+// Seconds per call of fn, over n calls.
+template <class Fn>
+double SecondsPer(int n, Fn fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+// pixman drawing the same frame into a buffer of the display's format: the background, already
+// in that format, copied in (our background is converted once and cached too), the 200 sprites,
+// premultiplied, composited OVER it, and the frame copied out as the present copies it.
+class PixmanFrame {
+ public:
+  PixmanFrame(Lark::MemoryImage& background, Lark::MemoryImage& sprite, int64_t formatCode)
+      : format_(formatCode == 565   ? PIXMAN_r5g6b5
+                : formatCode == 555 ? PIXMAN_x1r5g5b5
+                                    : PIXMAN_x8r8g8b8),
+        bytesPerPixel_(formatCode == 32 ? 4 : 2) {
+    const int pitch = 800 * bytesPerPixel_;
+    std::vector<uint32_t> opaque(background.GetBits(), background.GetBits() + 800 * 600);
+    pixman_image_t* from =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, opaque.data(), 800 * 4);
+    background_.assign(size_t(pitch) * 600, 0);
+    back_.assign(size_t(pitch) * 600, 0);
+    front_.assign(size_t(pitch) * 600, 0);
+    bg_ = Create(background_);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, bg_, 0, 0, 0, 0, 0, 0, 800, 600);
+    pixman_image_unref(from);
+    const uint32_t* bits = sprite.GetBits();
+    sprite_.resize(64 * 64);
+    for (size_t i = 0; i < sprite_.size(); ++i) {
+      const uint32_t p = bits[i], a = p >> 24;
+      auto mul = [&](int shift) { return ((p >> shift & 0xFF) * a / 255) << shift; };
+      sprite_[i] = (a << 24) | mul(16) | mul(8) | mul(0);
+    }
+    spriteImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, sprite_.data(), 64 * 4);
+    dest_ = Create(back_);
+  }
+  ~PixmanFrame() {
+    pixman_image_unref(bg_);
+    pixman_image_unref(spriteImage_);
+    pixman_image_unref(dest_);
+  }
+  PixmanFrame(const PixmanFrame&) = delete;
+  PixmanFrame& operator=(const PixmanFrame&) = delete;
+
+  void Draw() {
+    pixman_image_composite32(PIXMAN_OP_SRC, bg_, nullptr, dest_, 0, 0, 0, 0, 0, 0, 800, 600);
+    for (int i = 0; i < 200; ++i)
+      pixman_image_composite32(PIXMAN_OP_OVER, spriteImage_, nullptr, dest_, 0, 0, 0, 0,
+                               (i * 37) % 736, (i * 53) % 536, 64, 64);
+    std::memcpy(front_.data(), back_.data(), back_.size());
+    benchmark::DoNotOptimize(front_.data());
+  }
+
+ private:
+  pixman_image_t* Create(std::vector<uint8_t>& pixels) {
+    return pixman_image_create_bits(format_, 800, 600, reinterpret_cast<uint32_t*>(pixels.data()),
+                                    800 * bytesPerPixel_);
+  }
+  pixman_format_code_t format_;
+  int bytesPerPixel_;
+  std::vector<uint8_t> background_, back_, front_;
+  std::vector<uint32_t> sprite_;
+  pixman_image_t* bg_ = nullptr;
+  pixman_image_t* spriteImage_ = nullptr;
+  pixman_image_t* dest_ = nullptr;
+};
+
+// An opaque 800x600 background and 200 soft 64x64 sprites drawn into the screen image, and the
+// frame presented with the cursor; pixman's time for the same frame is taken in rounds
+// interleaved with ours.
 void BM_Frame(benchmark::State& state) {
   Scene scene(FormatOf(state.range(0)));
   auto background = scene.Image(800, 600, false);
   auto sprite = scene.Image(64, 64, true);
   Lark::DDImage* screen = scene.display->GetScreenImage();
-  for (auto _ : state) {
+  const auto frame = [&] {
     screen->Blt(background.get(), 0, 0, Rect(0, 0, 800, 600), Color(255, 255, 255), 0);
     for (int i = 0; i < 200; ++i)
       screen->Blt(sprite.get(), (i * 37) % 736, (i * 53) % 536, Rect(0, 0, 64, 64),
                   Color(255, 255, 255), 0);
     scene.display->SetCursorPosition(400, 300);
     benchmark::DoNotOptimize(scene.display->Redraw());
+  };
+  for (auto _ : state) frame();
+  PixmanFrame pixman(*background, *sprite, state.range(0));
+  double ours = 0, theirs = 0;
+  for (int round = 0; round < 5; ++round) {
+    ours += SecondsPer(10, frame);
+    theirs += SecondsPer(10, [&] { pixman.Draw(); });
   }
+  state.counters["vs_pixman"] = theirs / ours;
   // The background alone against memcpy of its bytes.
   const size_t bytes = 800 * 600 * size_t(FormatOf(state.range(0)).bits / 8);
   std::vector<uint8_t> from(bytes, 1), to(bytes);
@@ -119,13 +200,20 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(565)->Arg(555)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Seconds per call of fn, over n calls.
-template <class Fn>
-double SecondsPer(int n, Fn fn) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < n; ++i) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+// pixman's frame alone, for its time.
+void BM_PixmanFrame(benchmark::State& state) {
+  Scene scene(FormatOf(state.range(0)));
+  auto background = scene.Image(800, 600, false);
+  auto sprite = scene.Image(64, 64, true);
+  PixmanFrame pixman(*background, *sprite, state.range(0));
+  for (auto _ : state) pixman.Draw();
 }
+BENCHMARK(BM_PixmanFrame)
+    ->Arg(565)
+    ->Arg(555)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // pixman's OVER of a w by h premultiplied copy of the image's pixels through a transform onto an
 // 800x600 destination of the format.
@@ -151,19 +239,17 @@ struct PixmanBlit {
     pixman_image_unref(src);
     pixman_image_unref(dst);
   }
-  // dest = inverse of the blit's mapping, as pixman takes it.
+  // Composites the box of w by h destination pixels at (x, y), its centre taken to the source
+  // point (cx, cy), rotated by the angle and scaled by `scale` (destination to source).
   void Run(double angle, double scale, double cx, double cy, int x, int y, int w, int h,
            pixman_filter_t filter) {
+    const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
+    pixman_f_transform_t f;
+    pixman_f_transform_init_identity(&f);
+    f.m[0][0] = c, f.m[0][1] = s, f.m[0][2] = cx - (c * w + s * h) / 2;
+    f.m[1][0] = -s, f.m[1][1] = c, f.m[1][2] = cy - (-s * w + c * h) / 2;
     pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-cx),
-                               pixman_double_to_fixed(-cy));
-    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(angle)),
-                            pixman_double_to_fixed(std::sin(angle)));
-    pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(scale),
-                           pixman_double_to_fixed(scale));
-    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(cx * scale),
-                               pixman_double_to_fixed(cy * scale));
+    pixman_transform_from_pixman_f_transform(&t, &f);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, filter, nullptr, 0);
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
@@ -189,10 +275,14 @@ void BM_Rotated(benchmark::State& state) {
       screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
                               color, 0, angle, 128, 128);
     });
-    // The rotated square's box about the same centre.
-    const double theirs = SecondsPer(
-        20, [&] { pixman.Run(angle, 1.0, 128, 128, 219, 119, 362, 362, PIXMAN_FILTER_BILINEAR); });
-    state.counters["vs_pixman"] = ours / theirs;
+    // The tight box of the rotated square about the same centre (400, 300).
+    const double reach = 128 * (std::abs(std::cos(angle)) + std::abs(std::sin(angle)));
+    const int left = int(std::floor(400 - reach)), top = int(std::floor(300 - reach));
+    const int side = int(std::ceil(400 + reach)) - left;
+    const double theirs = SecondsPer(20, [&] {
+      pixman.Run(angle, 1.0, 128, 128, left, top, side, side, PIXMAN_FILTER_BILINEAR);
+    });
+    state.counters["vs_pixman"] = theirs / ours;
   }
 }
 BENCHMARK(BM_Rotated)
@@ -214,8 +304,8 @@ void BM_NearestStretch(benchmark::State& state) {
                        Rect(0, 0, 800, 600), Color(255, 255, 255), 0, true);
   });
   const double theirs =
-      SecondsPer(10, [&] { pixman.Run(0, 0.5, 0, 0, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
-  state.counters["vs_pixman"] = ours / theirs;
+      SecondsPer(10, [&] { pixman.Run(0, 0.5, 200, 150, 0, 0, 800, 600, PIXMAN_FILTER_NEAREST); });
+  state.counters["vs_pixman"] = theirs / ours;
 }
 BENCHMARK(BM_NearestStretch)->Arg(565)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
-// The board's rules at work: the run search with every place pending, a bomb clearing one
-// kind stepped at 0.01 s until the board settles (time and allocations per update), and the
-// set-up of a large board with three kinds, where the most re-rolls happen.
+// The board's rules at work: the run search with every place pending, the merge of runs into
+// combinations, a bomb clearing one kind stepped at 0.01 s until the board settles (time and
+// allocations per update), and the set-up of a large board with three kinds, where the most
+// re-rolls happen.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -79,6 +80,38 @@ void BM_FindEveryPlacePending(benchmark::State& state) {
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 BENCHMARK(BM_FindEveryPlacePending)->Arg(12)->Arg(30)->UseRealTime();
+
+// The merge of the runs on a board of three random kinds (no re-rolls), where nearly every cell
+// lies in a run and the runs chain into large combinations: 12x10, 30x30 and 60x60.
+void BM_MergeRunsThreeKinds(benchmark::State& state) {
+  const int size = int(state.range(0));
+  const int width = size, height = size == 12 ? 10 : size;
+  vorna::srand(5);
+  Board board;
+  board.resize(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) board.at(x, y).set_kind(CellType(vorna::rand() % 3));
+  }
+  MatchFinder finder(board);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) finder.add({x, y});
+  }
+  CellSets runs;
+  finder.find(runs);
+  for (auto _ : state) {
+    CellSets merged = runs;
+    merge_runs(merged);
+    benchmark::DoNotOptimize(merged);
+  }
+  state.SetLabel(std::to_string(width) + "x" + std::to_string(height) + ", " +
+                 std::to_string(runs.size()) + " runs");
+}
+BENCHMARK(BM_MergeRunsThreeKinds)
+    ->Arg(12)
+    ->Arg(30)
+    ->Arg(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_BombCascade(benchmark::State& state) {
   const int size = int(state.range(0));

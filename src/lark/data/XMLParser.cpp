@@ -267,6 +267,7 @@ std::wstring* XMLParser::EndAttribute(XMLElement* e, TagState& s, bool entities)
   if (!s.attrName.empty()) {
     if (!s.attributesSet) {
       ClearAttributes(e);
+      SpillSpareMap();
       s.attributesSet = true;
     }
     if (entities) {
@@ -468,62 +469,130 @@ bool XMLParser::PlainTag(XMLElement* e, TagState& s) {
   Widen(e->mValue, name, nameEnd);
   ClearAttributes(e);
   s.attributesSet = true;
-  if (SpareNamesFit()) {
-    // The nodes last set aside have the names, in their order: only the values change.
-    const size_t first = mSpareAttributes.size() - mSortedAttributes.size();
-    for (size_t k = 0; k < mSortedAttributes.size(); ++k) {
-      const PlainAttribute* a = mSortedAttributes[k];
-      auto& node = mSpareAttributes[first + k];
-      Widen(node.mapped(), block + a->value, block + a->valueEnd);
-      if (a->entities) DecodeXmlEntitiesInPlace(node.mapped());
-      e->mAttributes.insert(e->mAttributes.end(), std::move(node));
+  if (SpareMapFits()) {
+    // The attributes handed out last have the names: the map comes back with the new values.
+    size_t k = 0;
+    for (auto& attribute : mSpareMap) {
+      const PlainAttribute& a = mPlainAttributes[mSortOrder[k++]];
+      Widen(attribute.second, block + a.value, block + a.valueEnd);
+      if (a.entities) DecodeXmlEntitiesInPlace(attribute.second);
     }
-    mSpareAttributes.resize(first);
+    e->mAttributes.swap(mSpareMap);
   } else {
-    for (const PlainAttribute& a : mPlainAttributes) {
-      Widen(s.attrName, block + a.name, block + a.nameEnd);
-      Widen(s.attrValue, block + a.value, block + a.valueEnd);
-      EndAttribute(e, s, a.entities);
+    SpillSpareMap();
+    if (SpareNamesFit()) {
+      // The nodes last set aside have the names, in their order: only the values change.
+      const size_t first = mSpareAttributes.size() - mSortOrder.size();
+      for (size_t k = 0; k < mSortOrder.size(); ++k) {
+        const PlainAttribute& a = mPlainAttributes[mSortOrder[k]];
+        auto& node = mSpareAttributes[first + k];
+        Widen(node.mapped(), block + a.value, block + a.valueEnd);
+        if (a.entities) DecodeXmlEntitiesInPlace(node.mapped());
+        e->mAttributes.insert(e->mAttributes.end(), std::move(node));
+      }
+      mSpareAttributes.resize(first);
+    } else {
+      for (const PlainAttribute& a : mPlainAttributes) {
+        Widen(s.attrName, block + a.name, block + a.nameEnd);
+        Widen(s.attrValue, block + a.value, block + a.valueEnd);
+        EndAttribute(e, s, a.entities);
+      }
     }
   }
+  s.nameDecoded = std::find(name, nameEnd, '&') == nameEnd;
   if (selfClosing) {
     mPendingEnd = e->mValue;
+    mPendingEndEntities = !s.nameDecoded;
     mHasPendingEnd = true;
   }
   if (!mPath.empty()) mPath += L'/';
   mPath += e->mValue;
-  s.nameDecoded = std::find(name, nameEnd, '&') == nameEnd;
+  return true;
+}
+
+// Puts into mSortOrder the order of the plain tag's attributes by the bytes of their names;
+// false when a name holds an entity ('&'), which is not compared. A tag with the names of the
+// last one sorted, in the same order, takes that order again without sorting.
+bool XMLParser::SortPlainAttributes() {
+  const unsigned char* const block = mBlock.data();
+  auto name = [&](size_t k) {
+    const PlainAttribute& a = mPlainAttributes[k];
+    return std::string_view(reinterpret_cast<const char*>(block + a.name), a.nameEnd - a.name);
+  };
+  const size_t count = mPlainAttributes.size();
+  bool same = mSortOrder.size() == count;
+  size_t at = 0;
+  for (size_t k = 0; k < count && same; ++k) {
+    const std::string_view n = name(k);
+    same = at + n.size() < mSortedNames.size() && mSortedNames.compare(at, n.size(), n) == 0 &&
+           mSortedNames[at + n.size()] == '\0';
+    at += n.size() + 1;
+  }
+  if (same && at == mSortedNames.size()) return true;
+  mSortedNames.clear();
+  mSortOrder.clear();
+  for (size_t k = 0; k < count; ++k) {
+    const std::string_view n = name(k);
+    if (n.find('&') != std::string_view::npos) {
+      mSortedNames.clear();
+      mSortOrder.clear();
+      return false;
+    }
+    mSortedNames.append(n);
+    mSortedNames += '\0';
+    mSortOrder.push_back(k);
+  }
+  std::sort(mSortOrder.begin(), mSortOrder.end(),
+            [&](size_t x, size_t y) { return name(x) < name(y); });
+  return true;
+}
+
+namespace {
+
+bool SameName(std::string_view bytes, const std::wstring& kept) {
+  return std::equal(bytes.begin(), bytes.end(), kept.begin(), kept.end(),
+                    [](char b, wchar_t c) { return wchar_t(static_cast<unsigned char>(b)) == c; });
+}
+
+}  // namespace
+
+// Whether the attributes handed out last (mSpareMap) have exactly the names of the plain tag
+// just read; mSortOrder then holds the tag's attributes in the order of the map.
+bool XMLParser::SpareMapFits() {
+  const size_t count = mPlainAttributes.size();
+  if (count == 0 || mSpareMap.size() != count || !SortPlainAttributes()) return false;
+  const unsigned char* const block = mBlock.data();
+  size_t k = 0;
+  for (const auto& attribute : mSpareMap) {
+    const PlainAttribute& a = mPlainAttributes[mSortOrder[k++]];
+    const std::string_view bytes(reinterpret_cast<const char*>(block + a.name), a.nameEnd - a.name);
+    if (!SameName(bytes, attribute.first)) return false;
+  }
   return true;
 }
 
 // Whether the attributes of the plain tag just read have the names of the attribute nodes last
-// set aside, which went there in the order of their names (files often give many elements of
-// one kind). Names with entities are not compared. mSortedAttributes then holds the tag's
-// attributes in the order of their names.
+// set aside, which went there in the order of their names. Names with entities are not
+// compared. mSortOrder then holds the tag's attributes in the order of their names.
 bool XMLParser::SpareNamesFit() {
   const size_t count = mPlainAttributes.size();
-  if (count == 0 || mSpareAttributes.size() < count) return false;
+  if (count == 0 || mSpareAttributes.size() < count || !SortPlainAttributes()) return false;
   const unsigned char* const block = mBlock.data();
-  auto name = [block](const PlainAttribute* a) {
-    return std::string_view(reinterpret_cast<const char*>(block + a->name), a->nameEnd - a->name);
+  auto name = [&](size_t k) {
+    const PlainAttribute& a = mPlainAttributes[mSortOrder[k]];
+    return std::string_view(reinterpret_cast<const char*>(block + a.name), a.nameEnd - a.name);
   };
-  mSortedAttributes.clear();
-  for (const PlainAttribute& a : mPlainAttributes) {
-    if (name(&a).find('&') != std::string_view::npos) return false;
-    mSortedAttributes.push_back(&a);
-  }
-  std::sort(mSortedAttributes.begin(), mSortedAttributes.end(),
-            [&](const PlainAttribute* x, const PlainAttribute* y) { return name(x) < name(y); });
   const size_t first = mSpareAttributes.size() - count;
   for (size_t k = 0; k < count; ++k) {
-    const std::string_view bytes = name(mSortedAttributes[k]);
-    const std::wstring& kept = mSpareAttributes[first + k].key();
-    if (!std::equal(bytes.begin(), bytes.end(), kept.begin(), kept.end(),
-                    [](char b, wchar_t c) { return wchar_t(static_cast<unsigned char>(b)) == c; }))
-      return false;
-    if (k > 0 && bytes == name(mSortedAttributes[k - 1])) return false;  // one name twice
+    if (!SameName(name(k), mSpareAttributes[first + k].key())) return false;
+    if (k > 0 && name(k) == name(k - 1)) return false;  // one name twice
   }
   return true;
+}
+
+// The attributes kept whole go to the spare nodes, in the order of their names.
+void XMLParser::SpillSpareMap() {
+  while (!mSpareMap.empty()) mSpareAttributes.push_back(mSpareMap.extract(mSpareMap.begin()));
 }
 
 // '>' outside quotes in a start or end tag; false on an error.
@@ -570,6 +639,7 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
   });
   if (selfClosing && plain) {
     mPendingEnd = e->mValue;
+    mPendingEndEntities = mPendingEnd.find(L'&') != std::wstring::npos;
     mHasPendingEnd = true;
   } else if (selfClosing) {
     mPushBack.push_back(L'>');
@@ -583,8 +653,9 @@ bool XMLParser::CloseTag(XMLElement* e, TagState& s) {
 }
 
 void XMLParser::ClearAttributes(XMLElement* e) {
-  while (!e->mAttributes.empty())
-    mSpareAttributes.push_back(e->mAttributes.extract(e->mAttributes.begin()));
+  if (e->mAttributes.empty()) return;
+  SpillSpareMap();
+  mSpareMap.swap(e->mAttributes);
 }
 
 bool XMLParser::NextElement(XMLElement* e) {
@@ -613,7 +684,7 @@ bool XMLParser::ReadElement(XMLElement* e) {
       e->mValue = mPendingEnd;
       const size_t slash = mPath.rfind(L'/');
       mPath.erase(slash == std::wstring::npos ? 0 : slash);
-      DecodeXmlEntitiesInPlace(e->mValue);
+      if (mPendingEndEntities) DecodeXmlEntitiesInPlace(e->mValue);
       return true;
     }
     bool complete = false;

@@ -89,7 +89,10 @@ class XMLParser {
   void TakeRun(XMLElement* e, TagState& s, bool quoted);
   void SkipSpace();
   bool PlainTag(XMLElement* e, TagState& s);
+  bool SortPlainAttributes();
+  bool SpareMapFits();
   bool SpareNamesFit();
+  void SpillSpareMap();
   bool ReadElement(XMLElement* e);
   void ClearAttributes(XMLElement* e);
   bool CloseTag(XMLElement* e, TagState& s);
@@ -108,6 +111,7 @@ class XMLParser {
   // The end tag of the self-closing tag just handed out, when it is the next element.
   std::wstring mPendingEnd;
   bool mHasPendingEnd = false;
+  bool mPendingEndEntities = false;  // the pending end tag's name holds an '&'
   std::wstring mPath;
   Reader mReader = READER_BYTES;
   bool mFirstChar = false;
@@ -130,7 +134,14 @@ class XMLParser {
     bool entities;  // an '&' in the name or the value
   };
   std::vector<PlainAttribute> mPlainAttributes;
-  std::vector<const PlainAttribute*> mSortedAttributes;
+  // The attributes of the element handed out last, kept whole: when the next plain tag has the
+  // same names (files often give many elements of one kind), only its values are replaced and
+  // the map is handed out again, with no node taken out of a map or put back.
+  std::map<std::wstring, std::wstring> mSpareMap;
+  // The names of the last plain tag whose attributes were put in order, each followed by '\0',
+  // and that order (indices into mPlainAttributes), taken again for a tag with the same names.
+  std::string mSortedNames;
+  std::vector<size_t> mSortOrder;
 };
 
 }  // namespace Lark

@@ -124,6 +124,15 @@ void AddRun(uint32_t* d, const uint32_t* s, int n, const Color& color, bool tran
             const uint8_t* sat, bool saturating);
 bool IsSaturating(const uint8_t* sat);
 
+// The premultiplied blit onto a display surface, over whole groups of pixels (the caller does
+// the rest pixel by pixel); each returns how many pixels it did. The source words are the
+// display's premultiplied words (its pixel, the alpha a in the top byte).
+// 32-bit surface: d = s + ((d c (256 - a)) >> 8) for each channel c, as one 32-bit sum.
+int SurfaceOver32(uint32_t* d, const uint32_t* s, int n);
+// 16-bit surface with the red and green fields given (blue is the low five bits): each field
+// becomes ((d field ((256 - a) >> 3)) >> 5) kept to the field, and the low half of s is added.
+int SurfaceOver16(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green);
+
 // A blit source resolved to the image that holds its pixels.
 struct Source {
   MemoryImage* image = nullptr;  // null: nothing to draw

@@ -40,6 +40,8 @@ int OverOpaqueWide(uint32_t* d, const uint32_t* s, int n);
 int OverWide(uint32_t* d, const uint32_t* s, int n, const OverParams& p);  // stops at a
                                                                            // non-opaque pixel
 int AddWide(uint32_t* d, const uint32_t* s, int n, const AddParams& p);
+int SurfaceOver32Wide(uint32_t* d, const uint32_t* s, int n);
+int SurfaceOver16Wide(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green);
 
 namespace {
 
@@ -157,6 +159,47 @@ struct Kernels {
       const R t = V::Pack(AddTerms<kWhiteColor, kTranslucent>(V::Low(px), factors),
                           AddTerms<kWhiteColor, kTranslucent>(V::High(px), factors));
       V::Store(d + k, V::AddSaturate8(V::Load(d + k), V::AndNot(alpha, t)));
+    }
+    return k;
+  }
+
+  // Premultiplied display words s (the alpha in the top byte) over the pixels d of a 32-bit
+  // surface: s + ((d c (256 - a)) >> 8) for each channel c, added as one 32-bit word. Whole
+  // registers only.
+  static int SurfaceOver32(uint32_t* d, const uint32_t* s, int n) {
+    const R channels = V::Set32(0x00FFFFFFu);
+    const R full = V::Set16(256);
+    int k = 0;
+    for (; k + V::kPixels <= n; k += V::kPixels) {
+      const R src = V::Load(s + k), dest = V::Load(d + k);
+      const R lo = V::Right8(V::MulLow(V::Low(dest), V::Sub(full, SpreadAlpha(V::Low(src)))));
+      const R hi = V::Right8(V::MulLow(V::High(dest), V::Sub(full, SpreadAlpha(V::High(src)))));
+      V::Store(d + k, V::Add32(src, V::And(V::Pack(lo, hi), channels)));
+    }
+    return k;
+  }
+
+  // The same over the pixels of a 16-bit surface whose red and green fields are `red` and
+  // `green` (blue the low five bits): with f = (256 - a) >> 3, each field becomes
+  // ((d field f) >> 5) within the field, and the low half of s is added. The red field's low
+  // bits are zero, so (field f) >> 5 = (field >> 5) f, and every product fits 16 bits. Two
+  // registers of source words make one register of destination pixels.
+  static int SurfaceOver16(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green) {
+    const R redMask = V::Set16(red), greenMask = V::Set16(green), blueMask = V::Set16(0x1F);
+    const R full = V::Set16(256);
+    int k = 0;
+    for (; k + 2 * V::kPixels <= n; k += 2 * V::kPixels) {
+      const R s0 = V::Load(s + k), s1 = V::Load(s + k + V::kPixels);
+      // The low halves of the words, and their alphas, in 16-bit lanes.
+      const R low = V::PackSigned32(V::template ShiftRightSigned32<16>(V::template Left32<16>(s0)),
+                                    V::template ShiftRightSigned32<16>(V::template Left32<16>(s1)));
+      const R alpha = V::PackSigned32(V::template Right32<24>(s0), V::template Right32<24>(s1));
+      const R f = V::template Right16<3>(V::Sub(full, alpha));
+      const R dest = V::Load16(d + k);
+      const R r = V::And(V::MulLow(V::template Right16<5>(V::And(dest, redMask)), f), redMask);
+      const R g = V::And(V::template Right16<5>(V::MulLow(V::And(dest, greenMask), f)), greenMask);
+      const R b = V::And(V::template Right16<5>(V::MulLow(V::And(dest, blueMask), f)), blueMask);
+      V::Store16(d + k, V::Add(V::Or(V::Or(r, g), b), low));
     }
     return k;
   }

@@ -56,6 +56,27 @@ struct Sse2 {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
   }
   static Reg AddSaturate8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
+  static Reg Add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
+  template <int kBits>
+  static Reg Right16(Reg a) {
+    return _mm_srli_epi16(a, kBits);
+  }
+  template <int kBits>
+  static Reg Right32(Reg a) {
+    return _mm_srli_epi32(a, kBits);
+  }
+  template <int kBits>
+  static Reg Left32(Reg a) {
+    return _mm_slli_epi32(a, kBits);
+  }
+  template <int kBits>
+  static Reg ShiftRightSigned32(Reg a) {
+    return _mm_srai_epi32(a, kBits);
+  }
+  // The 32-bit lanes of a, then of b, narrowed to 16 bits (they fit as signed numbers).
+  static Reg PackSigned32(Reg a, Reg b) { return _mm_packs_epi32(a, b); }
+  static Reg Load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const Reg*>(p)); }
+  static void Store16(uint16_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<Reg*>(p), v); }
 };
 
 using Narrow = lanes::Kernels<Sse2>;
@@ -110,6 +131,24 @@ void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color) {
   }
 #endif
   for (; k < n; ++k) d[k] = OverColored(d[k], s[k], color);
+}
+
+int SurfaceOver32(uint32_t* d, const uint32_t* s, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  if (kWide) k = lanes::SurfaceOver32Wide(d, s, n);
+  k += Narrow::SurfaceOver32(d + k, s + k, n - k);
+#endif
+  return k;
+}
+
+int SurfaceOver16(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green) {
+  int k = 0;
+#if defined(__SSE2__)
+  if (kWide) k = lanes::SurfaceOver16Wide(d, s, n, red, green);
+  k += Narrow::SurfaceOver16(d + k, s + k, n - k, red, green);
+#endif
+  return k;
 }
 
 bool IsSaturating(const uint8_t* sat) {

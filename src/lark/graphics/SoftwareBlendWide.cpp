@@ -1,8 +1,8 @@
 // The row kernels of SoftwareBlendLanes.h in the 256-bit registers of AVX2, chosen while the
 // program runs when the processor has them. Only the functions of this file are compiled for
 // AVX2 (a target attribute on each, given by the region below; the file itself takes the
-// program's flags), and nothing here is shared with the rest of the program but the four entry
-// points: the kernels have internal linkage, and every other header is included first.
+// program's flags), and nothing here is shared with the rest of the program but the entry points:
+// the kernels have internal linkage, and every other header is included first.
 #include <cstdint>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -68,6 +68,32 @@ struct Avx2 {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
   }
   static Reg AddSaturate8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
+  static Reg Add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
+  template <int kBits>
+  static Reg Right16(Reg a) {
+    return _mm256_srli_epi16(a, kBits);
+  }
+  template <int kBits>
+  static Reg Right32(Reg a) {
+    return _mm256_srli_epi32(a, kBits);
+  }
+  template <int kBits>
+  static Reg Left32(Reg a) {
+    return _mm256_slli_epi32(a, kBits);
+  }
+  template <int kBits>
+  static Reg ShiftRightSigned32(Reg a) {
+    return _mm256_srai_epi32(a, kBits);
+  }
+  // The 32-bit lanes of a, then of b, narrowed to 16 bits (they fit as signed numbers). The
+  // packing works within each 128-bit half; the permutation puts the quarters back in order.
+  static Reg PackSigned32(Reg a, Reg b) {
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+  }
+  static Reg Load16(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p));
+  }
+  static void Store16(uint16_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), v); }
 };
 
 using Wide = Kernels<Avx2>;
@@ -80,6 +106,12 @@ int OverWide(uint32_t* d, const uint32_t* s, int n, const OverParams& p) {
 }
 int AddWide(uint32_t* d, const uint32_t* s, int n, const AddParams& p) {
   return Wide::Add(d, s, n, p);
+}
+int SurfaceOver32Wide(uint32_t* d, const uint32_t* s, int n) {
+  return Wide::SurfaceOver32(d, s, n);
+}
+int SurfaceOver16Wide(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green) {
+  return Wide::SurfaceOver16(d, s, n, red, green);
 }
 
 }  // namespace Lark::blend::lanes
@@ -98,6 +130,8 @@ namespace Lark::blend::lanes {
 int OverOpaqueWide(uint32_t*, const uint32_t*, int) { return 0; }
 int OverWide(uint32_t*, const uint32_t*, int, const OverParams&) { return 0; }
 int AddWide(uint32_t*, const uint32_t*, int, const AddParams&) { return 0; }
+int SurfaceOver32Wide(uint32_t*, const uint32_t*, int) { return 0; }
+int SurfaceOver16Wide(uint16_t*, const uint32_t*, int, uint16_t, uint16_t) { return 0; }
 }  // namespace Lark::blend::lanes
 
 #endif

@@ -9,6 +9,7 @@
 
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/Display3D.h"
+#include "lark/graphics/SoftwareBlend.h"
 
 namespace Lark {
 
@@ -229,6 +230,72 @@ void WalkRuns(MemoryImage* source, const uint32_t* native, const uint8_t* runs, 
   }
 }
 
+// The white premultiplied blit of a source without a palette onto a 32-bit, 5-6-5 or 5-5-5
+// surface, a row at a time. The runs of the source's run table whose first pixel is
+// transparent are skipped, as the pixel walk skips them; the runs between them make one span,
+// copied when every run of it is opaque and else blended whole. Blending an opaque pixel gives
+// the pixel itself (its weight 256 - 255 leaves nothing of the destination, on either width), so
+// the span gives what the walk gives run by run, while the blend goes through whole registers.
+void OverRows(const SurfaceTarget& t, const MemoryImage& source, const uint32_t* native,
+              const uint8_t* runs, int x, int y, const Rect& src) {
+  const size_t stride = size_t(source.mWidth);
+  const bool wide = t.mKind == SurfaceTarget::k32;
+  const uint16_t red = t.mKind == SurfaceTarget::k565 ? 0xF800 : 0x7C00;
+  const uint16_t green = t.mKind == SurfaceTarget::k565 ? 0x07E0 : 0x03E0;
+  for (int row = 0; row < src.mHeight; ++row) {
+    const size_t base = size_t(src.mY + row) * stride + size_t(src.mX);
+    const uint32_t* from = native + base;
+    const uint8_t* run = runs + base;
+    uint8_t* to = t.mBits + size_t(y + row) * size_t(t.mPitch) + size_t(x) * (wide ? 4 : 2);
+    const auto runLength = [&](int i) {
+      return std::min<int>(src.mWidth - i, std::max<int>(run[i], 1));
+    };
+    int i = 0;
+    while (i < src.mWidth) {
+      if ((from[i] >> 24) == 0) {
+        i += runLength(i);
+        continue;
+      }
+      const int start = i;
+      bool opaque = true;
+      while (i < src.mWidth && (from[i] >> 24) != 0) {
+        opaque = opaque && (from[i] >> 24) == 255;
+        i += runLength(i);
+      }
+      const int n = i - start;
+      const uint32_t* s = from + start;
+      if (wide) {
+        auto* d = reinterpret_cast<uint32_t*>(to) + start;
+        if (opaque) {
+          std::memcpy(d, s, size_t(n) * 4);
+          continue;
+        }
+        for (int k = blend::SurfaceOver32(d, s, n); k < n; ++k) {
+          uint32_t v;
+          std::memcpy(&v, d + k, 4);
+          v = BlendPremultiplied(t, v, s[k], s[k] >> 24);
+          std::memcpy(d + k, &v, 4);
+        }
+      } else {
+        auto* d = reinterpret_cast<uint16_t*>(to) + start;
+        if (opaque) {
+          for (int k = 0; k < n; ++k) {
+            const uint16_t v = uint16_t(s[k]);
+            std::memcpy(d + k, &v, 2);
+          }
+          continue;
+        }
+        for (int k = blend::SurfaceOver16(d, s, n, red, green); k < n; ++k) {
+          uint16_t v;
+          std::memcpy(&v, d + k, 2);
+          v = uint16_t(BlendPremultiplied(t, v, s[k], s[k] >> 24));
+          std::memcpy(d + k, &v, 2);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -284,6 +351,14 @@ void DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRectIn, cons
       const uint32_t* native = memory->GetPremultipliedNativeBits(mDisplay);
       if (premultiplied) {
         const uint8_t* runs = memory->GetAlphaRunLengths();
+        const bool palette = memory->mColorTable && memory->mColorIndices;
+        if (white && !palette &&
+            (t.mKind == SurfaceTarget::k32 || t.mKind == SurfaceTarget::k565 ||
+             t.mKind == SurfaceTarget::k555)) {
+          OverRows(t, *memory, native, runs, x, y, srcRect);
+          UnlockSurface();
+          return;
+        }
         const Tint tint(color);
         WalkRuns(
             memory, native, runs, x, y, srcRect, false, [](uint32_t w) { return (w >> 24) == 0; },

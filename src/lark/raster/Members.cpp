@@ -11,11 +11,14 @@
 #include "lark/raster/ScanConvert.h"
 #include "lark/raster/TexelFetch.h"
 #include "lark/raster/TriangleRasteriser.h"
+#include "lark/raster/WideSpans.h"
 
 namespace Lark::TriangleRasteriser {
 
 namespace detail {
 namespace {
+
+const bool kWideSpans = HaveWideSpans();
 
 // An interpolated 8.16 colour channel, held to 0 .. 255.99. Rounding in the span stepping can
 // leave a channel a fraction below 0 near an edge; read as unsigned that would be a huge
@@ -210,7 +213,21 @@ struct Shader {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i c256 = _mm_set1_epi16(256);
+    // With AVX2 and every texel inside the texture, eight at a time; a group the wide span
+    // leaves (a blend over a destination that is not opaque) and the next one come here.
+    int32_t wideFrom =
+        kInside && kWideSpans && texture.texelCount <= uint32_t(INT32_MAX) ? count : -1;
     for (; count >= 4; count -= 4, p += 16) {
+      if (count >= 8 && count <= wideFrom) {
+        const int32_t done =
+            TexturedAlphaSpanWide(p, count, texture.texels, texture.width, value[Fields::kU],
+                                  value[Fields::kV], step[Fields::kU], step[Fields::kV]);
+        p += 4 * done;
+        count -= done;
+        for (size_t c = 0; c < value.size(); ++c) value[c] += step[c] * uint32_t(done);
+        wideFrom = count - (done == 0 ? 64 : 8);
+        if (count < 4) break;
+      }
       uint32_t fetched[4];
       for (uint32_t& t : fetched) {
         t = Fetch<kInside>(value[Fields::kU], value[Fields::kV]);

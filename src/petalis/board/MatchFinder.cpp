@@ -1,5 +1,7 @@
 #include "petalis/board/MatchFinder.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "petalis/board/CellLocks.h"
@@ -80,32 +82,39 @@ bool MatchFinder::find(CellSets& out, const CellLocks* places) {
 }
 
 void merge_runs(CellSets& runs) {
-  std::vector<CellSet> sets(runs.begin(), runs.end());
+  // The runs are the nodes of a union-find; two runs holding the same position join. Every
+  // combination is then the union of one class, whatever order the runs were joined in.
+  const std::vector<const CellSet*> sets = [&] {
+    std::vector<const CellSet*> all;
+    all.reserve(runs.size());
+    for (const CellSet& run : runs) all.push_back(&run);
+    return all;
+  }();
+  std::vector<size_t> parent(sets.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  std::map<CellIndex, size_t> owner;  // the first run holding each position
   bool merged = false;
-  size_t i = 0;
-  while (i < sets.size()) {
-    size_t j = 0;
-    for (; j < sets.size(); ++j) {
-      if (j == i) continue;
-      bool shares = false;
-      for (const CellIndex& p : sets[j]) {
-        if (sets[i].count(p)) {
-          shares = true;
-          break;
-        }
-      }
-      if (shares) break;
-    }
-    if (j < sets.size()) {
-      sets[i].insert(sets[j].begin(), sets[j].end());
-      sets.erase(sets.begin() + std::ptrdiff_t(j));
+  for (size_t i = 0; i < sets.size(); ++i) {
+    for (const CellIndex& p : *sets[i]) {
+      const auto [it, first] = owner.emplace(p, i);
+      if (first) continue;
+      const size_t a = root(it->second), b = root(i);
+      if (a != b) parent[std::max(a, b)] = std::min(a, b);
       merged = true;
-      i = 0;
-    } else {
-      ++i;
     }
   }
-  if (merged) runs = CellSets(sets.begin(), sets.end());
+  if (!merged) return;
+  std::vector<CellSet> unions(sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) unions[root(i)].insert(sets[i]->begin(), sets[i]->end());
+  CellSets combinations;
+  for (CellSet& u : unions) {
+    if (!u.empty()) combinations.insert(std::move(u));
+  }
+  runs = std::move(combinations);
 }
 
 }  // namespace vorna::petalis

@@ -73,6 +73,19 @@ NodePtr read_node(XmlFileReader& reader, Node* parent, Lark::XMLElement& e) {
 
 void indent(std::string& out, int depth) { out.append(size_t(depth) * 2, ' '); }
 
+// Releases the nodes of the list last first, the children of each before it (again last first):
+// the reverse of the order a load allocated them in, so the heap gets its memory back from the
+// top down. Released first to last, the frees of a large document keep merging memory that
+// lies between blocks still in use, and glibc's allocator sweeps its fast bins again and again
+// (the release of a 10 MB document took three times its load). A node held elsewhere keeps
+// its children.
+void release_last_first(NodeList& list) {
+  while (!list.empty()) {
+    if (list.back().use_count() == 1) release_last_first(list.back()->children);
+    list.pop_back();
+  }
+}
+
 }  // namespace
 
 std::string escape_value(const std::wstring& value, bool text) {
@@ -183,10 +196,10 @@ Document::Document(const std::string& path) {
   if (!path.empty()) load(path);
 }
 
-Document::~Document() = default;
+Document::~Document() { release_last_first(nodes_); }
 
 bool Document::load(const std::string& path) {
-  nodes_.clear();
+  release_last_first(nodes_);
   encoding_ = kEncodingPlain;
   complete_ = false;
   if (path.empty()) return false;

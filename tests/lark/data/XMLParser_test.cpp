@@ -104,6 +104,23 @@ TEST(XMLParser, TokenizesTagsTextsAndInstructions) {
       {"<a/>tail", "<a> </a> !Unexpected End of File@1"},
       {"<!-- open", "!Unexpected End of File@1"},
       {"<a>\r\n\r\n</b>", "<a> !End 'b' Doesn't Match Start 'a'@3"},
+      // Elements of one kind after another: each has its own attributes, whether its names are
+      // those of the element before (in any order), fewer, more, other or given twice.
+      {"<r><a x=\"1\" y=\"2\"/><a x=\"3\" y=\"4\"/><a y=\"5\" x=\"6\"/><b x=\"7\"/>"
+       "<a x=\"9\" y=\"1&amp;0\" z=\"11\"/><a x=\"12\" y=\"13\" z=\"14\"></a><a x=\"15\"/>"
+       "<c p&amp;q=\"1\"/><c p&amp;q=\"2\"/><a x=\"16\" x=\"17\"/><d/><d>t</d><a w=\"18\" "
+       "y=\"19\"/>"
+       "</r>",
+       "<r> <a x=[1] y=[2]> </a> <a x=[3] y=[4]> </a> <a x=[6] y=[5]> </a> <b x=[7]> </b> "
+       "<a x=[9] y=[1&0] z=[11]> </a> <a x=[12] y=[13] z=[14]> </a> <a x=[15]> </a> "
+       "<c p&q=[1]> </c> <c p&q=[2]> </c> <a x=[17]> </a> <d> </d> <d> 't' </d> "
+       "<a w=[18] y=[19]> </a> </r>"},
+      {"<r><a x=\"1\" y=\"2\"/><a w=\"3\" y=\"4\"/><a w=\"5\" z=\"6\"/><a z=\"7\" zz=\"8\"/></r>",
+       "<r> <a x=[1] y=[2]> </a> <a w=[3] y=[4]> </a> <a w=[5] z=[6]> </a> <a z=[7] zz=[8]> </a> "
+       "</r>"},
+      {"<r><a x=\"1\"/><a x = \"2\"/><a x=\"3\"/><b x=\"4\">t<c/></b><b x=\"5\"/></r>",
+       "<r> <a x=[1]> </a> <a x=[2]> </a> <a x=[3]> </a> <b x=[4]> 't' <c> </c> </b> <b x=[5]> "
+       "</b> </r>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.xml), c.elements) << c.xml;
 }
@@ -261,6 +278,7 @@ TEST(XMLParser, PiecesReadTheSameAcrossTheEndOfABlock) {
       "<a/><b />",
       "<a x=\"caf\xC3\xA9\"/>",
       "<a x=\"1\"",
+      "<a x=\"1\" y=\"2\"/><a y=\"3\" x=\"4\"/><a x=\"5\"/><a x=\"6\" z=\"&amp;\"/>",
   };
   TempDir dir;
   auto parse = [&](const std::string& bytes) {

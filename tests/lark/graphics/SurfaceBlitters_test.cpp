@@ -60,6 +60,75 @@ TEST_F(SurfaceBlitterTest, BlendEdgeValues) {
   }
 }
 
+// The premultiplied white blit as the pixel walk does it: the source's run table read run by
+// run, a run whose first word is transparent skipped, an opaque one copied, every pixel of the
+// others blended with its own alpha.
+uint32_t WalkBlend(const dd::PixelFormat& format, uint32_t d, uint32_t p) {
+  const uint32_t alpha = p >> 24;
+  if (format.bits == 32)
+    return p + ((((d & 0xFF00FF) * (256 - alpha)) >> 8) & 0xFF00FF) +
+           ((((d & 0xFF00) * (256 - alpha)) >> 8) & 0xFF00);
+  const uint32_t k = format.green_mask == 0x7E0 ? kSpread565 : kSpread555;
+  const uint32_t m = ((Spread(d, k) * ((256 - alpha) >> 3)) >> 5) & k;
+  return (Fold(m) + p) & 0xFFFF;
+}
+
+TEST_F(SurfaceBlitterTest, PremultipliedBlitGivesThePixelWalksResults) {
+  // Rows of runs of random kinds and lengths: transparent, opaque, translucent with random
+  // alphas (0 and 255 among them), a translucent pixel alone; widths that leave every remainder
+  // of the wide registers, one longer than a run table entry holds (255). The blit starts at an
+  // odd place of an odd sub-rectangle of the source.
+  const dd::PixelFormat formats[] = {k565, dd::PixelFormat::rgb555(), k32};
+  vorna::srand(7);
+  auto random = [](uint32_t n) { return uint32_t(vorna::rand()) % n; };
+  for (const dd::PixelFormat& format : formats) {
+    for (const int width : {1, 7, 9, 31, 40, 300}) {
+      SCOPED_TRACE(testing::Message() << format.bits << "-bit " << std::hex << format.green_mask
+                                      << std::dec << ", width " << width);
+      ASSERT_EQ(Start(format, true, 320, 48), 0);
+      const int w = width + 3, h = 5;
+      std::vector<uint32_t> pixels;
+      while (pixels.size() < size_t(w * h)) {
+        const uint32_t kind = random(4), length = 1 + random(kind == 3 ? 1 : 40);
+        for (uint32_t i = 0; i < length; ++i) {
+          const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : random(256);
+          pixels.push_back(alpha << 24 | (uint32_t(vorna::rand()) << 9 ^ uint32_t(vorna::rand())));
+        }
+      }
+      pixels.resize(size_t(w * h));
+      auto source = Source(w, h, pixels);
+      std::vector<uint32_t> before(size_t(320 * 4));
+      for (uint32_t& v : before)
+        v = (uint32_t(vorna::rand()) << 17 ^ uint32_t(vorna::rand())) &
+            (format.bits == 32 ? ~0u : 0xFFFFu);
+      auto dest = Surface(320, 4, before);
+      const Rect src(2, 1, width, 3);
+      dest->NormalBlt(source.get(), 5, 1, src, kWhite);
+
+      const uint32_t* native = source->GetPremultipliedNativeBits(display);
+      const uint8_t* runs = source->GetAlphaRunLengths();
+      std::vector<uint32_t> expected = before;
+      for (int row = 0; row < src.mHeight; ++row) {
+        const size_t base = size_t(src.mY + row) * size_t(w) + size_t(src.mX);
+        for (int i = 0; i < src.mWidth;) {
+          const int run = std::min<int>(src.mWidth - i, std::max<int>(runs[base + size_t(i)], 1));
+          const uint32_t first = native[base + size_t(i)] >> 24;
+          for (int k = i; k < i + run && first != 0; ++k) {
+            uint32_t& out = expected[size_t((1 + row) * 320 + 5 + k)];
+            const uint32_t p = native[base + size_t(k)];
+            out = first == 255 ? p : WalkBlend(format, out, p);
+            if (format.bits == 16) out &= 0xFFFF;
+          }
+          i += run;
+        }
+      }
+      for (int py = 0; py < 4; ++py)
+        for (int px = 0; px < 320; ++px)
+          ASSERT_EQ(At(*dest, px, py), expected[size_t(py * 320 + px)]) << px << ", " << py;
+    }
+  }
+}
+
 TEST_F(SurfaceBlitterTest, AdditiveAndMultiplyEdgeValues) {
   ASSERT_EQ(Start(k565), 0);
   // 0xFF7B7C7B converts to 0x7BEF.

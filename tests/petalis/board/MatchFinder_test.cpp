@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "petalis/board/CellLocks.h"
 #include "support/petalis/board/BoardText.h"
+#include "vorna/Random.h"
 
 namespace {
 
@@ -141,6 +143,61 @@ TEST(MergeRuns, JoinsRunsConnectedThroughSharedCells) {
     CellSets runs = c.runs;
     merge_runs(runs);
     EXPECT_EQ(runs, c.expected) << c.why;
+  }
+}
+
+// The merge as it was first written: join set i with the first other set sharing a position,
+// then start again from the first set, until no two sets share. Slow, but plainly right.
+CellSets merged_by_restarting(const CellSets& runs) {
+  std::vector<CellSet> sets(runs.begin(), runs.end());
+  size_t i = 0;
+  while (i < sets.size()) {
+    size_t j = 0;
+    for (; j < sets.size(); ++j) {
+      if (j == i) continue;
+      const bool shares = std::any_of(sets[j].begin(), sets[j].end(),
+                                      [&](const CellIndex& p) { return sets[i].count(p) > 0; });
+      if (shares) break;
+    }
+    if (j == sets.size()) {
+      ++i;
+      continue;
+    }
+    sets[i].insert(sets[j].begin(), sets[j].end());
+    sets.erase(sets.begin() + std::ptrdiff_t(j));
+    i = 0;
+  }
+  return CellSets(sets.begin(), sets.end());
+}
+
+TEST(MergeRuns, GivesTheCombinationsOfTheRestartingMergeOnRandomBoards) {
+  // Boards of a few kinds at random, every place pending: from a handful of runs to long
+  // chains and meshes of hundreds.
+  const struct {
+    int width, height, kinds;
+  } boards[] = {{5, 4, 2}, {12, 10, 3}, {12, 10, 5}, {20, 7, 2}, {30, 30, 3}, {9, 25, 4}};
+  vorna::srand(11);
+  bool joined = false;  // the boards hold runs that share cells
+  for (const auto& b : boards) {
+    for (int round = 0; round < 4; ++round) {
+      Board board;
+      board.resize(b.width, b.height);
+      for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x)
+          board.at(x, y).set_kind(CellType(vorna::rand() % b.kinds));
+      }
+      MatchFinder finder(board);
+      for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) finder.add({x, y});
+      }
+      CellSets runs;
+      finder.find(runs);
+      const CellSets expected = merged_by_restarting(runs);
+      joined = joined || expected.size() < runs.size();
+      merge_runs(runs);
+      EXPECT_EQ(runs, expected) << b.width << "x" << b.height << ", " << b.kinds << " kinds, round "
+                                << round;
+    }
   }
 }
 

@@ -91,6 +91,31 @@ TEST(Document, FindsOrCreatesNodesByPath) {
   EXPECT_EQ(Dump(doc.nodes()), "a(bbc(d))");
 }
 
+TEST(Document, NodesKeptElsewhereOutliveTheDocumentWhole) {
+  // The document releases its tree when it goes or loads again; a node someone still holds
+  // keeps its text, attributes and children, down to the last level.
+  TempDir dir;
+  const std::string path =
+      dir.write("t.xml", "<r><a x=\"1\"><b y=\"2\"><c>deep</c></b><b/></a><d/></r><s/>");
+  NodePtr a, c;
+  {
+    Document doc(path);
+    a = doc.find_node("r/a");
+    c = doc.find_node("r/a/b/c");
+    ASSERT_TRUE(a && c);
+    ASSERT_TRUE(doc.load(path));  // the first tree goes while a and c are held
+    EXPECT_NE(doc.find_node("r/a"), a);
+  }
+  ASSERT_EQ(a->children.size(), 2u);
+  EXPECT_EQ(a->find_attribute("x")->value(), L"1");
+  const NodePtr& b = a->children[0];
+  ASSERT_EQ(b->children.size(), 1u);
+  EXPECT_EQ(b->children[0], c);
+  EXPECT_EQ(b->find_attribute("y")->value(), L"2");
+  EXPECT_EQ(c->value, L"deep");
+  EXPECT_TRUE(a->children[1]->children.empty());
+}
+
 TEST(Document, SetAttributeKeepsAnExistingValue) {
   Document doc;
   std::wstring value = L"unchanged";

@@ -1,0 +1,109 @@
+// The wide textured-alpha span of WideSpans.h. Only the functions of this file are compiled for
+// AVX2 (a target attribute on each, given by the region below; the file takes the program's
+// flags), and they run only where the processor has it.
+#include "lark/raster/WideSpans.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LARK_RASTER_WIDE 1
+#else
+#define LARK_RASTER_WIDE 0
+#endif
+
+#if LARK_RASTER_WIDE
+#include <immintrin.h>
+
+namespace Lark::TriangleRasteriser::detail {
+
+bool HaveWideSpans() { return __builtin_cpu_supports("avx2"); }
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+
+// Over a destination pixel of alpha da (its coverage with the source is 256) each channel is
+// (((d da) >> 8) (256 - sa)) >> 8 plus (c sa) >> 8, in 16-bit lanes.
+__m256i Blended(__m256i d, __m256i c) {
+  const __m256i dAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(d, 0xFF), 0xFF);
+  const __m256i sAlpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+  const __m256i kept = _mm256_srli_epi16(_mm256_mullo_epi16(d, dAlpha), 8);
+  const __m256i under = _mm256_srli_epi16(
+      _mm256_mullo_epi16(kept, _mm256_sub_epi16(_mm256_set1_epi16(256), sAlpha)), 8);
+  return _mm256_add_epi16(under, _mm256_srli_epi16(_mm256_mullo_epi16(c, sAlpha), 8));
+}
+
+}  // namespace
+
+int32_t TexturedAlphaSpanWide(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
+                              uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(int(du)), lanes));
+  __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)),
+                                _mm256_mullo_epi32(_mm256_set1_epi32(int(dv)), lanes));
+  const __m256i stepU = _mm256_set1_epi32(int(du * 8)), stepV = _mm256_set1_epi32(int(dv * 8));
+  const __m256i rowLength = _mm256_set1_epi32(width);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i c256 = _mm256_set1_epi32(256);
+  int32_t done = 0;
+  for (; done + 8 <= count; done += 8, p += 32) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), rowLength),
+                                           _mm256_srli_epi32(us, 16));
+    // Eight loads: the gather instruction is slower on processors that guard it.
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256i source = _mm256_setr_epi32(
+        int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]]),
+        int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
+    const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i sa = _mm256_srli_epi32(source, 24);
+    const __m256i da = _mm256_srli_epi32(dest, 24);
+    const __m256i skip = _mm256_cmpgt_epi32(_mm256_set1_epi32(9), sa);
+    const __m256i opaque = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
+    const __m256i blend = _mm256_andnot_si256(_mm256_or_si256(skip, opaque), _mm256_set1_epi32(-1));
+    // The coverage is 256 where ((256 - da) (256 - sa)) >> 8 is 0.
+    const __m256i product =
+        _mm256_mullo_epi16(_mm256_sub_epi32(c256, da), _mm256_sub_epi32(c256, sa));
+    const __m256i full = _mm256_cmpeq_epi32(_mm256_srli_epi32(product, 8), zero);
+    if (_mm256_movemask_epi8(_mm256_andnot_si256(full, blend)) != 0) break;
+    const __m256i mixed = _mm256_or_si256(
+        _mm256_packus_epi16(
+            Blended(_mm256_unpacklo_epi8(dest, zero), _mm256_unpacklo_epi8(source, zero)),
+            Blended(_mm256_unpackhi_epi8(dest, zero), _mm256_unpackhi_epi8(source, zero))),
+        alphaMask);
+    const __m256i shown =
+        _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(source, alphaMask)),
+                        _mm256_andnot_si256(opaque, mixed));
+    const __m256i out =
+        _mm256_or_si256(_mm256_and_si256(skip, dest), _mm256_andnot_si256(skip, shown));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    us = _mm256_add_epi32(us, stepU);
+    vs = _mm256_add_epi32(vs, stepV);
+  }
+  return done;
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+}  // namespace Lark::TriangleRasteriser::detail
+
+#else
+
+namespace Lark::TriangleRasteriser::detail {
+bool HaveWideSpans() { return false; }
+int32_t TexturedAlphaSpanWide(uint8_t*, int32_t, const uint32_t*, int32_t, uint32_t, uint32_t,
+                              uint32_t, uint32_t) {
+  return 0;
+}
+}  // namespace Lark::TriangleRasteriser::detail
+
+#endif

@@ -1,0 +1,20 @@
+#pragma once
+// The point-sampled, unmodulated textured-alpha span into 0x8888 in the 256-bit registers of
+// AVX2, eight pixels at a time, for processors that have them (WideSpans.cpp). It gives what
+// the members' four-at-a-time span gives, pixel for pixel.
+#include <cstdint>
+
+namespace Lark::TriangleRasteriser::detail {
+
+// Whether the processor runs the wide span.
+bool HaveWideSpans();
+
+// Draws whole groups of eight of the `count` pixels from p on, the texel of pixel k at column
+// (u + k du) >> 16 and row (v + k dv) >> 16 (arithmetic modulo 2^32), each known to lie inside
+// the texture, whose texel indices fit 31 bits. Stops before the first group with a pixel to
+// blend over a destination pixel that is not (nearly) opaque, which the pixel formulas draw.
+// Returns the pixels drawn.
+int32_t TexturedAlphaSpanWide(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
+                              uint32_t u, uint32_t v, uint32_t du, uint32_t dv);
+
+}  // namespace Lark::TriangleRasteriser::detail
