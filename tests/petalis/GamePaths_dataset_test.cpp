@@ -17,6 +17,7 @@
 #include "lark/LarkAppBase.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
+#include "lark/graphics/Image.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
@@ -339,6 +340,42 @@ TEST_F(DataSetSkin, EveryAnimationTheCodeLoadsResolves) {
     }
   }
   EXPECT_TRUE(missing.empty()) << "animations that do not load:" << listed(missing);
+}
+
+// Pictures that fill a place have its size: the logo fader stretches a logo over the window,
+// so a smaller logo shows stretched out of shape; a list box's picture is cut at its box.
+TEST_F(DataSetSkin, PicturesHaveTheSizeOfThePlaceTheyFill) {
+  std::vector<std::string> wrong;
+  for (const char* key : {"root/logo/publisher_large", "root/logo/publisher2_large",
+                          "root/logo/developer_large", "root/loading/background",
+                          "root/main_menu/background"}) {
+    Lark::Image* image = tindra::skin()->find_image(key);
+    if (image == nullptr) {
+      wrong.push_back(std::string(key) + " (no picture)");
+    } else if (image->GetWidth() != 800 || image->GetHeight() != 600) {
+      wrong.push_back(std::string(key) + " (" + std::to_string(image->GetWidth()) + " x " +
+                      std::to_string(image->GetHeight()) + ")");
+    }
+  }
+  // A list box draws its picture at its corner, uncut and unstretched: the picture has the
+  // box's size.
+  for (const char* box : {"root/select_user/list_box"}) {
+    const std::string key = std::string(box) + "/background";
+    const math::Dimensions2<int> size = tindra::skin()->get_dimensions(box);
+    Lark::Image* image = tindra::skin()->find_image(key);
+    if (image == nullptr || image->GetWidth() != size.width || image->GetHeight() != size.height)
+      wrong.push_back(key + " (not the box's " + std::to_string(size.width) + " x " +
+                      std::to_string(size.height) + ")");
+  }
+  // The logo screen finds its pictures by the keys' paths.
+  for (const char* key : {"root/logo/publisher_large", "root/logo/publisher2_large",
+                          "root/logo/developer_large"}) {
+    std::string path;
+    if (!tindra::skin()->try_get_string(key, "path", path) ||
+        !packed(tindra::skin()->get_path(key)))
+      wrong.push_back(std::string(key) + " (no packed file at its path)");
+  }
+  EXPECT_TRUE(wrong.empty()) << "pictures of another size than their place:" << listed(wrong);
 }
 
 TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {

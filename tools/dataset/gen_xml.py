@@ -112,7 +112,7 @@ FONT_KEYS = {
     "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
     "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "text",
     "select_user/list_box/font": "text", "highscores/list_box/font": "text",
-    "new_user/edit/font": "header", "gathered_flowers_control/font": "digits",
+    "new_user/edit/font": "text", "gathered_flowers_control/font": "digits",
     "dead_limit_control/font": "digits", "levels/fairy/time/font": "digits",
     "levels/shoot_flowers/time/font": "digits", "levels/survival/time/font": "digits",
     "remove_spec_cell_progress/font": "small", "global_map/font": "button",

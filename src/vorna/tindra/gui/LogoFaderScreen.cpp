@@ -24,6 +24,9 @@ math::Dimensions2<int> window_dimensions() {
 }
 
 constexpr float kTimeTolerance = 1e-4f;
+// Calculations without a draw in between after which the fader stops: the application draws
+// at least once every ten update steps while its window shows.
+constexpr int kStepsWithoutDraw = 10;
 
 int alpha_byte(float alpha) {
   return static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -121,6 +124,7 @@ struct LogoFaderScreen::Impl {
   float fade_time = 2.0f;
   float remaining = 0.0f;
   bool drawn = true;
+  int steps_since_draw = 0;
   Phase phase = not_started;
   bool skippable = true;
   float time_step = 0.032f;
@@ -184,9 +188,15 @@ void LogoFaderScreen::on_calculate() {
     if (d.completion) d.completion();
     return;
   }
-  // Time moves only after a draw: while the window does not draw, the fader waits.
-  if (!d.drawn) return;
-  d.drawn = false;
+  // Time runs on the update steps while the window draws: a slow window shows fewer frames of
+  // the fade, not a longer fade. Before the first draw, and while nothing is drawn for a run of
+  // steps, the fader waits.
+  if (d.drawn) {
+    d.drawn = false;
+    d.steps_since_draw = 0;
+  } else if (d.phase == not_started || ++d.steps_since_draw >= kStepsWithoutDraw) {
+    return;
+  }
   if (d.phase == not_started) {
     d.phase = fading_in;
     d.remaining = d.fade_time;
@@ -219,16 +229,19 @@ void LogoFaderScreen::advance() {
   // A phase ends once its time is used up; the steps summed in floats may leave a trace of
   // time that is no step's worth (2 s in steps of 0.01 leaves about 1e-6).
   if (d.logos.empty() || d.remaining > kTimeTolerance) return;
+  // The steps run since the phase ended (several when the window draws slowly) count in the
+  // next phase, so the whole sequence keeps its length.
+  const float overrun = std::min(d.remaining, 0.0f);
   switch (d.phase) {
     case fading_in: {
       const float hold = d.logos.front()->hold_time(*this);
       d.phase = holding;
-      d.remaining = hold < 0 ? d.default_hold_time : hold;
+      d.remaining = (hold < 0 ? d.default_hold_time : hold) + overrun;
       break;
     }
     case holding:
       d.phase = fading_out;
-      d.remaining = d.fade_time;
+      d.remaining = d.fade_time + overrun;
       break;
     case fading_out:
       d.logos.pop_front();
@@ -237,7 +250,7 @@ void LogoFaderScreen::advance() {
         if (d.completion) d.completion();
       } else {
         d.phase = fading_in;
-        d.remaining = d.fade_time;
+        d.remaining = d.fade_time + overrun;
       }
       break;
     case not_started: break;
