@@ -346,9 +346,9 @@ TEST_F(DataSetSkin, EveryAnimationTheCodeLoadsResolves) {
 // so a smaller logo shows stretched out of shape; a list box's picture is cut at its box.
 TEST_F(DataSetSkin, PicturesHaveTheSizeOfThePlaceTheyFill) {
   std::vector<std::string> wrong;
-  for (const char* key : {"root/logo/publisher_large", "root/logo/publisher2_large",
-                          "root/logo/developer_large", "root/loading/background",
-                          "root/main_menu/background"}) {
+  for (const char* key :
+       {"root/logo/publisher_large", "root/logo/publisher2_large", "root/logo/developer_large",
+        "root/loading/background", "root/main_menu/background"}) {
     Lark::Image* image = tindra::skin()->find_image(key);
     if (image == nullptr) {
       wrong.push_back(std::string(key) + " (no picture)");
@@ -368,8 +368,8 @@ TEST_F(DataSetSkin, PicturesHaveTheSizeOfThePlaceTheyFill) {
                       std::to_string(size.height) + ")");
   }
   // The logo screen finds its pictures by the keys' paths.
-  for (const char* key : {"root/logo/publisher_large", "root/logo/publisher2_large",
-                          "root/logo/developer_large"}) {
+  for (const char* key :
+       {"root/logo/publisher_large", "root/logo/publisher2_large", "root/logo/developer_large"}) {
     std::string path;
     if (!tindra::skin()->try_get_string(key, "path", path) ||
         !packed(tindra::skin()->get_path(key)))
