@@ -12,6 +12,7 @@
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/a3d/LoadAnimation.h"
 #include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/DrawPacedSteps.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::tindra {
@@ -24,9 +25,6 @@ math::Dimensions2<int> window_dimensions() {
 }
 
 constexpr float kTimeTolerance = 1e-4f;
-// Calculations without a draw in between after which the fader stops: the application draws
-// at least once every ten update steps while its window shows.
-constexpr int kStepsWithoutDraw = 10;
 
 int alpha_byte(float alpha) {
   return static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -123,8 +121,7 @@ struct LogoFaderScreen::Impl {
   float default_hold_time = 2.0f;
   float fade_time = 2.0f;
   float remaining = 0.0f;
-  bool drawn = true;
-  int steps_since_draw = 0;
+  DrawPacedSteps clock{true};
   Phase phase = not_started;
   bool skippable = true;
   float time_step = 0.032f;
@@ -191,12 +188,7 @@ void LogoFaderScreen::on_calculate() {
   // Time runs on the update steps while the window draws: a slow window shows fewer frames of
   // the fade, not a longer fade. Before the first draw, and while nothing is drawn for a run of
   // steps, the fader waits.
-  if (d.drawn) {
-    d.drawn = false;
-    d.steps_since_draw = 0;
-  } else if (d.phase == not_started || ++d.steps_since_draw >= kStepsWithoutDraw) {
-    return;
-  }
+  if (!d.clock.step()) return;
   if (d.phase == not_started) {
     d.phase = fading_in;
     d.remaining = d.fade_time;
@@ -209,7 +201,7 @@ void LogoFaderScreen::on_calculate() {
 
 void LogoFaderScreen::draw(Lark::Graphics* g) {
   Impl& d = *impl_;
-  d.drawn = true;
+  d.clock.on_draw();
   if (g != nullptr) g->DrawImage(&d.background, 0, 0);
   if (d.phase == not_started || d.logos.empty()) return;
   float alpha = 1.0f;
