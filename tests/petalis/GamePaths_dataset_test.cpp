@@ -17,6 +17,7 @@
 #include "lark/LarkAppBase.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
+#include "lark/fonts/Font.h"
 #include "lark/graphics/Image.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
@@ -376,6 +377,25 @@ TEST_F(DataSetSkin, PicturesHaveTheSizeOfThePlaceTheyFill) {
       wrong.push_back(std::string(key) + " (no packed file at its path)");
   }
   EXPECT_TRUE(wrong.empty()) << "pictures of another size than their place:" << listed(wrong);
+}
+
+// The fonts that show a player's name have the letters players type beyond ASCII: the name
+// field takes only characters its font can draw.
+TEST_F(DataSetSkin, FontsShowingPlayersNamesHaveTheirLetters) {
+  const std::wstring letters = L"\u00e9\u00eb\u00f8\u00d1\u00df\u0142\u017c\u0152\u0161";
+  std::vector<std::string> missing;
+  for (const char* id : {"root/new_user/edit/font", "root/select_user/list_box/font",
+                         "root/highscores/font", "FONT_BUTTON", "FONT_TEXT"}) {
+    Lark::Font* font = tindra::skin()->find_font(id);
+    if (font == nullptr) {
+      missing.push_back(std::string(id) + " (no font)");
+      continue;
+    }
+    for (const wchar_t letter : letters)
+      if (font->GlyphWidth(letter) <= 0)
+        missing.push_back(std::string(id) + " U+" + std::to_string(unsigned(letter)));
+  }
+  EXPECT_TRUE(missing.empty()) << "letters without a glyph:" << listed(missing);
 }
 
 TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
