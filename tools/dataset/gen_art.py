@@ -359,7 +359,15 @@ def paint_cursor(kind, seed):
         pts = [(2, 2), (2, 24), (8, 18), (13, 28), (17, 26), (12, 17), (20, 17)]
         d.polygon([(x * SS, y * SS) for x, y in pts], fill=(255, 250, 235, 255),
                   outline=(60, 40, 20, 255), width=SS * 2)
-        d.ellipse([20 * SS, 2 * SS, 30 * SS, 12 * SS], fill=(245, 120, 180, 255))
+        # A small blossom by the tip: five petals round a golden heart.
+        cx, cy = 24.5, 7.5
+        for k in range(5):
+            a = 2 * math.pi * k / 5 - math.pi / 2
+            px, py = cx + 3.4 * math.cos(a), cy + 3.4 * math.sin(a)
+            d.ellipse([(px - 2.6) * SS, (py - 2.6) * SS, (px + 2.6) * SS, (py + 2.6) * SS],
+                      fill=(245, 120, 180, 255), outline=(150, 50, 100, 255), width=SS // 2)
+        d.ellipse([(cx - 1.8) * SS, (cy - 1.8) * SS, (cx + 1.8) * SS, (cy + 1.8) * SS],
+                  fill=(250, 215, 80, 255))
     else:
         d.rounded_rectangle([8 * SS, 12 * SS, 24 * SS, 30 * SS], 4 * SS, fill=(255, 225, 190, 255),
                             outline=(90, 60, 30, 255), width=SS * 2)

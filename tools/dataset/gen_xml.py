@@ -411,7 +411,7 @@ def game_screens_layout(root):
     root.at("game_over", row_height="34", col_0_width="240", col_1_width="120")
     root.at("game_over/ok", position="150; 316", **button)
     # Options: the texts, the two slide bars' rectangles, the three check boxes, OK and Cancel.
-    root.at("options", title_pos="200; 16", music_volume_text_pos="40; 80",
+    root.at("options", title_pos="192; 26", music_volume_text_pos="40; 80",
             sound_volume_text_pos="40; 130", full_screen_text_pos="90; 186",
             full_screen_text_dim="360; 0", text_3d_acc_pos="90; 231", text_3d_acc_dim="360; 0",
             custom_cursor_text_pos="90; 276", custom_cursor_text_dim="360; 0",
