@@ -268,11 +268,11 @@ def paint_cover(cover, size, seed):
 
 # ------------------------------------------------------------------ controls and frames
 
-def paint_panel(size, colour, alpha, seed):
+def paint_panel(size, colour, alpha, seed, radius=None):
     w, h = size
     img = canvas(w, h)
     d = ImageDraw.Draw(img)
-    rad = min(w, h) * SS // 5
+    rad = min(w, h) * SS // 5 if radius is None else radius * SS
     d.rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], rad, fill=rgba(colour, alpha),
                         outline=rgba(mix(colour, (40, 25, 10), 0.5), min(255, alpha + 40)),
                         width=SS * 2)
@@ -852,7 +852,7 @@ def paint(pic, seed):
     if p == "cover":
         return paint_cover(a["cover"], a["size"], seed)
     if p == "panel":
-        return paint_panel(a["size"], a["colour"], a["alpha"], seed)
+        return paint_panel(a["size"], a["colour"], a["alpha"], seed, a.get("radius"))
     if p == "frame_piece":
         return paint_frame_piece(a["piece"], seed)
     if p == "board_frame":
