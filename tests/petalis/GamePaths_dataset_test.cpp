@@ -398,6 +398,40 @@ TEST_F(DataSetSkin, FontsShowingPlayersNamesHaveTheirLetters) {
   EXPECT_TRUE(missing.empty()) << "letters without a glyph:" << listed(missing);
 }
 
+// The pop-ups of the menus place their texts and buttons in their panel's own coordinates:
+// every one is a real area inside the panel (a text area left empty wraps a message one letter
+// to a line).
+TEST_F(DataSetSkin, PopUpsKeepTheirTextsAndButtonsInsideTheirPanel) {
+  struct Case {
+    const char* panel;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"root/message_screen", {"/text", "/ok", "/yes", "/no"}},
+      {"root/menu_exit", {"/text", "/exit", "/logoff", "/cancel"}},
+      {"root/new_user", {"/edit", "/ok", "/cancel"}},
+      {"root/select_user", {"/list_box", "/ok", "/new", "/delete"}},
+      {"root/highscores", {"/ok"}},
+      {"root/options", {"/ok", "/cancel"}},
+  };
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> wrong;
+  for (const Case& c : cases) {
+    const math::Dimensions2<int> panel = skin->get_dimensions(c.panel);
+    for (const char* part : c.parts) {
+      const std::string key = std::string(c.panel) + part;
+      const math::Point2<int> at = skin->get_position(key);
+      const math::Dimensions2<int> size = skin->get_dimensions(key);
+      if (size.width <= 0 || size.height <= 0 || at.x < 0 || at.y < 0 ||
+          at.x + size.width > panel.width || at.y + size.height > panel.height)
+        wrong.push_back(key + " at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                        " size " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height));
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << "parts outside their panel or without an area:" << listed(wrong);
+}
+
 TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {
   tindra::Skin* skin = tindra::skin();
   std::vector<std::string> missing;

@@ -193,6 +193,14 @@ def menus_layout(root):
         root.at("menu_exit/" + name, position="150; %d" % (150 + 60 * i), dimensions="200; 44",
                 button_style="root/button_styles/normal", align="center",
                 auto_resize_by_content="false")
+    # The message box the main menu and the player screens open (locked survival, deleting a
+    # player): its text area and buttons in the panel's own coordinates.
+    root.at("message_screen/text", position="40; 50", dimensions="420; 220",
+            color="255; 255; 255; 255")
+    for name, x in [("ok", 175), ("yes", 70), ("no", 280)]:
+        root.at("message_screen/" + name, position="%d; 300" % x, dimensions="150; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
     base = "adventure_complete_screen"
     root.at(base, row_height="34", col_0_width="220", col_1_width="110")
     root.at(base + "/header_1", position="400; 110")
