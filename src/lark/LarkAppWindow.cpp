@@ -295,8 +295,16 @@ intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uin
         UpdateWindowFrame();
         const int width = lparam_x(lparam);
         const int height = lparam_y(lparam);
-        if (width >= 1 && height >= 1)
-          mWidgetManager->SetMouseMapping(mWidgetManager->mDestRect, Rect(0, 0, width, height));
+        // The frame shows in the client keeping its shape (black bars round it when the
+        // client is larger, full screen), and the pointer maps back through the same place.
+        if (width >= 1 && height >= 1) {
+          platform::WindowRect shown = platform::fit_keeping_shape(
+              mWidgetManager->mWidth, mWidgetManager->mHeight, width, height);
+          if (shown.width < 1 || shown.height < 1)
+            shown = platform::WindowRect{0, 0, width, height};
+          mWidgetManager->SetMouseMapping(mWidgetManager->mDestRect,
+                                          Rect(shown.x, shown.y, shown.width, shown.height));
+        }
         // A change of the minimised state reaches the loop like the input does.
         if ((wparam == SIZE_MINIMIZED) != mMinimized)
           mDeferredMessages.push_back(Message{window, message, wparam, lparam});

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/Window.h"
+
 namespace platform::gpu {
 
 namespace {
@@ -881,14 +883,27 @@ Result Device::present() {
   ++presents_;
   Impl& impl = *impl_;
   if (impl.sdl_context != nullptr) {
-    // The frame is kept top-down; the window's rows run bottom-up.
+    // The frame is kept top-down; the window's rows run bottom-up. A window larger than the
+    // frame (full screen) shows it keeping its shape, centred between black bars.
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(params_.window, &w, &h);
+    const WindowRect fit = fit_keeping_shape(static_cast<int>(impl.back_width),
+                                             static_cast<int>(impl.back_height), w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl.back_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (fit.width != w || fit.height != h) {
+      GLfloat colour[4] = {0, 0, 0, 0};
+      glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+      const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glClearColor(colour[0], colour[1], colour[2], colour[3]);
+      if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
     glBlitFramebuffer(0, 0, static_cast<GLint>(impl.back_width),
-                      static_cast<GLint>(impl.back_height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      static_cast<GLint>(impl.back_height), fit.x, h - fit.y, fit.x + fit.width,
+                      h - fit.y - fit.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(params_.window);
     if (present_sink_) {
       read_back_buffer(&last_presented_);

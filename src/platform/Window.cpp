@@ -440,6 +440,22 @@ bool Window::apply_class_icon() {
   return true;
 }
 
+WindowRect fit_keeping_shape(int width, int height, int out_width, int out_height) {
+  if (width <= 0 || height <= 0 || out_width <= 0 || out_height <= 0) return {};
+  // The larger scale that fits, in integers: out_width / width against out_height / height.
+  WindowRect fit;
+  if (int64_t(out_width) * height <= int64_t(out_height) * width) {
+    fit.width = out_width;
+    fit.height = int(int64_t(height) * out_width / width);
+  } else {
+    fit.height = out_height;
+    fit.width = int(int64_t(width) * out_height / height);
+  }
+  fit.x = (out_width - fit.width) / 2;
+  fit.y = (out_height - fit.height) / 2;
+  return fit;
+}
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options) {
   WindowSystem& system = WindowSystem::get();
   std::unique_ptr<Window> window(new Window);
@@ -612,10 +628,8 @@ bool Window::present(const uint32_t* pixels, int width, int height, int pitch_by
   } else {
     // Full screen: the picture keeps its shape, centred, with black bars.
     SDL_FillRect(target, nullptr, 0);
-    const double scale = std::min(double(target->w) / width, double(target->h) / height);
-    SDL_Rect dest{0, 0, int(width * scale), int(height * scale)};
-    dest.x = (target->w - dest.w) / 2;
-    dest.y = (target->h - dest.h) / 2;
+    const WindowRect fit = fit_keeping_shape(width, height, target->w, target->h);
+    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
     result = SDL_BlitScaled(source, nullptr, target, &dest);
   }
   SDL_FreeSurface(source);

@@ -31,6 +31,11 @@ struct WindowRect {
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
+// Where a picture of width x height shows in an output of out_width x out_height: scaled to
+// the largest size that keeps its shape, centred (black bars fill the rest). A picture of the
+// output's size fills it; an empty picture or output gives an empty rectangle.
+WindowRect fit_keeping_shape(int width, int height, int out_width, int out_height);
+
 struct WindowOptions {
   std::string title;  // UTF-8
   // The outer frame's position on the screen and the client area's size.

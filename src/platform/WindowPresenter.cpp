@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/Window.h"
+
 namespace platform::dd {
 
 namespace {
@@ -93,11 +95,8 @@ void WindowPresenter::present(const Frame& frame) {
   SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
   SDL_Rect dest{0, 0, frame.width, frame.height};
   if (frame.full_screen && outW > 0 && outH > 0) {
-    const double scale = std::min(double(outW) / frame.width, double(outH) / frame.height);
-    dest.w = int(frame.width * scale);
-    dest.h = int(frame.height * scale);
-    dest.x = (outW - dest.w) / 2;
-    dest.y = (outH - dest.h) / 2;
+    const WindowRect fit = fit_keeping_shape(frame.width, frame.height, outW, outH);
+    dest = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
   }
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);

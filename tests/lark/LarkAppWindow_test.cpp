@@ -273,6 +273,35 @@ TEST_F(AppWindowTest, MinimisingMutesAndLosesFocusThroughTheQueue) {
   EXPECT_TRUE(app.mDeferredMessages.empty());
 }
 
+// A client larger than the frame (full screen) shows the frame keeping its shape between bars;
+// the pointer maps back through the same place, so a click lands where the picture shows it.
+TEST_F(AppWindowTest, PointerMapsThroughTheFrameShownKeepingItsShape) {
+  TestApp app;
+  app.Init();
+  Window* w = app.mMainWindow.get();
+  const int width = app.mWidgetManager->mWidth;
+  const int height = app.mWidgetManager->mHeight;
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  struct Case {
+    int client_width, client_height;
+    int x, y;  // in the client
+    int mapped_x, mapped_y;
+  };
+  // A client twice as wide as the frame's shape: the frame shows in the middle half.
+  const Case cases[] = {{width, height, width / 2, height / 3, width / 2, height / 3},
+                        {4 * width, 2 * height, 2 * width, height, width / 2, height / 2},
+                        {4 * width, 2 * height, width, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.client_width) + " x " + std::to_string(c.client_height));
+    app.WindowProc(w, WM_SIZE, SIZE_RESTORED, make_lparam(c.client_width, c.client_height));
+    int x = c.x, y = c.y;
+    app.mWidgetManager->MapMousePosition(x, y);
+    EXPECT_EQ(x, c.mapped_x);
+    EXPECT_EQ(y, c.mapped_y);
+  }
+}
+
 TEST_F(AppWindowTest, ScreenSaverMayStartOnlyOnceLoadingIsDoneInAWindow) {
   struct Case {
     bool acknowledged;

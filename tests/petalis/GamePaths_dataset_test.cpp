@@ -17,6 +17,8 @@
 #include "lark/LarkAppBase.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/Image.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
@@ -339,6 +341,95 @@ TEST_F(DataSetSkin, EveryAnimationTheCodeLoadsResolves) {
     }
   }
   EXPECT_TRUE(missing.empty()) << "animations that do not load:" << listed(missing);
+}
+
+// Pictures that fill a place have its size: the logo fader stretches a logo over the window,
+// so a smaller logo shows stretched out of shape; a list box's picture is cut at its box.
+TEST_F(DataSetSkin, PicturesHaveTheSizeOfThePlaceTheyFill) {
+  std::vector<std::string> wrong;
+  for (const char* key :
+       {"root/logo/publisher_large", "root/logo/publisher2_large", "root/logo/developer_large",
+        "root/loading/background", "root/main_menu/background"}) {
+    Lark::Image* image = tindra::skin()->find_image(key);
+    if (image == nullptr) {
+      wrong.push_back(std::string(key) + " (no picture)");
+    } else if (image->GetWidth() != 800 || image->GetHeight() != 600) {
+      wrong.push_back(std::string(key) + " (" + std::to_string(image->GetWidth()) + " x " +
+                      std::to_string(image->GetHeight()) + ")");
+    }
+  }
+  // A list box draws its picture at its corner, uncut and unstretched: the picture has the
+  // box's size.
+  for (const char* box : {"root/select_user/list_box"}) {
+    const std::string key = std::string(box) + "/background";
+    const math::Dimensions2<int> size = tindra::skin()->get_dimensions(box);
+    Lark::Image* image = tindra::skin()->find_image(key);
+    if (image == nullptr || image->GetWidth() != size.width || image->GetHeight() != size.height)
+      wrong.push_back(key + " (not the box's " + std::to_string(size.width) + " x " +
+                      std::to_string(size.height) + ")");
+  }
+  // The logo screen finds its pictures by the keys' paths.
+  for (const char* key :
+       {"root/logo/publisher_large", "root/logo/publisher2_large", "root/logo/developer_large"}) {
+    std::string path;
+    if (!tindra::skin()->try_get_string(key, "path", path) ||
+        !packed(tindra::skin()->get_path(key)))
+      wrong.push_back(std::string(key) + " (no packed file at its path)");
+  }
+  EXPECT_TRUE(wrong.empty()) << "pictures of another size than their place:" << listed(wrong);
+}
+
+// The fonts that show a player's name have the letters players type beyond ASCII: the name
+// field takes only characters its font can draw.
+TEST_F(DataSetSkin, FontsShowingPlayersNamesHaveTheirLetters) {
+  const std::wstring letters = L"\u00e9\u00eb\u00f8\u00d1\u00df\u0142\u017c\u0152\u0161";
+  std::vector<std::string> missing;
+  for (const char* id : {"root/new_user/edit/font", "root/select_user/list_box/font",
+                         "root/highscores/font", "FONT_BUTTON", "FONT_TEXT"}) {
+    Lark::Font* font = tindra::skin()->find_font(id);
+    if (font == nullptr) {
+      missing.push_back(std::string(id) + " (no font)");
+      continue;
+    }
+    for (const wchar_t letter : letters)
+      if (font->GlyphWidth(letter) <= 0)
+        missing.push_back(std::string(id) + " U+" + std::to_string(unsigned(letter)));
+  }
+  EXPECT_TRUE(missing.empty()) << "letters without a glyph:" << listed(missing);
+}
+
+// The pop-ups of the menus place their texts and buttons in their panel's own coordinates:
+// every one is a real area inside the panel (a text area left empty wraps a message one letter
+// to a line).
+TEST_F(DataSetSkin, PopUpsKeepTheirTextsAndButtonsInsideTheirPanel) {
+  struct Case {
+    const char* panel;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"root/message_screen", {"/text", "/ok", "/yes", "/no"}},
+      {"root/menu_exit", {"/text", "/exit", "/logoff", "/cancel"}},
+      {"root/new_user", {"/edit", "/ok", "/cancel"}},
+      {"root/select_user", {"/list_box", "/ok", "/new", "/delete"}},
+      {"root/highscores", {"/ok"}},
+      {"root/options", {"/ok", "/cancel"}},
+  };
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> wrong;
+  for (const Case& c : cases) {
+    const math::Dimensions2<int> panel = skin->get_dimensions(c.panel);
+    for (const char* part : c.parts) {
+      const std::string key = std::string(c.panel) + part;
+      const math::Point2<int> at = skin->get_position(key);
+      const math::Dimensions2<int> size = skin->get_dimensions(key);
+      if (size.width <= 0 || size.height <= 0 || at.x < 0 || at.y < 0 ||
+          at.x + size.width > panel.width || at.y + size.height > panel.height)
+        wrong.push_back(key + " at " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                        " size " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height));
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << "parts outside their panel or without an area:" << listed(wrong);
 }
 
 TEST_F(DataSetSkin, FontsTextsAndPathsTheCodeReadsResolve) {

@@ -328,4 +328,29 @@ TEST_F(WindowTest, TheClassIconReachesNewWindowsAndExistingOnesOnRequest) {
   EXPECT_FALSE(plain->apply_class_icon());
 }
 
+// A frame shown in a larger output (full screen) keeps its shape, centred between bars.
+TEST(FitKeepingShape, ScalesToTheLargestSizeThatKeepsTheShapeAndCentres) {
+  struct Case {
+    int width, height, out_width, out_height;
+    WindowRect fit;
+  };
+  const Case cases[] = {
+      {800, 600, 800, 600, {0, 0, 800, 600}},        // the same size fills the output
+      {800, 600, 1920, 1080, {240, 0, 1440, 1080}},  // wide screen: bars left and right
+      {800, 600, 1280, 1024, {0, 32, 1280, 960}},    // taller screen: bars above and below
+      {800, 600, 1024, 768, {0, 0, 1024, 768}},      // the same shape, larger
+      {800, 600, 640, 400, {53, 0, 533, 400}},       // smaller outputs scale down
+      {800, 600, 0, 600, {}},                        // nothing to show in
+      {0, 600, 800, 600, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.out_width) + " x " + std::to_string(c.out_height));
+    const WindowRect fit = fit_keeping_shape(c.width, c.height, c.out_width, c.out_height);
+    EXPECT_EQ(fit.x, c.fit.x);
+    EXPECT_EQ(fit.y, c.fit.y);
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+  }
+}
+
 }  // namespace

@@ -167,8 +167,10 @@ def pictures():
             size=(200, 12), colour=(200, 180, 140), alpha=255)
         add("root/options", "root/options/%s/thumb" % bar, "controls/%s_thumb.png" % bar, "gem",
             size=24, colour=(240, 200, 80))
+    # The player list's picture fills the list box the layout gives (260 by 250); its corners
+    # are small, as the lines run to within 4 pixels of its edges.
     add("root/select_user", "root/select_user/list_box/background", "controls/list_box.png",
-        "panel", size=(300, 200), colour=(255, 248, 225), alpha=240)
+        "panel", size=(260, 250), colour=(255, 248, 225), alpha=240, radius=6)
     scroll_bar("root/select_user", "root/select_user/list_box/scrollbar", "controls/users_scroll")
     scroll_bar("root/highscores", "root/highscores/list_box/scrollbar", "controls/scores_scroll")
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")

@@ -268,11 +268,11 @@ def paint_cover(cover, size, seed):
 
 # ------------------------------------------------------------------ controls and frames
 
-def paint_panel(size, colour, alpha, seed):
+def paint_panel(size, colour, alpha, seed, radius=None):
     w, h = size
     img = canvas(w, h)
     d = ImageDraw.Draw(img)
-    rad = min(w, h) * SS // 5
+    rad = min(w, h) * SS // 5 if radius is None else radius * SS
     d.rounded_rectangle([SS, SS, w * SS - SS, h * SS - SS], rad, fill=rgba(colour, alpha),
                         outline=rgba(mix(colour, (40, 25, 10), 0.5), min(255, alpha + 40)),
                         width=SS * 2)
@@ -359,7 +359,15 @@ def paint_cursor(kind, seed):
         pts = [(2, 2), (2, 24), (8, 18), (13, 28), (17, 26), (12, 17), (20, 17)]
         d.polygon([(x * SS, y * SS) for x, y in pts], fill=(255, 250, 235, 255),
                   outline=(60, 40, 20, 255), width=SS * 2)
-        d.ellipse([20 * SS, 2 * SS, 30 * SS, 12 * SS], fill=(245, 120, 180, 255))
+        # A small blossom by the tip: five petals round a golden heart.
+        cx, cy = 24.5, 7.5
+        for k in range(5):
+            a = 2 * math.pi * k / 5 - math.pi / 2
+            px, py = cx + 3.4 * math.cos(a), cy + 3.4 * math.sin(a)
+            d.ellipse([(px - 2.6) * SS, (py - 2.6) * SS, (px + 2.6) * SS, (py + 2.6) * SS],
+                      fill=(245, 120, 180, 255), outline=(150, 50, 100, 255), width=SS // 2)
+        d.ellipse([(cx - 1.8) * SS, (cy - 1.8) * SS, (cx + 1.8) * SS, (cy + 1.8) * SS],
+                  fill=(250, 215, 80, 255))
     else:
         d.rounded_rectangle([8 * SS, 12 * SS, 24 * SS, 30 * SS], 4 * SS, fill=(255, 225, 190, 255),
                             outline=(90, 60, 30, 255), width=SS * 2)
@@ -542,13 +550,52 @@ def paint_location_icon(sky, seed):
     return soft_shadow(down(img, 64, 64), (2, 2), 2, 100)
 
 
+# Logo screens: full-window pictures (the fader shows a logo over the whole window), a dark
+# garden-night ground that the fade from black flows into, a wreath of flowers and the name.
+LOGOS = {
+    "publisher_large": ([("Kestrova", True), ("presents", False)], "star5", (250, 200, 40),
+                        (28, 44, 70)),
+    "publisher2_large": ([("in the garden with", False), ("Vorna Works", True)], "trefoil",
+                         (150, 80, 200), (40, 34, 66)),
+    "developer_large": ([("a game grown by the", False), ("Petalis team", True)], "lotus",
+                        (245, 120, 180), (26, 56, 44)),
+}
+
+
 def paint_logo(name, seed):
-    w, h = 400, 200
-    img = paint_panel((w, h), (250, 240, 220), 255, seed)
-    flower = down(draw_flower("lotus" if "developer" in name else "star5",
-                              (245, 120, 180) if "developer" in name else (250, 200, 40), 96), 96, 96)
-    img.paste(flower, (w // 2 - 48, h // 2 - 48), flower)
-    return img
+    from PIL import ImageFont
+    from gen_fonts import face_path
+    w, h = catalog.SCREEN_W, catalog.SCREEN_H
+    lines, shape, colour, ground = LOGOS[name]
+    # A radial glow from the ground colour at the middle to near black at the corners.
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    r = np.sqrt(((xx - w / 2) / (w * 0.62)) ** 2 + ((yy - h * 0.42) / (h * 0.62)) ** 2)
+    t = np.clip(r, 0, 1)[:, :, None]
+    centre = np.array(mix(ground, (255, 255, 255), 0.12), np.float32)
+    rim = np.array(mix(ground, (0, 0, 0), 0.85), np.float32)
+    rgb = centre * (1 - t) + rim * t
+    img = Image.fromarray(np.dstack([rgb, np.full((h, w), 255.0)]).astype(np.uint8), "RGBA")
+    # The wreath: the eight flowers round the emblem flower.
+    cx, cy, ring = w // 2, int(h * 0.40), 118
+    for i, (_, fshape, fcolour) in enumerate(catalog.FLOWERS):
+        a = 2 * math.pi * i / len(catalog.FLOWERS) - math.pi / 2
+        f = soft_shadow(down(draw_flower(fshape, fcolour, 60), 60, 60), (2, 3), 3, 120)
+        img.alpha_composite(f, (int(cx + ring * math.cos(a)) - f.width // 2,
+                                int(cy + ring * math.sin(a)) - f.height // 2))
+    emblem = soft_shadow(down(draw_flower(shape, colour, 150), 150, 150), (3, 4), 4, 130)
+    img.alpha_composite(emblem, (cx - emblem.width // 2, cy - emblem.height // 2))
+    d = ImageDraw.Draw(img)
+    small = ImageFont.truetype(face_path("DejaVuSans.ttf"), 24)
+    large = ImageFont.truetype(face_path("DejaVuSans-Bold.ttf"), 56)
+    y = int(h * 0.69)
+    for text, big in lines:
+        font = large if big else small
+        tw = d.textlength(text, font=font)
+        d.text(((w - tw) / 2, y), text, font=font,
+               fill=rgba(mix(colour, (255, 255, 255), 0.7) if big else (225, 230, 220)),
+               stroke_width=2 if big else 0, stroke_fill=rgba(mix(ground, (0, 0, 0), 0.6)))
+        y += 72 if big else 38
+    return img.convert("RGB").convert("RGBA")
 
 
 def paint_fairy(i, frames, colour, fly):
@@ -805,7 +852,7 @@ def paint(pic, seed):
     if p == "cover":
         return paint_cover(a["cover"], a["size"], seed)
     if p == "panel":
-        return paint_panel(a["size"], a["colour"], a["alpha"], seed)
+        return paint_panel(a["size"], a["colour"], a["alpha"], seed, a.get("radius"))
     if p == "frame_piece":
         return paint_frame_piece(a["piece"], seed)
     if p == "board_frame":

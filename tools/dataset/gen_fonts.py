@@ -8,7 +8,9 @@ from PIL import Image, ImageDraw, ImageFont
 import catalog
 
 FONT_FOLDERS = ["/usr/share/fonts/truetype/dejavu"]
-CHARS = [chr(c) for c in range(32, 127)]
+# Printable ASCII, Latin-1 and Latin Extended-A: players type their names in their own letters.
+CHARS = ([chr(c) for c in range(32, 127)] + [chr(c) for c in range(0xA1, 0x100) if c != 0xAD] +
+         [chr(c) for c in range(0x100, 0x180)])
 PER_ROW = 16
 
 
@@ -94,5 +96,6 @@ def generate(tree):
         sheet, rects, offsets, widths, ascent, size = render(fid, face, size, look, colour)
         sheet.save(os.path.join(folder, name + ".png"), "PNG", compress_level=9)
         with open(os.path.join(folder, name + ".txt"), "wb") as f:
-            f.write(descriptor(fid, name + ".png", rects, offsets, widths, ascent, size)
-                    .encode("ascii"))
+            # UTF-16 little-endian after its byte-order mark: the characters reach past Latin-1.
+            f.write(b"\xff\xfe" + descriptor(fid, name + ".png", rects, offsets, widths, ascent,
+                                              size).encode("utf-16-le"))

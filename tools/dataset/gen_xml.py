@@ -112,7 +112,7 @@ FONT_KEYS = {
     "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
     "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "text",
     "select_user/list_box/font": "text", "highscores/list_box/font": "text",
-    "new_user/edit/font": "header", "gathered_flowers_control/font": "digits",
+    "new_user/edit/font": "text", "gathered_flowers_control/font": "digits",
     "dead_limit_control/font": "digits", "levels/fairy/time/font": "digits",
     "levels/shoot_flowers/time/font": "digits", "levels/survival/time/font": "digits",
     "remove_spec_cell_progress/font": "small", "global_map/font": "button",
@@ -191,6 +191,14 @@ def menus_layout(root):
     root.at("menu_exit/text", position="50; 60", dimensions="400; 60")
     for i, name in enumerate(["exit", "logoff", "cancel"]):
         root.at("menu_exit/" + name, position="150; %d" % (150 + 60 * i), dimensions="200; 44",
+                button_style="root/button_styles/normal", align="center",
+                auto_resize_by_content="false")
+    # The message box the main menu and the player screens open (locked survival, deleting a
+    # player): its text area and buttons in the panel's own coordinates.
+    root.at("message_screen/text", position="40; 50", dimensions="420; 220",
+            color="255; 255; 255; 255")
+    for name, x in [("ok", 175), ("yes", 70), ("no", 280)]:
+        root.at("message_screen/" + name, position="%d; 300" % x, dimensions="150; 44",
                 button_style="root/button_styles/normal", align="center",
                 auto_resize_by_content="false")
     base = "adventure_complete_screen"
@@ -411,7 +419,7 @@ def game_screens_layout(root):
     root.at("game_over", row_height="34", col_0_width="240", col_1_width="120")
     root.at("game_over/ok", position="150; 316", **button)
     # Options: the texts, the two slide bars' rectangles, the three check boxes, OK and Cancel.
-    root.at("options", title_pos="200; 16", music_volume_text_pos="40; 80",
+    root.at("options", title_pos="192; 26", music_volume_text_pos="40; 80",
             sound_volume_text_pos="40; 130", full_screen_text_pos="90; 186",
             full_screen_text_dim="360; 0", text_3d_acc_pos="90; 231", text_3d_acc_dim="360; 0",
             custom_cursor_text_pos="90; 276", custom_cursor_text_dim="360; 0",

@@ -126,8 +126,9 @@ void LS::set_progress(Lark::Graphics* g, float fraction) {
 
 void LS::on_calculate() {
   release_retired_start_screens();
-  if (drawn_ && fade_ < 1.0f) fade_ = std::min(fade_ + step_ * kFadeRate, 1.0f);
-  drawn_ = false;
+  // The fade runs on the update steps once the screen is drawn, so it lasts its 0.2 s however
+  // slowly the window draws while the loading takes the processor.
+  if (clock_.step() && fade_ < 1.0f) fade_ = std::min(fade_ + step_ * kFadeRate, 1.0f);
   control()->mark_dirty();
   LoadingScreen::on_calculate();
 }
@@ -139,7 +140,7 @@ void LS::on_hide() {
 
 void LS::draw(Lark::Graphics* g) {
   LoadingScreen::draw(g);
-  drawn_ = true;
+  clock_.on_draw();
   animation_.set_time(progress_);
   if (fade_ >= 1.0f) {
     if (background_ != nullptr) g->DrawImage(background_, 0, 0);

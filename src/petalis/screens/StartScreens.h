@@ -21,6 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "vorna/tindra/gui/AnimationSpot.h"
+#include "vorna/tindra/gui/DrawPacedSteps.h"
 #include "vorna/tindra/gui/LoadingScreen.h"
 #include "vorna/tindra/gui/LogoFaderScreen.h"
 #include "vorna/tindra/gui/StringSpot.h"
@@ -56,7 +57,7 @@ class LogoScreen : public tindra::LogoFaderScreen {
 class LS : public tindra::LoadingScreen {
  public:
   static constexpr unsigned int kBudgetMs = 5;
-  // The fade-in's rate per second of drawn frames.
+  // The fade-in's rate per second of update steps while the screen is drawn.
   static constexpr float kFadeRate = 5.0f;
 
   explicit LS(GameSession& session);
@@ -81,7 +82,7 @@ class LS : public tindra::LoadingScreen {
   float step_;
   float progress_ = 0;
   float fade_ = 0;
-  bool drawn_ = false;
+  tindra::DrawPacedSteps clock_;
   bool loaded_ = false;
   tindra::AnimationSpot animation_;
   tindra::StringSpot text_;

@@ -94,8 +94,8 @@ TEST_F(StartScreensTest, ALogoIsThePictureOrItsPngOrJpgAndNothingElse) {
   }
 }
 
-// Without logos the loading screen follows at once; it loads two items a step, fades in over
-// drawn frames, shows the progress as the strip's time, and hands over to the main menu. Each
+// Without logos the loading screen follows at once; it loads two items a step, fades in while
+// drawn, shows the progress as the strip's time, and hands over to the main menu. Each
 // finished screen is let go at the calculation after the one that hid it.
 TEST_F(StartScreensTest, LogosThenLoadingThenTheMainMenu) {
   write_manifest(9);
@@ -143,6 +143,27 @@ TEST_F(StartScreensTest, LogosThenLoadingThenTheMainMenu) {
   EXPECT_TRUE(screens().contains(main_menu_holder().get()));
   EXPECT_FALSE(screens().contains(loading));
   EXPECT_EQ(loading_screen_holder(), nullptr);
+}
+
+// The fade-in takes 0.2 s of update steps once the screen is drawn, however seldom the window
+// draws while the loading takes the processor; without any draw it does not start.
+TEST_F(StartScreensTest, LoadingFadesInOverUpdateStepsWhileDrawn) {
+  set_loading_items_per_step(1);
+  write_manifest(60);
+  show_loading_screen(*session);
+  calculate();
+  LS* loading = dynamic_cast<LS*>(loading_screen_holder().get());
+  ASSERT_NE(loading, nullptr);
+  ASSERT_EQ(screens().top_screen(), loading);
+  for (int i = 0; i < 20; ++i) calculate();
+  EXPECT_FLOAT_EQ(loading->fade(), 0.0f) << "not drawn yet";
+  // A window that draws once every four steps.
+  for (int i = 0; i < 20; ++i) {
+    if (i % 4 == 0) draw_screen(loading);
+    calculate();
+  }
+  EXPECT_NEAR(loading->fade(), 1.0f, 1e-4f) << "0.2 s of steps";
+  EXPECT_EQ(main_menu_holder(), nullptr) << "still loading";
 }
 
 TEST_F(StartScreensTest, AResourceOfCommonThatFailsStopsTheLoading) {

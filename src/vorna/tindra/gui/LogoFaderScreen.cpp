@@ -12,6 +12,7 @@
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/a3d/LoadAnimation.h"
 #include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/DrawPacedSteps.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::tindra {
@@ -120,7 +121,7 @@ struct LogoFaderScreen::Impl {
   float default_hold_time = 2.0f;
   float fade_time = 2.0f;
   float remaining = 0.0f;
-  bool drawn = true;
+  DrawPacedSteps clock{true};
   Phase phase = not_started;
   bool skippable = true;
   float time_step = 0.032f;
@@ -184,9 +185,10 @@ void LogoFaderScreen::on_calculate() {
     if (d.completion) d.completion();
     return;
   }
-  // Time moves only after a draw: while the window does not draw, the fader waits.
-  if (!d.drawn) return;
-  d.drawn = false;
+  // Time runs on the update steps while the window draws: a slow window shows fewer frames of
+  // the fade, not a longer fade. Before the first draw, and while nothing is drawn for a run of
+  // steps, the fader waits.
+  if (!d.clock.step()) return;
   if (d.phase == not_started) {
     d.phase = fading_in;
     d.remaining = d.fade_time;
@@ -199,7 +201,7 @@ void LogoFaderScreen::on_calculate() {
 
 void LogoFaderScreen::draw(Lark::Graphics* g) {
   Impl& d = *impl_;
-  d.drawn = true;
+  d.clock.on_draw();
   if (g != nullptr) g->DrawImage(&d.background, 0, 0);
   if (d.phase == not_started || d.logos.empty()) return;
   float alpha = 1.0f;
@@ -219,16 +221,19 @@ void LogoFaderScreen::advance() {
   // A phase ends once its time is used up; the steps summed in floats may leave a trace of
   // time that is no step's worth (2 s in steps of 0.01 leaves about 1e-6).
   if (d.logos.empty() || d.remaining > kTimeTolerance) return;
+  // The steps run since the phase ended (several when the window draws slowly) count in the
+  // next phase, so the whole sequence keeps its length.
+  const float overrun = std::min(d.remaining, 0.0f);
   switch (d.phase) {
     case fading_in: {
       const float hold = d.logos.front()->hold_time(*this);
       d.phase = holding;
-      d.remaining = hold < 0 ? d.default_hold_time : hold;
+      d.remaining = (hold < 0 ? d.default_hold_time : hold) + overrun;
       break;
     }
     case holding:
       d.phase = fading_out;
-      d.remaining = d.fade_time;
+      d.remaining = d.fade_time + overrun;
       break;
     case fading_out:
       d.logos.pop_front();
@@ -237,7 +242,7 @@ void LogoFaderScreen::advance() {
         if (d.completion) d.completion();
       } else {
         d.phase = fading_in;
-        d.remaining = d.fade_time;
+        d.remaining = d.fade_time + overrun;
       }
       break;
     case not_started: break;

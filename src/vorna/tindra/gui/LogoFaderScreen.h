@@ -1,8 +1,10 @@
 #pragma once
 // The screen of logos before the game: each logo fades in over a black background, stays, and
 // fades out, then the next one follows; when the last is gone, or when the player clicks or
-// presses a key, the completion function runs. Time advances by a fixed step in calculations
-// that follow a draw, so a fade takes its time in drawn frames even on a slow machine.
+// presses a key, the completion function runs. Time starts with the first draw and then
+// advances by a fixed step in every calculation, so a fade takes its time in real time however
+// slowly the window draws; while the window draws nothing for a few calculations in a row
+// (hidden, minimised), the fader waits.
 #include <list>
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
-// The logo fader: phases timed in drawn frames, the alpha of each fade, the hold of animation
-// logos, skipping by input, and the completion.
+// The logo fader: phases timed in update steps while the window draws, the alpha of each fade,
+// the hold of animation logos, skipping by input, and the completion.
 #include "vorna/tindra/gui/LogoFaderScreen.h"
 
 #include <boost/make_shared.hpp>
@@ -87,27 +87,57 @@ TEST_F(LogoFaderTest, PhasesTakeTheirTimeInDrawnFrames) {
   EXPECT_LT(logo->alphas.back(), 0.02f);
 }
 
-TEST_F(LogoFaderTest, LogoWithAlphaZeroIsNotDrawnAndTimeStandsWithoutDraws) {
+TEST_F(LogoFaderTest, TimeRunsOnCalculationsWhileTheWindowDraws) {
   auto logo = boost::make_shared<RecordingLogo>();
   screen_->add_logo(logo);
-  screen_->set_time_step(0.5f);
+  screen_->set_time_step(0.25f);
+  system_.calculate();  // starts the fade: 0.25 s in
   screen_->draw(&g_);
-  system_.calculate();  // starts fading in: remaining 2 - 0.5
-  // Calculations without a draw in between do not move the fader.
+  // A slow window: three calculations between two draws move the fader by three steps.
   system_.calculate();
   system_.calculate();
+  system_.calculate();
   screen_->draw(&g_);
-  ASSERT_EQ(logo->alphas.size(), 1u);
-  EXPECT_FLOAT_EQ(logo->alphas[0], 0.25f);
+  ASSERT_EQ(logo->alphas.size(), 2u);
+  EXPECT_FLOAT_EQ(logo->alphas[0], 0.125f);
+  EXPECT_FLOAT_EQ(logo->alphas[1], 0.5f);
+  EXPECT_FLOAT_EQ(logo->updated, 1.0f);
+  // A window that stops drawing stops the fader after a short run of calculations.
+  for (int i = 0; i < 50; ++i) system_.calculate();
+  EXPECT_FLOAT_EQ(logo->updated, 1.0f + 10 * 0.25f);
+  EXPECT_EQ(screen_->logos_left(), 1u);
+}
 
-  auto second = boost::make_shared<RecordingLogo>();
+TEST_F(LogoFaderTest, SlowDrawingKeepsTheSequenceLength) {
+  // Two logos of 6 s each at 0.01 s a step take 1200 calculations whether the window draws
+  // after every calculation or after every seventh.
+  for (const int calculations_per_draw : {1, 7}) {
+    SCOPED_TRACE(calculations_per_draw);
+    auto first = boost::make_shared<RecordingLogo>();
+    screen_->add_logo(first);
+    screen_->add_logo(boost::make_shared<RecordingLogo>());
+    screen_->set_time_step(0.01f);
+    const int before = completions_;
+    int calculations = 0;
+    while (completions_ == before && calculations < 5000) {
+      if (calculations % calculations_per_draw == 0) screen_->draw(&g_);
+      system_.calculate();
+      ++calculations;
+    }
+    EXPECT_NEAR(calculations, 1200, calculations_per_draw + 2);
+    EXPECT_NEAR(first->updated, 6.0f, 0.1f);
+  }
+}
+
+TEST_F(LogoFaderTest, LogoWithAlphaZeroIsNotDrawn) {
+  auto logo = boost::make_shared<RecordingLogo>();
   LogoFaderScreen other(system_);
-  other.add_logo(second);
+  other.add_logo(logo);
   other.set_time_step(0.0f);
   other.draw(&g_);
   other.on_calculate();
   other.draw(&g_);  // fading in with nothing elapsed: alpha 0
-  EXPECT_TRUE(second->alphas.empty());
+  EXPECT_TRUE(logo->alphas.empty());
 }
 
 TEST_F(LogoFaderTest, HoldComesFromTheLogoOrTheDefault) {

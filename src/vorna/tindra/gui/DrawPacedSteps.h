@@ -1,0 +1,38 @@
+#pragma once
+// The clock of a screen effect that runs on the update steps but only while its screen is seen:
+// the screen reports each draw, and each calculation asks whether time moves in it. Time moves
+// in every calculation once something has been drawn, so an effect keeps its length in real
+// time however slowly the window draws; after a run of calculations without any draw (the
+// window hidden or minimised) it stands until the next draw.
+namespace vorna::tindra {
+
+class DrawPacedSteps {
+ public:
+  // The application draws at least once every ten update steps while its window shows.
+  static constexpr int kStepsWithoutDraw = 10;
+
+  // `drawn`: whether the first calculation counts as following a draw.
+  explicit DrawPacedSteps(bool drawn = false) : drawn_(drawn), started_(drawn) {}
+
+  void on_draw() {
+    drawn_ = true;
+    started_ = true;
+  }
+  // Whether time moves in this calculation.
+  bool step() {
+    if (drawn_) {
+      drawn_ = false;
+      since_draw_ = 0;
+      return true;
+    }
+    return started_ && ++since_draw_ < kStepsWithoutDraw;
+  }
+  bool drawn() const { return drawn_; }
+
+ private:
+  bool drawn_;
+  bool started_;
+  int since_draw_ = 0;
+};
+
+}  // namespace vorna::tindra
