@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Figures of the whole program, for the notes (never a test): the program of a build started
 # headless (SDL's dummy drivers, the software path, temporary XDG folders, its data set beside
-# it) on a first start, left idle on the main menu's name entry for a few seconds, then ended
+# it) on a first start, left idle on the main menu's name entry (after the logos and the loading), then ended
 # with SIGTERM. It prints the time until the program holds its single-instance lock (start-up
 # begun), the peak resident memory, the CPU used per second while idle, and the exit status.
 # The start-up to the first frame of the main menu is measured by the benchmark
 # bench_game_start (BM_StartUpToMainMenu), which this script runs when it is built.
 #
 #   tests/petalis/whole_game_figures.sh [build folder, default build/release] [idle seconds]
+#                                       [seconds before the idle ones: logos and loading]
 #
 # Measure a Release build: a sanitizer build's figures are several times higher.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 idle=${2:-10}
+warm=${3:-15}
 program=$build/petalis
 [ -x "$program" ] || { echo "whole_game_figures: no program $program" >&2; exit 2; }
 [ -f "$build/main.pak" ] || { echo "whole_game_figures: no $build/main.pak" >&2; exit 2; }
@@ -36,6 +38,7 @@ for _ in $(seq 1 3000); do
 done
 locked=$(date +%s%N)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+sleep "$warm"
 before=$(cpu)
 sleep "$idle"
 after=$(cpu)
