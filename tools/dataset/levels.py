@@ -181,7 +181,7 @@ def level_root():
     sp = location("snow_peak", enable=nxt("snow_peak"), money_prize="120")
     sp.add("l0", mode="gather_flowers", count="40", board="iced", flowers_count="7",
            ill="0.1", turns_to_ill="8", dec_turns="24", dead_limit="3")
-    sp.add("l1", mode="clear_weed", percent="0.45", board="frost", flowers_count="7")
+    sp.add("l1", mode="clear_weed", percent="0.35", board="frost", flowers_count="6")
     sp.add("l2", mode="fairy", board="fairy_ring", fairy_type="red", time="180",
            flowers_count="7")
     sp.add("l3", mode="gather_flowers", count="45", comb_set="fair", flowers_count="7",
@@ -190,15 +190,14 @@ def level_root():
 
     sg = location("star_garden", enable_mode="survival", money_prize="200")
     sg.add("l0", mode="shoot_flowers", count="25", shoot="3", time="160", flowers_count="8")
-    # Eight kinds with ill flowers from the start leave too few runs to take the ill ones away
-    # before they die: seven kinds, as at the snow peak.
-    sg.add("l1", mode="clear_web", percent="0.5", board="window", flowers_count="7",
-           ill="0.1", turns_to_ill="8", dec_turns="24")
+    # Seven kinds, as at the snow peak: eight with ill flowers from the start leave too few runs
+    # to take the ill ones away before they die.
+    sg.add("l1", mode="clear_web", percent="0.4", board="window", flowers_count="7")
     sg.add("l2", mode="find_pairs", board_dim="6,6")
     sg.add("l3", mode="gather_flowers", count="50", board="wide", flowers_count="8",
            large_selection="true", **SMALL)
     sg.add("l4", mode="fairy", board="fairy_ring", fairy_type="blue", time="160",
-           flowers_count="7", ill="0.1", turns_to_ill="7", dec_turns="24", dead_limit="3")
+           flowers_count="7", ill="0.05", turns_to_ill="12", dec_turns="24", dead_limit="5")
 
     sur = root.add("survival", board="wood", flowers_count="6", mode="survival",
                    dead_limit="5", turns_to_ill="12", dec_turns="8", background="survival",
