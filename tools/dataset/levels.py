@@ -102,8 +102,10 @@ def level_root():
     for n, (pts, turns) in enumerate([(3000, 10), (2000, 20), (1000, 35), (500, 60)], 1):
         points.add("group_%d" % n, points=str(pts), turns=str(turns))
 
+    # A level without illness of its own lets a flower turn 30 times before it falls ill (at 0
+    # every turned flower would fall ill at once and die at its next turn).
     adv = root.add("adventure", board="wood", flowers_count="5", mode="gather_flowers",
-                   count="20", turns_to_ill="0", dead_limit="5", time="300", **SIMPLE)
+                   count="20", turns_to_ill="30", dead_limit="5", time="300", **SIMPLE)
     adv.add("prehistory", enable="fairy_wood", background="fairy_wood")
 
     def location(name, **attrs):
@@ -174,10 +176,12 @@ def level_root():
     la.add("l4", mode="clear_web", percent="0.4", board="wide", flowers_count="7",
            butterfly="3", **SMALL)
 
+    # The illness quickens by one turn every 24 turned flowers (8 turns): faster, and every
+    # flower would die at its second turn long before the goal can be reached.
     sp = location("snow_peak", enable=nxt("snow_peak"), money_prize="120")
     sp.add("l0", mode="gather_flowers", count="40", board="iced", flowers_count="7",
-           ill="0.1", turns_to_ill="8", dec_turns="5", dead_limit="3")
-    sp.add("l1", mode="clear_weed", percent="0.45", board="frost", flowers_count="7")
+           ill="0.1", turns_to_ill="8", dec_turns="24", dead_limit="3")
+    sp.add("l1", mode="clear_weed", percent="0.35", board="frost", flowers_count="6")
     sp.add("l2", mode="fairy", board="fairy_ring", fairy_type="red", time="180",
            flowers_count="7")
     sp.add("l3", mode="gather_flowers", count="45", comb_set="fair", flowers_count="7",
@@ -186,13 +190,14 @@ def level_root():
 
     sg = location("star_garden", enable_mode="survival", money_prize="200")
     sg.add("l0", mode="shoot_flowers", count="25", shoot="3", time="160", flowers_count="8")
-    sg.add("l1", mode="clear_web", percent="0.5", board="window", flowers_count="8",
-           ill="0.1", turns_to_ill="8", dec_turns="4")
+    # Seven kinds, as at the snow peak: eight with ill flowers from the start leave too few runs
+    # to take the ill ones away before they die.
+    sg.add("l1", mode="clear_web", percent="0.4", board="window", flowers_count="7")
     sg.add("l2", mode="find_pairs", board_dim="6,6")
     sg.add("l3", mode="gather_flowers", count="50", board="wide", flowers_count="8",
            large_selection="true", **SMALL)
     sg.add("l4", mode="fairy", board="fairy_ring", fairy_type="blue", time="160",
-           flowers_count="8", ill="0.1", turns_to_ill="7", dec_turns="4", dead_limit="3")
+           flowers_count="7", ill="0.05", turns_to_ill="12", dec_turns="24", dead_limit="5")
 
     sur = root.add("survival", board="wood", flowers_count="6", mode="survival",
                    dead_limit="5", turns_to_ill="12", dec_turns="8", background="survival",

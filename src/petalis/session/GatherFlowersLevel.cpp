@@ -34,6 +34,10 @@ void GatherFlowersLevel::init_board() {
 void GatherFlowersLevel::on_combination(BoardManager& board, const CellSet& cells) {
   if (!counter_) return;
   for (const CellIndex& p : cells) {
+    // A cell the board cannot remove now (struck while it falls, arrives or is already on its
+    // way out) is never removed as gathered: marked, its place would count the next flower
+    // removed there as this kind, and the board would never be still.
+    if (!cell_rules().can_remove(board.places(), p)) continue;
     const int kind = board_of(board).at(p.x, p.y).kind();
     if (!counter_->is_kind_complete(kind)) gathering_.emplace(p, kind);
   }

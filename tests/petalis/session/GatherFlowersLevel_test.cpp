@@ -105,6 +105,24 @@ TEST_F(GatherTest, AKindCompletedBeforeTheRemovalEndsDoesNotFly) {
   EXPECT_FALSE(level.is_gathered_cell(manager(), {3, 1}));
 }
 
+// A bonus strikes cells whatever they do: one the board cannot remove now (falling, or a gap not
+// filled yet) is never removed as gathered, so marking it would leave the board never still
+// and count the next flower removed at its place as the struck kind.
+TEST_F(GatherTest, AStruckCellTheBoardCannotRemoveIsNotMarked) {
+  GatherFlowersLevel& level = start();
+  const int kind = level.gathered().begin()->first;
+  manager().places().lock({1, 1});
+  combine(level, kind, {{1, 1}});
+  manager().places().unlock({1, 1});
+  level.board().at(2, 1).set_kind(kEmptyCell);
+  level.on_combination(manager(), {{2, 1}});
+  combine(level, kind, {{3, 1}});
+  EXPECT_FALSE(level.is_gathered_cell(manager(), {1, 1}));
+  EXPECT_FALSE(level.is_gathered_cell(manager(), {2, 1}));
+  EXPECT_TRUE(level.is_gathered_cell(manager(), {3, 1}));
+  EXPECT_EQ(level.gathering().size(), 1u);
+}
+
 TEST_F(GatherTest, WinningDropsFlightsAndBursts) {
   GatherFlowersLevel& level = start();
   const int kind = level.gathered().begin()->first;

@@ -1,6 +1,7 @@
 #pragma once
-// The fewest turns that bring a board to a picture, for bots that solve puzzles: a
-// breadth-first search over the arrangements that the board's turning groups reach. Only the
+// Turns that bring a board to a picture, for bots that solve puzzles: the fewest, by a
+// breadth-first search over the arrangements that the board's turning groups reach, or, for
+// boards too large to search, a placing of one flower after another. Only the
 // flower kinds move; a turn along a group moves each place's flower to the next place of the
 // group and the last one to the first, as the board manager turns them.
 #include <cstddef>
@@ -23,5 +24,14 @@ struct PuzzleTurn {
 std::optional<std::vector<PuzzleTurn>> shortest_turns(
     const vorna::petalis::Board& board, const std::vector<int>& wanted,
     const std::vector<vorna::petalis::CellList>& groups, size_t max_states = 1000000);
+
+// Turns that bring a board of any size to the picture, not the fewest: the places are filled
+// one by one (the upper rows, then the last two column by column), each by carrying a flower
+// of its kind there through groups of places not yet filled; the last `search_at` places are
+// finished by the breadth-first search over the groups among them. Nothing when a place can
+// be reached by no flower of its kind, or the last places by no turns.
+std::optional<std::vector<PuzzleTurn>> placing_turns(
+    const vorna::petalis::Board& board, const std::vector<int>& wanted,
+    const std::vector<vorna::petalis::CellList>& groups, size_t search_at = 8);
 
 }  // namespace testing_support

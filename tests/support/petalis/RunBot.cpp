@@ -15,9 +15,6 @@ namespace testing_support {
 
 using namespace vorna::petalis;
 
-namespace {
-
-// The groups of the remaining-move check that the rules let turn now.
 std::vector<CellList> turnable_groups(Level& level) {
   BoardManager& manager = *level.board_manager();
   NoMoreConnectChecker& checker = manager.move_checker();
@@ -28,8 +25,6 @@ std::vector<CellList> turnable_groups(Level& level) {
   }
   return out;
 }
-
-}  // namespace
 
 bool play_a_run_turn(Level& level, const std::function<bool(const Cell&)>& wanted) {
   BoardManager& manager = *level.board_manager();

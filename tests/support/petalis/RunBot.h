@@ -3,6 +3,7 @@
 // groups of the remaining-move check that the rules let turn (each way round) on a copy of the
 // board, and turns one straight through the board manager.
 #include <functional>
+#include <vector>
 
 #include "petalis/board/Cell.h"
 
@@ -12,6 +13,9 @@ class Level;
 
 namespace testing_support {
 
+// The groups of the remaining-move check (the board control's triangles or rings, each in
+// turning order) that the rules let turn now.
+std::vector<vorna::petalis::CellList> turnable_groups(vorna::petalis::Level& level);
 // Turns the first group whose turn makes a run through a cell `wanted` picks, or, when none
 // does (or no `wanted` is given), a group whose turn makes any run, picked with one draw of
 // `vorna::rand`. False when no turn makes a run. The board must be still.

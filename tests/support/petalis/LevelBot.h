@@ -1,0 +1,41 @@
+#pragma once
+// A player for every level kind that can be won, logic only, for tests that prove levels
+// winnable: it plays the running level of a game through the board manager and the level's own
+// controls, with the frame step the game screen gives, until the level is won, lost or out of
+// moves. Run levels (gathering, clearing, the fairy) are played by turns that make runs through
+// the cells the goal still wants; puzzles by placing the picture's flowers; the shooting
+// gallery by shooting wanted flowers as they fall; the memory game with a perfect memory.
+// Survival is never won and is not played.
+#include <string>
+
+namespace vorna::petalis {
+class FlyFlowersEffectLayer;
+class GameControl;
+class GameState;
+}  // namespace vorna::petalis
+
+namespace testing_support {
+
+// The frame step of the bot's game: 50 updates a second, as fine as the board's animations
+// need (the game screen's own step is finer; the "+N" floats redraw at every step).
+inline constexpr float kBotFrame = 0.02f;
+
+struct LevelBotOutcome {
+  bool won = false;
+  // Turns, shots or clicks made.
+  int moves = 0;
+  // Seconds of play.
+  float seconds = 0;
+  // Why it was not won: "failed" (the level's own failure: the clock or the dead-cell limit),
+  // "out of moves", "stuck: ..." (no move the bot knows), "never still" (the board did not
+  // settle), "no player for ..." (a kind the bot does not play).
+  std::string ending;
+};
+
+// Plays the game's current level, freshly started: makes its controls in `parent` and its
+// flights in `layer`, brings its board in and plays at most `max_moves` moves; a won level is
+// finished (its complete effect runs to the end). Randomness comes from `vorna::rand`.
+LevelBotOutcome play_level(vorna::petalis::GameState& game, vorna::petalis::GameControl& parent,
+                           vorna::petalis::FlyFlowersEffectLayer& layer, int max_moves);
+
+}  // namespace testing_support
