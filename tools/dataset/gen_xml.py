@@ -394,6 +394,8 @@ def game_screens_layout(root):
     (skin and language properties are the same document). Coordinates are inside each panel."""
     button = dict(dimensions="200; 44", button_style="root/button_styles/normal", align="center",
                   auto_resize_by_content="false")
+    # The level screen covers the window: its root control holds the level's controls.
+    root.at("game", position="0; 0", dimensions="800; 600")
     # The warning balloon's centre line.
     root.at("warning_baloon", center_x="400")
     # In-game menu, with restart and (after the level has ended) without it.

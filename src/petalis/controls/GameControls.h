@@ -71,7 +71,7 @@ class LevelBoardControl : public BoardControl, public GameControl {
   using WantsKind = std::function<bool(int)>;
   explicit LevelBoardControl(BoardManager& manager);
   ~LevelBoardControl() override;
-  // Also keeps the board's toolkit control where and as shown as the level places the board.
+  // Advances the board (its toolkit control, a child of this one, draws the cells).
   void update(float dt);
   float updated_seconds() const { return updated_seconds_; }
 
