@@ -17,6 +17,7 @@
 #include "lark/LarkAppBase.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
+#include "lark/graphics/Image.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
@@ -30,6 +31,7 @@
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/base/Language.h"
@@ -495,6 +497,41 @@ TEST_F(DataSetSkin, GameScreensFindTheirLayoutTextsAndFonts) {
   tindra::TindraPropertyHolder balloon("root/warning_baloon", false);
   if (balloon.get_int("center_x", -1) < 0) missing.push_back("root/warning_baloon/@center_x");
   EXPECT_TRUE(missing.empty()) << "game screens' keys that do not resolve:" << listed(missing);
+}
+
+// Pictures cut by their layout and screens that cover the window: a frame picture must leave
+// a middle piece between its borders (a strip of pieces side by side frames nothing), and a
+// screen whose root control holds controls all over the window must be as large as it.
+TEST_F(DataSetSkin, FramesAndWindowScreensFitTheirLayout) {
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> wrong;
+  for (const char* style : {"root/tooltips/tooltip", "root/tooltips/baloon",
+                            "root/tooltips/warning_baloon", "root/tooltips/buyer_baloon"}) {
+    Lark::Image* frame = skin->find_image(style);
+    if (frame == nullptr) {
+      wrong.push_back(std::string(style) + " (no picture)");
+      continue;
+    }
+    tindra::TindraPropertyHolder border(tindra::kCommonPropertyManagerId,
+                                        std::string(style) + "/border");
+    const float across = border.get_float("left", 0) + border.get_float("right", 0);
+    const float down = border.get_float("top", 0) + border.get_float("bottom", 0);
+    if (across >= float(frame->GetWidth()) || down >= float(frame->GetHeight()))
+      wrong.push_back(std::string(style) + " (borders " + std::to_string(int(across)) + " x " +
+                      std::to_string(int(down)) + " leave no middle in " +
+                      std::to_string(frame->GetWidth()) + " x " +
+                      std::to_string(frame->GetHeight()) + ")");
+    if (skin->find_font(std::string(style) + "/font") == nullptr &&
+        std::string(style) != "root/tooltips/tooltip")
+      wrong.push_back(std::string(style) + "/font (font)");
+  }
+  for (const char* screen : {"root/game", "root/global_map"}) {
+    tindra::TindraPropertyHolder layout(screen, false);
+    if (layout.get_dimensions("dimensions", {0, 0}) != math::Dimensions2<int>{800, 600})
+      wrong.push_back(std::string(screen) + " (not 800 x 600)");
+  }
+  EXPECT_TRUE(wrong.empty()) << "pictures and screens that do not fit their layout:"
+                             << listed(wrong);
 }
 
 TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {

@@ -174,7 +174,7 @@ def pictures():
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
-            frames=9, warm=name != "tooltip")
+            warm=name != "tooltip", balloon=name != "tooltip")
     add(c, "root/tutorial/exclamation_mark", "tutorial/exclamation.png", "exclamation")
     for fader, size in [("gather_ctrl_fader", (200, 80)), ("dead_ctrl_fader", (160, 60)),
                         ("remove_spec_cell_ctrl_fader", (200, 60))]:

@@ -120,6 +120,9 @@ FONT_KEYS = {
     # Game screen and its pop-ups.
     "game_over/table/font": "text",
 }
+# The balloons' texts.
+FONT_KEYS.update({"tooltips/%s/font" % n: "small" for n in ["baloon", "warning_baloon",
+                                                           "buyer_baloon"]})
 # Level controls: the bonus bar's counts.
 FONT_KEYS.update({"bonuses/select/font": "digits"})
 # Fonts that load with a screen's own group rather than "Common".
@@ -430,10 +433,15 @@ def game_screens_layout(root):
 def properties_common():
     root = Element("root")
     root.at("screen_control", position="0; 0", dimensions="800; 600")
+    # The frames' borders cut their pictures into nine pieces; a balloon's bottom right piece
+    # holds its tail, which the padding keeps the content clear of.
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
+        balloon = name != "tooltip"
         root.at("tooltips/" + name, color="255; 250; 225; 240", offset="12; 18")
-        root.at("tooltips/%s/border" % name, left="12", right="12", top="12", bottom="12")
-        root.at("tooltips/%s/padding" % name, left="6", right="6", top="4", bottom="4")
+        root.at("tooltips/%s/border" % name, left="12", right="24" if balloon else "12",
+                top="12", bottom="28" if balloon else "12")
+        root.at("tooltips/%s/padding" % name, left="8", right="8", top="6",
+                bottom="20" if balloon else "6")
         root.at("tooltips/%s/text" % name, color="60; 40; 20; 255")
     root.at("tooltip", color="255; 250; 225; 240", offset="12; 18")
     root.at("tooltip/text", color="60; 40; 20; 255")
