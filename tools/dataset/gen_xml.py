@@ -274,9 +274,14 @@ def skin():
     for sset, ((w, h), (ox, oy)) in catalog.SIZE_SETS.items():
         base = "cell_skin/" + sset
         root.at(base + "/cell", dimensions="%d; %d" % (w, h), offset="%d; %d" % (ox, oy))
-        root.at(base + "/selection_up", offset="%d; %d" % (-w // 4, -h // 4))
-        root.at(base + "/selection_down", offset="%d; %d" % (-w // 4, -h // 4))
-        root.at(base + "/selection_7", offset="%d; %d" % (-(w + ox) - w // 8, -(h + oy) - h // 8))
+        # A triangle's selection is anchored between its cells (half a cell pair right of and
+        # below the top-left cell of a "down" triangle, on the top of the lower-left cell of an
+        # "up" one); a ring's at its centre cell's centre. The offsets put each picture's
+        # circles (see hex_centres in gen_art.py) over the cells.
+        half_x, half_y = (2 * w - ox) // 2, (2 * h - oy) // 2
+        root.at(base + "/selection_up", offset="%d; %d" % (-half_x, -(h + oy)))
+        root.at(base + "/selection_down", offset="%d; %d" % (-half_x, -half_y))
+        root.at(base + "/selection_7", offset="%d; %d" % (-(w * 3) // 2, -(h * 13) // 10))
     # Screens.
     for path, (style, buttons) in catalog.SCREENS.items():
         rel = path[5:]

@@ -1,6 +1,6 @@
 // The level screen over the game's own data set, as the adventure map opens it: the first level
 // of the first location zooms in from the map and then shows its own picture, the board with its
-// flowers and the level's controls.
+// flowers, its selection and the level's controls.
 #include "petalis/screens/GameScreen.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
 #include "support/platform/TempDir.h"
@@ -33,6 +34,7 @@
 #include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/base/Language.h"
+#include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 
@@ -146,7 +148,7 @@ class LevelScreenDataSet : public ::testing::Test {
   Lark::MemoryImage frame_;
 };
 
-TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsAndBoard) {
+TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardAndSelection) {
   GameScreen& screen = open_first_level();
   EXPECT_EQ(app_->screen_system().top_screen(), &screen);
   // The screen covers the window: the level's picture stands behind everything.
@@ -170,6 +172,33 @@ TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsAndBoard) {
     return total;
   };
   const uint64_t shown = sum();
+
+  // The selection under the pointer rings its own cells: for a triangle of each kind, the
+  // picture is drawn over every cell's centre.
+  CellSelector& selector = *board.get_selector();
+  const CellSkin& skin = level.cell_skin();
+  const math::Dimensions2<int> cell = skin.get_cell_dimensions();
+  for (int type : {CellSkin::kSelectionDown, CellSkin::kSelectionUp}) {
+    const SelectionTriangle* triangle = nullptr;
+    for (const SelectionTriangle& t : selector.triangles())
+      if (t.type == type && t.a.y == 3) triangle = &t;
+    ASSERT_NE(triangle, nullptr) << type;
+    selector.hover(triangle->anchor);
+    ASSERT_NE(selector.selection_image(), nullptr) << type;
+    const std::unique_ptr<Lark::MemoryImage> picture =
+        tindra::copy_to_memory_image(selector.selection_image());
+    const math::Point2<int> drawn = selector.draw_position();
+    for (const CellIndex& c : {triangle->a, triangle->b, triangle->c}) {
+      const math::Point2<int> p = skin.grid_to_pixel(c.x, c.y);
+      const int x = p.x + cell.width / 2 - drawn.x;
+      const int y = p.y + cell.height / 2 - drawn.y;
+      const bool inside = x >= 0 && y >= 0 && x < picture->GetWidth() && y < picture->GetHeight();
+      EXPECT_TRUE(inside && (picture->GetBits()[y * picture->GetWidth() + x] >> 24) != 0)
+          << "the selection of type " << type << " misses cell " << c.x << ", " << c.y;
+    }
+  }
+  selector.clear_selection();
+
   board.set_visible(false);
   frame();
   EXPECT_NE(sum(), shown);
