@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -525,6 +526,33 @@ TEST_F(DataSetSkin, FramesAndWindowScreensFitTheirLayout) {
         std::string(style) != "root/tooltips/tooltip")
       wrong.push_back(std::string(style) + "/font (font)");
   }
+  // The pop-ups' buttons and texts stand inside their panels, and the panels inside the window.
+  const std::map<std::string, std::vector<std::string>> panels = {
+      {"root/new_or_continue_game", {"text", "new_game", "continue_game", "return"}},
+      {"root/game_menu", {"exit_game", "restart", "options", "cancel"}},
+      {"root/game_over", {"ok"}},
+      {"root/options", {"ok", "cancel"}}};
+  for (const auto& [panel, controls] : panels) {
+    tindra::TindraPropertyHolder layout(panel, false);
+    const math::Point2<int> at = layout.get_position("position", {-1, -1});
+    const math::Dimensions2<int> size = layout.get_dimensions("dimensions", {0, 0});
+    if (at.x < 0 || at.y < 0 || at.x + size.width > 800 || at.y + size.height > 600 ||
+        size.width <= 0 || size.height <= 0) {
+      wrong.push_back(panel + " (not inside the window)");
+      continue;
+    }
+    for (const std::string& name : controls) {
+      tindra::TindraPropertyHolder control(panel + "/" + name, false);
+      const math::Point2<int> p = control.get_position("position", {-1, -1});
+      const math::Dimensions2<int> d = control.get_dimensions("dimensions", {0, 0});
+      if (p.x < 0 || p.y < 0 || d.width <= 0 || p.x + d.width > size.width ||
+          p.y + d.height > size.height)
+        wrong.push_back(panel + "/" + name + " (not inside its panel)");
+    }
+  }
+  for (const char* text :
+       {"root/new_or_continue_game/text", "root/new_or_continue_game/confirmation"})
+    if (!skin->text_exists(text)) wrong.push_back(std::string(text) + " (text)");
   for (const char* screen : {"root/game", "root/global_map"}) {
     tindra::TindraPropertyHolder layout(screen, false);
     if (layout.get_dimensions("dimensions", {0, 0}) != math::Dimensions2<int>{800, 600})

@@ -37,7 +37,8 @@ SCREENS = {
     "root/message_screen": ("panel", ["ok", "yes", "no"]),
     "root/adventure_complete_screen": ("meadow", ["ok"]),
     "root/start_location": ("panel", ["ok"]),
-    "root/new_or_continue_game": ("panel", ["new_game", "continue_game", "cancel"]),
+    # Laid out by gen_xml.game_screens_layout.
+    "root/new_or_continue_game": ("panel", []),
     "root/menu_exit": ("panel", ["yes", "no"]),
 }
 

@@ -120,6 +120,8 @@ FONT_KEYS = {
     # Game screen and its pop-ups.
     "game_over/table/font": "text",
 }
+# The new-or-continue prompt's question.
+FONT_KEYS["new_or_continue_game/text/font"] = "header"
 # The balloons' texts.
 FONT_KEYS.update({"tooltips/%s/font" % n: "small" for n in ["baloon", "warning_baloon",
                                                            "buyer_baloon"]})
@@ -237,6 +239,10 @@ def texts():
     root.at("game/press_any_key_to_continue", text="Press any key to continue")
     # Game screen and its pop-ups: the pause screen's text.
     root.at("pause_screen", text="Paused - press any key")
+    # The new-or-continue prompt and its confirmation of a new game.
+    root.at("new_or_continue_game/text").text = "Your garden is waiting. Carry on where you left off?"
+    root.at("new_or_continue_game/confirmation").text = (
+        "A new game replaces your saved one. Start anew?")
     root.at("locations/tooltips", **{n: t for n, t in LOCATION_TITLES.items()})
     root.at("level_kinds", **LEVEL_KINDS)
     # Start-location pages: page set p0 of every location.
@@ -433,6 +439,10 @@ def game_screens_layout(root):
             check_custom_cursor_pos="40; 270", check_custom_cursor_dim="32; 32")
     root.at("options/ok", position="50; 322", **button)
     root.at("options/cancel", position="250; 322", **button)
+    # New or continue: the question above its three choices.
+    root.at("new_or_continue_game/text", position="50; 50", dimensions="400; 90")
+    for name, y in [("continue_game", 160), ("new_game", 220), ("return", 280)]:
+        root.at("new_or_continue_game/" + name, position="150; %d" % y, **button)
 
 
 def properties_common():
