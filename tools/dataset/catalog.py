@@ -272,8 +272,9 @@ def pictures():
         frames=1)
     # Menu button, navigator.
     for screen in ["root/game", "root/global_map"]:
+        # A dark wooden plate under the light label, readable over sky and map alike.
         add(c, screen + "/menu_button/menu_back", "buttons/menu_back_%s.png" % screen[5:],
-            "soft_box", size=(110, 40))
+            "panel", size=(100, 36), colour=(110, 80, 50), alpha=225)
     add("root/global_map", "root/global_map/map_navigator/bar", "map/navigator.png", "panel",
         size=(800, 80), colour=(90, 70, 40), alpha=230)
 

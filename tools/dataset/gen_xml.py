@@ -439,6 +439,9 @@ def game_screens_layout(root):
             check_custom_cursor_pos="40; 270", check_custom_cursor_dim="32; 32")
     root.at("options/ok", position="50; 322", **button)
     root.at("options/cancel", position="250; 322", **button)
+    # The menu buttons of the level screen and the map: the label centred on its plate.
+    for screen in ["game", "global_map"]:
+        root.at(screen + "/menu_button/menu", position="0; 0", **dict(button, dimensions="100; 36"))
     # New or continue: the question above its three choices.
     root.at("new_or_continue_game/text", position="50; 50", dimensions="400; 90")
     for name, y in [("continue_game", 160), ("new_game", 220), ("return", 280)]:
