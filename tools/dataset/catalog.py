@@ -216,10 +216,12 @@ def pictures():
         size=12)
     add(c, "particles/level_complete_salute", "particles/salute.png", "petal", size=16)
     # Level controls.
+    # A marker's fill rises over its flower from the bottom, so it is a marker's size and lets
+    # the flower show through; the gag covers a marker not in play.
     add(c, "root/gathered_flowers_control/fill", "controls/gather_fill.png", "panel",
-        size=(160, 20), colour=(250, 200, 60), alpha=255)
+        size=(44, 44), colour=(250, 200, 60), alpha=110)
     add(c, "root/gathered_flowers_control/gag", "controls/gather_gag.png", "panel",
-        size=(160, 20), colour=(80, 60, 40), alpha=200)
+        size=(44, 44), colour=(80, 60, 40), alpha=200)
     add(c, "root/gathered_flowers_control/star_path", "controls/gather_star.png", "sparkle",
         size=20)
     add(c, "root/remove_spec_cell_progress", "controls/progress.png", "panel", size=(180, 24),

@@ -240,7 +240,7 @@ def texts():
     # Game screen and its pop-ups: the pause screen's text.
     root.at("pause_screen", text="Paused - press any key")
     # The new-or-continue prompt and its confirmation of a new game.
-    root.at("new_or_continue_game/text").text = "Your garden is waiting. Carry on where you left off?"
+    root.at("new_or_continue_game/text").text = "Carry on with your garden?"
     root.at("new_or_continue_game/confirmation").text = (
         "A new game replaces your saved one. Start anew?")
     root.at("locations/tooltips", **{n: t for n, t in LOCATION_TITLES.items()})
@@ -444,7 +444,7 @@ def game_screens_layout(root):
         root.at(screen + "/menu_button/menu", position="0; 0", **dict(button, dimensions="100; 36"))
     # New or continue: the question above its three choices.
     root.at("new_or_continue_game/text", position="50; 50", dimensions="400; 90")
-    for name, y in [("continue_game", 160), ("new_game", 220), ("return", 280)]:
+    for name, y in [("continue_game", 180), ("new_game", 240), ("return", 300)]:
         root.at("new_or_continue_game/" + name, position="150; %d" % y, **button)
 
 
