@@ -410,6 +410,8 @@ def game_screens_layout(root):
                   auto_resize_by_content="false")
     # The level screen covers the window: its root control holds the level's controls.
     root.at("game", position="0; 0", dimensions="800; 600")
+    # The board's frame is drawn once into a picture of the window's size.
+    root.at("back_board", position="0; 0", dimensions="800; 600")
     # The warning balloon's centre line.
     root.at("warning_baloon", center_x="400")
     # In-game menu, with restart and (after the level has ended) without it.

@@ -148,7 +148,7 @@ class LevelScreenDataSet : public ::testing::Test {
   Lark::MemoryImage frame_;
 };
 
-TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardAndSelection) {
+TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSelection) {
   GameScreen& screen = open_first_level();
   EXPECT_EQ(app_->screen_system().top_screen(), &screen);
   // The screen covers the window: the level's picture stands behind everything.
@@ -198,6 +198,20 @@ TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardAndSelection
     }
   }
   selector.clear_selection();
+
+  // The board's frame and background lie under the cells and nowhere far from them.
+  ASSERT_NE(level.back_board(), nullptr);
+  Lark::MemoryImage* back = level.back_board()->frame();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetWidth(), 800);
+  const math::Point2<int> first = skin.grid_to_pixel(0, 0);
+  const math::Point2<int> origin = skin.get_board_position();
+  const uint32_t* frame_bits = back->GetBits();
+  EXPECT_NE(frame_bits[(origin.y + first.y + cell.height / 2) * 800 + origin.x + first.x +
+                       cell.width / 2] >>
+                24,
+            0u);
+  EXPECT_EQ(frame_bits[590 * 800 + 5] >> 24, 0u);
 
   board.set_visible(false);
   frame();
