@@ -652,6 +652,11 @@ TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {
           failed.push_back(label + ": " + text);
           continue;
         }
+        // A flower falls ill once turned turns_to_ill times: 0 would make every turned flower
+        // ill at once, and the next turn would kill it.
+        if (description.turns_to_ill < 1)
+          failed.push_back(label + ": every turned flower falls ill (turns_to_ill " +
+                           std::to_string(description.turns_to_ill) + ")");
         modes.insert(description.mode);
         ++count;
       }

@@ -102,8 +102,10 @@ def level_root():
     for n, (pts, turns) in enumerate([(3000, 10), (2000, 20), (1000, 35), (500, 60)], 1):
         points.add("group_%d" % n, points=str(pts), turns=str(turns))
 
+    # A turned flower falls ill once it has been turned turns_to_ill times: levels without
+    # illness keep it out of reach.
     adv = root.add("adventure", board="wood", flowers_count="5", mode="gather_flowers",
-                   count="20", turns_to_ill="0", dead_limit="5", time="300", **SIMPLE)
+                   count="20", turns_to_ill="100000", dead_limit="5", time="300", **SIMPLE)
     adv.add("prehistory", enable="fairy_wood", background="fairy_wood")
 
     def location(name, **attrs):
