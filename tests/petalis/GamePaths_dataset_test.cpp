@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/ResourceManager.h"
 #include "vorna/tindra/base/Language.h"
@@ -588,6 +590,68 @@ TEST_F(DataSetSkin, GameScreensFindTheirLayoutTextsAndFonts) {
   EXPECT_TRUE(missing.empty()) << "game screens' keys that do not resolve:" << listed(missing);
 }
 
+// Pictures cut by their layout and screens that cover the window: a frame picture must leave
+// a middle piece between its borders (a strip of pieces side by side frames nothing), and a
+// screen whose root control holds controls all over the window must be as large as it.
+TEST_F(DataSetSkin, FramesAndWindowScreensFitTheirLayout) {
+  tindra::Skin* skin = tindra::skin();
+  std::vector<std::string> wrong;
+  for (const char* style : {"root/tooltips/tooltip", "root/tooltips/baloon",
+                            "root/tooltips/warning_baloon", "root/tooltips/buyer_baloon"}) {
+    Lark::Image* frame = skin->find_image(style);
+    if (frame == nullptr) {
+      wrong.push_back(std::string(style) + " (no picture)");
+      continue;
+    }
+    tindra::TindraPropertyHolder border(tindra::kCommonPropertyManagerId,
+                                        std::string(style) + "/border");
+    const float across = border.get_float("left", 0) + border.get_float("right", 0);
+    const float down = border.get_float("top", 0) + border.get_float("bottom", 0);
+    if (across >= float(frame->GetWidth()) || down >= float(frame->GetHeight()))
+      wrong.push_back(std::string(style) + " (borders " + std::to_string(int(across)) + " x " +
+                      std::to_string(int(down)) + " leave no middle in " +
+                      std::to_string(frame->GetWidth()) + " x " +
+                      std::to_string(frame->GetHeight()) + ")");
+    if (skin->find_font(std::string(style) + "/font") == nullptr &&
+        std::string(style) != "root/tooltips/tooltip")
+      wrong.push_back(std::string(style) + "/font (font)");
+  }
+  // The pop-ups' buttons and texts stand inside their panels, and the panels inside the window.
+  const std::map<std::string, std::vector<std::string>> panels = {
+      {"root/new_or_continue_game", {"text", "new_game", "continue_game", "return"}},
+      {"root/game_menu", {"exit_game", "restart", "options", "cancel"}},
+      {"root/game_over", {"ok"}},
+      {"root/options", {"ok", "cancel"}}};
+  for (const auto& [panel, controls] : panels) {
+    tindra::TindraPropertyHolder layout(panel, false);
+    const math::Point2<int> at = layout.get_position("position", {-1, -1});
+    const math::Dimensions2<int> size = layout.get_dimensions("dimensions", {0, 0});
+    if (at.x < 0 || at.y < 0 || at.x + size.width > 800 || at.y + size.height > 600 ||
+        size.width <= 0 || size.height <= 0) {
+      wrong.push_back(panel + " (not inside the window)");
+      continue;
+    }
+    for (const std::string& name : controls) {
+      tindra::TindraPropertyHolder control(panel + "/" + name, false);
+      const math::Point2<int> p = control.get_position("position", {-1, -1});
+      const math::Dimensions2<int> d = control.get_dimensions("dimensions", {0, 0});
+      if (p.x < 0 || p.y < 0 || d.width <= 0 || p.x + d.width > size.width ||
+          p.y + d.height > size.height)
+        wrong.push_back(panel + "/" + name + " (not inside its panel)");
+    }
+  }
+  for (const char* text :
+       {"root/new_or_continue_game/text", "root/new_or_continue_game/confirmation"})
+    if (!skin->text_exists(text)) wrong.push_back(std::string(text) + " (text)");
+  for (const char* screen : {"root/game", "root/global_map"}) {
+    tindra::TindraPropertyHolder layout(screen, false);
+    if (layout.get_dimensions("dimensions", {0, 0}) != math::Dimensions2<int>{800, 600})
+      wrong.push_back(std::string(screen) + " (not 800 x 600)");
+  }
+  EXPECT_TRUE(wrong.empty()) << "pictures and screens that do not fit their layout:"
+                             << listed(wrong);
+}
+
 TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {
   std::vector<std::string> missing;
   for (const char* id : {"/board/arrive_cell",
@@ -678,6 +742,11 @@ TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {
           failed.push_back(label + ": " + text);
           continue;
         }
+        // A flower falls ill once turned turns_to_ill times: 0 would make every turned flower
+        // ill at once, and the next turn would kill it.
+        if (description.turns_to_ill < 1)
+          failed.push_back(label + ": every turned flower falls ill (turns_to_ill " +
+                           std::to_string(description.turns_to_ill) + ")");
         modes.insert(description.mode);
         ++count;
       }

@@ -37,7 +37,8 @@ SCREENS = {
     "root/message_screen": ("panel", ["ok", "yes", "no"]),
     "root/adventure_complete_screen": ("meadow", ["ok"]),
     "root/start_location": ("panel", ["ok"]),
-    "root/new_or_continue_game": ("panel", ["new_game", "continue_game", "cancel"]),
+    # Laid out by gen_xml.game_screens_layout.
+    "root/new_or_continue_game": ("panel", []),
     "root/menu_exit": ("panel", ["yes", "no"]),
 }
 
@@ -176,7 +177,7 @@ def pictures():
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
-            frames=9, warm=name != "tooltip")
+            warm=name != "tooltip", balloon=name != "tooltip")
     add(c, "root/tutorial/exclamation_mark", "tutorial/exclamation.png", "exclamation")
     for fader, size in [("gather_ctrl_fader", (200, 80)), ("dead_ctrl_fader", (160, 60)),
                         ("remove_spec_cell_ctrl_fader", (200, 60))]:
@@ -217,10 +218,12 @@ def pictures():
         size=12)
     add(c, "particles/level_complete_salute", "particles/salute.png", "petal", size=16)
     # Level controls.
+    # A marker's fill rises over its flower from the bottom, so it is a marker's size and lets
+    # the flower show through; the gag covers a marker not in play.
     add(c, "root/gathered_flowers_control/fill", "controls/gather_fill.png", "panel",
-        size=(160, 20), colour=(250, 200, 60), alpha=255)
+        size=(44, 44), colour=(250, 200, 60), alpha=110)
     add(c, "root/gathered_flowers_control/gag", "controls/gather_gag.png", "panel",
-        size=(160, 20), colour=(80, 60, 40), alpha=200)
+        size=(44, 44), colour=(80, 60, 40), alpha=200)
     add(c, "root/gathered_flowers_control/star_path", "controls/gather_star.png", "sparkle",
         size=20)
     add(c, "root/remove_spec_cell_progress", "controls/progress.png", "panel", size=(180, 24),
@@ -273,8 +276,9 @@ def pictures():
         frames=1)
     # Menu button, navigator.
     for screen in ["root/game", "root/global_map"]:
+        # A dark wooden plate under the light label, readable over sky and map alike.
         add(c, screen + "/menu_button/menu_back", "buttons/menu_back_%s.png" % screen[5:],
-            "soft_box", size=(110, 40))
+            "panel", size=(100, 36), colour=(110, 80, 50), alpha=225)
     add("root/global_map", "root/global_map/map_navigator/bar", "map/navigator.png", "panel",
         size=(800, 80), colour=(90, 70, 40), alpha=230)
 

@@ -678,15 +678,25 @@ def paint_skull(size):  # a withered flower head, the dead-limit sign
     return down(state_variant(img, "dead", 7), size, size)
 
 
-def paint_tooltip_frame(warm):
-    """Nine pieces of 16 x 16 in a 3 x 3 reading order strip: corners, edges, centre."""
+# The tooltip frames are cut into nine pieces by their borders (see TOOLTIP_FRAMES in
+# catalog.py): the corners keep their size, the edges and the centre stretch. A balloon's tail
+# lies wholly in its bottom right corner piece, its tip TAIL_TIP pixels left of the right edge.
+def paint_tooltip_frame(warm, balloon):
     face = (255, 248, 220) if warm else (250, 250, 250)
-    big = paint_panel((48, 48), face, 240, 0)
-    out = Image.new("RGBA", (16 * 9, 16), (0, 0, 0, 0))
-    for i in range(9):
-        x, y = (i % 3) * 16, (i // 3) * 16
-        out.paste(big.crop((x, y, x + 16, y + 16)), (i * 16, 0))
-    return out
+    edge = (120, 90, 50)
+    w, h = (40, 52) if balloon else (36, 36)
+    body = h - 16 if balloon else h
+    img = canvas(w, h)
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([SS, SS, w * SS - SS, body * SS - SS], 8 * SS, fill=rgba(face, 245),
+                        outline=rgba(edge, 255), width=SS * 2)
+    if balloon:
+        tip = (w - 12) * SS
+        base = (body - 3) * SS
+        d.polygon([(18 * SS, base), (32 * SS, base), (tip, h * SS - SS)], fill=rgba(face, 245))
+        d.line([(18 * SS, base + SS), (tip, h * SS - SS), (32 * SS, base + SS)],
+               fill=rgba(edge, 255), width=SS * 2)
+    return down(img, w, h)
 
 
 def paint_arrow(direction, face, size=18):
@@ -880,7 +890,7 @@ def paint(pic, seed):
     if p == "gem":
         return paint_gem(a["size"], a["colour"])
     if p == "tooltip_frame":
-        return paint_tooltip_frame(a["warm"])
+        return paint_tooltip_frame(a["warm"], a["balloon"])
     if p == "exclamation":
         return paint_exclamation()
     if p == "soft_box":

@@ -120,6 +120,11 @@ FONT_KEYS = {
     # Game screen and its pop-ups.
     "game_over/table/font": "text",
 }
+# The new-or-continue prompt's question.
+FONT_KEYS["new_or_continue_game/text/font"] = "header"
+# The balloons' texts.
+FONT_KEYS.update({"tooltips/%s/font" % n: "small" for n in ["baloon", "warning_baloon",
+                                                           "buyer_baloon"]})
 # Level controls: the bonus bar's counts.
 FONT_KEYS.update({"bonuses/select/font": "digits"})
 # Fonts that load with a screen's own group rather than "Common".
@@ -242,6 +247,10 @@ def texts():
     root.at("game/press_any_key_to_continue", text="Press any key to continue")
     # Game screen and its pop-ups: the pause screen's text.
     root.at("pause_screen", text="Paused - press any key")
+    # The new-or-continue prompt and its confirmation of a new game.
+    root.at("new_or_continue_game/text").text = "Carry on with your garden?"
+    root.at("new_or_continue_game/confirmation").text = (
+        "A new game replaces your saved one. Start anew?")
     root.at("locations/tooltips", **{n: t for n, t in LOCATION_TITLES.items()})
     root.at("level_kinds", **LEVEL_KINDS)
     # Start-location pages: page set p0 of every location.
@@ -279,9 +288,14 @@ def skin():
     for sset, ((w, h), (ox, oy)) in catalog.SIZE_SETS.items():
         base = "cell_skin/" + sset
         root.at(base + "/cell", dimensions="%d; %d" % (w, h), offset="%d; %d" % (ox, oy))
-        root.at(base + "/selection_up", offset="%d; %d" % (-w // 4, -h // 4))
-        root.at(base + "/selection_down", offset="%d; %d" % (-w // 4, -h // 4))
-        root.at(base + "/selection_7", offset="%d; %d" % (-(w + ox) - w // 8, -(h + oy) - h // 8))
+        # A triangle's selection is anchored between its cells (half a cell pair right of and
+        # below the top-left cell of a "down" triangle, on the top of the lower-left cell of an
+        # "up" one); a ring's at its centre cell's centre. The offsets put each picture's
+        # circles (see hex_centres in gen_art.py) over the cells.
+        half_x, half_y = (2 * w - ox) // 2, (2 * h - oy) // 2
+        root.at(base + "/selection_up", offset="%d; %d" % (-half_x, -(h + oy)))
+        root.at(base + "/selection_down", offset="%d; %d" % (-half_x, -half_y))
+        root.at(base + "/selection_7", offset="%d; %d" % (-(w * 3) // 2, -(h * 13) // 10))
     # Screens.
     for path, (style, buttons) in catalog.SCREENS.items():
         rel = path[5:]
@@ -402,6 +416,10 @@ def game_screens_layout(root):
     (skin and language properties are the same document). Coordinates are inside each panel."""
     button = dict(dimensions="200; 44", button_style="root/button_styles/normal", align="center",
                   auto_resize_by_content="false")
+    # The level screen covers the window: its root control holds the level's controls.
+    root.at("game", position="0; 0", dimensions="800; 600")
+    # The board's frame is drawn once into a picture of the window's size.
+    root.at("back_board", position="0; 0", dimensions="800; 600")
     # The warning balloon's centre line.
     root.at("warning_baloon", center_x="400")
     # In-game menu, with restart and (after the level has ended) without it.
@@ -431,15 +449,27 @@ def game_screens_layout(root):
             check_custom_cursor_pos="40; 270", check_custom_cursor_dim="32; 32")
     root.at("options/ok", position="50; 322", **button)
     root.at("options/cancel", position="250; 322", **button)
+    # The menu buttons of the level screen and the map: the label centred on its plate.
+    for screen in ["game", "global_map"]:
+        root.at(screen + "/menu_button/menu", position="0; 0", **dict(button, dimensions="100; 36"))
+    # New or continue: the question above its three choices.
+    root.at("new_or_continue_game/text", position="50; 50", dimensions="400; 90")
+    for name, y in [("continue_game", 180), ("new_game", 240), ("return", 300)]:
+        root.at("new_or_continue_game/" + name, position="150; %d" % y, **button)
 
 
 def properties_common():
     root = Element("root")
     root.at("screen_control", position="0; 0", dimensions="800; 600")
+    # The frames' borders cut their pictures into nine pieces; a balloon's bottom right piece
+    # holds its tail, which the padding keeps the content clear of.
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
+        balloon = name != "tooltip"
         root.at("tooltips/" + name, color="255; 250; 225; 240", offset="12; 18")
-        root.at("tooltips/%s/border" % name, left="12", right="12", top="12", bottom="12")
-        root.at("tooltips/%s/padding" % name, left="6", right="6", top="4", bottom="4")
+        root.at("tooltips/%s/border" % name, left="12", right="24" if balloon else "12",
+                top="12", bottom="28" if balloon else "12")
+        root.at("tooltips/%s/padding" % name, left="8", right="8", top="6",
+                bottom="20" if balloon else "6")
         root.at("tooltips/%s/text" % name, color="60; 40; 20; 255")
     root.at("tooltip", color="255; 250; 225; 240", offset="12; 18")
     root.at("tooltip/text", color="60; 40; 20; 255")

@@ -4,6 +4,7 @@
 // that the level can slide, stack and release them as the game screen sees it.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@
 
 namespace Lark {
 class Image;
+class MemoryImage;
+}  // namespace Lark
+
+namespace vorna::tindra {
+class PropertyControlHolder;
 }
 
 namespace vorna::petalis {
@@ -71,7 +77,7 @@ class LevelBoardControl : public BoardControl, public GameControl {
   using WantsKind = std::function<bool(int)>;
   explicit LevelBoardControl(BoardManager& manager);
   ~LevelBoardControl() override;
-  // Also keeps the board's toolkit control where and as shown as the level places the board.
+  // Advances the board (its toolkit control, a child of this one, draws the cells).
   void update(float dt);
   float updated_seconds() const { return updated_seconds_; }
 
@@ -88,17 +94,24 @@ class LevelBoardControl : public BoardControl, public GameControl {
   boost::shared_ptr<ArriveCellForShootController> arrival_;
 };
 
-// The board's background, from a property path, the board and the skin.
+// The board's frame and background, drawn once for the level's life (draw_board_frame) into an
+// image of the control's size and shown as it is. The place and size come from the layout at the
+// property path; without a skin the control draws nothing.
 class BackBoardControl : public GameControl {
  public:
-  BackBoardControl(const std::string& path, const Board& board, const CellSkin& skin)
-      : GameControl(path), board_(&board), skin_(&skin) {}
+  BackBoardControl(const std::string& path, const Board& board, const CellSkin& skin);
+  ~BackBoardControl() override;
   const Board& board() const { return *board_; }
   const CellSkin& skin() const { return *skin_; }
+  // The drawn frame; none without a skin or a size.
+  Lark::MemoryImage* frame() const { return frame_.get(); }
+  void on_draw(Lark::Graphics* g) override;
 
  private:
   const Board* board_;
   const CellSkin* skin_;
+  std::unique_ptr<tindra::PropertyControlHolder> holder_;
+  std::unique_ptr<Lark::MemoryImage> frame_;
 };
 
 }  // namespace vorna::petalis

@@ -139,17 +139,20 @@ void GatherShootedFlowerController::update(float dt) {
 // The board control's shooting mode
 
 LevelBoardControl::LevelBoardControl(BoardManager& manager)
-    : BoardControl(manager), manager_(&manager) {}
+    : BoardControl(manager), manager_(&manager) {
+  // The board's drawing and pointer widget lies on this control, so it moves and shows with
+  // it.
+  if (tindra::Control* widget = control()) {
+    tindra::Control::add_child(widget);
+    widget->set_position({0, 0});
+  }
+}
 
 LevelBoardControl::~LevelBoardControl() = default;
 
 void LevelBoardControl::update(float dt) {
   updated_seconds_ += dt;
   BoardControl::update(dt);
-  if (tindra::Control* widget = control()) {
-    widget->set_position(absolute_position());
-    widget->set_visible(visible());
-  }
 }
 
 void LevelBoardControl::set_shoot_mode(WantsKind wants_kind, ControllerList& controllers) {

@@ -203,6 +203,8 @@ GameScreen::GameScreen(GameSession& session)
         [root](const std::string& text) { return std::make_unique<TextBalloon>(root, text); });
   }
   prompt_maker_ = [](tindra::Control* parent) { return std::make_unique<PressAnyKeyText>(parent); };
+  // The level's controls hang below the root control, above the screen's own pictures.
+  control()->add_child(&level_parent_);
   level_parent_.set_size({Level::kScreenWidth, Level::kScreenHeight});
   create_level_controls();
 }

@@ -1,6 +1,7 @@
 #include "petalis/screens/TutorialFirstScreen.h"
 
 #include <algorithm>
+#include <set>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
@@ -224,6 +225,26 @@ void TutorialFirstScreen::set_marker(const std::string& image, const math::Point
   marker_alpha_ = 0;
 }
 
+void TutorialFirstScreen::set_marker_on(const CellList& cells, const math::Point2<int>& fallback) {
+  set_marker(kMarker, fallback);
+  LevelBoardControl* board = level_->board_control();
+  CellSelector* selector = board != nullptr ? board->get_selector() : nullptr;
+  if (selector == nullptr) return;
+  const std::set<CellIndex> wanted(cells.begin(), cells.end());
+  for (const SelectionTriangle& t : selector->triangles()) {
+    if (!same_cells({t.a, t.b, t.c}, wanted)) continue;
+    // Where the board draws this triangle's selection, on screen.
+    const CellSkin& skin = level_->cell_skin();
+    const math::Point2<int> origin = skin.get_board_position();
+    const math::Point2<int> at = board->absolute_position();
+    const math::Vector2<int> offset = skin.get_selection_offset(t.type);
+    if (Lark::Image* image = skin.get_selection_image(t.type)) marker_image_ = image;
+    marker_position_ = {at.x + t.anchor.x - origin.x + offset.x,
+                        at.y + t.anchor.y - origin.y + offset.y};
+    return;
+  }
+}
+
 void TutorialFirstScreen::take_balloon_clicks() {
   const math::Point2<int> at = balloon_->content().absolute_position();
   const math::Dimensions2<int> size = balloon_->content().dimensions();
@@ -246,7 +267,7 @@ void TutorialFirstScreen::take_balloon_clicks() {
       input_->hover = true;
       input_->right_cells = {kSecondHoles.begin(), kSecondHoles.end()};
       input_->click_action = nullptr;
-      set_marker(kMarker, kSecondMarker);
+      set_marker_on(kSecondTriangle, kSecondMarker);
       mode_ = 8;
     }
   };
@@ -293,7 +314,7 @@ void TutorialFirstScreen::on_calculate() {
             "root/tutorial/@rotate_1", cell_anchor({5, 7}), [this] { rotate(kFirstTriangle); },
             false);
         input_->left_cells = {kFirstTriangle.begin(), kFirstTriangle.end()};
-        set_marker(kMarker, kFirstMarker);
+        set_marker_on(kFirstTriangle, kFirstMarker);
         mode_ = 2;
       }
       break;

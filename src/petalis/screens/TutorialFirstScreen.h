@@ -82,6 +82,9 @@ class TutorialFirstScreen : public tindra::BasicScreen, private GameEventsListen
                     const std::function<void()>& close_action, bool flip_horizontally);
   void hide_balloon();
   void set_marker(const std::string& image, const math::Point2<int>& position);
+  // The marker over the selection of the triangle of these cells as the board draws it; at the
+  // fallback place when the board has no such triangle.
+  void set_marker_on(const CellList& cells, const math::Point2<int>& fallback);
   void take_balloon_clicks();
   math::Point2<int> cell_anchor(const CellIndex& cell) const;
   void rotate(const CellList& cells);

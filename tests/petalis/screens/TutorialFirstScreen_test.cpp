@@ -242,6 +242,17 @@ class FirstTutorialTest : public tutorial_test::TutorialFixture {
     ADD_FAILURE() << "no such triangle";
     return {0, 0};
   }
+  ::testing::AssertionResult marker_covers(const Point2<int>& p) {
+    const Lark::Image* image = screen_->marker_image();
+    if (image == nullptr) return ::testing::AssertionFailure() << "no marker";
+    const Point2<int> at = screen_->marker_position();
+    if (p.x >= at.x && p.x < at.x + image->GetWidth() && p.y >= at.y &&
+        p.y < at.y + image->GetHeight())
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the marker at " << at.x << ", " << at.y << " (" << image->GetWidth() << " x "
+           << image->GetHeight() << ") misses " << p.x << ", " << p.y;
+  }
   Point2<int> inside_balloon() {
     const vorna::tindra::Control& content = screen_->balloon()->content();
     const Point2<int> at = content.absolute_position();
@@ -300,7 +311,8 @@ TEST_F(FirstTutorialTest, TheStepsFollowOnlyTheAskedClicks) {
   ASSERT_TRUE(reach(2));
   EXPECT_EQ(screen_->veil_alpha(), 1);
   ASSERT_TRUE(screen_->balloon());
-  EXPECT_EQ(screen_->marker_position(), (Point2<int>{370, 365}));
+  // The flashing marker lies over the triangle asked for, wherever the board stands.
+  EXPECT_TRUE(marker_covers(triangle_point(first_)));
 
   // 2: another triangle, a right click on the asked one, a click on the veil: nothing moves.
   expect_board_still([&] { left_click(triangle_point(second_).x, triangle_point(second_).y); });
@@ -341,7 +353,7 @@ TEST_F(FirstTutorialTest, TheStepsFollowOnlyTheAskedClicks) {
   const Point2<int> gather_balloon = inside_balloon();
   left_click(gather_balloon.x, gather_balloon.y);
   EXPECT_EQ(screen_->mode(), 8);
-  EXPECT_EQ(screen_->marker_position(), (Point2<int>{145, 320}));
+  EXPECT_TRUE(marker_covers(triangle_point(second_)));
 
   // 8: a left click on the asked triangle, a right click on another: nothing moves.
   expect_board_still([&] { left_click(triangle_point(second_).x, triangle_point(second_).y); });

@@ -1,0 +1,222 @@
+// The level screen over the game's own data set, as the adventure map opens it: the first level
+// of the first location zooms in from the map and then shows its own picture, the board with its
+// flowers, its selection and the level's controls.
+#include "petalis/screens/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "lark/data/PakInterface.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
+#include "petalis/App.h"
+#include "petalis/GamePaths.h"
+#include "petalis/PropertyFiles.h"
+#include "petalis/board/GameSound.h"
+#include "petalis/controls/GameControls.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/StartLocationScreen.h"
+#include "petalis/screens/GameMapScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/HighScoresData.h"
+#include "petalis/session/Level.h"
+#include "petalis/session/User.h"
+#include "petalis/session/UsersManager.h"
+#include "petalis/view/CellSelector.h"
+#include "petalis/view/CellSkin.h"
+#include "support/lark/PngImage.h"
+#include "support/platform/TempDir.h"
+#include "support/vorna/properties/StandardManagers.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/base/Language.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/StringButton.h"
+
+namespace vorna::petalis {
+namespace {
+
+#ifdef PETALIS_DATASET_DIR
+const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
+#else
+const std::filesystem::path kDataSet;
+#endif
+
+class LevelScreenDataSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
+    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " is missing";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    ASSERT_TRUE(pak_.AddArchive(archive.string()));
+    set_profiles_dir(dir_.file("profiles"));
+    set_levels_xml_path("");
+    sound_ = set_game_sound_player([](const std::string&) {});
+    screens_ = set_map_screens(std::make_shared<GameMapScreens>());
+    vorna::srand(7);
+    app_ = std::make_unique<App>();
+    app_->mWidth = 800;
+    app_->mHeight = 600;
+    managers_ = std::make_unique<testing_support::StandardManagers>();
+    setup_property_files("en");
+    tindra::set_language("en");
+    tindra::set_skin_path("xml/en/skin_en.xml");
+    tindra::set_language_text_path("xml/en/en.xml");
+    tindra::set_resources_path("xml/resource.xml");
+    tindra::set_properties_path("xml/properties.xml");
+    tindra::set_screen_dimensions(800, 600);
+    tindra::create_skin(app_->skin_resources());
+    tindra::create_properties_skin(app_->skin_resources());
+    tindra::skin()->load_resources("Common");
+    frame_.Create(800, 600);
+  }
+  void TearDown() override {
+    if (kDataSet.empty()) return;
+    if (session_) {
+      app_->screen_system().pop_all_screens();
+      app_->screen_system().calculate();
+      session_.reset();
+    }
+    tindra::destroy_skin();
+    tindra::destroy_properties_skin();
+    tindra::set_language("");
+    app_.reset();
+    managers_.reset();
+    HighScoresData::release_all();
+    set_map_screens(screens_);
+    set_game_sound_player(sound_);
+    set_profiles_dir("");
+    std::filesystem::current_path(previous_);
+  }
+
+  void frame() {
+    app_->screen_system().calculate();
+    app_->mWidgetManager->UpdateOnce();
+    Lark::Graphics g(&frame_);
+    app_->mWidgetManager->DrawInto(&g);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Keeps the frame where a developer asks for it (VORNA_KEEP_FRAMES names a folder).
+  void keep(const std::string& name) {
+    if (const char* folder = std::getenv("VORNA_KEEP_FRAMES"))
+      testing_support::WritePng(std::string(folder) + "/" + name + ".png", 800, 600,
+                                frame_.GetBits());
+  }
+  uint32_t pixel(int x, int y) { return frame_.GetBits()[y * 800 + x]; }
+
+  // A new adventure for a player who has seen the first tutorial, up to the first level.
+  GameScreen& open_first_level() {
+    session_ = std::make_unique<GameSession>(*app_);
+    session_->set_user(session_->users().create_user("Ann"));
+    session_->current_user()->add_shown("first_screen");
+    session_->start_adventure();
+    frames(200);
+    GlobalMapScreen& map = *session_->map_screen();
+    if (StartLocationScreen* story = map.start_location_screen()) {
+      while (!story->ok_button().is_visible()) story->next_page();
+      story->accept();
+    }
+    frames(200);
+    keep("map");
+    map.select_location("fairy_wood");
+    frame();
+    keep("zoom");
+    frames(150);
+    keep("level");
+    GameScreen* screen = session_->game_screen();
+    if (screen == nullptr) throw std::runtime_error("no level screen");
+    return *screen;
+  }
+
+  testing_support::TempDir dir_;
+  std::filesystem::path previous_;
+  PakInterface pak_;
+  GameSoundPlayer sound_;
+  std::shared_ptr<MapScreens> screens_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<testing_support::StandardManagers> managers_;
+  std::unique_ptr<GameSession> session_;
+  Lark::MemoryImage frame_;
+};
+
+TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSelection) {
+  GameScreen& screen = open_first_level();
+  EXPECT_EQ(app_->screen_system().top_screen(), &screen);
+  // The screen covers the window: the level's picture stands behind everything.
+  EXPECT_EQ(screen.control()->dimensions(), (math::Dimensions2<int>{800, 600}));
+  for (auto [x, y] : {std::pair{2, 590}, {797, 590}, {400, 300}})
+    EXPECT_NE(pixel(x, y) & 0xFFFFFF, 0u) << x << ", " << y;
+  // The level's controls hang in the screen's tree.
+  tindra::Control& controls = screen.level_parent();
+  EXPECT_EQ(controls.parent(), screen.control());
+
+  // The board has slid in and its flowers are drawn: hiding it changes what the window shows.
+  Level& level = *session_->current_level();
+  LevelBoardControl& board = *level.board_control();
+  EXPECT_EQ(board.position(), level.cell_skin().get_board_position());
+  const math::Point2<int> at = board.absolute_position();
+  const math::Dimensions2<int> size = board.size();
+  auto sum = [&] {
+    uint64_t total = 0;
+    for (int y = at.y; y < at.y + size.height; y += 2)
+      for (int x = at.x; x < at.x + size.width; x += 2) total += pixel(x, y) & 0xFFFFFF;
+    return total;
+  };
+  const uint64_t shown = sum();
+
+  // The selection under the pointer rings its own cells: for a triangle of each kind, the
+  // picture is drawn over every cell's centre.
+  CellSelector& selector = *board.get_selector();
+  const CellSkin& skin = level.cell_skin();
+  const math::Dimensions2<int> cell = skin.get_cell_dimensions();
+  for (int type : {CellSkin::kSelectionDown, CellSkin::kSelectionUp}) {
+    const SelectionTriangle* triangle = nullptr;
+    for (const SelectionTriangle& t : selector.triangles())
+      if (t.type == type && t.a.y == 3) triangle = &t;
+    ASSERT_NE(triangle, nullptr) << type;
+    selector.hover(triangle->anchor);
+    ASSERT_NE(selector.selection_image(), nullptr) << type;
+    const std::unique_ptr<Lark::MemoryImage> picture =
+        tindra::copy_to_memory_image(selector.selection_image());
+    const math::Point2<int> drawn = selector.draw_position();
+    for (const CellIndex& c : {triangle->a, triangle->b, triangle->c}) {
+      const math::Point2<int> p = skin.grid_to_pixel(c.x, c.y);
+      const int x = p.x + cell.width / 2 - drawn.x;
+      const int y = p.y + cell.height / 2 - drawn.y;
+      const bool inside = x >= 0 && y >= 0 && x < picture->GetWidth() && y < picture->GetHeight();
+      EXPECT_TRUE(inside && (picture->GetBits()[y * picture->GetWidth() + x] >> 24) != 0)
+          << "the selection of type " << type << " misses cell " << c.x << ", " << c.y;
+    }
+  }
+  selector.clear_selection();
+
+  // The board's frame and background lie under the cells and nowhere far from them.
+  ASSERT_NE(level.back_board(), nullptr);
+  Lark::MemoryImage* back = level.back_board()->frame();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetWidth(), 800);
+  const math::Point2<int> first = skin.grid_to_pixel(0, 0);
+  const math::Point2<int> origin = skin.get_board_position();
+  const uint32_t* frame_bits = back->GetBits();
+  EXPECT_NE(frame_bits[(origin.y + first.y + cell.height / 2) * 800 + origin.x + first.x +
+                       cell.width / 2] >>
+                24,
+            0u);
+  EXPECT_EQ(frame_bits[590 * 800 + 5] >> 24, 0u);
+
+  board.set_visible(false);
+  frame();
+  EXPECT_NE(sum(), shown);
+}
+
+}  // namespace
+}  // namespace vorna::petalis
