@@ -131,8 +131,8 @@ def level_root():
     me.add("l1", mode="puzzle", board="puzzle_7x6", puzzle_map="stripes", flowers_count="4")
     me.add("l2", mode="gather_flowers", count="25", board="window", butterfly="2")
     me.add("l3", mode="find_pairs", board_dim="4,4")
-    me.add("l4", mode="clear_weed", percent="0.3", ill="0.05", turns_to_ill="10",
-           dec_turns="8")
+    me.add("l4", mode="clear_weed", percent="0.3", ill="0.05", turns_to_ill="14",
+           dec_turns="24")
 
     br = location("brook", enable=nxt("brook"), enable_bonuses="whirl", bonus_prize="whirl",
                   money_prize="70")
@@ -180,7 +180,7 @@ def level_root():
     # flower would die at its second turn long before the goal can be reached.
     sp = location("snow_peak", enable=nxt("snow_peak"), money_prize="120")
     sp.add("l0", mode="gather_flowers", count="40", board="iced", flowers_count="7",
-           ill="0.1", turns_to_ill="8", dec_turns="24", dead_limit="3")
+           ill="0.05", turns_to_ill="12", dec_turns="24", dead_limit="5")
     sp.add("l1", mode="clear_weed", percent="0.35", board="frost", flowers_count="6")
     sp.add("l2", mode="fairy", board="fairy_ring", fairy_type="red", time="180",
            flowers_count="7")
