@@ -9,8 +9,9 @@
 // locations; the statistics; the player's bonus stock (Bonuses); the bonus registry (its set of
 // enabled bonuses); map of location progress; map position (int32 x, y); bool new bonus; set of
 // enabled local bonuses; vector of pending opens; the level reference (int32 version, bool
-// present, and when present: string location, int32 index, the level's record). The level
-// data, paused and savable are not stored.
+// present, and when present: string location, int32 index, the level's record). Not stored:
+// what the game is given or rebuilds from the level file (the level file's name, the
+// session, the listener list, the local bonus generator, the level data), paused and savable.
 #include <map>
 #include <memory>
 #include <set>
