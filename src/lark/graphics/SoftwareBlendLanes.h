@@ -16,6 +16,7 @@
 // byte of s f c cannot carry past the multiple of 256 that 256 d i + 256 (s f c >> 8) is.)
 // with sa the source alpha, scaled as (sa × colour alpha) / 255 unless the colour is white.
 #include <cstdint>
+#include <cstring>
 
 namespace Lark::blend::lanes {
 
@@ -48,6 +49,83 @@ namespace {
 // The 16-bit lanes of one channel in each pair of pixels (bit k for lane k of the pair).
 constexpr int kBlueLanes = 0x11;
 constexpr int kRedLanes = 0x44;
+
+// The operations that treat every lane alike, for a register of any width (R::Reg, the
+// intrinsics' register type): written once in the compiler's vector types, which give the same
+// instructions as the intrinsics of each width. A register type derives from this and adds the
+// operations that move data across lanes or that the vector types lack (unpacking, packing,
+// shuffles, high products, saturation, comparisons).
+template <class R>
+struct LaneOps {
+  using Reg = typename R::Reg;
+  static constexpr int kPixels = int(sizeof(Reg) / sizeof(uint32_t));
+
+  typedef uint16_t U16 __attribute__((vector_size(sizeof(Reg))));
+  typedef uint32_t U32 __attribute__((vector_size(sizeof(Reg))));
+  typedef int32_t I32 __attribute__((vector_size(sizeof(Reg))));
+  typedef uint64_t U64 __attribute__((vector_size(sizeof(Reg))));
+
+  template <class T>
+  static T As(Reg v) {
+    return __builtin_bit_cast(T, v);
+  }
+  template <class T>
+  static Reg Of(T v) {
+    return __builtin_bit_cast(Reg, v);
+  }
+
+  static Reg Load(const uint32_t* p) {
+    Reg v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static void Store(uint32_t* p, Reg v) { std::memcpy(p, &v, sizeof v); }
+  static Reg Load16(const uint16_t* p) {
+    Reg v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static void Store16(uint16_t* p, Reg v) { std::memcpy(p, &v, sizeof v); }
+
+  static Reg Set16(uint16_t v) { return Of(U16{} + v); }
+  static Reg Set32(uint32_t v) { return Of(U32{} + v); }
+  // The four 16-bit lanes b, g, r, a repeated over the register.
+  static Reg Pattern(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
+    return Of(U64{} + (uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | uint64_t(b)));
+  }
+
+  // 16-bit lanes.
+  static Reg MulLow(Reg a, Reg b) { return Of(As<U16>(a) * As<U16>(b)); }
+  static Reg Add(Reg a, Reg b) { return Of(As<U16>(a) + As<U16>(b)); }
+  static Reg Sub(Reg a, Reg b) { return Of(As<U16>(a) - As<U16>(b)); }
+  static Reg Right8(Reg a) { return Of(As<U16>(a) >> 8); }
+  static Reg Left8(Reg a) { return Of(As<U16>(a) << 8); }
+  template <int kBits>
+  static Reg Right16(Reg a) {
+    return Of(As<U16>(a) >> kBits);
+  }
+
+  // 32-bit lanes.
+  static Reg Add32(Reg a, Reg b) { return Of(As<U32>(a) + As<U32>(b)); }
+  template <int kBits>
+  static Reg Right32(Reg a) {
+    return Of(As<U32>(a) >> kBits);
+  }
+  template <int kBits>
+  static Reg Left32(Reg a) {
+    return Of(As<U32>(a) << kBits);
+  }
+  template <int kBits>
+  static Reg ShiftRightSigned32(Reg a) {
+    return Of(As<I32>(a) >> kBits);
+  }
+
+  // Bits.
+  static Reg And(Reg a, Reg b) { return Of(As<U64>(a) & As<U64>(b)); }
+  static Reg Or(Reg a, Reg b) { return Of(As<U64>(a) | As<U64>(b)); }
+  // b without the bits of a.
+  static Reg AndNot(Reg a, Reg b) { return Of(~As<U64>(a) & As<U64>(b)); }
+};
 
 template <class V>
 struct Kernels {

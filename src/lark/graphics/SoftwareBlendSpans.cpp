@@ -3,6 +3,7 @@
 // a time where the processor has AVX2, four with SSE2 (part of every x86-64 processor), and the
 // per-pixel formulas for the rest and for destination pixels that are not opaque.
 #include <cstring>
+#include <type_traits>
 
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/SoftwareBlend.h"
@@ -19,12 +20,12 @@ namespace {
 
 #if defined(__SSE2__)
 
-// Four pixels in a register; in 16-bit lanes, two pixels (blue, green, red, alpha, blue, ...).
-struct Sse2 {
+struct Sse2Register {
   using Reg = __m128i;
-  static constexpr int kPixels = 4;
-  static Reg Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const Reg*>(p)); }
-  static void Store(uint32_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<Reg*>(p), v); }
+};
+
+// Four pixels in a register; in 16-bit lanes, two pixels (blue, green, red, alpha, blue, ...).
+struct Sse2 : lanes::LaneOps<Sse2Register> {
   static Reg Low(Reg v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
   static Reg High(Reg v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
   static Reg Pack(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
@@ -37,46 +38,13 @@ struct Sse2 {
     const Reg mask = _mm_set_epi16(on(7), on(6), on(5), on(4), on(3), on(2), on(1), on(0));
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
-  static Reg Set16(uint16_t v) { return _mm_set1_epi16(short(v)); }
-  static Reg Set32(uint32_t v) { return _mm_set1_epi32(int(v)); }
-  static Reg Pattern(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
-    return _mm_set_epi16(short(a), short(r), short(g), short(b), short(a), short(r), short(g),
-                         short(b));
-  }
-  static Reg MulLow(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
   static Reg MulHigh(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
-  static Reg Add(Reg a, Reg b) { return _mm_add_epi16(a, b); }
-  static Reg Sub(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
-  static Reg Right8(Reg a) { return _mm_srli_epi16(a, 8); }
-  static Reg Left8(Reg a) { return _mm_slli_epi16(a, 8); }
-  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
-  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
-  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
   static bool AllEqual32(Reg a, Reg b) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
   }
   static Reg AddSaturate8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
-  static Reg Add32(Reg a, Reg b) { return _mm_add_epi32(a, b); }
-  template <int kBits>
-  static Reg Right16(Reg a) {
-    return _mm_srli_epi16(a, kBits);
-  }
-  template <int kBits>
-  static Reg Right32(Reg a) {
-    return _mm_srli_epi32(a, kBits);
-  }
-  template <int kBits>
-  static Reg Left32(Reg a) {
-    return _mm_slli_epi32(a, kBits);
-  }
-  template <int kBits>
-  static Reg ShiftRightSigned32(Reg a) {
-    return _mm_srai_epi32(a, kBits);
-  }
   // The 32-bit lanes of a, then of b, narrowed to 16 bits (they fit as signed numbers).
   static Reg PackSigned32(Reg a, Reg b) { return _mm_packs_epi32(a, b); }
-  static Reg Load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const Reg*>(p)); }
-  static void Store16(uint16_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<Reg*>(p), v); }
 };
 
 using Narrow = lanes::Kernels<Sse2>;
@@ -89,6 +57,16 @@ lanes::OverParams OverParamsOf(const Color& c) {
 }
 
 const bool kWide = lanes::HaveWide();
+
+// The wide kernel where the processor has it, then the narrow one over what is left: how many
+// pixels the two did together.
+template <class T, class... A>
+int WideThenNarrow(int (*wide)(T*, const uint32_t*, int, A...),
+                   int (*narrow)(T*, const uint32_t*, int, A...), T* d, const uint32_t* s, int n,
+                   std::type_identity_t<A>... a) {
+  const int k = kWide ? wide(d, s, n, a...) : 0;
+  return k + narrow(d + k, s + k, n - k, a...);
+}
 
 }  // namespace
 
@@ -113,8 +91,7 @@ namespace {
 void OverOpaqueRun(uint32_t* d, const uint32_t* s, int n) {
   int k = 0;
 #if defined(__SSE2__)
-  if (kWide) k = lanes::OverOpaqueWide(d, s, n);
-  k += Narrow::OverOpaque(d + k, s + k, n - k);
+  k = WideThenNarrow(lanes::OverOpaqueWide, Narrow::OverOpaque, d, s, n);
 #endif
   for (; k < n; ++k) d[k] = OverWhite(d[k] | 0xFF000000u, s[k], s[k] >> 24);
 }
@@ -124,8 +101,7 @@ void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color) {
 #if defined(__SSE2__)
   const lanes::OverParams params = OverParamsOf(color);
   while (k < n) {
-    if (kWide) k += lanes::OverWide(d + k, s + k, n - k, params);
-    k += Narrow::Over(d + k, s + k, n - k, params);
+    k += WideThenNarrow(lanes::OverWide, Narrow::Over, d + k, s + k, n - k, params);
     // Up to the next group of four that may be opaque.
     for (const int end = k + 4 < n ? k + 4 : n; k < end; ++k) d[k] = OverColored(d[k], s[k], color);
   }
@@ -136,8 +112,7 @@ void OverRun(uint32_t* d, const uint32_t* s, int n, const Color& color) {
 int SurfaceOver32(uint32_t* d, const uint32_t* s, int n) {
   int k = 0;
 #if defined(__SSE2__)
-  if (kWide) k = lanes::SurfaceOver32Wide(d, s, n);
-  k += Narrow::SurfaceOver32(d + k, s + k, n - k);
+  k = WideThenNarrow(lanes::SurfaceOver32Wide, Narrow::SurfaceOver32, d, s, n);
 #endif
   return k;
 }
@@ -145,8 +120,7 @@ int SurfaceOver32(uint32_t* d, const uint32_t* s, int n) {
 int SurfaceOver16(uint16_t* d, const uint32_t* s, int n, uint16_t red, uint16_t green) {
   int k = 0;
 #if defined(__SSE2__)
-  if (kWide) k = lanes::SurfaceOver16Wide(d, s, n, red, green);
-  k += Narrow::SurfaceOver16(d + k, s + k, n - k, red, green);
+  k = WideThenNarrow(lanes::SurfaceOver16Wide, Narrow::SurfaceOver16, d, s, n, red, green);
 #endif
   return k;
 }
@@ -166,8 +140,7 @@ void AddRun(uint32_t* d, const uint32_t* s, int n, const Color& color, bool tran
                                   uint16_t((ca * uint32_t(color.mRed)) / 255),
                                   uint16_t((uint32_t(color.mGreen) * ca) / 255),
                                   uint16_t((ca * uint32_t(color.mBlue)) / 255)};
-    if (kWide) k = lanes::AddWide(d, s, n, params);
-    k += Narrow::Add(d + k, s + k, n - k, params);
+    k = WideThenNarrow(lanes::AddWide, Narrow::Add, d, s, n, params);
   }
 #endif
   for (; k < n; ++k) d[k] = Add(d[k], s[k], color, translucent, sat);

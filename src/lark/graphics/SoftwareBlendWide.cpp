@@ -28,13 +28,13 @@
 namespace Lark::blend::lanes {
 namespace {
 
+struct Avx2Register {
+  using Reg = __m256i;
+};
+
 // Eight pixels in a register. The unpacking and packing work within each 128-bit half, so the
 // pixels come back in their order.
-struct Avx2 {
-  using Reg = __m256i;
-  static constexpr int kPixels = 8;
-  static Reg Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p)); }
-  static void Store(uint32_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), v); }
+struct Avx2 : LaneOps<Avx2Register> {
   static Reg Low(Reg v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
   static Reg High(Reg v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
   static Reg Pack(Reg lo, Reg hi) { return _mm256_packus_epi16(lo, hi); }
@@ -49,51 +49,16 @@ struct Avx2 {
   static Reg Pick(Reg a, Reg b) {
     return _mm256_blend_epi16(b, a, kLanes);
   }
-  static Reg Set16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
-  static Reg Set32(uint32_t v) { return _mm256_set1_epi32(int(v)); }
-  static Reg Pattern(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
-    return _mm256_set1_epi64x(
-        int64_t(uint64_t(a) << 48 | uint64_t(r) << 32 | uint64_t(g) << 16 | uint64_t(b)));
-  }
-  static Reg MulLow(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
   static Reg MulHigh(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
-  static Reg Add(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
-  static Reg Sub(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
-  static Reg Right8(Reg a) { return _mm256_srli_epi16(a, 8); }
-  static Reg Left8(Reg a) { return _mm256_slli_epi16(a, 8); }
-  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
-  static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
-  static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
   static bool AllEqual32(Reg a, Reg b) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
   }
   static Reg AddSaturate8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
-  static Reg Add32(Reg a, Reg b) { return _mm256_add_epi32(a, b); }
-  template <int kBits>
-  static Reg Right16(Reg a) {
-    return _mm256_srli_epi16(a, kBits);
-  }
-  template <int kBits>
-  static Reg Right32(Reg a) {
-    return _mm256_srli_epi32(a, kBits);
-  }
-  template <int kBits>
-  static Reg Left32(Reg a) {
-    return _mm256_slli_epi32(a, kBits);
-  }
-  template <int kBits>
-  static Reg ShiftRightSigned32(Reg a) {
-    return _mm256_srai_epi32(a, kBits);
-  }
   // The 32-bit lanes of a, then of b, narrowed to 16 bits (they fit as signed numbers). The
   // packing works within each 128-bit half; the permutation puts the quarters back in order.
   static Reg PackSigned32(Reg a, Reg b) {
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
   }
-  static Reg Load16(const uint16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p));
-  }
-  static void Store16(uint16_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), v); }
 };
 
 using Wide = Kernels<Avx2>;
