@@ -254,7 +254,7 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   Bonuses* stock = &host_->bonus_stock();
   std::function<void()> charge = [stock, prototype] { stock->add_charge(*prototype); };
   if (screen_)
-    screen_->send_bonus_icon(p, name, std::move(charge));
+    screen_->send_bonus_icon(p, name, charge);
   else
     charge();
 }

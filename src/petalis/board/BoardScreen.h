@@ -27,7 +27,7 @@ class BoardScreen {
   // bonus's button and `charge` runs when it lands. False when the icon goes nowhere (no button
   // shows the bonus): then nothing is charged.
   virtual bool send_bonus_icon(const CellIndex& /*position*/, const std::string& /*name*/,
-                               std::function<void()> charge) {
+                               const std::function<void()>& charge) {
     charge();
     return true;
   }

@@ -121,7 +121,7 @@ void BoardPresentation::cell_changed(const CellIndex& position) { view_->cell_ch
 void BoardPresentation::cell_placed(const CellIndex& position) { view_->cell_placed(position); }
 
 bool BoardPresentation::send_bonus_icon(const CellIndex& p, const std::string& name,
-                                        std::function<void()> charge) {
+                                        const std::function<void()>& charge) {
   math::Point2<int> target;
   if (!level_->bonus_target(name, target)) return false;
   const CellView& cell_view = view_->at(p);
@@ -129,7 +129,7 @@ bool BoardPresentation::send_bonus_icon(const CellIndex& p, const std::string& n
   // The icon starts on the cell's place on screen.
   auto icon = boost::make_shared<tindra::AnimationSpot>();
   icon->set_position({origin.x + cell_view.get_x(), origin.y + cell_view.get_y()});
-  auto flight = boost::make_shared<FlyGatherBonusController2>(icon, target, std::move(charge));
+  auto flight = boost::make_shared<FlyGatherBonusController2>(icon, target, charge);
   std::erase_if(bonus_flights_, [](const boost::weak_ptr<FlyGatherBonusController2>& f) {
     const boost::shared_ptr<FlyGatherBonusController2> held = f.lock();
     return !held || held->is_done();

@@ -93,7 +93,7 @@ class BoardPresentation : public BoardAnimator, public BoardScreen {
   // The icon starts on the cell's place on screen and flies to the bonus's button, when the
   // level shows one.
   bool send_bonus_icon(const CellIndex& position, const std::string& name,
-                       std::function<void()> charge) override;
+                       const std::function<void()>& charge) override;
   void complete_bonus_flights() override;
   bool effects_running() const override;
   // The flash centred on the cell, kept within the board's width.
