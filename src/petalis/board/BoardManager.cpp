@@ -3,43 +3,29 @@
 #include <algorithm>
 #include <set>
 
-#include <boost/make_shared.hpp>
-
-#include "lark/Rect.h"
-#include "lark/fonts/Font.h"
-#include "lark/graphics/Graphics.h"
-#include "lark/graphics/Image.h"
-#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardHost.h"
+#include "petalis/board/BoardScreen.h"
 #include "petalis/board/BoardShape.h"
+#include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/CellPictures.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
-#include "petalis/board/LocalBonusGenerator.h"
-#include "petalis/effects/DefferedAddFloatPoints.h"
-#include "petalis/effects/FloatPointsRenderer.h"
-#include "petalis/effects/FloatStringForSubmitController.h"
-#include "petalis/effects/SubmitEffectControllers.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/BoardControl.h"
-#include "petalis/view/CellSkin.h"
-#include "petalis/view/CellView.h"
-#include "petalis/view/Controller.h"
-#include "vorna/tindra/gui/AnimationSpot.h"
-#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 
 namespace {
 constexpr int kMaxRerolls = 20;
+const char* const kBombParticles = "data/particles/bomb_bonus.psi";
+const char* const kSotaParticles = "data/particles/sota_bonus.psi";
 }  // namespace
 
 Board& board_of(BoardManager& manager) { return manager.board(); }
 
-void set_text_param(tindra::WideSubstitutions& params, const std::wstring& name, int value) {
-  params[name] = std::to_wstring(value);
+math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells) {
+  return cells_centre(manager.pictures(), cells);
 }
 
 // ---- gravity ----
@@ -89,45 +75,20 @@ void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
 
 // ---- the manager ----
 
-BoardManager::BoardManager(Level& level)
-    : level_(&level),
-      host_(&level),
-      locks_(level.board()),
-      view_(std::make_unique<BoardView>(&level.board(), &locks_, &level.cell_skin())),
-      animator_(view_.get()),
-      gravity_(*this),
-      finder_(level.board()),
-      submit_effects_(boost::make_shared<FloatStringForSubmitController>()) {
-  view_->set_controllers(&level.controllers());
-  level.controllers().add(submit_effects_);
-  rating_listener_ =
-      std::make_unique<StringForSubmitImageStarter>(&submit_strings_, submit_effects_.get());
+BoardManager::BoardManager(BoardHost& host)
+    : host_(&host), locks_(host.board()), gravity_(*this), finder_(host.board()) {
   host_->board_listeners().add(&move_checker_);
-  host_->board_listeners().add(rating_listener_.get());
 }
 
-BoardManager::~BoardManager() {
-  complete_bonus_flights();
-  host_->board_listeners().remove(rating_listener_.get());
-  host_->board_listeners().remove(&move_checker_);
-  // The controller stays in the level's list until its next pass: it must not redraw a
-  // control that goes with the board.
-  submit_effects_->set_parent(nullptr);
-  submit_effects_->finish();
-  if (deferred_points_) deferred_points_->finish();
-}
+BoardManager::~BoardManager() { host_->board_listeners().remove(&move_checker_); }
 
 Board& BoardManager::board() const { return host_->board(); }
 
-const CellSkin& BoardManager::skin() const { return level_->cell_skin(); }
-
-tindra::Control* BoardManager::parent() const { return control_ ? control_->control() : nullptr; }
+const CellPictures& BoardManager::pictures() const { return host_->cell_pictures(); }
 
 bool BoardManager::is_entry(const CellIndex& p) const { return host_->cell_mask().test(p.x, p.y); }
 
-void BoardManager::start(BoardControl* control) {
-  control_ = control;
-  view_->set_parent(parent());
+void BoardManager::start() {
   for (int y = 0; y < board().height(); ++y) {
     for (int x = 0; x < board().width(); ++x) finder_.add({x, y});
   }
@@ -288,31 +249,18 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   const std::string& name = board().at(p).text();
   if (name.empty() || !host_->bonus_registry().has(name)) return;
   const boost::shared_ptr<Bonus> prototype = host_->bonus_registry().prototype(name);
-  math::Point2<int> target;
-  if (!prototype || !level_->bonus_target(name, target)) return;
-  const CellView& cell_view = view_->at(p);
-  const math::Point2<int> origin = skin().get_board_position();
-  // The icon starts on the cell's place on screen.
-  auto icon = boost::make_shared<tindra::AnimationSpot>();
-  icon->set_position({origin.x + cell_view.get_x(), origin.y + cell_view.get_y()});
+  if (!prototype) return;
   // The stock and the prototype belong to the game, which outlives every flight.
   Bonuses* stock = &host_->bonus_stock();
-  auto flight = boost::make_shared<FlyGatherBonusController2>(
-      icon, target, [stock, prototype] { stock->add_charge(*prototype); });
-  std::erase_if(bonus_flights_, [](const boost::weak_ptr<FlyGatherBonusController2>& f) {
-    const boost::shared_ptr<FlyGatherBonusController2> held = f.lock();
-    return !held || held->is_done();
-  });
-  bonus_flights_.push_back(flight);
-  add_effect(flight);
+  std::function<void()> charge = [stock, prototype] { stock->add_charge(*prototype); };
+  if (screen_)
+    screen_->send_bonus_icon(p, name, charge);
+  else
+    charge();
 }
 
 void BoardManager::complete_bonus_flights() {
-  // A callback may start another flight: take the list first.
-  std::vector<boost::weak_ptr<FlyGatherBonusController2>> flights;
-  flights.swap(bonus_flights_);
-  for (const boost::weak_ptr<FlyGatherBonusController2>& f : flights)
-    if (const boost::shared_ptr<FlyGatherBonusController2> held = f.lock()) held->complete();
+  if (screen_) screen_->complete_bonus_flights();
 }
 
 void BoardManager::removal_done(const CellIndex& p) {
@@ -417,89 +365,16 @@ void BoardManager::strike(const CellIndex& p, int points) {
   remove_cell(p.x, p.y, BoardAnimator::kFade);
 }
 
-namespace {
-struct FloatString {
-  const char* bonus;
-  const char* text;
-  const char* font;
-  Lark::Color colour;
-};
-const FloatString kFloatStrings[] = {
-    {"lightning_bolt", "root/bonus_float_string/@lightning_bolt",
-     "root/lightning_bolt_float_string/font", Lark::Color(255, 130, 0)},
-    {"bomb", "root/bonus_float_string/@bomb", "root/bomb_float_string/font",
-     Lark::Color(255, 0, 0)},
-    {"sota", "root/bonus_float_string/@sota", "root/sota_float_string/font",
-     Lark::Color(255, 200, 0)},
-};
-}  // namespace
-
-boost::shared_ptr<Lark::MemoryImage> BoardManager::float_string_image(const std::string& bonus) {
-  tindra::Skin* skin = tindra::skin();
-  for (const FloatString& entry : kFloatStrings) {
-    if (bonus != entry.bonus) continue;
-    boost::shared_ptr<Lark::MemoryImage>& image = float_strings_[bonus];
-    if (image || !skin) return image;
-    // A missing font raises the skin's error.
-    Lark::Font* font = skin->font(entry.font);
-    const std::wstring text = skin->get_text(entry.text);
-    image = boost::make_shared<Lark::MemoryImage>();
-    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
-    image->Clear();
-    Lark::Graphics g(image.get());
-    font->DrawString(&g, 0, font->Ascent(), text, entry.colour, Lark::Rect());
-    return image;
-  }
-  return nullptr;
-}
-
 void BoardManager::float_text(const std::string& what, const CellIndex& p) {
   announced_.emplace_back(what, p);
-  const boost::shared_ptr<Lark::MemoryImage> image = float_string_image(what);
-  if (image)
-    submit_effects_->float_image(image, cell_centre(p), nullptr,
-                                 std::wstring(what.begin(), what.end()));
+  if (screen_) screen_->float_text(what, p);
 }
-
-namespace {
-const char* const kLightningEffect = "root/bonuses/lightning_bolt_effect";
-const char* const kExplosionImage = "particles/bomb_bonus_explosion";
-
-// The lightning bolt's flash, from the skin; without a skin a spot without frames that plays
-// one second.
-boost::shared_ptr<tindra::AnimationSpot> lightning_spot() {
-  auto spot = boost::make_shared<tindra::AnimationSpot>();
-  if (tindra::skin())
-    tindra::load_animation_spot(*spot, kLightningEffect);
-  else
-    spot->set_play_time(1);
-  return spot;
-}
-
-Lark::Image* explosion_sprite() {
-  tindra::Skin* skin = tindra::skin();
-  return skin ? skin->image(kExplosionImage) : nullptr;
-}
-}  // namespace
 
 math::Point2<int> BoardManager::cell_centre(const CellIndex& p) const {
-  const CellView& cell_view = view_->at(p);
-  const Lark::Image* image = cell_view.get_image();
-  const math::Point2<int> origin = skin().get_board_position();
-  return {origin.x + cell_view.get_x() + (image ? image->GetWidth() / 2 : 0),
-          origin.y + cell_view.get_y() + (image ? image->GetHeight() / 2 : 0)};
+  return screen_ ? screen_->cell_centre(p) : math::Point2<int>(0, 0);
 }
 
-void BoardManager::add_effect(const boost::shared_ptr<Controller2>& effect) {
-  submit_effects_->add(effect);
-}
-
-bool BoardManager::submit_effects_running() const { return !submit_effects_->has_no_sequences(); }
-
-const FloatPointsRenderer& BoardManager::float_points_renderer() {
-  if (!float_points_renderer_) float_points_renderer_ = std::make_unique<FloatPointsRenderer>();
-  return *float_points_renderer_;
-}
+bool BoardManager::submit_effects_running() const { return screen_ && screen_->effects_running(); }
 
 void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations) {
   std::set<int> struck_rows;
@@ -508,18 +383,7 @@ void BoardManager::apply_lightning_bolt(const CellSet& comb_cells, const CellSet
       if (struck_rows.count(p.y) || board().at(p).text() != "lightning_bolt") continue;
       float_text("lightning_bolt", p);
       struck_rows.insert(p.y);
-      // The flash centred on the cell, kept within the board's width.
-      const boost::shared_ptr<tindra::AnimationSpot> flash = lightning_spot();
-      const math::Dimensions2<int> frame = flash->frame_size();
-      const math::Point2<int> centre = cell_centre(p);
-      const int left = skin().get_board_position().x;
-      const int right = left + skin().get_board_dimensions().width;
-      int flash_x = centre.x - frame.width / 2;
-      if (flash_x < left) flash_x = left;
-      if (flash_x + frame.width > right) flash_x = right - frame.width;
-      flash->set_position({flash_x, centre.y - frame.height / 2});
-      flash->play();
-      add_effect(boost::make_shared<DrawAnimationController2>(flash));
+      if (screen_) screen_->lightning(p);
       for (int x = 0; x < board().width(); ++x) {
         const CellIndex target(x, p.y);
         if (!is_protected(target, comb_cells, combinations) &&
@@ -544,8 +408,7 @@ void BoardManager::apply_bomb(const CellSet& comb_cells, const CellSets& combina
           const CellIndex target(x, y);
           if (is_protected(target, comb_cells, combinations) || board().at(target).kind() != kind)
             continue;
-          add_effect(boost::make_shared<DrawParticlesController2>(
-              explosion_sprite(), "data/particles/bomb_bonus.psi", cell_centre(target)));
+          if (screen_) screen_->explosion(target, kBombParticles);
           strike(target, 5);
         }
       }
@@ -562,8 +425,7 @@ void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combina
       if (board().at(p).text() != "sota") continue;
       fired = true;
       float_text("sota", p);
-      add_effect(boost::make_shared<DrawParticlesController2>(
-          explosion_sprite(), "data/particles/sota_bonus.psi", cell_centre(p)));
+      if (screen_) screen_->explosion(p, kSotaParticles);
       hex_neighbours(board(), p, neighbours);
       for (const CellIndex& target : neighbours) {
         if (!is_protected(target, comb_cells, combinations)) strike(target, 10);
@@ -574,22 +436,11 @@ void BoardManager::apply_sota(const CellSet& comb_cells, const CellSets& combina
 }
 
 void BoardManager::add_float_points(int points, const CellIndex& position) {
-  const CellView& cell_view = view_->at(position);
-  const math::Dimensions2<int>& cell = skin().get_cell_dimensions();
-  const math::Point2<int> point(
-      skin().get_board_position().x + cell_view.get_x() + cell.width / 2,
-      skin().get_board_position().y + cell_view.get_y() + cell.height / 2);
-  if (!deferred_points_ || deferred_points_->is_done()) {
-    deferred_points_ =
-        boost::make_shared<DefferedAddFloatPoints>(submit_effects_.get(), &float_points_renderer());
-    level_->controllers().add(deferred_points_);
-  }
-  deferred_points_->add(points, point, position);
+  if (screen_) screen_->float_points(points, position);
 }
 
 void BoardManager::float_points_at(int points, const math::Point2<int>& point) {
-  submit_effects_->float_image(float_points_renderer().render(points), point, nullptr,
-                               float_points_text(points));
+  if (screen_) screen_->float_points_at(points, point);
 }
 
 }  // namespace vorna::petalis

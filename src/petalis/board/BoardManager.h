@@ -5,11 +5,14 @@
 // until nothing moves: then the board is settled.
 //
 // Every step is started through the board's animator (BoardAnimator), whose completion
-// continues the cascade: the board view runs each as a one-shot controller in the level's
-// controller list; the level updates its controller list and then the board manager, once per
-// frame, so the runs made by a completion are found in the same frame. Without an animator
-// every step completes at once, in the order the steps were started, right after the step or
-// the call that started it.
+// continues the cascade: the level's board presentation runs each as a one-shot controller in
+// the level's controller list; the level updates its controller list and then the board
+// manager, once per frame, so the runs made by a completion are found in the same frame.
+// Without an animator every step completes at once, in the order the steps were started, right
+// after the step or the call that started it.
+//
+// The board manager talks to its level only through BoardHost and to the screen only through
+// its animator: it includes nothing of the levels, the views or the screens.
 //
 // Removal kinds: 0 fade out (runs), 1 gathered (every cell the level counts as gathered,
 // whatever kind was asked), 2 at once.
@@ -30,32 +33,15 @@
 #include "petalis/board/CombPlace.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
-#include "petalis/effects/StringForSubmitImageStarter.h"
 #include "vorna/math/Vector2.h"
-#include "vorna/tindra/gui/Skin.h"
-
-namespace Lark {
-class MemoryImage;
-}
-
-namespace vorna::tindra {
-class Control;
-}
 
 namespace vorna::petalis {
 
-class BoardControl;
 class BoardHost;
 class BoardManager;
-class BoardView;
+class BoardScreen;
 class CellGenerator;
-class CellSkin;
-class Controller2;
-class DefferedAddFloatPoints;
-class FloatPointsRenderer;
-class FloatStringForSubmitController;
-class FlyGatherBonusController2;
-class Level;
+class CellPictures;
 
 // Lets the cells fall into the empty places and new cells arrive.
 class BoardGravity {
@@ -78,24 +64,26 @@ class BoardGravity {
 void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
                        CellGenerator& generator);
 
-// Stores the int as decimal wide text under the placeholder ("%points%") of a text's
-// substitutions.
-void set_text_param(tindra::WideSubstitutions& params, const std::wstring& name, int value);
+// The middle of the rectangle that holds the pictures of the cells, on screen.
+math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells);
 
 class BoardManager {
  public:
-  // Builds the views over the level's board and skin.
-  explicit BoardManager(Level& level);
+  // The board of the level; no animator until one is set.
+  explicit BoardManager(BoardHost& host);
   ~BoardManager();
   BoardManager(const BoardManager&) = delete;
   BoardManager& operator=(const BoardManager&) = delete;
 
-  // Stores the control, makes every place pending and runs gravity once.
-  void start(BoardControl* control);
-  // The animator the steps of a move are started through (not owned); the board view by
-  // default, none: every step completes at once.
+  // Makes every place pending and runs gravity once.
+  void start();
+  // The animator the steps of a move are started through (not owned); none: every step
+  // completes at once.
   void set_animator(BoardAnimator* animator) { animator_ = animator; }
   BoardAnimator* animator() const { return animator_; }
+  // What the board shows besides its moves (not owned); none: nothing is shown.
+  void set_screen(BoardScreen* screen) { screen_ = screen; }
+  BoardScreen* screen() const { return screen_; }
   // Submits the runs through the pending places, then fires board_settled when the board has
   // just turned idle (without an animator: and no changed place waits for the search).
   void update();
@@ -124,28 +112,15 @@ class BoardManager {
   void apply_lightning_bolt(const CellSet& comb_cells, const CellSets& combinations);
   void apply_bomb(const CellSet& comb_cells, const CellSets& combinations);
   void apply_sota(const CellSet& comb_cells, const CellSets& combinations);
-  // Floats the text image named `what` (a local bonus's name) up from the cell's centre, when
-  // there is one (float_string_image); every name is kept in announced().
+  // Floats the text named `what` (a local bonus's name) up from the cell's centre on the
+  // board's screen; every name is kept in announced().
   void float_text(const std::string& what, const CellIndex& position);
-  // The floating text of a local bonus ("lightning_bolt", "bomb", "sota"): the skin's text in
-  // the bonus's font and colour, made on first use and kept for the level. None for another
-  // name, or while no skin is installed; a missing font raises the skin's error.
-  boost::shared_ptr<Lark::MemoryImage> float_string_image(const std::string& bonus);
-  // The effects of submissions (floating images, animations, particles, bonus icons in
-  // flight): one controller made with the board manager, in the level's controller list for
-  // the board manager's life.
-  FloatStringForSubmitController& submit_effects() const { return *submit_effects_; }
-  // True while one of the submit effects still plays.
+  // True while something the moves brought about still plays on the board's screen.
   bool submit_effects_running() const;
-  // Appends an effect's chain to the submit effects.
-  void add_effect(const boost::shared_ptr<Controller2>& effect);
   // Lands every bonus icon still in flight: its button is charged now. The level calls it before
-  // it saves; the board manager's end does it too, so each flight charges exactly once.
+  // it saves; the screen's end does it too, so each flight charges exactly once.
   void complete_bonus_flights();
-  // The renderer of the "+N" images, made on first use.
-  const FloatPointsRenderer& float_points_renderer();
-  // The cell's centre on screen: its view's position plus half its image's size plus the
-  // board's position.
+  // The cell's centre on screen, as the board's screen shows it ((0, 0) without one).
   math::Point2<int> cell_centre(const CellIndex& position) const;
   // The texts floated so far: what they showed and the cell they rose from.
   const std::vector<std::pair<std::string, CellIndex>>& announced() const { return announced_; }
@@ -157,15 +132,16 @@ class BoardManager {
   void float_points_at(int points, const math::Point2<int>& point);
   // Copies the cell into the place and moves its view there with a fresh image.
   void place_cell(int x, int y, const Cell& cell);
+  // The cell at the place changed (its kind, state or cover): the animator shows it anew.
+  void cell_changed(const CellIndex& position);
 
-  Level& level() const { return *level_; }
+  BoardHost& host() const { return *host_; }
   Board& board() const;
-  BoardView& view() const { return *view_; }
   // The busy places of the board: what the rules, the run finder and the combs look at.
   CellLocks& places() { return locks_; }
   const CellLocks& places() const { return locks_; }
-  const CellSkin& skin() const;
-  BoardControl* board_control() const { return control_; }
+  // Where the cells stand on screen (the level's cell pictures).
+  const CellPictures& pictures() const;
   MatchFinder& finder() { return finder_; }
   NoMoreConnectChecker& move_checker() { return move_checker_; }
   BoardGravity& gravity() { return gravity_; }
@@ -189,7 +165,6 @@ class BoardManager {
   bool is_protected(const CellIndex& position, const CellSet& comb_cells,
                     const CellSets& combinations) const;
   void strike(const CellIndex& position, int points);
-  tindra::Control* parent() const;
   // The bodies of the public steps; the public ones complete the steps queued meanwhile when
   // they are the outermost call.
   void do_rotate_cells(const CellList& cells);
@@ -201,27 +176,17 @@ class BoardManager {
   // Starts a step through the animator, or queues its completion when there is none.
   void start_step(const std::function<void(BoardAnimator&, BoardAnimator::Done)>& start,
                   BoardAnimator::Done done);
-  void cell_changed(const CellIndex& position);
 
-  Level* level_;
   BoardHost* host_;
-  BoardControl* control_ = nullptr;
   CellLocks locks_;
-  std::unique_ptr<BoardView> view_;
   BoardAnimator* animator_ = nullptr;
+  BoardScreen* screen_ = nullptr;
   std::deque<BoardAnimator::Done> completions_;
   int step_depth_ = 0;
   BoardGravity gravity_;
   MatchFinder finder_;
-  boost::shared_ptr<FloatStringForSubmitController> submit_effects_;
-  std::unique_ptr<FloatPointsRenderer> float_points_renderer_;
-  SubmitStringRenderer submit_strings_;
-  std::unique_ptr<StringForSubmitImageStarter> rating_listener_;
-  boost::shared_ptr<DefferedAddFloatPoints> deferred_points_;
-  std::vector<boost::weak_ptr<FlyGatherBonusController2>> bonus_flights_;
   std::vector<std::pair<std::string, CellIndex>> announced_;
   NoMoreConnectChecker move_checker_;
-  std::map<std::string, boost::shared_ptr<Lark::MemoryImage>> float_strings_;
   std::vector<CombPlace> comb_places_;
   int chain_ = 0;
   int falls_ = 0;

@@ -5,13 +5,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/BonusRegistry.h"
+#include "petalis/board/GameEvents.h"
 #include "petalis/board/GameSound.h"
-#include "petalis/session/GameState.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/CellSelector.h"
-#include "petalis/view/CellView.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/stream_operators.h"
@@ -66,7 +64,7 @@ PETALIS_BONUS_RECORD(HealAllIllBonus)
 #undef PETALIS_BONUS_RECORD
 
 void CutBonus::apply(BoardManager& board, const CellList& cells) {
-  GameEventsListenerList& listeners = board.level().game_state().listeners();
+  GameEventsListenerList& listeners = board.host().board_listeners();
   for (const CellIndex& p : cells) {
     listeners.combination(board, CellSet{p});
     board.remove_cell(p.x, p.y, BoardAnimator::kFade);
@@ -74,17 +72,15 @@ void CutBonus::apply(BoardManager& board, const CellList& cells) {
 }
 
 void WhirlBonus::apply(BoardManager& board, const CellList& cells) {
-  board.level().start_whirl(cells_centre(board, cells));
+  board.host().start_whirl(cells_centre(board, cells));
 }
 
 void HealAllBonus::apply(BoardManager& board, const CellList& /*cells*/) {
-  board.level().controllers().add(boost::make_shared<BuzzAllController>(
-      board, boost::make_shared<HealAllBuzzCompleteHandler>()));
+  board.host().shake_board(board, boost::make_shared<HealAllBuzzCompleteHandler>());
 }
 
 void HealAllIllBonus::apply(BoardManager& board, const CellList& /*cells*/) {
-  board.level().controllers().add(boost::make_shared<BuzzAllController>(
-      board, boost::make_shared<HealIllBuzzCompleteHandler>()));
+  board.host().shake_board(board, boost::make_shared<HealIllBuzzCompleteHandler>());
 }
 
 namespace {
@@ -97,14 +93,14 @@ bool heal(BoardManager& board, const CellIndex& p, bool dead_too) {
   cell.set_counter(0);
   if (state == kStateIll || (dead_too && state == kStateDead)) {
     cell.set_state(kStateNormal);
-    board.view().at(p).refresh_image();
+    board.cell_changed(p);
   }
   return dead_too && state == kStateDead;
 }
 }  // namespace
 
 void HealAllBuzzCompleteHandler::on_buzz_complete(BoardManager& board, const CellIndex& p) {
-  if (heal(board, p, true)) board.level().dead_cell_healed();
+  if (heal(board, p, true)) board.host().dead_cell_healed();
 }
 
 void HealIllBuzzCompleteHandler::on_buzz_complete(BoardManager& board, const CellIndex& p) {

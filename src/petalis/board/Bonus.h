@@ -20,8 +20,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BuzzCompleteHandler.h"
 #include "petalis/board/Cell.h"
-#include "petalis/view/BuzzControllers.h"
 #include "vorna/stream.h"
 
 namespace vorna::tindra {

@@ -2,11 +2,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/GameSound.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/CellView.h"
 #include "vorna/Random.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -19,7 +18,7 @@ constexpr int kVersion = 0;
 constexpr int kSourceRecordSize = 5 * 4;
 }  // namespace
 
-BornIceManager::BornIceManager(Level& level)
+BornIceManager::BornIceManager(BoardHost& level)
     : level_(&level),
       settings_(boost::make_shared<tindra::TindraPropertyHolder>("root/born_ice", false)) {
   swaps_to_born_ = settings_->get_int("swaps_to_born", swaps_to_born_,
@@ -76,7 +75,7 @@ void BornIceManager::on_turn_done(BoardManager& board, const CellList& /*cells*/
       cell.set_cover(kCoverSnowflake);
       play_game_sound("/board/born_snowflake");
     }
-    board.view().at(p).refresh_image();
+    board.cell_changed(p);
   }
   sources_.insert(sources_.end(), born.begin(), born.end());
 }

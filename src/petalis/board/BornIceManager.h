@@ -23,7 +23,7 @@ class TindraPropertyHolder;
 
 namespace vorna::petalis {
 
-class Level;
+class BoardHost;
 
 class BornIceManager : public GameEventsListener {
  public:
@@ -35,7 +35,7 @@ class BornIceManager : public GameEventsListener {
   };
 
   // Reads the settings; the level registers the manager with the listeners.
-  explicit BornIceManager(Level& level);
+  explicit BornIceManager(BoardHost& level);
   ~BornIceManager() override;
   BornIceManager(const BornIceManager&) = delete;
   BornIceManager& operator=(const BornIceManager&) = delete;
@@ -62,7 +62,7 @@ class BornIceManager : public GameEventsListener {
   // A random idle plain neighbour of the place, or an invalid index.
   CellIndex pick_neighbour(BoardManager& board, const CellIndex& position) const;
 
-  Level* level_;
+  BoardHost* level_;
   int swaps_to_born_ = 5;
   int inc_swaps_per_born_ = 1;
   float born_ice_prc_ = 0.1f;

@@ -6,10 +6,9 @@
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/board/BoardGame.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
-#include "petalis/session/GameState.h"
-#include "petalis/session/Level.h"
 #include "vorna/Random.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -23,7 +22,7 @@ constexpr int kVersion = 0;
 constexpr int kLandingTries = 20;
 }  // namespace
 
-ButterflyManager::ButterflyManager(GameState& game, int count)
+ButterflyManager::ButterflyManager(BoardGame& game, int count)
     : game_(&game),
       remaining_(count),
       settings_(boost::make_shared<tindra::TindraPropertyHolder>("root/common/butterlfy", false)) {
@@ -95,13 +94,9 @@ void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells)
   for (const CellIndex& p : cells) {
     if (board.board().at(p).cover() != kCoverButterfly) continue;
     play_game_sound("/board/butterfly_submit");
-    Level* level = game_->current_level();
-    if (!level) continue;
-    level->stat().add_points(points_);
-    game_->stat().add_points(points_);
+    if (!game_->butterfly_gathered(points_)) continue;
     points_image();
     board.float_text("butterfly", p);
-    level->stat().inc_butterflies();
   }
 }
 

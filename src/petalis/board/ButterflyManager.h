@@ -23,14 +23,14 @@ class TindraPropertyHolder;
 
 namespace vorna::petalis {
 
+class BoardGame;
 class ControllerList;
 class FlyFlowersEffectLayer;
-class GameState;
 
 class ButterflyManager : public GameEventsListener {
  public:
   // Reads the settings, draws the first countdown and registers with the game's listeners.
-  ButterflyManager(GameState& game, int count);
+  ButterflyManager(BoardGame& game, int count);
   ~ButterflyManager() override;
   ButterflyManager(const ButterflyManager&) = delete;
   ButterflyManager& operator=(const ButterflyManager&) = delete;
@@ -65,7 +65,7 @@ class ButterflyManager : public GameEventsListener {
   // without a cover. Only while fewer butterflies are on the board than remain.
   void land(BoardManager& board);
 
-  GameState* game_;
+  BoardGame* game_;
   int on_board_ = 0;
   int remaining_;
   int countdown_ = 0;

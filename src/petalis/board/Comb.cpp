@@ -4,13 +4,12 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/board/BoardGame.h"
 #include "petalis/board/CellLocks.h"
+#include "petalis/board/CellPictures.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelFilePath.h"
-#include "petalis/session/GameHolder.h"
-#include "petalis/session/GameState.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/Document.h"
@@ -205,8 +204,9 @@ int Comb::height() const { return preview_ ? preview_->GetHeight() : 0; }
 
 void Comb::make_preview() {
   const boost::shared_ptr<GameHolder> game = holder_.lock();
-  if (!game || !game->state() || !game->state()->current_level()) return;
-  const CellSkin& skin = game->state()->current_level()->cell_skin();
+  const CellPictures* pictures = game && game->state() ? game->state()->level_pictures() : nullptr;
+  if (!pictures) return;
+  const CellPictures& skin = *pictures;
   const PreviewLayout layout = preview_layout();
   const int shift = layout.shifted ? skin.get_row_shift() : 0;
   const auto place = [&skin, shift](const PreviewCell& cell) {

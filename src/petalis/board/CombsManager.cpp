@@ -5,8 +5,8 @@
 #include <boost/make_shared.hpp>
 
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelFilePath.h"
-#include "petalis/session/GameHolder.h"
 #include "vorna/Random.h"
 #include "vorna/stream_operators.h"
 #include "vorna/xml/Document.h"

@@ -2,9 +2,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include "petalis/board/BoardGame.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/LevelFilePath.h"
-#include "petalis/session/GameState.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/xml/Document.h"
@@ -13,10 +13,10 @@ namespace vorna::petalis {
 
 std::string local_bonus_path(const std::string& name) { return "root/bonuses/" + name; }
 
-LocalBonusGenerator::LocalBonusGenerator(GameState& game)
+LocalBonusGenerator::LocalBonusGenerator(BoardGame& game)
     : LocalBonusGenerator(game, levels_xml_path()) {}
 
-LocalBonusGenerator::LocalBonusGenerator(GameState& game, const std::string& level_file)
+LocalBonusGenerator::LocalBonusGenerator(BoardGame& game, const std::string& level_file)
     : game_(&game) {
   tindra::xml::Document document;
   if (!document.load(level_file) || !document.complete()) return;

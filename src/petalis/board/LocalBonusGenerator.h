@@ -4,7 +4,7 @@
 // language property file may override a weight at "root/bonuses/" + name, property
 // "probability"; the weights follow later changes of those properties too.
 //
-// Only the entries the game allows (GameState::is_bonus_enabled) take part in a draw, plus
+// Only the entries the game allows (BoardGame::is_bonus_enabled) take part in a draw, plus
 // "none" always: a bonus that is not allowed leaves its weight out of the total instead of
 // turning into "none".
 #include <set>
@@ -19,7 +19,7 @@ class TindraPropertyHolder;
 
 namespace vorna::petalis {
 
-class GameState;
+class BoardGame;
 
 // The property path of a local bonus: "root/bonuses/" + name.
 std::string local_bonus_path(const std::string& name);
@@ -34,8 +34,8 @@ class LocalBonusGenerator {
 
   // Reads the table of the level file (the game's level file by default). No file, a file
   // that does not parse completely, or no "root/bonuses" element gives an empty table.
-  explicit LocalBonusGenerator(GameState& game);
-  LocalBonusGenerator(GameState& game, const std::string& level_file);
+  explicit LocalBonusGenerator(BoardGame& game);
+  LocalBonusGenerator(BoardGame& game, const std::string& level_file);
   ~LocalBonusGenerator();
 
   // The chosen bonus name, or empty for none. One draw, r = total x rand_float(); the entry
@@ -47,7 +47,7 @@ class LocalBonusGenerator {
   const std::set<std::string>& names() const { return names_; }
 
  private:
-  GameState* game_;
+  BoardGame* game_;
   std::vector<boost::shared_ptr<BonusData>> entries_;
   std::set<std::string> names_;
 };

@@ -2,35 +2,19 @@
 
 #include <utility>
 
-#include "lark/Helpers.h"
+#include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/BoardScreen.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/MatchFinder.h"
-#include "petalis/screens/GameScreen.h"
-#include "petalis/session/GameSession.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/BoardControl.h"
-#include "petalis/view/CellSelector.h"
-#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 
-namespace {
-constexpr const char* kWarningText = "root/tooltips/@no_connection_warning";
-}  // namespace
-
 bool NoMoreConnectChecker::has_move(BoardManager& board) {
-  if (!collected_) {
-    const BoardControl* control = board.board_control();
-    const CellSelector* selector = control ? control->get_selector() : nullptr;
-    if (selector) {
-      selector->build_candidates(candidates_);
-      collected_ = true;
-    }
-  }
+  if (!collected_ && board.screen()) collected_ = board.screen()->turn_groups(candidates_);
   if (candidates_.empty()) return true;
   copy_ = board.board();
-  const CellOperationRules& rules = board.level().cell_rules();
+  const CellOperationRules& rules = board.host().cell_rules();
   MatchFinder finder(copy_);
   CellSets runs;
   for (const CellList& cells : candidates_) {
@@ -47,14 +31,7 @@ bool NoMoreConnectChecker::has_move(BoardManager& board) {
 }
 
 void NoMoreConnectChecker::on_board_settled(BoardManager& board) {
-  if (has_move(board)) return;
-  GameSession* session = GameSession::current();
-  GameScreen* screen = session ? session->game_screen() : nullptr;
-  if (!screen || screen->is_warning_balloon_shown()) return;
-  tindra::Skin* skin = tindra::skin();
-  // Without a skin the key stands for its text, as the skin does for a missing key.
-  screen->show_warning_balloon(skin ? Lark::NarrowString(skin->get_text(kWarningText))
-                                    : std::string(kWarningText));
+  if (!has_move(board)) board.host().no_move_left();
 }
 
 }  // namespace vorna::petalis

@@ -7,12 +7,12 @@
 #include "lark/Rect.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/board/BoardHost.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/CellPictures.h"
 #include "petalis/board/CellRules.h"
-#include "petalis/session/GameState.h"
-#include "petalis/session/Level.h"
-#include "petalis/view/CellSkin.h"
+#include "petalis/board/GameEvents.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/gui/Skin.h"
 
@@ -53,9 +53,9 @@ WhirlArt whirl_art_from_skin() {
   return art;
 }
 
-Whirl::Whirl(Level& level) : Whirl(level, whirl_art_from_skin()) {}
+Whirl::Whirl(BoardHost& level) : Whirl(level, whirl_art_from_skin()) {}
 
-Whirl::Whirl(Level& level, const WhirlArt& art)
+Whirl::Whirl(BoardHost& level, const WhirlArt& art)
     : level_(&level),
       art_(art),
       star_path_(moved_to(tindra::PositionsPath(art.star_path), {0, 0})),
@@ -124,11 +124,11 @@ void Whirl::update(float dt) {
 void Whirl::remove_flowers_near(const math::Point2<int>& point) {
   if (!board_) return;
   const Board& board = board_->board();
-  const CellSkin& skin = board_->skin();
+  const CellPictures& skin = board_->pictures();
   const math::Point2<int> origin = skin.get_board_position();
   const math::Dimensions2<int>& cell = skin.get_cell_dimensions();
   const CellOperationRules& rules = level_->cell_rules();
-  GameEventsListenerList& listeners = level_->game_state().listeners();
+  GameEventsListenerList& listeners = level_->board_listeners();
   for (int y = 0; y < board.height(); ++y) {
     for (int x = 0; x < board.width(); ++x) {
       if (board.at(x, y).kind() >= kFlowerKindCount) continue;

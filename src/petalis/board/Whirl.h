@@ -20,8 +20,8 @@ class Image;
 
 namespace vorna::petalis {
 
+class BoardHost;
 class BoardManager;
-class Level;
 
 // What the whirl is drawn from: the two path images and the star animation.
 struct WhirlArt {
@@ -50,9 +50,9 @@ struct WhirlStar {
 class Whirl {
  public:
   // The art from the skin.
-  explicit Whirl(Level& level);
+  explicit Whirl(BoardHost& level);
   // The paths are moved: the star path to start at (0, 0), the walk path at (400, 300).
-  Whirl(Level& level, const WhirlArt& art);
+  Whirl(BoardHost& level, const WhirlArt& art);
 
   // The board whose flowers the whirl removes; none until the level's controls exist.
   void attach(BoardManager* board) { board_ = board; }
@@ -80,7 +80,7 @@ class Whirl {
  private:
   void remove_flowers_near(const math::Point2<int>& point);
 
-  Level* level_;
+  BoardHost* level_;
   BoardManager* board_ = nullptr;
   WhirlArt art_;
   tindra::PositionsPath star_path_;

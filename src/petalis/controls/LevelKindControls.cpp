@@ -181,7 +181,7 @@ void LevelBoardControl::shoot(const math::Point2<int>& point) {
     arrival_->reset_combo();
   play_game_sound(wanted ? "/board/shoot_flowers/shot_and_gather"
                          : "/board/shoot_flowers/shot_not_gather");
-  manager_->level().game_state().listeners().cell_shot(*manager_, *view, cell);
+  manager_->host().board_listeners().cell_shot(*manager_, *view, cell);
 }
 
 }  // namespace vorna::petalis

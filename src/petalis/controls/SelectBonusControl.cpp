@@ -222,7 +222,7 @@ bool SelectBonusControl::is_board_idle() const {
   const Board& board = manager_->board();
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x)
-      if (!board.at(x, y).is_empty() && manager_->view().at(x, y).is_busy()) return false;
+      if (!board.at(x, y).is_empty() && manager_->places().is_busy({x, y})) return false;
   return true;
 }
 

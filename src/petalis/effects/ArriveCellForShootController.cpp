@@ -14,6 +14,7 @@
 #include "petalis/session/GameStat.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/Random.h"
@@ -130,13 +131,13 @@ ArriveCellForShootController::~ArriveCellForShootController() = default;
 ArriveCellForShootController::FallingFlower& ArriveCellForShootController::add(
     const boost::shared_ptr<Cell>& cell, const boost::shared_ptr<FallCellForShootController>& fall,
     const boost::shared_ptr<CellView>& view) {
-  board_->level().controllers().add(fall);
+  presentation_of(*board_)->level().controllers().add(fall);
   flowers_.push_back({cell, view, fall, nullptr});
   return flowers_.back();
 }
 
 void ArriveCellForShootController::spawn_batch() {
-  Level& level = board_->level();
+  Level& level = presentation_of(*board_)->level();
   for (int i = 0; i < settings_->arrive_at_once; ++i) {
     auto cell = boost::make_shared<Cell>(level.cell_generator().generate());
     cell->set_state(kStateNormal);
@@ -156,7 +157,8 @@ void ArriveCellForShootController::sort_by_depth() {
 ArriveCellForShootController::FallingFlower* ArriveCellForShootController::add_flower(
     const boost::shared_ptr<Cell>& cell, const math::Point2<int>& point, float depth) {
   if (stopped_) return nullptr;
-  auto view = boost::make_shared<CellView>(cell.get(), &board_->level().cell_skin());
+  auto view =
+      boost::make_shared<CellView>(cell.get(), &presentation_of(*board_)->level().cell_skin());
   view->set_position(point);
   const FallCellForShootController* fall =
       add(cell, boost::make_shared<FallCellForShootController>(view.get(), settings_.get(), depth),
@@ -196,7 +198,7 @@ void ArriveCellForShootController::update(float dt) {
 
 math::Dimensions2<int> ArriveCellForShootController::image_size(const CellView& view) const {
   if (const Lark::Image* image = view.get_image()) return {image->GetWidth(), image->GetHeight()};
-  return board_->level().cell_skin().get_cell_dimensions();
+  return presentation_of(*board_)->level().cell_skin().get_cell_dimensions();
 }
 
 bool ArriveCellForShootController::contains(const FallingFlower& flower,
@@ -228,7 +230,7 @@ void ArriveCellForShootController::gather(FallingFlower& flower) {
   score->speed = 100;
   ++combo_;
   score->points = 5 * combo_;
-  Level& level = board_->level();
+  Level& level = presentation_of(*board_)->level();
   level.game_state().stat().add_points(score->points);
   level.stat().add_points(score->points);
   score->image = FloatPointsRenderer().render(score->points);

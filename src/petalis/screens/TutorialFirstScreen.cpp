@@ -15,6 +15,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
@@ -131,7 +132,7 @@ std::unique_ptr<TutorialFirstScreen> TutorialFirstScreen::create(GameSession& se
     return nullptr;
   }
   const Board& board = level.board();
-  BoardView& views = level.board_manager()->view();
+  BoardView& views = level.board_presentation()->view();
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x) views.at(x, y).refresh_image();
   return std::unique_ptr<TutorialFirstScreen>(new TutorialFirstScreen(session, level));
@@ -176,7 +177,7 @@ void TutorialFirstScreen::on_cell_moved(BoardManager&, const CellIndex&) { ++mov
 
 math::Point2<int> TutorialFirstScreen::cell_anchor(const CellIndex& cell) const {
   const math::Point2<int> origin = level_->cell_skin().get_board_position();
-  const math::Point2<int> at = board_manager_->view().at(cell).get_position();
+  const math::Point2<int> at = view_of(*board_manager_).at(cell).get_position();
   return {origin.x + at.x, origin.y + at.y};
 }
 

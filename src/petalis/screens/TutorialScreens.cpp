@@ -19,6 +19,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
@@ -80,7 +81,7 @@ void cut_out_image(Lark::MemoryImage& veil, const math::Point2<int>& position, L
 
 void cut_out_cell(Lark::MemoryImage& veil, BoardManager& board, const CellSkin& skin,
                   const CellIndex& cell) {
-  const CellView& view = board.view().at(cell);
+  const CellView& view = view_of(board).at(cell);
   const math::Point2<int> origin = skin.get_board_position();
   const math::Point2<int> at = view.get_position();
   cut_out_image(veil, {origin.x + at.x, origin.y + at.y}, view.get_image());
@@ -101,7 +102,7 @@ void cut_out_image(Veil& veil, const math::Point2<int>& point, const Lark::Image
 
 void cut_out_cell(Veil& veil, BoardManager& board, const CellSkin& skin,
                   const math::Point2<int>& cell) {
-  const CellView& view = board.view().at(cell.x, cell.y);
+  const CellView& view = view_of(board).at(cell.x, cell.y);
   const math::Point2<int> p = view.get_position();
   const math::Point2<int> origin = skin.get_board_position();
   veil.holes.push_back({{origin.x + p.x, origin.y + p.y}, view.get_image(), cell});

@@ -5,10 +5,11 @@
 
 #include "petalis/GamePaths.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelData.h"
-#include "petalis/session/GameHolder.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
 #include "vorna/stream_ptr.h"
 
@@ -119,6 +120,18 @@ bool GameState::open_pending_locations() {
   for (const std::string& n : pending_) open_location(n);
   pending_.clear();
   return true;
+}
+
+bool GameState::butterfly_gathered(int points) {
+  if (!level_) return false;
+  level_->stat().add_points(points);
+  stat_->add_points(points);
+  level_->stat().inc_butterflies();
+  return true;
+}
+
+const CellPictures* GameState::level_pictures() const {
+  return level_ ? &level_->cell_skin() : nullptr;
 }
 
 bool GameState::is_bonus_enabled(const std::string& name) const {

@@ -20,6 +20,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BoardGame.h"
 #include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/GameEvents.h"
@@ -35,7 +36,7 @@ class GameSession;
 class Level;
 class LevelData;
 
-class GameState {
+class GameState : public BoardGame {
  public:
   // A game of the name ("adventure" or "survival") under the property root ("root"); its path
   // root + "/" + name is the game's element of the level file (the game's level file unless
@@ -46,7 +47,7 @@ class GameState {
   // A game under "root" without a session.
   explicit GameState(const std::string& name);
   GameState(const std::string& name, const std::string& level_file);
-  virtual ~GameState();
+  ~GameState() override;
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
@@ -54,7 +55,7 @@ class GameState {
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }
   GameSession* session() const { return session_; }
-  GameEventsListenerList& listeners() { return listeners_; }
+  GameEventsListenerList& listeners() override { return listeners_; }
   GameStat& stat() { return *stat_; }
   const GameStat& stat() const { return *stat_; }
   BonusRegistry& bonus_registry() { return registry_; }
@@ -111,7 +112,10 @@ class GameState {
   // A player bonus the registry knows follows the registry's enabled flag; any other name is
   // allowed in the survival game, refused without a running level, and otherwise allowed when
   // the game enabled it and the running level does not deny it.
-  bool is_bonus_enabled(const std::string& name) const;
+  bool is_bonus_enabled(const std::string& name) const override;
+  bool butterfly_gathered(int points) override;
+  // The running level's cell skin.
+  const CellPictures* level_pictures() const override;
 
   void write(io::OStream& out) const;
   // Reads a game record over this game; a failure raises or fails the stream, and what was

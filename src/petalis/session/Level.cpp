@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/Helpers.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
@@ -10,6 +11,7 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/TutorialFirstScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
@@ -18,10 +20,13 @@
 #include "petalis/session/LevelKinds.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/User.h"
+#include "petalis/view/BoardPresentation.h"
+#include "petalis/view/BuzzControllers.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/stream_operators.h"
 #include "vorna/stream_ptr.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 namespace {
@@ -30,6 +35,7 @@ constexpr int kVersion = 0;
 constexpr int kSlideInStep = 100;
 constexpr int kSlideOutStep = 50;
 constexpr int kBouquetsSlide = 10;
+constexpr const char* kNoMoveWarning = "root/tooltips/@no_connection_warning";
 // The fewest bytes of one buyer's state: version, empty reference, strings, numbers.
 constexpr int kBuyerStateMin = 4 + 12 + 4 + 4 + 4 + 4 + 4;
 
@@ -67,6 +73,7 @@ Level::Level(GameState& game, const LevelDescription& description)
 
 Level::~Level() {
   // The board manager's listeners and views go before the level's board.
+  board_presentation_.reset();
   board_manager_.reset();
   game_->listeners().remove(born_ice_.get());
   game_->listeners().remove(this);
@@ -85,15 +92,14 @@ void Level::on_cell_moved(BoardManager& board, const CellIndex& position) {
     illness_events_ = 0;
     turns_to_ill_ = std::max(1, turns_to_ill_ - 1);
   }
-  CellView& view = board.view().at(position);
-  Cell& cell = *view.get_cell();
+  Cell& cell = board.board().at(position);
   if (cell.state() == kStateDead || cell.kind() == kGrassCell) return;
   cell.inc_counter();
   if (cell.counter() < turns_to_ill_) return;
   if (cell.state() == 0) {
     play_game_sound("/board/ill");
     cell.set_state(kStateIll);
-    view.refresh_image();
+    board.cell_changed(position);
     cell_fell_ill_ = true;
     ill_cell_ = position;
   } else if (cell.state() == kStateIll) {
@@ -102,7 +108,7 @@ void Level::on_cell_moved(BoardManager& board, const CellIndex& position) {
     if (dead_limit_control_) dead_limit_control_->add_dead();
     play_game_sound("/board/dead");
     cell.set_state(kStateDead);
-    view.refresh_image();
+    board.cell_changed(position);
   }
 }
 
@@ -122,7 +128,7 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
   if (fly_comb_ && bouquets_control_ && board_manager_) {
     math::Point2<int> top_left{10000, 10000};
     for (const CellIndex& p : place.cells) {
-      const math::Point2<int> at = board_manager_->view().at(p).get_position();
+      const math::Point2<int> at = board_presentation_->view().at(p).get_position();
       top_left = {std::min(top_left.x, at.x), std::min(top_left.y, at.y)};
     }
     const float scale = comb_preview_scale();
@@ -147,6 +153,23 @@ void Level::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& comb
 }
 
 void Level::start_whirl(const math::Point2<int>& point) { whirl_->start(point); }
+
+void Level::shake_board(BoardManager& board,
+                        const boost::shared_ptr<BuzzCompleteHandler>& handler) {
+  controllers_.add(boost::make_shared<BuzzAllController>(board, handler));
+}
+
+void Level::no_move_left() {
+  GameSession* session = GameSession::current();
+  GameScreen* screen = session ? session->game_screen() : nullptr;
+  if (!screen || screen->is_warning_balloon_shown()) return;
+  tindra::Skin* skin = tindra::skin();
+  // Without a skin the key stands for its text, as the skin does for a missing key.
+  screen->show_warning_balloon(skin ? Lark::NarrowString(skin->get_text(kNoMoveWarning))
+                                    : std::string(kNoMoveWarning));
+}
+
+const CellPictures& Level::cell_pictures() const { return cell_skin(); }
 
 void Level::dead_cell_healed() {
   --dead_count_;
@@ -269,6 +292,7 @@ void Level::create_controls(GameControl& parent) {
   create_dead_limit_control(parent);
   complete_effect_ = std::make_unique<LevelCompleteEffectControl>();
   board_manager_ = std::make_unique<BoardManager>(*this);
+  board_presentation_ = std::make_unique<BoardPresentation>(*board_manager_, *this);
   back_board_ = create_back_board();
   board_control_ = std::make_unique<LevelBoardControl>(*board_manager_);
   board_control_->set_position(cell_skin().get_board_position());
@@ -284,7 +308,8 @@ void Level::create_controls(GameControl& parent) {
   create_game_stat_control(parent);
   create_select_bonus_control(parent);
   whirl_->attach(board_manager_.get());
-  board_manager_->start(board_control_.get());
+  board_presentation_->set_control(board_control_.get());
+  board_manager_->start();
   create_mode_controls(parent);
 }
 
@@ -399,6 +424,7 @@ void Level::release_controls() {
   back_board_.reset();
   board_control_.reset();
   whirl_->attach(nullptr);
+  board_presentation_.reset();
   board_manager_.reset();
 }
 
@@ -433,7 +459,7 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
   for (const CellIndex& p : last_comb_cells_) {
     cut_out_cell(veil, *board_manager_, cell_skin(), {p.x, p.y});
-    const CellView& view = board_manager_->view().at(p);
+    const CellView& view = board_presentation_->view().at(p);
     const math::Point2<int> at = view.get_position();
     const Lark::Image* image = view.get_image();
     left = std::min(left, at.x);
@@ -457,7 +483,7 @@ std::unique_ptr<screens::Screen> Level::cell_tutorial(GameSession& session, cons
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   cut_out_cell(veil, *board_manager_, cell_skin(), {cell.x, cell.y});
-  const CellView& view = board_manager_->view().at(cell);
+  const CellView& view = board_presentation_->view().at(cell);
   const math::Point2<int> p = view.get_position();
   const Lark::Image* image = view.get_image();
   const int w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;

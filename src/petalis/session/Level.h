@@ -38,6 +38,7 @@ namespace vorna::petalis {
 
 class BackBoardControl;
 class BoardManager;
+class BoardPresentation;
 class CellGenerator;
 class CellOperationRules;
 class CellSkin;
@@ -131,11 +132,17 @@ class Level : public GameEventsListener, public BoardHost {
   bool controls_created() const { return controls_created_; }
 
   // One dead cell less: the count and the dead-limit control follow.
-  virtual void dead_cell_healed();
+  void dead_cell_healed() override;
   // The screen point of a bonus's button; false while the level shows no bonus bar.
   virtual bool bonus_target(const std::string& name, math::Point2<int>& point) const;
   // Starts the whirl at a screen point (the whirl bonus).
-  virtual void start_whirl(const math::Point2<int>& point);
+  void start_whirl(const math::Point2<int>& point) override;
+  // The shake runs in the level's controllers.
+  void shake_board(BoardManager& board,
+                   const boost::shared_ptr<BuzzCompleteHandler>& handler) override;
+  // The level screen's warning balloon says so, unless a balloon is showing already.
+  void no_move_left() override;
+  const CellPictures& cell_pictures() const override;
   void disable_slide_in() { slide_in_enabled_ = false; }
   void disable_slide_out() { slide_out_enabled_ = false; }
 
@@ -161,6 +168,8 @@ class Level : public GameEventsListener, public BoardHost {
   Whirl& whirl() { return *whirl_; }
   const CellList& last_comb_cells() const { return last_comb_cells_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
+  // The board's views and effects; made with the board manager.
+  BoardPresentation* board_presentation() const { return board_presentation_.get(); }
   bool has_no_bouquets() const { return !bouquets_control_; }
   BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
   FlyCombController* fly_comb_controller() const { return fly_comb_.get(); }
@@ -236,6 +245,7 @@ class Level : public GameEventsListener, public BoardHost {
   ButterflyManager butterflies_;
   std::unique_ptr<CombsManager> combs_;
   std::unique_ptr<BoardManager> board_manager_;
+  std::unique_ptr<BoardPresentation> board_presentation_;
   std::unique_ptr<LevelCompleteEffectControl> complete_effect_;
   std::unique_ptr<BackBoardControl> back_board_;
   std::unique_ptr<LevelBoardControl> board_control_;

@@ -7,6 +7,7 @@
 #include "petalis/board/CellRules.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
@@ -49,9 +50,10 @@ BoardControl::BoardControl(BoardManager& manager)
     : manager_(&manager),
       selector_(std::make_unique<CellSelector>(manager)),
       widget_(std::make_unique<Widget>(this)) {
-  if (manager.level().description().large_selection) selector_->set_ring_mode(true);
-  widget_->set_position(manager.skin().get_board_position());
-  widget_->set_dimensions(manager.skin().get_board_dimensions());
+  if (presentation_of(manager)->level().description().large_selection)
+    selector_->set_ring_mode(true);
+  widget_->set_position(manager.pictures().get_board_position());
+  widget_->set_dimensions(manager.pictures().get_board_dimensions());
 }
 
 BoardControl::~BoardControl() = default;
@@ -63,12 +65,12 @@ void BoardControl::mark_dirty() const {
 }
 
 void BoardControl::update(float dt) {
-  if (manager_ && manager_->view().update(dt)) mark_dirty();
+  if (manager_ && view_of(*manager_).update(dt)) mark_dirty();
 }
 
 void BoardControl::draw(Lark::Graphics& g) const {
   if (!manager_ || mode_ != Mode::normal) return;
-  manager_->view().draw(g);
+  view_of(*manager_).draw(g);
   selector_->draw(g);
 }
 
@@ -94,7 +96,7 @@ void BoardControl::left_click() {
   if (!selector_) return;
   if (mode_ == Mode::shooting) {
     const math::Point2<int> origin =
-        control() ? control()->absolute_position() : manager_->skin().get_board_position();
+        control() ? control()->absolute_position() : manager_->pictures().get_board_position();
     if (shot_) shot_({cursor_.x - origin.x, cursor_.y - origin.y});
     return;
   }
@@ -131,7 +133,7 @@ void BoardControl::turn(bool clockwise) {
 
 void BoardControl::rotate_cells(const CellList& cells) {
   if (!manager_ || cells.empty()) return;
-  if (!all_can_rotate(manager_->level().cell_rules(), manager_->places(), cells)) return;
+  if (!all_can_rotate(manager_->host().cell_rules(), manager_->places(), cells)) return;
   if (ill_confirmation_ && has_ill_cell(manager_->board(), cells) &&
       !ill_confirmation_(manager_, cells))
     return;

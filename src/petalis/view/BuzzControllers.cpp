@@ -52,7 +52,7 @@ BuzzAllController::BuzzAllController(BoardManager& board,
     for (int x = 0; x < cells.width(); ++x) {
       if (cells.at(x, y).is_hole()) continue;
       rows_[size_t(y)].push_back({x, y});
-      board.view().at(x, y).lock();
+      board.places().lock({x, y});
     }
   }
 }
@@ -64,7 +64,7 @@ void BuzzAllController::update(float dt) {
     row.swap(rows_[ended_rows_]);
     ++ended_rows_;
     for (const CellIndex& p : row) {
-      board_->view().at(p).unlock();
+      board_->places().unlock(p);
       if (handler_) handler_->on_buzz_complete(*board_, p);
     }
   }

@@ -11,6 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/BuzzCompleteHandler.h"
 #include "petalis/board/Cell.h"
 #include "petalis/view/Controller.h"
 #include "vorna/math/Vector2.h"
@@ -44,13 +45,6 @@ class BuzzToSelController : public Controller {
     float time = 0;
   };
   std::list<Item> items_;
-};
-
-// Told about each cell of a board-wide shake when its shake ends.
-class BuzzCompleteHandler {
- public:
-  virtual ~BuzzCompleteHandler() = default;
-  virtual void on_buzz_complete(BoardManager& board, const CellIndex& position) = 0;
 };
 
 class BuzzAllController : public Controller {

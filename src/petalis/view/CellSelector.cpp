@@ -10,6 +10,7 @@
 #include "petalis/board/CellRules.h"
 #include "petalis/board/GameError.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BuzzControllers.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
@@ -32,8 +33,10 @@ CellList ring_cells(const CellIndex& centre) {
 }
 
 CellSelector::CellSelector(BoardManager& manager)
-    : manager_(&manager), skin_(&manager.skin()), buzz_(boost::make_shared<BuzzToSelController>()) {
-  manager.level().controllers().add(buzz_);
+    : manager_(&manager),
+      skin_(&presentation_of(manager)->skin()),
+      buzz_(boost::make_shared<BuzzToSelController>()) {
+  presentation_of(manager)->level().controllers().add(buzz_);
   const int width = manager.board().width();
   const int height = manager.board().height();
   if (width < 2 || height < 2) return;
@@ -198,7 +201,7 @@ void CellSelector::update_images() {
     if (current_ < 0 || current_ >= board.width() * board.height()) return;
     const int type = CellSkin::kSelectionRing;
     const CellView& centre =
-        manager_->view().at(current_ % board.width(), current_ / board.width());
+        view_of(*manager_).at(current_ % board.width(), current_ / board.width());
     const math::Dimensions2<int>& cell = skin_->get_cell_dimensions();
     const math::Vector2<int> offset = skin_->get_selection_offset(type);
     selection_image_ = skin_->get_selection_image(type);
@@ -249,7 +252,7 @@ bool is_valid_shape(const Board& board, const CellList& cells) {
 
 void buzz_cells_to(BuzzToSelController& buzz, BoardManager& manager, const CellList& cells,
                    const math::Point2<int>& target) {
-  for (const CellIndex& p : cells) buzz.add(manager.view().at(p), target);
+  for (const CellIndex& p : cells) buzz.add(view_of(manager).at(p), target);
 }
 
 void mark_cells(BoardManager& manager, const CellList& cells) {
@@ -266,21 +269,5 @@ void clear_cell_marks(BoardManager& manager) {
 void lock_cell_views(BoardView& view, const CellList& cells) { view.locks().lock(cells); }
 
 void unlock_cell_views(BoardView& view, const CellList& cells) { view.locks().unlock(cells); }
-
-math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells) {
-  const CellSkin& skin = manager.skin();
-  const math::Point2<int> origin = skin.get_board_position();
-  const math::Dimensions2<int>& cell = skin.get_cell_dimensions();
-  math::Point2<int> low(800, 600);
-  math::Point2<int> high(0, 0);
-  for (const CellIndex& p : cells) {
-    const math::Point2<int> at = skin.grid_to_pixel(p.x, p.y);
-    const int x = at.x + origin.x;
-    const int y = at.y + origin.y;
-    low = {std::min(low.x, x), std::min(low.y, y)};
-    high = {std::max(high.x, x + cell.width), std::max(high.y, y + cell.height)};
-  }
-  return {(high.x - low.x) / 2 + low.x, (high.y - low.y) / 2 + low.y};
-}
 
 }  // namespace vorna::petalis

@@ -124,7 +124,5 @@ void mark_cells(BoardManager& manager, const CellList& cells);
 void clear_cell_marks(BoardManager& manager);
 void lock_cell_views(BoardView& view, const CellList& cells);
 void unlock_cell_views(BoardView& view, const CellList& cells);
-// The centre of the cells' bounding box on screen.
-math::Point2<int> cells_centre(BoardManager& manager, const CellList& cells);
 
 }  // namespace vorna::petalis

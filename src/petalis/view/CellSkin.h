@@ -24,6 +24,7 @@
 #include <string>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellPictures.h"
 #include "vorna/math/Vector2.h"
 
 namespace Lark {
@@ -37,7 +38,7 @@ class Skin;
 
 namespace vorna::petalis {
 
-class CellSkin {
+class CellSkin : public CellPictures {
  public:
   // Selection directions: the triangle with one cell above two, with two above one, the ring.
   static constexpr int kSelectionUp = 0;
@@ -54,7 +55,7 @@ class CellSkin {
   CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
            const math::Point2<int>& board_position, const math::Dimensions2<int>& board_dimensions,
            Pictures pictures);
-  ~CellSkin();
+  ~CellSkin() override;
   CellSkin(CellSkin&&) noexcept;
   CellSkin& operator=(CellSkin&&) noexcept;
 
@@ -73,7 +74,7 @@ class CellSkin {
                            const math::Vector2<int>& offset = {});
 
   // The cell image of the kind and state; null when there is none (the empty kind, ill grass).
-  Lark::Image* get_image(CellType kind, int state) const;
+  Lark::Image* get_image(CellType kind, int state) const override;
   Lark::Image* get_image(const Cell& cell) const { return get_image(cell.kind(), cell.state()); }
   Lark::Image* get_weed_image() const { return get_cover_image(kCoverWeed); }
   Lark::Image* get_web_image() const { return get_cover_image(kCoverWeb); }
@@ -94,13 +95,13 @@ class CellSkin {
   // state.
   Lark::Image* get_state_overlay(const Cell& cell) const;
 
-  math::Point2<int> grid_to_pixel(int x, int y) const;
-  const math::Point2<int>& get_board_position() const { return board_position_; }
-  const math::Dimensions2<int>& get_board_dimensions() const { return board_dimensions_; }
-  const math::Dimensions2<int>& get_cell_dimensions() const { return cell_; }
+  math::Point2<int> grid_to_pixel(int x, int y) const override;
+  const math::Point2<int>& get_board_position() const override { return board_position_; }
+  const math::Dimensions2<int>& get_board_dimensions() const override { return board_dimensions_; }
+  const math::Dimensions2<int>& get_cell_dimensions() const override { return cell_; }
   const math::Vector2<int>& get_cell_offset() const { return offset_; }
   // The horizontal shift of odd rows: half the cell width, rounded down.
-  int get_row_shift() const { return cell_.width / 2; }
+  int get_row_shift() const override { return cell_.width / 2; }
 
  private:
   void read(tindra::Skin& skin);

@@ -6,7 +6,7 @@
 
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
-#include "petalis/session/GameHolder.h"
+#include "petalis/board/GameHolder.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/stream_operators.h"
 

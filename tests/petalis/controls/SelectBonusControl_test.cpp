@@ -99,11 +99,11 @@ TEST_F(BonusBarTest, AWholeBoardBonusTakesItsUnitOnTheNextFrame) {
   EXPECT_EQ(control->bonus_target("heal_all"), (Point{555, 510}));
 
   // A busy cell: the click is handled and nothing happens.
-  move_.manager().view().lock({{1, 1}});
+  move_.view().lock({{1, 1}});
   EXPECT_TRUE(press(*button, {545, 505}));
   move_.level().controllers().update(0.01f);
   EXPECT_EQ(count("heal_all"), 2);
-  move_.manager().view().unlock({{1, 1}});
+  move_.view().unlock({{1, 1}});
 
   EXPECT_FALSE(press(*button, {535, 505})) << "outside the target";
   EXPECT_TRUE(press(*button, {545, 505}));

@@ -26,6 +26,7 @@
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellView.h"
 #include "support/lark/PngImage.h"
@@ -153,7 +154,8 @@ TEST_F(FirstTutorialFileTest, ABoardFileThatDoesNotFitSkipsTheTutorialAndLeavesT
       // Every cell view was refreshed in place.
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 6; ++x)
-          EXPECT_EQ(level.board_manager()->view().at(x, y).get_cell(), &level.board().at(x, y));
+          EXPECT_EQ(level.board_presentation()->view().at(x, y).get_cell(),
+                    &level.board().at(x, y));
       EXPECT_FALSE(game_.savable());
       screen.reset();
       EXPECT_TRUE(game_.savable());

@@ -164,7 +164,7 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
   EXPECT_EQ(level.stat().turns(), 2);  // closing is no turn
   // Two pairs in a row: 50 a spot, then 100 a spot, each floated from the spot's centre in
   // the frame of the board's other floats.
-  EXPECT_TRUE(effects_test::floating_images(manager().submit_effects()).empty());
+  EXPECT_TRUE(effects_test::floating_images(presentation().submit_effects()).empty());
   int expected = 0;
   for (int kind : {0, 1}) {
     const auto pair = pair_of(level, kind);
@@ -175,7 +175,7 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
     expected += 2 * (50 + 50 * kind);
     EXPECT_EQ(level.stat().points(), expected);
     EXPECT_EQ(game_.stat().points(), expected);
-    const auto floats = effects_test::floating_images(manager().submit_effects());
+    const auto floats = effects_test::floating_images(presentation().submit_effects());
     ASSERT_EQ(floats.size(), size_t(2 * kind + 2));
     for (int i = 0; i < 2; ++i) {
       const effects_test::Floating& shown = floats[size_t(2 * kind + i)];

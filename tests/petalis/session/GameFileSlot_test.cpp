@@ -9,7 +9,7 @@
 
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
-#include "petalis/session/GameHolder.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "support/petalis/GameWorld.h"

@@ -14,6 +14,7 @@
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/GameWorld.h"
@@ -83,7 +84,7 @@ TEST_F(BouquetsLevelTest, ADeliveredCombFliesShrunkToItsBuyer) {
   const FlyCombController::Flight& flight = level.fly_comb_controller()->flights().front();
   EXPECT_EQ(flight.image_size, (vorna::math::Dimensions2<int>{84, 66}));
   EXPECT_EQ(flight.end_size, (vorna::math::Dimensions2<int>{34, 26}));
-  const vorna::math::Point2<int> cell = level.board_manager()->view().at(2, 1).get_position();
+  const vorna::math::Point2<int> cell = level.board_presentation()->view().at(2, 1).get_position();
   EXPECT_EQ(flight.start, (vorna::math::Point2<int>{cell.x + 150, cell.y + 100}));
   const vorna::math::Point2<int> buyer = level.bouquets_control()->buyer_centre(comb);
   EXPECT_EQ(flight.target, (vorna::math::Point2<int>{buyer.x - 17, buyer.y - 13}));

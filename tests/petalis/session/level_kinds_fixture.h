@@ -9,6 +9,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "support/petalis/GameWorld.h"
 
 namespace session_test {
@@ -76,6 +77,9 @@ class LevelKindsTest : public SessionTest {
     return *level;
   }
   vorna::petalis::BoardManager& manager() { return *game_.current_level()->board_manager(); }
+  vorna::petalis::BoardPresentation& presentation() {
+    return *game_.current_level()->board_presentation();
+  }
   // Runs the level's controllers until the flights are over.
   void run(float seconds, float step = 0.01f) {
     for (float t = 0; t < seconds; t += step) game_.current_level()->controllers().update(step);

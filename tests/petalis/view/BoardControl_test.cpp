@@ -32,7 +32,7 @@ TEST(BoardMoveTiming, RotationThenRemovalThenFallThenArrivalEachWhenTheOneBefore
   // Turning (2,1) (3,1) (2,2) brings the 1 of (2,2) up: a run of three 1s in row 1. The cells of
   // row 0 fall into it and new ones grow in at the top.
   Move move("6 7 6 5\n 1 1 3 5\n2 4 1 6", script({0, 2, 4}, 3));
-  move.manager().start(nullptr);
+  move.start(nullptr);
   ASSERT_TRUE(move.settle());
   move.events.clear();
   move.manager().rotate_cells({{2, 1}, {3, 1}, {2, 2}});
@@ -65,8 +65,8 @@ TEST(BoardMoveTiming, RotationThenRemovalThenFallThenArrivalEachWhenTheOneBefore
   ASSERT_FALSE(move.events.empty());
   EXPECT_EQ(move.events.front(), "moved 2,1");
   EXPECT_EQ(move.events.back(), "settled");
-  EXPECT_EQ(move.manager().view().at(0, 0).get_scale(), 1) << "the arrival's end sets it back";
-  EXPECT_EQ(move.manager().view().at(0, 1).get_alpha(), 1);
+  EXPECT_EQ(move.view().at(0, 0).get_scale(), 1) << "the arrival's end sets it back";
+  EXPECT_EQ(move.view().at(0, 1).get_alpha(), 1);
 }
 
 // A board control over a board of cells of 40 x 36 pixels, spacing (4, -6), at (100, 50), with
@@ -77,7 +77,7 @@ struct Controlled {
              [this](testing_support::TestLevel& level) { dress(level.skin()); }) {
     control = std::make_unique<BoardControl>(move.manager());
     move.resident = 1;
-    move.manager().start(control.get());
+    move.start(control.get());
     move.settle();
   }
   void dress(CellSkin& skin) {

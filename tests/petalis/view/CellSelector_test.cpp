@@ -27,7 +27,7 @@ struct Selection {
             [this](testing_support::TestLevel& level) { dress(level.skin()); }) {
     control = std::make_unique<BoardControl>(move.manager());
     move.resident = 1;
-    move.manager().start(control.get());
+    move.start(control.get());
   }
   void dress(CellSkin& skin) {
     skin = CellSkin("", "", {100, 50}, {0, 0});

@@ -12,6 +12,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/view/BoardPresentation.h"
 #include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/petalis/board/ScriptedGenerator.h"
@@ -98,15 +99,22 @@ class Move {
         set_game_sound_player([this](const std::string& name) { sounds.push_back(name); });
     if (prepare) prepare(level_);
     manager_ = std::make_unique<BoardManager>(level_);
+    presentation_ = std::make_unique<BoardPresentation>(*manager_, level_);
     testing_support::apply_busy_marks(text_, manager_->places());
   }
   ~Move() {
+    presentation_.reset();
     manager_.reset();
     game_.listeners().remove(&trace_);
     set_game_sound_player(previous_sounds_);
   }
 
-  void start() { manager_->start(nullptr); }
+  void start() { manager_->start(); }
+  // Starts the board drawn in the control (may be null).
+  void start(BoardControl* control) {
+    presentation_->set_control(control);
+    manager_->start();
+  }
   // One frame: the controllers, then the board manager.
   void step(float dt = 0.01f) {
     level_.controllers().update(dt);
@@ -130,6 +138,9 @@ class Move {
   std::string board() { return board_to_text(level_.board()); }
 
   BoardManager& manager() { return *manager_; }
+  // The views and effects that animate the board manager.
+  BoardPresentation& presentation() { return *presentation_; }
+  BoardView& view() { return presentation_->view(); }
   testing_support::TestLevel& level() { return level_; }
   GameState& game() { return game_; }
 
@@ -149,6 +160,7 @@ class Move {
   Trace trace_;
   GameSoundPlayer previous_sounds_;
   std::unique_ptr<BoardManager> manager_;
+  std::unique_ptr<BoardPresentation> presentation_;
 };
 
 inline std::unique_ptr<CellGenerator> script(std::deque<int> kinds, int rest = 7) {

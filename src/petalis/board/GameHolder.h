@@ -13,22 +13,22 @@
 
 namespace vorna::petalis {
 
-class GameState;
+class BoardGame;
 
 class GameHolder : public io::Object {
  public:
   static constexpr const char kTypeName[] = "class vorna::petalis::GameHolder";
   GameHolder() = default;
-  explicit GameHolder(GameState* state) : state_(state) {}
+  explicit GameHolder(BoardGame* state) : state_(state) {}
 
   void save(io::OStream& out) const override;
   void load(io::IStream& in) override;
 
-  GameState* state() const { return state_; }
-  void set_state(GameState* state) { state_ = state; }
+  BoardGame* state() const { return state_; }
+  void set_state(BoardGame* state) { state_ = state; }
 
  private:
-  GameState* state_ = nullptr;
+  BoardGame* state_ = nullptr;
 };
 
 // The registered class names of game files, in registration order.

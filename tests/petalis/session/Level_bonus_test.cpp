@@ -107,7 +107,7 @@ struct Play {
   explicit Play(const std::string& text) : move(text, script({}, 7)) {
     control = std::make_unique<BoardControl>(move.manager());
     move.resident = 1;
-    move.manager().start(control.get());
+    move.start(control.get());
   }
   Move move;
   std::unique_ptr<BoardControl> control;
@@ -162,7 +162,7 @@ TEST(Bonus, HealingShakesRowByRowAndHealsAsEachShakeEnds) {
     board.at(1, 0).set_counter(4);
     board.at(1, 1) = Cell(kEmptyCell, kStateDead);
     ASSERT_TRUE(c.bonus->apply_to(play.move.manager(), {}));
-    EXPECT_TRUE(play.move.manager().view().at(0, 0).is_busy()) << "every cell is locked";
+    EXPECT_TRUE(play.move.view().at(0, 0).is_busy()) << "every cell is locked";
     // Row 0 ends at 0.30 s, row 1 at 0.35 s, row 2 at 0.40 s.
     for (int i = 0; i < 31; ++i) play.move.step();
     EXPECT_EQ(board.at(0, 0).state(), kStateNormal);
@@ -170,7 +170,7 @@ TEST(Bonus, HealingShakesRowByRowAndHealsAsEachShakeEnds) {
     EXPECT_EQ(board.at(2, 1).state(), kStateIll) << "row 1 still shakes";
     for (int i = 0; i < 10; ++i) play.move.step();
     EXPECT_EQ(board_to_text(board), board_to_text(board_from_text(c.after)));
-    EXPECT_FALSE(play.move.manager().view().at(2, 2).is_busy());
+    EXPECT_FALSE(play.move.view().at(2, 2).is_busy());
     EXPECT_EQ(play.move.level().healed_dead_cells, c.healed_dead);
     EXPECT_EQ(board.at(1, 0).counter(), c.dead_counter);
   }
@@ -186,11 +186,11 @@ TEST(Bonus, AnArmedBonusIsSpentOnlyWhenItTookEffect) {
   // The skin has no cell size: every anchor lies at (0, 0) and the first triangle is picked.
   play.control->get_selector()->hover({1, 1});
   play.control->get_selector()->hover({0, 0});
-  play.move.manager().view().at(0, 0).lock();
+  play.move.view().at(0, 0).lock();
   play.control->left_click();
   EXPECT_EQ(stock.stock().at("cut").count, 2) << "refused: the charge stays";
   EXPECT_NE(play.control->armed_bonus(), nullptr);
-  play.move.manager().view().at(0, 0).unlock();
+  play.move.view().at(0, 0).unlock();
   play.control->left_click();
   EXPECT_EQ(stock.stock().at("cut").count, 1);
   play.control->right_click();

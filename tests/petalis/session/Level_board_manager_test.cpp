@@ -59,7 +59,7 @@ TEST(BoardManager, AMoveFromRotationToSettledBoard) {
   // The statistics scored 5 a cell and floated them.
   EXPECT_EQ(move.game().stat().points(), 15);
   EXPECT_EQ(move.level().stat().points(), 15);
-  EXPECT_EQ(effects_test::floating_labels(move.manager().submit_effects()),
+  EXPECT_EQ(effects_test::floating_labels(move.presentation().submit_effects()),
             (std::vector<std::wstring>{L"+5", L"+5", L"+5"}));
 }
 
@@ -151,11 +151,11 @@ TEST(BoardManager, RunsSharingACellAreOneCombination) {
 TEST(BoardManager, ARunThroughABusyCentreIsDroppedUntilItChangesAgain) {
   Move move("1 1 1 2\n 3 4 5 6", script({}));
   move.start();
-  move.manager().view().at(1, 0).lock();
+  move.view().at(1, 0).lock();
   move.manager().finder().add({1, 0});
   move.step();
   EXPECT_TRUE(move.events.empty());
-  move.manager().view().at(1, 0).unlock();
+  move.view().at(1, 0).unlock();
   move.step();
   EXPECT_TRUE(move.events.empty()) << "the pending place was spent";
   move.manager().finder().add({0, 0});
@@ -170,8 +170,8 @@ TEST(BoardManager, GatheredCellsAreRemovedAsGathered) {
   move.manager().finder().add({0, 0});
   for (int i = 0; i < 10; ++i) move.step();
   // A fade lowers the view's alpha; the gathered removal only waits.
-  EXPECT_LT(move.manager().view().at(0, 0).get_alpha(), 1.0f);
-  EXPECT_EQ(move.manager().view().at(1, 0).get_alpha(), 1.0f);
+  EXPECT_LT(move.view().at(0, 0).get_alpha(), 1.0f);
+  EXPECT_EQ(move.view().at(1, 0).get_alpha(), 1.0f);
   ASSERT_TRUE(move.settle());
 }
 
@@ -400,7 +400,7 @@ TEST(Strikes, ADoubleBombFloatsOneSummedFloatPerCell) {
   move.step();
   move.step();  // the floats start at the deferred points' first update
   // The three run cells at 5 each, and the struck (4,0) once with 10, in cell order.
-  EXPECT_EQ(effects_test::floating_labels(move.manager().submit_effects()),
+  EXPECT_EQ(effects_test::floating_labels(move.presentation().submit_effects()),
             (std::vector<std::wstring>{L"+5", L"+5", L"+5", L"+10"}));
   EXPECT_EQ(move.sounds.back(), "data/sounds/board/local_bonus/bomb");
 }
@@ -408,7 +408,7 @@ TEST(Strikes, ADoubleBombFloatsOneSummedFloatPerCell) {
 TEST(Strikes, AnUnsubmittedCombinationStillFiresItsBonusWhichStays) {
   // The pending centre (1,0) is busy: the run is found, not submitted, and its bomb fires.
   Move move("1 1@bomb 1 2 1\n 5 6 5 6 5", script({}, 7));
-  move.manager().view().at(1, 0).lock();
+  move.view().at(1, 0).lock();
   move.manager().finder().add({1, 0});
   move.step();
   EXPECT_TRUE(move.events.empty());
@@ -551,7 +551,7 @@ TEST(Strikes, EffectsPlayUntilTheirControllersEnd) {
   EXPECT_FALSE(move.manager().submit_effects_running());
   move.step();
   std::vector<std::string> emitters;
-  for (const auto& effect : move.manager().submit_effects().sequences().stages()) {
+  for (const auto& effect : move.presentation().submit_effects().sequences().stages()) {
     if (const auto* particles = dynamic_cast<const DrawParticlesController2*>(effect.get()))
       emitters.push_back(particles->emitter());
   }
@@ -562,7 +562,7 @@ TEST(Strikes, EffectsPlayUntilTheirControllersEnd) {
   // and leave at the next.
   move.step();
   move.step();
-  for (const auto& effect : move.manager().submit_effects().sequences().stages())
+  for (const auto& effect : move.presentation().submit_effects().sequences().stages())
     EXPECT_EQ(dynamic_cast<const DrawParticlesController2*>(effect.get()), nullptr);
   // The floating points keep the effects running.
   EXPECT_TRUE(move.manager().submit_effects_running());

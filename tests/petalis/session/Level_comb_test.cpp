@@ -7,7 +7,7 @@
 
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/CombsManager.h"
-#include "petalis/session/GameHolder.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardMove.h"

@@ -1,6 +1,6 @@
 // The game holder and the factories of the classes stored in game files. The factories live
 // in this file, in their fixed order, so that whatever keeps a game state keeps them too.
-#include "petalis/session/GameHolder.h"
+#include "petalis/board/GameHolder.h"
 
 #include "petalis/board/Bonus.h"
 #include "petalis/board/Comb.h"

@@ -23,7 +23,7 @@ struct Check {
              [rings](LevelDescription& d) { d.large_selection = rings; }) {
     control = std::make_unique<BoardControl>(move.manager());
     move.resident = 1;
-    move.manager().start(control.get());
+    move.start(control.get());
     session.set_game_screen(&screen);
     GameSession::set_current(&session);
   }

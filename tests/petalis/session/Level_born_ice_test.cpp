@@ -71,7 +71,7 @@ TEST(BornIceManager, AGrowthIsIceOnlyBelowTheProbability) {
     const unsigned seed = seed_for(want_ice);
     Ice ice("1 2 3\n 4 5c:33 6\n0 1 2");
     vorna::srand(seed);
-    const int refreshed = ice.move.manager().view().at(0, 0).refresh_count();
+    const int refreshed = ice.move.view().at(0, 0).refresh_count();
     ice.turns(5);
     // Every neighbour is plain, so the first pick is taken.
     int grown = 0;
@@ -82,7 +82,7 @@ TEST(BornIceManager, AGrowthIsIceOnlyBelowTheProbability) {
       ++grown;
       EXPECT_EQ(cell.cover(), want_ice ? kCoverIce : kCoverSnowflake);
       EXPECT_EQ(cell.flags(), want_ice ? 0x21 : 0x09);
-      EXPECT_EQ(ice.move.manager().view().at(p).refresh_count(), refreshed + 1);
+      EXPECT_EQ(ice.move.view().at(p).refresh_count(), refreshed + 1);
     }
     EXPECT_EQ(grown, 1);
     if (want_ice) {
