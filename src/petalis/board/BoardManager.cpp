@@ -290,11 +290,15 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   const boost::shared_ptr<Bonus> prototype = host_->bonus_registry().prototype(name);
   math::Point2<int> target;
   if (!prototype || !level_->bonus_target(name, target)) return;
-  const CellView& cell_view = view_->at(p);
+  CellView& cell_view = view_->at(p);
   const math::Point2<int> origin = skin().get_board_position();
-  // The icon starts on the cell's place on screen.
-  auto icon = boost::make_shared<tindra::AnimationSpot>();
-  icon->set_position({origin.x + cell_view.get_x(), origin.y + cell_view.get_y()});
+  // The cell's own icon flies off, from its place on screen; a cell that has not drawn one yet
+  // (a headless game) sends an empty one.
+  boost::shared_ptr<tindra::AnimationSpot> icon = cell_view.take_icon();
+  const math::Point2<int> at = icon ? icon->position()
+                                    : math::Point2<int>{cell_view.get_x(), cell_view.get_y()};
+  if (!icon) icon = boost::make_shared<tindra::AnimationSpot>();
+  icon->set_position({origin.x + at.x, origin.y + at.y});
   // The stock and the prototype belong to the game, which outlives every flight.
   Bonuses* stock = &host_->bonus_stock();
   auto flight = boost::make_shared<FlyGatherBonusController2>(

@@ -324,11 +324,23 @@ TEST_F(ClearingTest, TheFairyRecordKeepsItsFieldsAndTheFairy) {
   const std::string bytes = player_file_bytes([&](vorna::io::OStream& out) { level.write(out); });
   stream_test::MemoryOut generator;
   level.generator().write(generator.stream);
-  // bewitched left, weed left, weed total, 18.0 seconds; the generator; the fairy: version, no
-  // bound cells, six bind flags set.
+  // bewitched left, weed left, weed total, 18.0 seconds; the generator; the fairy: version, her
+  // six bound cells in board order (x, y, bind), six bind flags set.
   const std::string fields =
       stream_test::Bytes().i32(2).i32(2).i32(2).raw(std::string("\0\0\x90\x41", 4)).str() +
-      generator.bytes() + stream_test::Bytes().i32(0).i32(0).i32(6).raw(std::string(6, '\1')).str();
+      generator.bytes() +
+      stream_test::Bytes()
+          .i32(0)
+          .i32(6)
+          .i32(2).i32(3).i32(0)
+          .i32(5).i32(3).i32(1)
+          .i32(2).i32(5).i32(5)
+          .i32(5).i32(5).i32(2)
+          .i32(3).i32(7).i32(4)
+          .i32(4).i32(7).i32(3)
+          .i32(6)
+          .raw(std::string(6, '\1'))
+          .str();
   EXPECT_EQ(bytes.substr(bytes.size() - fields.size()), fields);
   GameState other("adventure");
   auto read = Level::create(other, "fairy", 0);
