@@ -188,31 +188,6 @@ class PuzzleSampleControl : public GameControl {
   std::vector<Flight> flights_;
 };
 
-// An image beside a text (the content of a hint): the text key and its numbers. It stands in
-// for the drawn ImageWithTextControl of the common controls until the level kinds build that.
-class ImageWithTextHint : public GameControl {
- public:
-  ImageWithTextHint(const Lark::Image* image, float scale, std::string text,
-                    std::map<std::string, int> params, int flags)
-      : image_(image),
-        scale_(scale),
-        text_(std::move(text)),
-        params_(std::move(params)),
-        flags_(flags) {}
-  const Lark::Image* image() const { return image_; }
-  float scale() const { return scale_; }
-  const std::string& text() const { return text_; }
-  const std::map<std::string, int>& params() const { return params_; }
-  int flags() const { return flags_; }
-
- private:
-  const Lark::Image* image_;
-  float scale_;
-  std::string text_;
-  std::map<std::string, int> params_;
-  int flags_;
-};
-
 // A shot flower flying to its counter, as its own cell view: it rises a little, bends away and
 // heads for the centre of the counter's icon, speeding up and shrinking to the icon's size, with
 // a particle trail behind it and a burst where it lands. It has landed when its path ends and is

@@ -103,11 +103,9 @@ TEST_F(ClearingTest, ACombinationClearsEachCoverOnceAndTheLandingCounts) {
     EXPECT_EQ(level.progress()->removed(), level.total());
     EXPECT_EQ(level.stars()->stars().size(), 20u);
     EXPECT_TRUE(level.is_goal_reached());
-    ASSERT_TRUE(level.hint());
-    EXPECT_EQ(level.hint()->text(), std::string("root/tooltips/@") +
-                                        (c.cover == kCoverWeb ? "clear_web" : "clear_weed") +
-                                        "_hint");
-    EXPECT_EQ(level.hint()->params().at("%left%"), 0);
+    EXPECT_EQ(level.hint_key(), std::string("root/tooltips/@") +
+                                    (c.cover == kCoverWeb ? "clear_web" : "clear_weed") + "_hint");
+    EXPECT_EQ(level.hint_left(), 0);
     level.release_controls();
     game_.drop_level();
   }
