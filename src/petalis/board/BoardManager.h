@@ -135,6 +135,10 @@ class BoardManager {
   // flight): one controller made with the board manager, in the level's controller list for
   // the board manager's life.
   FloatStringForSubmitController& submit_effects() const { return *submit_effects_; }
+  // The same, for a holder that may outlive the board manager (the game screen's layer).
+  const boost::shared_ptr<FloatStringForSubmitController>& shared_submit_effects() const {
+    return submit_effects_;
+  }
   // True while one of the submit effects still plays.
   bool submit_effects_running() const;
   // Appends an effect's chain to the submit effects.
