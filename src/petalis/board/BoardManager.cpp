@@ -295,8 +295,8 @@ void BoardManager::send_bonus_icon(const CellIndex& p) {
   // The cell's own icon flies off, from its place on screen; a cell that has not drawn one yet
   // (a headless game) sends an empty one.
   boost::shared_ptr<tindra::AnimationSpot> icon = cell_view.take_icon();
-  const math::Point2<int> at = icon ? icon->position()
-                                    : math::Point2<int>{cell_view.get_x(), cell_view.get_y()};
+  const math::Point2<int> at =
+      icon ? icon->position() : math::Point2<int>{cell_view.get_x(), cell_view.get_y()};
   if (!icon) icon = boost::make_shared<tindra::AnimationSpot>();
   icon->set_position({origin.x + at.x, origin.y + at.y});
   // The stock and the prototype belong to the game, which outlives every flight.

@@ -348,17 +348,19 @@ GatherShootedFlowerController::GatherShootedFlowerController(
   // A short rise that bends left, then on to the icon's corner, with a wave over long ways.
   const int o = int((1 - start_scale_) * 100 + 0.5f);
   const math::Point2<int> at = view_->get_position();
-  for (const math::Point2<int>& p : {math::Point2<int>{0, 0}, math::Point2<int>{0, o},
-                                     math::Point2<int>{-20, o + o / 2},
-                                     math::Point2<int>{-50, 2 * o}})
+  for (const math::Point2<int>& p :
+       {math::Point2<int>{0, 0}, math::Point2<int>{0, o}, math::Point2<int>{-20, o + o / 2},
+        math::Point2<int>{-50, 2 * o}})
     path_.add({p.x + at.x, p.y + at.y});
   const math::Point2<int> end{target_.x - size_.width / 2, target_.y - size_.height / 2};
   const math::Point2<int> last = path_.positions().back();
   const float vx = float(end.x - last.x);
   const float vy = float(end.y - last.y);
   if (std::sqrt(vx * vx + vy * vy) > 200) {
-    path_.add({int(float(last.x) + vx * 0.25f + 0.5f), int(float(last.y) + vy * 0.25f - 50 + 0.5f)});
-    path_.add({int(float(last.x) + vx * 0.75f + 0.5f), int(float(last.y) + vy * 0.75f + 50 + 0.5f)});
+    path_.add(
+        {int(float(last.x) + vx * 0.25f + 0.5f), int(float(last.y) + vy * 0.25f - 50 + 0.5f)});
+    path_.add(
+        {int(float(last.x) + vx * 0.75f + 0.5f), int(float(last.y) + vy * 0.75f + 50 + 0.5f)});
   }
   path_.add(end);
   path_controller_.set_speed(start_scale_ * 500 + 50);
@@ -381,8 +383,7 @@ void GatherShootedFlowerController::update(float dt) {
   if (path_controller_.is_finished() && flying_) {
     flying_ = false;
     if (particles_)
-      particles_->spawn(landing_info_->sprite, *landing_info_, float(target_.x),
-                        float(target_.y));
+      particles_->spawn(landing_info_->sprite, *landing_info_, float(target_.x), float(target_.y));
   }
   path_controller_.update(dt);
   path_controller_.set_speed(path_controller_.speed() + kAcceleration * dt);

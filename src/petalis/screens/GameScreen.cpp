@@ -247,7 +247,8 @@ void GameScreen::create_level_controls() {
     if (fly_layer_->is_empty()) fly_layer_.reset();
     // The points, rating words and bonus effects of the board's moves float above it all.
     if (BoardManager* board = level->board_manager())
-      strings_layer_ = std::make_unique<FloatStringsControl>(&level_parent_, board->shared_submit_effects());
+      strings_layer_ =
+          std::make_unique<FloatStringsControl>(&level_parent_, board->shared_submit_effects());
   }
   app_->set_lost_focus_callback([this] { pause(); });
 }

@@ -113,7 +113,9 @@ void ClearingLevel::update_highlight() {
     highlight_->start(kHighlightPeriod);
 }
 
-std::string ClearingLevel::hint_key() const { return std::string("root/tooltips/@") + id_ + "_hint"; }
+std::string ClearingLevel::hint_key() const {
+  return std::string("root/tooltips/@") + id_ + "_hint";
+}
 
 void ClearingLevel::update_hint() {
   hint_left_ = remaining_;

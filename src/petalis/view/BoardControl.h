@@ -19,8 +19,8 @@
 // turns the cells, each cell's content moving to the next cell of the list.
 //
 // Modes: normal from construction; shooting (the shot handler gets the screen point of every
-// left click, where the falling flowers are, nothing is drawn here); inactive (nothing drawn, every click ignored). There is
-// no way back to normal.
+// left click, where the falling flowers are, nothing is drawn here); inactive (nothing drawn, every
+// click ignored). There is no way back to normal.
 #include <memory>
 #include <string>
 #include <utility>

@@ -32,8 +32,9 @@ std::string animations_skin() {
     for (int n = 0; n < 4; ++n) xml += "<t" + std::to_string(n) + " play_time=\"0.3\"/>";
     xml += std::string("</") + strip + ">";
   }
-  xml += "<fairy><stand><blue play_time=\"1.0\" loop=\"true\"/></stand>"
-         "<fly><blue play_time=\"0.5\" loop=\"true\"/></fly></fairy>";
+  xml +=
+      "<fairy><stand><blue play_time=\"1.0\" loop=\"true\"/></stand>"
+      "<fly><blue play_time=\"0.5\" loop=\"true\"/></fly></fairy>";
   return xml;
 }
 
@@ -70,8 +71,8 @@ TEST_F(LevelKindControlsTest, HighlightsComeEachPeriodOnTheCoveredCellsAndAClick
     int cover;
     const char* prefix;
   };
-  for (const Case& c : {Case{kCoverWeb, "root/web_highlight/t"},
-                        Case{kCoverWeed, "root/weed_highlight/t"}}) {
+  for (const Case& c :
+       {Case{kCoverWeb, "root/web_highlight/t"}, Case{kCoverWeed, "root/weed_highlight/t"}}) {
     SCOPED_TRACE(c.prefix);
     Board board;
     board.resize(3, 2);
@@ -137,12 +138,8 @@ TEST_F(LevelKindControlsTest, TheFairyDrawsTheBindsThatRemain) {
   FairyControl fairy("root/fairy", "blue");
   EXPECT_EQ(fairy.home_position(), (Point{40, 200})) << "her layout's place";
   // A record that has dropped binds 2 and 5.
-  const std::string record = stream_test::Bytes()
-                                 .i32(0)
-                                 .i32(0)
-                                 .i32(6)
-                                 .raw(std::string("\1\0\1\1\0\1", 6))
-                                 .str();
+  const std::string record =
+      stream_test::Bytes().i32(0).i32(0).i32(6).raw(std::string("\1\0\1\1\0\1", 6)).str();
   stream_test::MemoryIn in(record);
   fairy.read(in.stream);
   ASSERT_TRUE(in.stream.ok());
