@@ -326,16 +326,16 @@ TEST_F(ClearingTest, TheFairyRecordKeepsItsFieldsAndTheFairy) {
   level.generator().write(generator.stream);
   // bewitched left, weed left, weed total, 18.0 seconds; the generator; the fairy: version, her
   // six bound cells in board order (x, y, bind), six bind flags set.
-  stream_test::Bytes fairy;
-  fairy.i32(0).i32(6);
-  for (const auto& [x, y, bind] : {std::array<int, 3>{2, 3, 0}, std::array<int, 3>{5, 3, 1},
-                                   std::array<int, 3>{2, 5, 5}, std::array<int, 3>{5, 5, 2},
-                                   std::array<int, 3>{3, 7, 4}, std::array<int, 3>{4, 7, 3}})
-    fairy.i32(x).i32(y).i32(bind);
-  fairy.i32(6).raw(std::string(6, '\1'));
+  stream_test::Bytes fairy_record;
+  fairy_record.i32(0).i32(6);
+  for (const auto& [x, y, bind] :
+       {std::array<int, 3>{2, 3, 0}, std::array<int, 3>{5, 3, 1}, std::array<int, 3>{2, 5, 5},
+        std::array<int, 3>{5, 5, 2}, std::array<int, 3>{3, 7, 4}, std::array<int, 3>{4, 7, 3}})
+    fairy_record.i32(x).i32(y).i32(bind);
+  fairy_record.i32(6).raw(std::string(6, '\1'));
   const std::string fields =
       stream_test::Bytes().i32(2).i32(2).i32(2).raw(std::string("\0\0\x90\x41", 4)).str() +
-      generator.bytes() + fairy.str();
+      generator.bytes() + fairy_record.str();
   EXPECT_EQ(bytes.substr(bytes.size() - fields.size()), fields);
   GameState other("adventure");
   auto read = Level::create(other, "fairy", 0);
