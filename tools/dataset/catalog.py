@@ -310,6 +310,13 @@ def pictures():
     for n in range(4):
         add("Common", "root/main_menu/cursor_menu_star/t%d" % n, "effects/menu_star_%d.png" % n,
             "star_strip", frames=8, size=24 + 4 * n)
+    # Level screen: the four animations that point out a remaining web or weed (one per cell,
+    # taken at random).
+    for n in range(4):
+        add("Common", "root/web_highlight/t%d" % n, "effects/web_highlight_%d.png" % n,
+            "ring_strip", frames=6, size=48 + 4 * n)
+        add("Common", "root/weed_highlight/t%d" % n, "effects/weed_highlight_%d.png" % n,
+            "ring_strip", frames=6, size=48 + 4 * n)
     return out
 
 

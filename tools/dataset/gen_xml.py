@@ -456,6 +456,10 @@ def game_screens_layout(root):
     root.at("new_or_continue_game/text", position="50; 50", dimensions="400; 90")
     for name, y in [("continue_game", 180), ("new_game", 240), ("return", 300)]:
         root.at("new_or_continue_game/" + name, position="150; %d" % y, **button)
+    # Level screen: the webs and weeds are pointed out by one of four short animations per cell.
+    for n in range(4):
+        root.at("web_highlight/t%d" % n, play_time="0.8", loop="false")
+        root.at("weed_highlight/t%d" % n, play_time="0.8", loop="false")
 
 
 def properties_common():

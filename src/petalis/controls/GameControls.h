@@ -83,7 +83,7 @@ class LevelBoardControl : public BoardControl, public GameControl {
 
   void set_shoot_mode(WantsKind wants_kind, ControllerList& controllers);
   bool shoot_mode() const { return static_cast<bool>(wants_kind_); }
-  // A shot at a point of the board (relative to the control); nothing outside shooting mode.
+  // A shot at a screen point; nothing outside shooting mode.
   void shoot(const math::Point2<int>& point);
   ArriveCellForShootController* get_arrival_controller() const { return arrival_.get(); }
 

@@ -20,19 +20,21 @@ void FlyFlowersEffectLayer::on_draw(Lark::Graphics* g) {
   for (FlyFlowersVisualizer* visualizer : visualizers_) visualizer->draw(*g);
 }
 
-FloatStringsControl::FloatStringsControl(tindra::Control* parent,
-                                         FloatStringForSubmitController* effects)
+FloatStringsControl::FloatStringsControl(
+    tindra::Control* parent, const boost::shared_ptr<FloatStringForSubmitController>& effects)
     : effects_(effects) {
   cover_parent(*this, parent);
-  if (effects_) effects_->set_parent(this);
+  if (effects) effects->set_parent(this);
 }
 
 FloatStringsControl::~FloatStringsControl() {
-  if (effects_ && effects_->parent() == this) effects_->set_parent(nullptr);
+  const boost::shared_ptr<FloatStringForSubmitController> effects = effects_.lock();
+  if (effects && effects->parent() == this) effects->set_parent(nullptr);
 }
 
 void FloatStringsControl::on_draw(Lark::Graphics* g) {
-  if (effects_) effects_->draw(g);
+  if (const boost::shared_ptr<FloatStringForSubmitController> effects = effects_.lock())
+    effects->draw(g);
 }
 
 }  // namespace vorna::petalis

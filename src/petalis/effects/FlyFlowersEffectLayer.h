@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "petalis/board/Whirl.h"
 #include "vorna/tindra/gui/Control.h"
@@ -41,13 +42,15 @@ class FlyFlowersEffectLayer : public tindra::Control {
 class FloatStringsControl : public tindra::Control {
  public:
   // Placed at (0, 0) and sized to the parent (may be null: 800 by 600); draws the controller
-  // (not owned, may be null), which it also tells to redraw this layer.
-  FloatStringsControl(tindra::Control* parent, FloatStringForSubmitController* effects);
+  // (may be empty), which it also tells to redraw this layer. The layer does not keep the
+  // controller alive: once its board has gone it draws nothing.
+  FloatStringsControl(tindra::Control* parent,
+                      const boost::shared_ptr<FloatStringForSubmitController>& effects);
   ~FloatStringsControl() override;
   void on_draw(Lark::Graphics* g) override;
 
  private:
-  FloatStringForSubmitController* effects_;
+  boost::weak_ptr<FloatStringForSubmitController> effects_;
 };
 
 // Places the control at (0, 0) with the parent's size (800 by 600 without a parent) as the

@@ -1,12 +1,13 @@
 #include "petalis/screens/AdventureCompleteScreen.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
 
 #include "lark/Color.h"
+#include "lark/Helpers.h"
 #include "petalis/App.h"
+#include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/ScreenLayout.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameStat.h"
@@ -64,20 +65,6 @@ std::wstring label(const std::string& key) {
 
 }  // namespace
 
-std::wstring playing_time_text(float seconds) {
-  const int hours = static_cast<int>(seconds / 3600.0f);
-  const int minutes = static_cast<int>((seconds - static_cast<float>(hours) * 3600.0f) / 60.0f);
-  const int secs = static_cast<int>(seconds - static_cast<float>(hours) * 3600.0f -
-                                    static_cast<float>(minutes) * 60.0f);
-  char text[48];
-  if (hours > 0)
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, secs);
-  else
-    std::snprintf(text, sizeof text, "%02d:%02d", minutes, secs);
-  const std::string narrow(text);
-  return std::wstring(narrow.begin(), narrow.end());
-}
-
 AdventureCompleteScreen::AdventureCompleteScreen(GameSession& session)
     : BasicScreen(app_of(session).screen_system(), "root/adventure_complete_screen"),
       ok_(std::make_unique<tindra::StringButton>(control(), skin_path() + "/ok",
@@ -118,7 +105,7 @@ AdventureCompleteScreen::AdventureCompleteScreen(GameSession& session)
       {"root/level_stat/@max_avalanche", std::to_wstring(stat.max_avalanche())},
       {"root/level_stat/@combs", std::to_wstring(stat.total_combs())},
       {"root/level_stat/@butterflyes", std::to_wstring(stat.total_butterflies())},
-      {"root/level_stat/@time_text", playing_time_text(stat.time())},
+      {"root/level_stat/@time_text", Lark::WidenString(format_time(stat.time()))},
   };
   for (int row = 0; row < kRows; ++row) {
     table_.set_cell_text(row, 0, label(rows[row].first));

@@ -26,9 +26,6 @@ namespace vorna::petalis {
 
 class GameSession;
 
-// The playing time as "mm:ss", or "hh:mm:ss" from an hour on (each part at least two digits).
-std::wstring playing_time_text(float seconds);
-
 class AdventureCompleteScreen : public tindra::BasicScreen {
  public:
   static constexpr int kRows = 6;

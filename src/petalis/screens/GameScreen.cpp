@@ -11,12 +11,15 @@
 #include "petalis/board/GameError.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/common/CommonControls.h"
+#include "petalis/effects/ArriveCellForShootController.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSelector.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/Input.h"
@@ -210,6 +213,9 @@ GameScreen::GameScreen(GameSession& session)
 }
 
 GameScreen::~GameScreen() {
+  // The layers draw the level's effects: they go before the level can.
+  strings_layer_.reset();
+  fly_layer_.reset();
   if (session_->has_game()) {
     if (Level* level = session_->current_level()) level->release_controls();
   }
@@ -218,7 +224,6 @@ GameScreen::~GameScreen() {
   balloons_.clear();
   prompt_.reset();
   menu_button_.reset();
-  fly_layer_.reset();
   input_.reset();
 }
 
@@ -240,13 +245,18 @@ void GameScreen::create_level_controls() {
     }
     fly_layer_ = std::make_unique<FlyFlowersEffectLayer>(&level_parent_);
     level->create_visualizers(*fly_layer_);
-    if (fly_layer_->visualizers().empty()) fly_layer_.reset();
+    if (fly_layer_->is_empty()) fly_layer_.reset();
+    // The points, rating words and bonus effects of the board's moves float above it all.
+    if (BoardPresentation* board = level->board_presentation())
+      strings_layer_ =
+          std::make_unique<FloatStringsControl>(&level_parent_, board->shared_submit_effects());
   }
   app_->set_lost_focus_callback([this] { pause(); });
 }
 
 void GameScreen::release_effect_layers() {
   fly_layer_.reset();
+  strings_layer_.reset();
   if (menu_button_) menu_button_->set_visible(false);
 }
 
@@ -280,6 +290,7 @@ void GameScreen::on_show() {
     const bool restart = game_menu_->restart_chosen();
     game_menu_.reset();
     if (exit) {
+      release_effect_layers();
       session_->set_return_to_menu(true);
       screen_system().pop_screen();
       screen_system().pop_screen();
@@ -558,6 +569,14 @@ void GameScreen::take_screen_image() { last_image_.reset(tindra::create_screen_i
 
 void GameScreen::draw(Lark::Graphics* g) {
   if (background_ != nullptr) g->DrawImage(background_, 0, 0);
+  // The shoot-flowers stream falls in front of the background and behind the decor.
+  if (!failed_message_) {
+    const Level* level = session_->current_level();
+    const LevelBoardControl* board = level != nullptr ? level->board_control() : nullptr;
+    if (ArriveCellForShootController* stream =
+            board != nullptr ? board->get_arrival_controller() : nullptr)
+      stream->draw(g);
+  }
   if (decor_ == nullptr || decor_alpha_ <= 0) return;
   if (decor_alpha_ >= 1) {
     g->DrawImage(decor_, 0, 0);

@@ -184,6 +184,8 @@ class GameScreen : public tindra::BasicScreen {
   screens::Screen* tutorial_screen() const { return tutorial_.get(); }
   PressAnyKeyPrompt* press_any_key() const { return prompt_.get(); }
   MenuButton* menu_button() const { return menu_button_.get(); }
+  FlyFlowersEffectLayer* fly_flowers_layer() const { return fly_layer_.get(); }
+  FloatStringsControl* float_strings_layer() const { return strings_layer_.get(); }
   GameControl& level_parent() { return level_parent_; }
 
  private:
@@ -236,6 +238,7 @@ class GameScreen : public tindra::BasicScreen {
   WarningBalloons balloons_;
   std::unique_ptr<MenuButton> menu_button_;
   std::unique_ptr<FlyFlowersEffectLayer> fly_layer_;
+  std::unique_ptr<FloatStringsControl> strings_layer_;
   std::unique_ptr<PressAnyKeyPrompt> prompt_;
   PromptMaker prompt_maker_;
   bool menu_sliding_ = false;

@@ -275,17 +275,8 @@ void TutorialFirstScreen::take_balloon_clicks() {
 }
 
 bool TutorialFirstScreen::fade(float direction) {
-  veil_alpha_ += direction * 2 * step_;
   control()->mark_dirty();
-  if (direction > 0 && veil_alpha_ >= 1) {
-    veil_alpha_ = 1;
-    return true;
-  }
-  if (direction < 0 && veil_alpha_ <= 0) {
-    veil_alpha_ = 0;
-    return true;
-  }
-  return false;
+  return fade_veil(veil_alpha_, direction, step_);
 }
 
 void TutorialFirstScreen::on_calculate() {

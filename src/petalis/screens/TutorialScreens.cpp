@@ -135,6 +135,19 @@ void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::s
   cut_out_image(veil, point, skin != nullptr ? skin->find_image(key) : nullptr);
 }
 
+bool fade_veil(float& alpha, float direction, float step) {
+  alpha += direction * 2 * step;
+  if (direction > 0 && alpha >= 1) {
+    alpha = 1;
+    return true;
+  }
+  if (direction < 0 && alpha <= 0) {
+    alpha = 0;
+    return true;
+  }
+  return false;
+}
+
 void draw_veil(Lark::Graphics& g, Lark::MemoryImage& veil, float alpha) {
   if (alpha <= 0) return;
   if (alpha >= 1) {
@@ -443,17 +456,8 @@ void TutorialBouquetsScreen::cut_out_buyer(const math::Point2<int>& at,
 }
 
 bool TutorialBouquetsScreen::fade(float direction) {
-  veil_alpha_ += direction * 2 * step_;
   control()->mark_dirty();
-  if (direction > 0 && veil_alpha_ >= 1) {
-    veil_alpha_ = 1;
-    return true;
-  }
-  if (direction < 0 && veil_alpha_ <= 0) {
-    veil_alpha_ = 0;
-    return true;
-  }
-  return false;
+  return fade_veil(veil_alpha_, direction, step_);
 }
 
 void TutorialBouquetsScreen::on_calculate() {

@@ -85,6 +85,9 @@ void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimens
 // holds it.
 void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key);
 
+// One step of the veil fading in (direction 1) or out (-1) over half a second: the alpha moves
+// by 2 x step and stops at 1 or 0; true once it is there.
+bool fade_veil(float& alpha, float direction, float step);
 // Draws the veil at (0, 0): nothing at alpha 0, plainly at 1, else in white of that alpha.
 void draw_veil(Lark::Graphics& g, Lark::MemoryImage& veil, float alpha);
 

@@ -2,15 +2,21 @@
 
 #include <boost/make_shared.hpp>
 
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/common/CommonControls.h"
+#include "petalis/controls/ControlSkin.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/User.h"
 #include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
+#include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/Tooltip.h"
 
 namespace vorna::petalis {
 namespace {
@@ -107,10 +113,34 @@ void ClearingLevel::update_highlight() {
     highlight_->start(kHighlightPeriod);
 }
 
+std::string ClearingLevel::hint_key() const {
+  return std::string("root/tooltips/@") + id_ + "_hint";
+}
+
 void ClearingLevel::update_hint() {
-  hint_ = boost::make_shared<ImageWithTextHint>(
-      cover_image(), 1.0f, std::string("root/tooltips/@") + id_ + "_hint",
-      std::map<std::string, int>{{"%left%", remaining_}}, 5);
+  hint_left_ = remaining_;
+  if (!progress_ || !has_control_skin()) return;
+  Lark::Image* image = cover_image();
+  if (image != nullptr && cover_ == kCoverWeb && !hint_image_) {
+    // The web alone is hard to see on the hint's ground: it lies on a dark square.
+    auto dark = boost::make_shared<Lark::MemoryImage>();
+    dark->Create(image->GetWidth(), image->GetHeight());
+    dark->Clear();
+    Lark::Graphics g(dark.get());
+    g.SetColor(Lark::Color(0, 0, 0, 150));
+    g.FillRect(0, 0, image->GetWidth(), image->GetHeight());
+    g.DrawImage(image, 0, 0);
+    hint_image_ = dark;
+  }
+  auto text = boost::make_shared<tindra::TextSpot>();
+  text->set_font(find_control_font(kHintFont));
+  text->set_dimensions({200, 0});
+  text->set_text(control_text(hint_key(), {{L"%left%", std::to_wstring(remaining_)}}));
+  boost::shared_ptr<tindra::Control> content =
+      hint_image_ ? boost::make_shared<ImageWithTextControl>(hint_image_, 1.0f, text, 5)
+                  : boost::make_shared<ImageWithTextControl>(image, 1.0f, text, 5);
+  hint_ = control_hint(content);
+  progress_->set_tooltip(hint_);
 }
 
 void ClearingLevel::update_mode(float dt) {

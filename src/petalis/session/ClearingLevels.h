@@ -21,6 +21,10 @@
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/BasicLevel.h"
 
+namespace vorna::tindra {
+class Tooltip;
+}
+
 namespace vorna::petalis {
 
 class ClearingLevel : public BasicLevel {
@@ -43,8 +47,11 @@ class ClearingLevel : public BasicLevel {
   StarExplosionControl* stars() const { return stars_.get(); }
   StarExplosionControl* explosion() const { return explosion_.get(); }
   GatherEffectController* gather_effect() const { return gather_effect_.get(); }
-  // The panel's hint: the cover image and its text with the covers left.
-  const ImageWithTextHint* hint() const { return hint_.get(); }
+  // The panel's hint: a tooltip in the hint style with the cover image beside its text (the key
+  // hint_key() with "%left%" the covers left, hint_left()); none without a skin.
+  tindra::Tooltip* hint() const { return hint_.get(); }
+  std::string hint_key() const;
+  int hint_left() const { return hint_left_; }
 
  protected:
   // `cover` is the cover to clear; `id` the kind's tutorial and hint name.
@@ -89,7 +96,10 @@ class ClearingLevel : public BasicLevel {
   boost::shared_ptr<StarExplosionControl> stars_;
   boost::shared_ptr<StarExplosionControl> explosion_;
   boost::shared_ptr<GatherEffectController> gather_effect_;
-  boost::shared_ptr<ImageWithTextHint> hint_;
+  boost::shared_ptr<tindra::Tooltip> hint_;
+  // The web image on its dark ground, for the web level's hint.
+  boost::shared_ptr<Lark::Image> hint_image_;
+  int hint_left_ = -1;
 };
 
 class ClearWebLevel : public ClearingLevel {

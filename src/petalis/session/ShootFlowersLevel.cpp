@@ -66,6 +66,10 @@ void ShootFlowersLevel::ShootedCellsVisualizer::count_flights() {
   }
 }
 
+void ShootFlowersLevel::ShootedCellsVisualizer::on_draw(Lark::Graphics* g) {
+  for (const auto& flight : flights_) flight->draw(*g);
+}
+
 ShootFlowersLevel::ShootFlowersLevel(GameState& game, const LevelDescription& description)
     : BasicLevel(game, description),
       clock_("root/levels/shoot_flowers/time"),

@@ -23,15 +23,21 @@ namespace vorna::petalis {
 
 class ShootFlowersLevel : public BasicLevel {
  public:
-  // Draws the shot flowers' flights and counts each when it has arrived.
+  // Draws the shot flowers' flights and counts each when it has landed.
   class ShootedCellsVisualizer : public GameControl {
    public:
     explicit ShootedCellsVisualizer(ShootFlowersLevel& level) : level_(&level) {}
     void add(const boost::shared_ptr<GatherShootedFlowerController>& flight);
-    void mark_dirty() { dirty_ = true; }
+    // Asks for a drawing pass, which also counts the landed flights.
+    void mark_dirty() {
+      dirty_ = true;
+      GameControl::mark_dirty();
+    }
     bool dirty() const { return dirty_; }
     // The drawing pass: counts the arrivals, forgets the finished flights.
     void count_flights();
+    // The flights, oldest first.
+    void on_draw(Lark::Graphics* g) override;
     const std::vector<boost::shared_ptr<GatherShootedFlowerController>>& flights() const {
       return flights_;
     }

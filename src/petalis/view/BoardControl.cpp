@@ -95,9 +95,8 @@ bool BoardControl::pointer_moved(const math::Point2<int>& point, bool inside) {
 void BoardControl::left_click() {
   if (!selector_) return;
   if (mode_ == Mode::shooting) {
-    const math::Point2<int> origin =
-        control() ? control()->absolute_position() : manager_->pictures().get_board_position();
-    if (shot_) shot_({cursor_.x - origin.x, cursor_.y - origin.y});
+    // The falling flowers are in screen coordinates, as the cursor is.
+    if (shot_) shot_(cursor_);
     return;
   }
   if (mode_ != Mode::normal) return;

@@ -18,9 +18,9 @@
 // is set and one of the cells is ill, the confirmation must say yes; then the board manager
 // turns the cells, each cell's content moving to the next cell of the list.
 //
-// Modes: normal from construction; shooting (the shot handler gets the board point of every
-// left click, nothing is drawn here); inactive (nothing drawn, every click ignored). There is
-// no way back to normal.
+// Modes: normal from construction; shooting (the shot handler gets the screen point of every
+// left click, where the falling flowers are, nothing is drawn here); inactive (nothing drawn, every
+// click ignored). There is no way back to normal.
 #include <memory>
 #include <string>
 #include <utility>
@@ -95,7 +95,7 @@ class BoardControl {
   void deactivate() { set_inactive(); }
   // Whether the board takes no turns (shooting or inactive).
   bool inactive() const { return mode_ != Mode::normal; }
-  // Left clicks become shots at the cursor's board point.
+  // Left clicks become shots at the cursor's screen point.
   void start_shooting(ShotHandler shot);
 
   // The selector stops following the cursor and drops its selection; and follows it again.

@@ -124,11 +124,15 @@ bool BoardPresentation::send_bonus_icon(const CellIndex& p, const std::string& n
                                         const std::function<void()>& charge) {
   math::Point2<int> target;
   if (!level_->bonus_target(name, target)) return false;
-  const CellView& cell_view = view_->at(p);
+  CellView& cell_view = view_->at(p);
   const math::Point2<int> origin = skin().get_board_position();
-  // The icon starts on the cell's place on screen.
-  auto icon = boost::make_shared<tindra::AnimationSpot>();
-  icon->set_position({origin.x + cell_view.get_x(), origin.y + cell_view.get_y()});
+  // The cell's own icon flies off, from its place on screen; a cell that has not drawn one yet
+  // (a headless game) sends an empty one.
+  boost::shared_ptr<tindra::AnimationSpot> icon = cell_view.take_icon();
+  const math::Point2<int> at =
+      icon ? icon->position() : math::Point2<int>{cell_view.get_x(), cell_view.get_y()};
+  if (!icon) icon = boost::make_shared<tindra::AnimationSpot>();
+  icon->set_position({origin.x + at.x, origin.y + at.y});
   auto flight = boost::make_shared<FlyGatherBonusController2>(icon, target, charge);
   std::erase_if(bonus_flights_, [](const boost::weak_ptr<FlyGatherBonusController2>& f) {
     const boost::shared_ptr<FlyGatherBonusController2> held = f.lock();

@@ -64,6 +64,10 @@ class BoardPresentation : public BoardAnimator, public BoardScreen {
   // The effects of submissions (floating images, animations, particles, bonus icons in
   // flight).
   FloatStringForSubmitController& submit_effects() const { return *submit_effects_; }
+  // The same, for a holder that may outlive the presentation (the game screen's layer).
+  const boost::shared_ptr<FloatStringForSubmitController>& shared_submit_effects() const {
+    return submit_effects_;
+  }
   // Appends an effect's chain to the submit effects.
   void add_effect(const boost::shared_ptr<Controller2>& effect);
   // The renderer of the "+N" images, made on first use.

@@ -137,7 +137,7 @@ void CellView::update_icon() {
 boost::shared_ptr<tindra::AnimationSpot> CellView::take_icon() {
   boost::shared_ptr<tindra::AnimationSpot> icon = std::move(icon_);
   icon_.reset();
-  icon_text_.clear();
+  // The name stays: the cell does not grow the icon it has handed over again.
   return icon;
 }
 

@@ -96,7 +96,8 @@ class CellView {
   // Follows the cell's bonus name: no name drops the icon, a new name builds its icon and
   // starts it. Raises the skin's error for a name without a skin entry.
   void update_icon();
-  // Hands the icon over and leaves the view without one.
+  // Hands the icon over (a bonus icon flying off) and leaves the view without one until the
+  // cell's bonus name changes.
   boost::shared_ptr<tindra::AnimationSpot> take_icon();
   const boost::shared_ptr<tindra::AnimationSpot>& get_icon() const { return icon_; }
   const std::string& icon_text() const { return icon_text_; }

@@ -69,18 +69,6 @@ TEST_F(AdventureCompleteTest, TheTotalsOfTheFinishedGameAsBuilt) {
   EXPECT_EQ(screen.table().position(), (vorna::math::Point2<int>{200, 250}));
 }
 
-TEST_F(AdventureCompleteTest, PlayingTimeText) {
-  const struct {
-    float seconds;
-    const wchar_t* text;
-  } cases[] = {{0.0f, L"00:00"},
-               {75.9f, L"01:15"},
-               {3599.0f, L"59:59"},
-               {3725.0f, L"01:02:05"},
-               {36000.0f, L"10:00:00"}};
-  for (const auto& c : cases) EXPECT_EQ(playing_time_text(c.seconds), c.text) << c.seconds;
-}
-
 TEST_F(AdventureCompleteTest, OkEscapeAndReturnClose) {
   const std::function<void(AdventureCompleteScreen&)> closers[] = {
       [](AdventureCompleteScreen& s) { s.ok_button().set_selected(true); },

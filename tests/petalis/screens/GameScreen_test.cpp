@@ -19,6 +19,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/screens_fixture.h"
@@ -28,6 +29,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/BoardPresentation.h"
 #include "support/petalis/GameWorld.h"
 #include "support/petalis/RunBot.h"
 #include "support/petalis/TestLevel.h"
@@ -310,6 +312,27 @@ TEST_F(GameScreenTest, TheMenusExitLeavesForTheMainMenuAndItsRestartPlaysAgain) 
   calculate();
   EXPECT_TRUE(session.return_to_menu());
   EXPECT_EQ(stack(), playing - 2) << "the screen and the map";
+}
+
+TEST_F(GameScreenTest, TheFloatingStringsLayerDrawsTheBoardsEffectsOfEachAttempt) {
+  open(false);
+  FloatStringsControl* layer = screen->float_strings_layer();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->dimensions(), (vorna::math::Dimensions2<int>{800, 600})) << "over the screen";
+  BoardPresentation* board = session.current_level()->board_presentation();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->submit_effects().parent(), layer) << "the effects redraw their layer";
+  // A restart makes the level and its board again: the new board's effects get a new layer.
+  screen->on_escape();
+  calculate();
+  ASSERT_NE(screen->game_menu(), nullptr);
+  screen->game_menu()->restart_button()->set_selected(true);
+  calculate();
+  calculate();
+  ASSERT_NE(screen->float_strings_layer(), nullptr);
+  BoardPresentation* again = session.current_level()->board_presentation();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->submit_effects().parent(), screen->float_strings_layer());
 }
 
 TEST_F(GameScreenTest, AMenuOpenedAfterTheEndHasNoRestart) {

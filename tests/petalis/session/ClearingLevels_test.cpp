@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "level_kinds_fixture.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/session/GameSession.h"
@@ -103,11 +105,9 @@ TEST_F(ClearingTest, ACombinationClearsEachCoverOnceAndTheLandingCounts) {
     EXPECT_EQ(level.progress()->removed(), level.total());
     EXPECT_EQ(level.stars()->stars().size(), 20u);
     EXPECT_TRUE(level.is_goal_reached());
-    ASSERT_TRUE(level.hint());
-    EXPECT_EQ(level.hint()->text(), std::string("root/tooltips/@") +
-                                        (c.cover == kCoverWeb ? "clear_web" : "clear_weed") +
-                                        "_hint");
-    EXPECT_EQ(level.hint()->params().at("%left%"), 0);
+    EXPECT_EQ(level.hint_key(), std::string("root/tooltips/@") +
+                                    (c.cover == kCoverWeb ? "clear_web" : "clear_weed") + "_hint");
+    EXPECT_EQ(level.hint_left(), 0);
     level.release_controls();
     game_.drop_level();
   }
@@ -324,11 +324,18 @@ TEST_F(ClearingTest, TheFairyRecordKeepsItsFieldsAndTheFairy) {
   const std::string bytes = player_file_bytes([&](vorna::io::OStream& out) { level.write(out); });
   stream_test::MemoryOut generator;
   level.generator().write(generator.stream);
-  // bewitched left, weed left, weed total, 18.0 seconds; the generator; the fairy: version, no
-  // bound cells, six bind flags set.
+  // bewitched left, weed left, weed total, 18.0 seconds; the generator; the fairy: version, her
+  // six bound cells in board order (x, y, bind), six bind flags set.
+  stream_test::Bytes fairy_record;
+  fairy_record.i32(0).i32(6);
+  for (const auto& [x, y, bind] :
+       {std::array<int, 3>{2, 3, 0}, std::array<int, 3>{5, 3, 1}, std::array<int, 3>{2, 5, 5},
+        std::array<int, 3>{5, 5, 2}, std::array<int, 3>{3, 7, 4}, std::array<int, 3>{4, 7, 3}})
+    fairy_record.i32(x).i32(y).i32(bind);
+  fairy_record.i32(6).raw(std::string(6, '\1'));
   const std::string fields =
       stream_test::Bytes().i32(2).i32(2).i32(2).raw(std::string("\0\0\x90\x41", 4)).str() +
-      generator.bytes() + stream_test::Bytes().i32(0).i32(0).i32(6).raw(std::string(6, '\1')).str();
+      generator.bytes() + fairy_record.str();
   EXPECT_EQ(bytes.substr(bytes.size() - fields.size()), fields);
   GameState other("adventure");
   auto read = Level::create(other, "fairy", 0);

@@ -93,7 +93,8 @@ TEST_F(ShootTest, TheClockFailsTheLevelAndLateArrivalsChangeNothing) {
   const int kind = level.gathered().begin()->first;
   for (int i = 0; i < 299; ++i) level.update(0.1f);
   EXPECT_FALSE(level.is_failed());
-  shoot(level, kind);
+  // Far from its counter: the flower still flies when the level ends.
+  shoot(level, kind, {700, 500});
   level.update(0.1f);
   level.update(0.1f);
   EXPECT_TRUE(level.is_failed());
@@ -155,7 +156,8 @@ TEST_F(ShootTest, TheHintIsShownOncePerUserWhenAGameScreenExists) {
 TEST_F(ShootTest, FlowersFlyingWhenSavedCountAtOnceAfterReading) {
   auto& level = start<ShootFlowersLevel>("shoot", 1);
   const int kind = level.gathered().begin()->first;
-  shoot(level, kind);
+  // Far from its counter: half a second later the flower still flies.
+  shoot(level, kind, {700, 500});
   level.update(0.5f);
   const std::string bytes = player_file_bytes([&](vorna::io::OStream& out) { level.write(out); });
   stream_test::MemoryOut generator;

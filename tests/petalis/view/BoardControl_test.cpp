@@ -211,7 +211,8 @@ TEST(BoardControlModes, ShootingAndInactiveTakeNoTurnsAndDrawNothing) {
     EXPECT_EQ(t.control->get_selector()->has_selection(), normal);
     EXPECT_EQ(t.control->inactive(), !normal);
     if (mode == BoardControl::Mode::shooting) {
-      EXPECT_EQ(shots, (std::vector<Point2<int>>{{38, 39}})) << "the board point of the click";
+      EXPECT_EQ(shots, (std::vector<Point2<int>>{Controlled::kFirstTriangle}))
+          << "the screen point of the click, where the falling flowers are";
     } else {
       EXPECT_TRUE(shots.empty());
     }

@@ -241,7 +241,12 @@ TEST(CellViewDraw, TheIconFollowsTheCellsBonusAndCanBeTakenAway) {
   const auto taken = view.take_icon();
   EXPECT_NE(taken, nullptr);
   EXPECT_EQ(view.get_icon(), nullptr);
-  EXPECT_EQ(view.icon_text(), "");
+  view.draw(g);
+  EXPECT_EQ(view.get_icon(), nullptr) << "the handed-over icon does not grow again";
+  cell.set_text("cut");
+  view.draw(g);
+  ASSERT_NE(view.get_icon(), nullptr) << "a new bonus grows its icon";
+  EXPECT_NE(view.get_icon(), taken);
 }
 
 TEST(CellViewDraw, AnArrivingOrLeavingCellDrawsNoIcon) {
