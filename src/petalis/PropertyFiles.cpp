@@ -1,6 +1,8 @@
 #include "petalis/PropertyFiles.h"
 
+#include "platform/File.h"
 #include "vorna/properties/TindraPropertyManager.h"
+#include "vorna/xml/ToolkitConfig.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace vorna::petalis {
@@ -30,11 +32,26 @@ void forget_language_id() { found_language().clear(); }
 
 void setup_property_files() { setup_property_files(language_id()); }
 
+namespace {
+
+// The name a property manager reads and saves its file under. A manager saves its file to the
+// disk beside the data, but files are looked up in the archive before the disk, so a copy an
+// earlier run saved would never be read back. With the developer tools on (the layout editor
+// saves its moves this way) that copy is read by a "./" name, which no archive entry has; a
+// player's runs read the archive's file.
+std::string property_file(const std::string& name) {
+  if (!tindra::visual_property_holders_enabled()) return name;
+  const std::string on_disk = "./" + name;
+  return platform::path_exists(on_disk) ? on_disk : name;
+}
+
+}  // namespace
+
 void setup_property_files(const std::string& language) {
   if (tindra::TindraPropertyManager* lang = tindra::lang_property_manager())
-    lang->load("xml/" + language + "/properties_" + language + ".xml");
+    lang->load(property_file("xml/" + language + "/properties_" + language + ".xml"));
   if (tindra::TindraPropertyManager* common = tindra::common_property_manager())
-    common->load("xml/properties.xml");
+    common->load(property_file("xml/properties.xml"));
 }
 
 }  // namespace vorna::petalis

@@ -16,7 +16,8 @@ void forget_language_id();
 
 // Loads the language property manager from "xml/" + L + "/properties_" + L + ".xml" for the
 // language L, then the common property manager from "xml/properties.xml". A manager that is not
-// registered is skipped.
+// registered is skipped. With "app/@use_visual_property_holders" on, a copy of a file that an
+// earlier run saved on the disk is read before the archive's.
 void setup_property_files(const std::string& language);
 // The same for the run's language, language_id().
 void setup_property_files();

@@ -22,6 +22,10 @@ SIZE_SETS = {"simple": ((52, 52), (-2, -10)), "small": ((44, 44), (-2, -8))}
 
 SCREEN_W, SCREEN_H = 800, 600
 
+# Player screens: lists (x, y, width, height in the panel) whose rim the panel's picture paints
+# around them; the layout's "select_user/list_box" place and size.
+SCREEN_WELLS = {"root/select_user": [(40, 80, 260, 250)]}
+
 # Screens: skin path -> (background style, buttons).
 SCREENS = {
     "root/main_menu": ("meadow", ["play", "survival", "options", "highscores", "exit", "logoff"]),
@@ -168,10 +172,11 @@ def pictures():
             size=(200, 12), colour=(200, 180, 140), alpha=255)
         add("root/options", "root/options/%s/thumb" % bar, "controls/%s_thumb.png" % bar, "gem",
             size=24, colour=(240, 200, 80))
-    # The player list's picture fills the list box the layout gives (260 by 250); its corners
-    # are small, as the lines run to within 4 pixels of its edges.
+    # The player list's picture fills the list box the layout gives (260 by 250). It is a face
+    # without a rim: the selection bar spans the list's whole width, so the rim is painted
+    # around the list in the screen's background (SCREEN_WELLS).
     add("root/select_user", "root/select_user/list_box/background", "controls/list_box.png",
-        "panel", size=(260, 250), colour=(255, 248, 225), alpha=240, radius=6)
+        "list_face", size=(260, 250), colour=(250, 245, 230))
     scroll_bar("root/select_user", "root/select_user/list_box/scrollbar", "controls/users_scroll")
     scroll_bar("root/highscores", "root/highscores/list_box/scrollbar", "controls/scores_scroll")
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
@@ -287,7 +292,7 @@ def pictures():
         name = path[5:]
         size = (SCREEN_W, SCREEN_H) if style in ("meadow", "board") else (500, 380)
         add(path, path + "/background", "screens/%s.png" % name, "background", style=style,
-            size=size, sky=(140, 190, 230))
+            size=size, sky=(140, 190, 230), wells=SCREEN_WELLS.get(path, ()))
     add("root/global_map", "root/global_map/bkg", "map/map.jpg", "map")
     for name, spot, sky in LOCATIONS:
         add("root/global_map", "root/global_map/locations/" + name, "map/loc_%s.png" % name,

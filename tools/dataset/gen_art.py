@@ -286,6 +286,13 @@ def paint_panel(size, colour, alpha, seed, radius=None):
     return down(img, w, h)
 
 
+def paint_list_face(size, colour):
+    """A list's face without a rim: its selection bar runs from edge to edge."""
+    w, h = size
+    img = Image.new("RGBA", (w, h), rgba(colour))
+    return img
+
+
 def paint_button(face, size, colour, seed):
     base = {"normal": colour, "active": mix(colour, (255, 255, 220), 0.3),
             "selected": mix(colour, (30, 30, 30), 0.25), "disabled": mix(colour, (150, 150, 150), 0.8)}[face]
@@ -481,7 +488,7 @@ def gradient(w, h, top, bottom):
     return np.repeat(a, w, axis=1)
 
 
-def paint_background(style, size, sky, seed):
+def paint_background(style, size, sky, seed, wells=()):
     w, h = size
     rnd = random.Random(seed)
     if style == "panel":
@@ -494,6 +501,14 @@ def paint_background(style, size, sky, seed):
             name, shape, colour = catalog.FLOWERS[(seed + i * 3) % 8]
             f = down(draw_flower(shape, colour, 44), 44, 44)
             img.paste(f, (x, y), f)
+        # Player screens: the rim of a list lies around the list's rectangle, where the list's
+        # selection bar (which spans the list's whole width) never covers it.
+        for (x, y, ww, hh) in wells:
+            rim = canvas(w, h)
+            ImageDraw.Draw(rim).rounded_rectangle(
+                [(x - 3) * SS, (y - 3) * SS, (x + ww + 3) * SS - 1, (y + hh + 3) * SS - 1],
+                5 * SS, outline=(90, 60, 30, 255), width=3 * SS)
+            img = Image.alpha_composite(img, down(rim, w, h))
         return img
     ground = mix(sky, (90, 150, 60), 0.7)
     arr = gradient(w, h, mix(sky, (255, 255, 255), 0.3), sky)
@@ -940,7 +955,9 @@ def paint(pic, seed):
         return strip(f, 64, 80, lambda i: paint_card(i >= f // 2, a["shape"], a["colour"], seed,
                                                      abs(math.cos(math.pi * (i + 0.5) / f))))
     if p == "background":
-        return paint_background(a["style"], a["size"], a["sky"], seed)
+        return paint_background(a["style"], a["size"], a["sky"], seed, a.get("wells", ()))
+    if p == "list_face":
+        return paint_list_face(a["size"], a["colour"])
     if p == "map":
         return paint_map(seed)
     if p == "location_icon":

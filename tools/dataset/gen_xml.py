@@ -154,10 +154,13 @@ def menus_layout(root):
     root.at("main_menu", position="0; 0", dimensions="800; 600")
     root.at("adventure_complete_screen", position="0; 0", dimensions="800; 600")
     root.at("main_menu/title", position="160; 24")
+    # The five buttons lie on the menu style's face picture. The label is laid out from the
+    # top of the button's rectangle: its offset moves the text line down to the face's middle.
     for i, name in enumerate(["play", "survival", "highscores", "options", "exit"]):
         root.at("main_menu/" + name, position="300; %d" % (200 + 58 * i), dimensions="200; 44",
                 button_style="root/button_styles/menu", align="center",
-                auto_resize_by_content="false")
+                auto_resize_by_content="false", back_image="data/images/buttons/menu_normal.png",
+                back_offset="0; 9")
     root.at("main_menu/publisher", position="664; 548", dimensions="120; 40")
     root.at("main_menu/logoff", y="552", button_style="root/button_styles/logoff")
     root.at("button_styles/logoff", normal_font="FONT_BUTTON", active_font="FONT_BUTTON",

@@ -11,6 +11,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Widget.h"
 #include "platform/Text.h"
+#include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -340,6 +341,13 @@ const std::wstring& StringButton::label() const { return impl_->label.text(); }
 void StringButton::set_back_offset(const math::Vector2<int>& offset) {
   impl_->back_offset = offset;
   mark_dirty();
+}
+
+void StringButton::set_position(const math::Point2<int>& p) {
+  Control::set_position(p);
+  properties::Properties* node = properties();
+  if (node != nullptr && node->find_property(kPositionProperty) != nullptr)
+    RectanglePropertyHolder::set_position(p);
 }
 
 void StringButton::apply_dimensions(const math::Dimensions2<int>& d) {

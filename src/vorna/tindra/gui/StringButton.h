@@ -95,9 +95,10 @@ class StringButton : public BasicButton, public RectanglePropertyHolder {
                const boost::shared_ptr<StringButtonFontLoader>& loader = {});
   ~StringButton() override;
 
-  // One placement for callers and the layout editor alike: the control moves (its own
-  // "position" binding follows property edits); a new size goes through apply_dimensions.
-  void set_position(const math::Point2<int>& p) override { Control::set_position(p); }
+  // One placement for callers and the layout editor alike: the control moves, and a "position"
+  // property the button's node holds (the control's own binding) takes the new place, so the
+  // property files keep a move; a new size goes through apply_dimensions.
+  void set_position(const math::Point2<int>& p) override;
   void set_dimensions(const math::Dimensions2<int>& d) override { apply_dimensions(d); }
   math::Point2<int> get_position() override { return Control::position(); }
   math::Dimensions2<int> get_dimensions() override { return Control::dimensions(); }

@@ -128,6 +128,27 @@ TEST_F(StringButtonTest, BackImageLargerThanTheTextSizesTheButton) {
   EXPECT_EQ(button.current_image()->GetWidth(), 12);
 }
 
+// The layout editor moves a button through its holder: the move lands in the "position"
+// property of the button's node, which the property files save, and the button stands there.
+// A placement through the property moves the button as before.
+TEST_F(StringButtonTest, AMoveThroughTheHolderIsWrittenToThePositionProperty) {
+  StandardManagers::put(false, "root/menu/play", {{"position", "10; 20"}});
+  StringButton play(&parent, "root/menu/play", "root/styles/plain");
+  ASSERT_EQ(play.position(), math::Point2<int>(10, 20));
+  StandardManagers::manager(false)->set_modified(false);
+  RectanglePropertyHolderBase& holder = play;
+  holder.set_position({40, 35});
+  EXPECT_EQ(play.position(), math::Point2<int>(40, 35));
+  EXPECT_EQ(holder.get_position(), math::Point2<int>(40, 35));
+  EXPECT_EQ(own("play", "position"), "40; 35");
+  EXPECT_TRUE(StandardManagers::manager(false)->is_modified());
+  StandardManagers::manager(false)
+      ->find_properties("root/menu/play")
+      ->find_property("position")
+      ->set_value("7; 8");
+  EXPECT_EQ(play.position(), math::Point2<int>(7, 8));
+}
+
 TEST_F(StringButtonTest, WithoutFontNothingIsDrawnAndTheSizeStays) {
   StringButton bare(&parent, "root/menu/bare", "root/styles/none");
   bare.set_label(L"Play");
