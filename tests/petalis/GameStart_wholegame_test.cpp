@@ -112,7 +112,7 @@ class FirstStart {
  private:
   static constexpr int kDone = 100;
   // Updates a step may wait for its screen: the logos and the loading take a few seconds.
-  static constexpr int kPatience = 3000;
+  static constexpr int kPatience = 20000;
 
   void leave(App& app) {
     step_ = kDone;
@@ -146,6 +146,20 @@ TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresAndLeavesFromTheMenu)
   // screen), and the play time.
   EXPECT_EQ(stored("options/@full_screen"), "1");
   EXPECT_NE(stored("app/@elapsed_time"), "(missing)");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+// The logos and the loading screen once: they advance by a step per drawn frame, so the clock
+// runs fast and the loop draws at every update it can; the menu and the player's name follow.
+TEST_F(WholeGameTest, AFirstStartWithTheLogosAndTheLoadingScreenReachesTheMenu) {
+  configure("debug/@show_load_progress", true);
+  clock_speed = 10;
+  FirstStart player;
+  const int status = run([](App&) {}, [&player](App& app) { player(app); });
+  EXPECT_EQ(player.failure, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(player.exited);
+  EXPECT_EQ(player.logged_in, "Ann");
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 

@@ -92,8 +92,7 @@ CellList choose_turn(Level& level, const std::function<bool(const Cell&)>& wante
         if (taken.count(to) != 0) continue;
         const Cell& cell = copy.at(to.x, to.y);
         if (cell.state() == kStateIll) score -= 1000;
-        if (cell.state() == kStateNormal && cell.counter() + 1 >= level.turns_to_ill())
-          score -= 5;
+        if (cell.state() == kStateNormal && cell.counter() + 1 >= level.turns_to_ill()) score -= 5;
       }
       if (!any || (makes_runs != best_runs ? makes_runs : score > best_score)) {
         best.clear();
