@@ -109,9 +109,11 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
-// Off until the board takes the pointer in the running game: its selection never follows the
-// pointer (the board control's cursor stays where it started), so no click turns a flower;
-// the tutorial's own input handler is not affected.
+// Off until the board takes the pointer in the running game: once the level runs, the level
+// screen's root control and the board's control are both invisible (the board's control also
+// still stands at its slide-in start, x = 800), and the toolkit delivers no event to the
+// controls of an invisible one, so the selection never follows the pointer and no click turns a
+// flower. The tutorial's own input handler is not affected.
 TEST_F(WholeGameAdventure, DISABLED_TheNextLevelsAreWonThroughThePointer) {
   software_window();
   clock_speed = 10;

@@ -47,6 +47,7 @@
 #include "support/petalis/GameRun.h"
 #include "support/petalis/LevelBot.h"
 #include "support/petalis/RunBot.h"
+#include "vorna/Random.h"
 #include "vorna/screens/ScreenSystem.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
@@ -465,8 +466,8 @@ inline void choose_location(Script& script, const std::string& name) {
 }
 
 // The test's switch to a level: the location opens and moves on to its level `index` as if
-// the levels before it had been won, the player has seen the first tutorial, and the map on top
-// starts the level as a click on the location does.
+// the levels before it had been won, the player has seen the first tutorial, the randomness is
+// seeded, and the map on top starts the level as a click on the location does.
 inline void start_level_directly(Script& script, const std::string& location, int index) {
   script.when(
       "the map starts " + location + " " + std::to_string(index),
@@ -479,6 +480,9 @@ inline void start_level_directly(Script& script, const std::string& location, in
         vorna::petalis::GameState& game = *session.game_state();
         game.open_location(location);
         while (game.location_progress(location) < index) game.advance_location(location);
+        // The screens draw with the game's randomness as well (the map's stars), as often as
+        // the loop finds time to draw: the level's own draws start from a known seed.
+        vorna::srand(1);
         top_as<vorna::petalis::GlobalMapScreen>(app)->select_location(location);
       });
 }
