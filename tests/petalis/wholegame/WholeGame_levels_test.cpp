@@ -2,13 +2,17 @@
 // the test's switch (the location opened and moved on to the level) and played through the
 // pointer to its end: it is won, its finish effect plays, and the map comes back with the
 // location one level further. Each kind is a suite of its own, so that they run side by side.
+// A failed level is played again.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "petalis/map/GlobalMapScreen.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/screens/MessageScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
 #include "platform/MessageBox.h"
 #include "support/petalis/wholegame/WholeGame.h"
 
@@ -85,6 +89,66 @@ TEST_F(WholeGameLevelWeb, DISABLED_AWebLevelIsWonThroughThePointer) {
 }
 TEST_F(WholeGameLevelFairy, DISABLED_AFairyLevelIsWonThroughThePointer) {
   play_level({"fairy", "brook", 0});
+}
+
+// A failed adventure level (the developer key's failure) asks whether to play it again; yes
+// starts it afresh on a new level screen, with the location where it was.
+class WholeGameLevelRetry : public testing_support::WholeGameFixture {};
+
+TEST_F(WholeGameLevelRetry, AFailedLevelIsPlayedAgainFromTheStart) {
+  software_window();
+  clock_speed = 10;
+  Script script;
+  start_a_new_game(script);
+  read_the_story(script);
+  start_level_directly(script, "fairy_wood", 2);
+  const Level* failed_level = nullptr;
+  script.add("the level fails", [&failed_level, played = 0](App& app) mutable {
+    GameScreen* screen = GameSession::current()->game_screen();
+    Level* level = GameSession::current()->current_level();
+    if (!screen || !level) return false;
+    if (!top_as<GameScreen>(app)) {
+      if (++played % 20 == 0) testing_support::answer_pop_up(app);
+      return false;
+    }
+    if (++played < 300) return false;
+    failed_level = level;
+    screen->force_fail();
+    return true;
+  });
+  // The question takes its answer once it has arrived: yes now and then until the level runs
+  // again.
+  std::string again;
+  script.add(
+      "yes to playing it again",
+      [&again, asked = false, updates = 0](App& app) mutable {
+        GameScreen* screen = GameSession::current()->game_screen();
+        Level* level = GameSession::current()->current_level();
+        if (!screen || !level) return false;
+        if (asked && !top_as<GameScreen>(app) && !top_as<MessageScreen>(app)) {
+          // The level's tutorial again, over the fresh level.
+          if (++updates % 20 == 0) testing_support::answer_pop_up(app);
+          return false;
+        }
+        if (MessageScreen* question = top_as<MessageScreen>(app)) {
+          asked = asked || screen->level_failed_message() == question;
+          if (++updates % 20 == 0) Hands(app).click(question->yes_button_control());
+          return false;
+        }
+        if (!asked || !top_as<GameScreen>(app) || screen->failed()) return false;
+        again = GameSession::current()->game_state()->location_progress("fairy_wood") == 2 &&
+                        !level->is_failed() && level->dead_count() == 0
+                    ? "afresh"
+                    : "not afresh";
+        return true;
+      },
+      6000);
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(script.failure, "");
+  EXPECT_TRUE(script.finished()) << script.progress();
+  EXPECT_NE(failed_level, nullptr);
+  EXPECT_EQ(again, "afresh");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
 }  // namespace
