@@ -7,12 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lark/app_fixture.h"
@@ -30,10 +27,10 @@
 #include "petalis/session/UsersManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "support/petalis/GameRun.h"
 #include "support/petalis/StartUpFiles.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
-#include "vorna/xml/XmlConfig.h"
 
 namespace {
 
@@ -73,25 +70,9 @@ class TestGame : public App {
   std::vector<std::string>* links_;
 };
 
-class GameStartTest : public lark_test::AppFixture {
+class GameStartTest : public testing_support::GameRunFixture {
  protected:
-  GameStartTest() : previous_(fs::current_path()) {
-    fs::current_path(mData.path());
-    forget_found_paths();
-    write_data_set();
-  }
-  ~GameStartTest() override {
-    vorna::tindra::destroy_skin();
-    vorna::tindra::destroy_properties_skin();
-    vorna::tindra::set_default_dt(0.032f);
-    forget_found_paths();
-    fs::current_path(previous_);
-  }
-
-  vorna::tindra::ConfigPaths config_paths() const {
-    return {mData.file("app/config.cfg.xml"), mData.file("app/config_user.cfg.xml"),
-            mData.file("user/config_user.cfg.xml")};
-  }
+  GameStartTest() { write_data_set(); }
 
   void write_data_set() {
     testing_support::write_start_up_files(mData, "xx", "Petalis Test");
@@ -103,39 +84,12 @@ class GameStartTest : public lark_test::AppFixture {
                 "<options full_screen=\"1\" music_volume=\"30\" custom_cursor=\"0\"/></root>");
   }
 
-  // The start-up with the test's application; while the main loop runs, the fake clock moves
-  // on by a millisecond every real millisecond, so the loop finds its steps due.
-  int run(std::function<void(App&)> before_loop) {
-    std::atomic<bool> looping{false};
-    std::thread ticker;
-    GameStart start;
-    start.enter_program_folder = false;
-    start.make_app = [this] { return std::make_unique<TestGame>(config_paths(), &links_); };
-    start.before_loop = [&](App& app) {
-      before_loop(app);
-      looping = true;
-      ticker = std::thread([&] {
-        while (looping) {
-          mClock.advance_ms(1);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-    };
-    const int status = run_game(start);
-    looping = false;
-    if (ticker.joinable()) ticker.join();
-    return status;
+  // The start-up with the test's application on the fake display.
+  int run(const std::function<void(App&)>& before_loop) {
+    return run_start([this] { return std::make_unique<TestGame>(config_paths(), &links_); },
+                     before_loop);
   }
 
-  // A key of the user configuration file as it was written.
-  std::string stored(const std::string& key) {
-    vorna::tindra::XmlConfig table;
-    EXPECT_TRUE(table.load(mData.file("user/config_user.cfg.xml")));
-    const vorna::tindra::ConfigAttribute* value = table.find_attribute(key);
-    return value ? value->text() : std::string("(missing)");
-  }
-
-  fs::path previous_;
   std::vector<std::string> links_;
 };
 

@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <typeinfo>
 
-#include "lark/app_fixture.h"
-#include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
@@ -33,116 +27,31 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
-#include "vorna/tindra/gui/Skin.h"
+#include "support/petalis/wholegame/WholeGame.h"
 #include "vorna/tindra/gui/StringButton.h"
-#include "vorna/xml/XmlConfig.h"
 
 namespace {
 
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
 
-#ifdef PETALIS_DATASET_DIR
-const fs::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const fs::path kDataSet;
-#endif
+using testing_support::top_name;
 
-// The game's application on its own software display (SDL's dummy video driver), its
-// configuration files in the test's folder.
-class WholeGame : public App {
- public:
-  explicit WholeGame(const vorna::tindra::ConfigPaths& paths) { set_config_paths(paths); }
-  // The data lies in the working folder the test chose.
-  bool OnChangeDirectory(const std::string&) override { return true; }
-  // After every update of the main loop: what a player does next.
-  void UpdateFrames() override {
-    App::UpdateFrames();
-    if (each_update) each_update(*this);
-  }
-
-  std::function<void(App&)> each_update;
-};
-
-class WholeGameTest : public lark_test::AppFixture {
+class WholeGameTest : public testing_support::WholeGameFixture {
  protected:
-  void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
-    const fs::path build = kDataSet.parent_path();
-    ASSERT_TRUE(fs::exists(build / "main.pak")) << "build the target 'dataset'";
-    previous_ = fs::current_path();
-    fs::create_symlink(build / "main.pak", mData.file("main.pak"));
-    fs::create_directories(mData.file("app"));
-    fs::copy_file(build / "config/config.cfg.xml", mData.file("app/config.cfg.xml"));
-    fs::current_path(mData.path());
-    forget_found_paths();
-  }
-  void TearDown() override {
-    if (kDataSet.empty()) return;
-    vorna::tindra::destroy_skin();
-    vorna::tindra::destroy_properties_skin();
-    forget_found_paths();
-    fs::current_path(previous_);
-  }
-
-  vorna::tindra::ConfigPaths config_paths() const {
-    return {mData.file("app/config.cfg.xml"), mData.file("app/config_user.cfg.xml"),
-            mData.file("user/config_user.cfg.xml")};
-  }
-  // Sets a key of the application configuration beside the program.
-  void configure(const std::string& key, bool value) {
-    vorna::tindra::XmlConfig table;
-    ASSERT_TRUE(table.load(mData.file("app/config.cfg.xml")));
-    table.set_bool(key, value);
-    ASSERT_TRUE(table.save(mData.file("app/config.cfg.xml")));
-  }
-  // A key of the user configuration file as it was written.
-  std::string stored(const std::string& key) {
-    vorna::tindra::XmlConfig table;
-    EXPECT_TRUE(table.load(mData.file("user/config_user.cfg.xml")));
-    const vorna::tindra::ConfigAttribute* value = table.find_attribute(key);
-    return value ? value->text() : std::string("(missing)");
-  }
-
-  // The start-up with the test's application; while the main loop runs, the fake clock moves
-  // on by a millisecond every real millisecond, so the loop finds its steps due.
+  // The start-up with the game's application, `each_update` after every update of its loop.
   int run(const std::function<void(App&)>& before_loop,
           const std::function<void(App&)>& each_update = {},
           const std::string& command_line = "petalis") {
-    std::atomic<bool> looping{false};
-    std::thread ticker;
-    GameStart start;
-    start.enter_program_folder = false;
-    start.command_line = command_line;
-    start.make_app = [this, &each_update] {
-      auto app = std::make_unique<WholeGame>(config_paths());
-      app->each_update = each_update;
-      return app;
-    };
-    start.before_loop = [&](App& app) {
-      before_loop(app);
-      looping = true;
-      ticker = std::thread([&] {
-        while (looping) {
-          mClock.advance_ms(1);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-    };
-    const int status = run_game(start);
-    looping = false;
-    if (ticker.joinable()) ticker.join();
-    return status;
+    return run_start(
+        [this, &each_update] {
+          auto app = std::make_unique<testing_support::WholeGameApp>(config_paths());
+          app->each_update = each_update;
+          return app;
+        },
+        before_loop, command_line);
   }
-
-  fs::path previous_;
 };
-
-// The type of the top screen, for messages.
-std::string top_name(App& app) {
-  vorna::screens::Screen* top = app.screen_system().top_screen();
-  return top ? typeid(*top).name() : "nothing";
-}
 
 // A player's first start, step by step in the main loop: each step waits for its screen on top,
 // then acts as the player would. After the last step, or when a step waits too long, every
@@ -203,7 +112,7 @@ class FirstStart {
  private:
   static constexpr int kDone = 100;
   // Updates a step may wait for its screen: the logos and the loading take a few seconds.
-  static constexpr int kPatience = 3000;
+  static constexpr int kPatience = 20000;
 
   void leave(App& app) {
     step_ = kDone;
@@ -240,14 +149,24 @@ TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresAndLeavesFromTheMenu)
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
+// The logos and the loading screen once: they advance by a step per drawn frame, so the clock
+// runs fast and the loop draws at every update it can; the menu and the player's name follow.
+TEST_F(WholeGameTest, AFirstStartWithTheLogosAndTheLoadingScreenReachesTheMenu) {
+  configure("debug/@show_load_progress", true);
+  clock_speed = 10;
+  FirstStart player;
+  const int status = run([](App&) {}, [&player](App& app) { player(app); });
+  EXPECT_EQ(player.failure, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(player.exited);
+  EXPECT_EQ(player.logged_in, "Ann");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
 // A hash of the frame the screens draw into a memory image (so the cursor cannot change it).
 uint64_t frame_hash(App& app) {
-  Lark::MemoryImage canvas(&app);
-  canvas.Create(app.mWidth, app.mHeight);
-  canvas.Clear();
-  Lark::Graphics g(&canvas);
-  app.mWidgetManager->DrawInto(&g);
-  const uint32_t* bits = canvas.GetBits();
+  const std::unique_ptr<Lark::MemoryImage> canvas = testing_support::draw_frame(app);
+  const uint32_t* bits = canvas->GetBits();
   uint64_t hash = 14695981039346656037ull;
   for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
   return hash;

@@ -37,6 +37,12 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint3
 
 ::testing::AssertionResult MatchesGoldenPng(const std::string& name, int width, int height,
                                             const uint32_t* argb) {
+  return MatchesGoldenPng(name, width, height, argb, GoldenTolerance{});
+}
+
+::testing::AssertionResult MatchesGoldenPng(const std::string& name, int width, int height,
+                                            const uint32_t* argb,
+                                            const GoldenTolerance& tolerance) {
   const std::string path = test_data(name);
   if (std::getenv("VORNA_UPDATE_GOLDEN") != nullptr) {
     if (!WritePng(path, width, height, argb))
@@ -50,16 +56,33 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint3
   if (w != width || h != height)
     return ::testing::AssertionFailure()
            << name << " is " << w << " by " << h << ", not " << width << " by " << height;
+  size_t differing = 0;
+  int first_x = -1, first_y = -1;
+  uint32_t first_got = 0, first_want = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint32_t got = argb[size_t(y) * size_t(width) + size_t(x)];
       const uint32_t want = expected[size_t(y) * size_t(width) + size_t(x)];
-      if (got != want)
-        return ::testing::AssertionFailure()
-               << name << " differs first at (" << x << ", " << y << "): 0x" << std::hex << got
-               << " instead of 0x" << want;
+      bool apart = false;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
+        apart = apart || (a > b ? a - b : b - a) > tolerance.channel;
+      }
+      if (!apart) continue;
+      if (differing++ == 0) {
+        first_x = x;
+        first_y = y;
+        first_got = got;
+        first_want = want;
+      }
     }
   }
+  const double allowed = tolerance.pixels * double(width) * double(height);
+  if (double(differing) > allowed)
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ (" << size_t(allowed)
+           << " allowed), first at (" << first_x << ", " << first_y << "): 0x" << std::hex
+           << first_got << " instead of 0x" << first_want;
   return ::testing::AssertionSuccess();
 }
 

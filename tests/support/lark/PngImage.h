@@ -17,4 +17,14 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint3
 ::testing::AssertionResult MatchesGoldenPng(const std::string& name, int width, int height,
                                             const uint32_t* argb);
 
+// How far a picture may stray from its golden file: a pixel counts as differing when one of its
+// channels is more than `channel` apart; at most `pixels` (a fraction of the picture) may differ.
+struct GoldenTolerance {
+  int channel = 0;
+  double pixels = 0.0;
+};
+// As above, within the tolerance; a failure says how many pixels differ and where the first is.
+::testing::AssertionResult MatchesGoldenPng(const std::string& name, int width, int height,
+                                            const uint32_t* argb, const GoldenTolerance& tolerance);
+
 }  // namespace testing_support

@@ -33,6 +33,80 @@ using namespace vorna::petalis;
 
 namespace {
 
+// The cells whose runs bring the goal nearer.
+std::function<bool(const Cell&)> wanted_cells(Level& level) {
+  if (auto* gather = dynamic_cast<GatherFlowersLevel*>(&level)) {
+    return [gather](const Cell& cell) {
+      const auto it = gather->gathered().find(cell.kind());
+      return it == gather->gathered().end() || it->second < gather->needed_count();
+    };
+  }
+  if (dynamic_cast<FairyLevel*>(&level)) {
+    return [](const Cell& cell) {
+      return (cell.flags() & kShapeBewitched) != 0 || cell.cover() == kCoverWeed;
+    };
+  }
+  if (dynamic_cast<ClearWebLevel*>(&level))
+    return [](const Cell& cell) { return cell.cover() == kCoverWeb; };
+  if (dynamic_cast<ClearWeedLevel*>(&level))
+    return [](const Cell& cell) { return cell.cover() == kCoverWeed; };
+  return {};
+}
+
+// One turn chosen as a careful player chooses: the turn whose runs take the most wanted
+// cells, never one that kills an ill flower it does not take away (an ill flower dies at its
+// next turn), and rather not one that makes a flower fall ill; a turn without a run only
+// when none makes one. Ties go to one draw of `vorna::rand`. Empty when no group can turn.
+CellList choose_turn(Level& level, const std::function<bool(const Cell&)>& wanted) {
+  const Board& board = level.board();
+  struct Choice {
+    CellList cells;
+    int score = 0;
+  };
+  std::vector<Choice> best;
+  int best_score = 0;
+  bool best_runs = false;
+  bool any = false;
+  for (const CellList& group : turnable_groups(level)) {
+    for (const bool reversed : {false, true}) {
+      CellList cells = group;
+      if (reversed) std::reverse(cells.begin(), cells.end());
+      Board copy = board;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const CellIndex& to = cells[(i + 1) % cells.size()];
+        copy.set(to.x, to.y, board.at(cells[i].x, cells[i].y));
+      }
+      MatchFinder finder(copy);
+      for (const CellIndex& p : cells) finder.add(p);
+      CellSets runs;
+      const bool makes_runs = finder.find(runs);
+      CellSet taken;
+      for (const CellSet& run : runs) taken.insert(run.begin(), run.end());
+      int score = 0;
+      for (const CellIndex& p : taken) {
+        if (wanted && wanted(copy.at(p.x, p.y))) score += 10;
+        if (copy.at(p.x, p.y).state() == kStateIll) score += 20;
+      }
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const CellIndex& to = cells[(i + 1) % cells.size()];
+        if (taken.count(to) != 0) continue;
+        const Cell& cell = copy.at(to.x, to.y);
+        if (cell.state() == kStateIll) score -= 1000;
+        if (cell.state() == kStateNormal && cell.counter() + 1 >= level.turns_to_ill()) score -= 5;
+      }
+      if (!any || (makes_runs != best_runs ? makes_runs : score > best_score)) {
+        best.clear();
+        best_score = score;
+        best_runs = makes_runs;
+        any = true;
+      }
+      if (makes_runs == best_runs && score == best_score) best.push_back({cells, score});
+    }
+  }
+  if (best.empty()) return {};
+  return best[size_t(vorna::rand()) % best.size()].cells;
+}
+
 // The longest wait for a still board, and for the complete effect: a minute of play.
 constexpr int kMaxWaitFrames = 6000;
 
@@ -70,16 +144,7 @@ class Player {
   }
   // Whether nothing moves on the board (the flights to the side panels may go on: a player
   // does not wait for them).
-  bool still() {
-    const BoardManager& m = *level_.board_manager();
-    if (level_.board_sliding_in() || !m.is_settled() || m.falls_in_progress() != 0 ||
-        m.removals_in_progress() != 0 || m.arrivals_in_progress() != 0 ||
-        m.rotations_in_progress() != 0)
-      return false;
-    if (auto* gather = dynamic_cast<GatherFlowersLevel*>(&level_))
-      return gather->gathering().empty();
-    return true;
-  }
+  bool still() { return board_still(level_); }
   // What still moves on the board.
   std::string busy() const {
     const BoardManager& m = *level_.board_manager();
@@ -120,83 +185,7 @@ class Player {
     if (auto* puzzle = dynamic_cast<PuzzleLevel*>(&level_)) return play_puzzle(*puzzle);
     if (auto* shoot = dynamic_cast<ShootFlowersLevel*>(&level_)) return play_shooting(*shoot);
     if (auto* pairs = dynamic_cast<FindPairsLevel*>(&level_)) return play_pairs(*pairs);
-    return play_runs(wanted_cells());
-  }
-
-  // The cells whose runs bring the goal nearer.
-  std::function<bool(const Cell&)> wanted_cells() {
-    if (auto* gather = dynamic_cast<GatherFlowersLevel*>(&level_)) {
-      return [gather](const Cell& cell) {
-        const auto it = gather->gathered().find(cell.kind());
-        return it == gather->gathered().end() || it->second < gather->needed_count();
-      };
-    }
-    if (dynamic_cast<FairyLevel*>(&level_)) {
-      return [](const Cell& cell) {
-        return (cell.flags() & kShapeBewitched) != 0 || cell.cover() == kCoverWeed;
-      };
-    }
-    if (dynamic_cast<ClearWebLevel*>(&level_))
-      return [](const Cell& cell) { return cell.cover() == kCoverWeb; };
-    if (dynamic_cast<ClearWeedLevel*>(&level_))
-      return [](const Cell& cell) { return cell.cover() == kCoverWeed; };
-    return {};
-  }
-
-  // One turn chosen as a careful player chooses: the turn whose runs take the most wanted
-  // cells, never one that kills an ill flower it does not take away (an ill flower dies at its
-  // next turn), and rather not one that makes a flower fall ill; a turn without a run only
-  // when none makes one. Ties go to one draw of `vorna::rand`. False when no group can turn.
-  bool play_a_turn(const std::function<bool(const Cell&)>& wanted) {
-    const Board& board = level_.board();
-    struct Choice {
-      CellList cells;
-      int score = 0;
-    };
-    std::vector<Choice> best;
-    int best_score = 0;
-    bool best_runs = false;
-    bool any = false;
-    for (const CellList& group : turnable_groups(level_)) {
-      for (const bool reversed : {false, true}) {
-        CellList cells = group;
-        if (reversed) std::reverse(cells.begin(), cells.end());
-        Board copy = board;
-        for (size_t i = 0; i < cells.size(); ++i) {
-          const CellIndex& to = cells[(i + 1) % cells.size()];
-          copy.set(to.x, to.y, board.at(cells[i].x, cells[i].y));
-        }
-        MatchFinder finder(copy);
-        for (const CellIndex& p : cells) finder.add(p);
-        CellSets runs;
-        const bool makes_runs = finder.find(runs);
-        CellSet taken;
-        for (const CellSet& run : runs) taken.insert(run.begin(), run.end());
-        int score = 0;
-        for (const CellIndex& p : taken) {
-          if (wanted && wanted(copy.at(p.x, p.y))) score += 10;
-          if (copy.at(p.x, p.y).state() == kStateIll) score += 20;
-        }
-        for (size_t i = 0; i < cells.size(); ++i) {
-          const CellIndex& to = cells[(i + 1) % cells.size()];
-          if (taken.count(to) != 0) continue;
-          const Cell& cell = copy.at(to.x, to.y);
-          if (cell.state() == kStateIll) score -= 1000;
-          if (cell.state() == kStateNormal && cell.counter() + 1 >= level_.turns_to_ill())
-            score -= 5;
-        }
-        if (!any || (makes_runs != best_runs ? makes_runs : score > best_score)) {
-          best.clear();
-          best_score = score;
-          best_runs = makes_runs;
-          any = true;
-        }
-        if (makes_runs == best_runs && score == best_score) best.push_back({cells, score});
-      }
-    }
-    if (best.empty()) return false;
-    level_.board_manager()->rotate_cells(best[size_t(vorna::rand()) % best.size()].cells);
-    return true;
+    return play_runs(wanted_cells(level_));
   }
 
   LevelBotOutcome play_runs(const std::function<bool(const Cell&)>& wanted) {
@@ -206,7 +195,9 @@ class Player {
       if (level_.is_failed())
         return ending("failed with " + std::to_string(level_.dead_count()) + " dead flowers");
       if (moves_ >= max_moves_) return ending("out of moves");
-      if (!play_a_turn(wanted)) return ending("stuck: no group can turn");
+      const CellList turn = choose_turn(level_, wanted);
+      if (turn.empty()) return ending("stuck: no group can turn");
+      level_.board_manager()->rotate_cells(turn);
       ++moves_;
     }
   }
@@ -317,6 +308,18 @@ class Player {
 };
 
 }  // namespace
+
+bool board_still(Level& level) {
+  const BoardManager& m = *level.board_manager();
+  if (level.board_sliding_in() || !m.is_settled() || m.falls_in_progress() != 0 ||
+      m.removals_in_progress() != 0 || m.arrivals_in_progress() != 0 ||
+      m.rotations_in_progress() != 0)
+    return false;
+  if (auto* gather = dynamic_cast<GatherFlowersLevel*>(&level)) return gather->gathering().empty();
+  return true;
+}
+
+CellList choose_turn(Level& level) { return choose_turn(level, wanted_cells(level)); }
 
 LevelBotOutcome play_level(GameState& game, GameControl& parent, FlyFlowersEffectLayer& layer,
                            int max_moves) {

@@ -8,10 +8,13 @@
 // Survival is never won and is not played.
 #include <string>
 
+#include "petalis/board/Cell.h"
+
 namespace vorna::petalis {
 class FlyFlowersEffectLayer;
 class GameControl;
 class GameState;
+class Level;
 }  // namespace vorna::petalis
 
 namespace testing_support {
@@ -35,6 +38,14 @@ struct LevelBotOutcome {
 // Plays the game's current level, freshly started: makes its controls in `parent` and its
 // flights in `layer`, brings its board in and plays at most `max_moves` moves; a won level is
 // finished (its complete effect runs to the end). Randomness comes from `vorna::rand`.
+// Whether nothing moves on the level's board (the flights to the side panels may go on: a
+// player does not wait for them).
+bool board_still(vorna::petalis::Level& level);
+// The turn the player makes next on the still board of a run level, in turning order (each
+// cell's flower moves to the next cell of the list); empty when no group can turn. Ties go to
+// one draw of `vorna::rand`.
+vorna::petalis::CellList choose_turn(vorna::petalis::Level& level);
+
 LevelBotOutcome play_level(vorna::petalis::GameState& game, vorna::petalis::GameControl& parent,
                            vorna::petalis::FlyFlowersEffectLayer& layer, int max_moves);
 

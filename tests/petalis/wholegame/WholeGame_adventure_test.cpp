@@ -1,0 +1,146 @@
+// The adventure played through the game's own screens, with the pointer and the keys only: a new
+// player starts a game from the main menu, reads the start location's pages, is led through the
+// first tutorial by its balloons, and wins the first levels with a bot's moves made as clicks on
+// the board's triangles, back on the map after each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/MapControls.h"
+#include "petalis/map/StartLocationScreen.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/screens/MainMenuScreen.h"
+#include "petalis/screens/TutorialFirstScreen.h"
+#include "petalis/screens/TutorialScreens.h"
+#include "petalis/screens/UserScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "platform/MessageBox.h"
+#include "support/petalis/wholegame/WholeGame.h"
+#include "vorna/tindra/gui/ImagePushButton.h"
+#include "vorna/tindra/gui/StringButton.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using testing_support::BoardPlayer;
+using testing_support::Hands;
+using testing_support::Script;
+using testing_support::top_as;
+using vorna::math::Point2;
+
+GameSession& session() { return *GameSession::current(); }
+GameState* game() { return GameSession::current() ? session().game_state() : nullptr; }
+
+// The anchor of the selection triangle over exactly these cells.
+Point2<int> triangle_at(CellList cells) {
+  const testing_support::TriangleClick click =
+      testing_support::triangle_for(*session().current_level(), cells);
+  return click.triangle ? click.triangle->anchor : Point2<int>{-1, -1};
+}
+
+// The first tutorial, as its balloons ask: the left click on the first triangle, a click on
+// the chain's balloon and on the gather control's, the right click on the second triangle.
+void follow_the_first_tutorial(Script& script) {
+  script.add(
+      "the first tutorial",
+      [asked = -1](App& app) mutable {
+        TutorialFirstScreen* tutorial = top_as<TutorialFirstScreen>(app);
+        if (!tutorial) return asked >= 8;
+        const int mode = tutorial->mode();
+        if (mode == asked) return false;
+        Hands hands(app);
+        switch (mode) {
+          case 2: hands.click(triangle_at({{4, 7}, {5, 7}, {5, 8}})); break;
+          case 3:
+          case 7: hands.click(testing_support::inside_balloon(*tutorial->balloon())); break;
+          case 8: hands.right_click(triangle_at({{0, 6}, {1, 6}, {0, 7}})); break;
+          default: return false;
+        }
+        asked = mode;
+        return false;
+      },
+      6000);
+}
+
+// After a won level its finish effect plays and the screen waits for a key: a key now and then
+// until the map is on top again, the location one level further.
+void back_on_the_map(Script& script, const std::string& location, int progress) {
+  script.add(
+      "the map with " + location + " at " + std::to_string(progress),
+      [location, progress, updates = 0](App& app) mutable {
+        if (top_as<GlobalMapScreen>(app)) {
+          EXPECT_EQ(game()->location_progress(location), progress);
+          return true;
+        }
+        if (++updates % 40 == 0) Hands(app).key(uintptr_t(platform::VK_RETURN));
+        return false;
+      },
+      6000);
+}
+
+class WholeGameAdventure : public testing_support::WholeGameFixture {};
+
+// The first level is the first tutorial's: the moves the tutorial asks for, and the chain they
+// start, win it, and the map comes back with the location one level further.
+TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBackToTheMap) {
+  software_window();
+  clock_speed = 10;
+  Script script;
+  start_a_new_game(script);
+  read_the_story(script);
+  choose_location(script, "fairy_wood");
+  follow_the_first_tutorial(script);
+  std::string ending;
+  script.add("the tutorial's level ended", [player = BoardPlayer(0), &ending](App& app) mutable {
+    if (!player(app)) return false;
+    ending = player.ending;
+    return true;
+  });
+  back_on_the_map(script, "fairy_wood", 1);
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(script.failure, "");
+  EXPECT_TRUE(script.finished()) << script.progress();
+  EXPECT_EQ(ending, "won");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+// Off until the board takes the pointer in the running game: once the level runs, the level
+// screen's root control and the board's control are both invisible (the board's control also
+// still stands at its slide-in start, x = 800), and the toolkit delivers no event to the
+// controls of an invisible one, so the selection never follows the pointer and no click turns a
+// flower. The tutorial's own input handler is not affected.
+TEST_F(WholeGameAdventure, DISABLED_TheNextLevelsAreWonThroughThePointer) {
+  software_window();
+  clock_speed = 10;
+  Script script;
+  start_a_new_game(script);
+  read_the_story(script);
+  choose_location(script, "fairy_wood");
+  follow_the_first_tutorial(script);
+  back_on_the_map(script, "fairy_wood", 1);
+  std::vector<std::string> endings;
+  for (int level = 1; level <= 2; ++level) {
+    choose_location(script, "fairy_wood");
+    script.add(
+        "level " + std::to_string(level) + " played",
+        [player = BoardPlayer(), &endings](App& app) mutable {
+          if (!player(app)) return false;
+          endings.push_back(player.ending + " after " + std::to_string(player.moves) + " moves");
+          return true;
+        },
+        30000);
+    back_on_the_map(script, "fairy_wood", level + 1);
+  }
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(script.failure, "");
+  EXPECT_TRUE(script.finished()) << script.progress();
+  ASSERT_EQ(endings.size(), 2u);
+  for (const std::string& ending : endings) EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
+}
+
+}  // namespace

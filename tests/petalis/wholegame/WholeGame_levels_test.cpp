@@ -1,0 +1,154 @@
+// A level of each kind the board player plays, from the game's own data set, started directly by
+// the test's switch (the location opened and moved on to the level) and played through the
+// pointer to its end: it is won, its finish effect plays, and the map comes back with the
+// location one level further. Each kind is a suite of its own, so that they run side by side.
+// A failed level is played again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/screens/MessageScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "platform/MessageBox.h"
+#include "support/petalis/wholegame/WholeGame.h"
+
+namespace {
+
+using namespace vorna::petalis;
+using testing_support::BoardPlayer;
+using testing_support::Hands;
+using testing_support::Script;
+using testing_support::top_as;
+
+struct LevelCase {
+  const char* kind;
+  const char* location;
+  int index;
+};
+
+class WholeGameLevel : public testing_support::WholeGameFixture {
+ protected:
+  void play_level(const LevelCase& c) {
+    SCOPED_TRACE(std::string(c.kind) + ": " + c.location + " " + std::to_string(c.index));
+    software_window();
+    clock_speed = 10;
+    Script script;
+    start_a_new_game(script);
+    read_the_story(script);
+    start_level_directly(script, c.location, c.index);
+    std::string ending;
+    script.add(
+        "the level played",
+        [player = BoardPlayer(), &ending](App& app) mutable {
+          if (!player(app)) return false;
+          ending = player.ending + " after " + std::to_string(player.moves) + " moves";
+          return true;
+        },
+        30000);
+    int progress = -1;
+    script.add(
+        "the map again",
+        [&progress, location = std::string(c.location), updates = 0](App& app) mutable {
+          if (top_as<GlobalMapScreen>(app)) {
+            progress = GameSession::current()->game_state()->location_progress(location);
+            return true;
+          }
+          // The finished level waits for a key.
+          if (++updates % 40 == 0) Hands(app).key(uintptr_t(platform::VK_RETURN));
+          return false;
+        },
+        6000);
+    EXPECT_EQ(play(script), 0);
+    EXPECT_EQ(script.failure, "");
+    EXPECT_TRUE(script.finished()) << script.progress();
+    EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
+    EXPECT_EQ(progress, c.index + 1);
+    EXPECT_TRUE(platform::headless_message_box().requests().empty());
+  }
+};
+
+// Off until the board takes the pointer in the running game (see the adventure's test of the
+// next levels): every click falls on a board whose selection never follows the pointer.
+class WholeGameLevelGather : public WholeGameLevel {};
+class WholeGameLevelWeed : public WholeGameLevel {};
+class WholeGameLevelWeb : public WholeGameLevel {};
+class WholeGameLevelFairy : public WholeGameLevel {};
+
+TEST_F(WholeGameLevelGather, DISABLED_AGatheringLevelIsWonThroughThePointer) {
+  play_level({"gather_flowers", "fairy_wood", 1});
+}
+TEST_F(WholeGameLevelWeed, DISABLED_AWeedLevelIsWonThroughThePointer) {
+  play_level({"clear_weed", "fairy_wood", 2});
+}
+TEST_F(WholeGameLevelWeb, DISABLED_AWebLevelIsWonThroughThePointer) {
+  play_level({"clear_web", "fairy_wood", 4});
+}
+TEST_F(WholeGameLevelFairy, DISABLED_AFairyLevelIsWonThroughThePointer) {
+  play_level({"fairy", "brook", 0});
+}
+
+// A failed adventure level (the developer key's failure) asks whether to play it again; yes
+// starts it afresh on a new level screen, with the location where it was.
+class WholeGameLevelRetry : public testing_support::WholeGameFixture {};
+
+TEST_F(WholeGameLevelRetry, AFailedLevelIsPlayedAgainFromTheStart) {
+  software_window();
+  clock_speed = 10;
+  Script script;
+  start_a_new_game(script);
+  read_the_story(script);
+  start_level_directly(script, "fairy_wood", 2);
+  const Level* failed_level = nullptr;
+  script.add("the level fails", [&failed_level, played = 0](App& app) mutable {
+    GameScreen* screen = GameSession::current()->game_screen();
+    Level* level = GameSession::current()->current_level();
+    if (!screen || !level) return false;
+    if (!top_as<GameScreen>(app)) {
+      if (++played % 20 == 0) testing_support::answer_pop_up(app);
+      return false;
+    }
+    if (++played < 300) return false;
+    failed_level = level;
+    screen->force_fail();
+    return true;
+  });
+  // The question takes its answer once it has arrived: yes now and then until the level runs
+  // again.
+  std::string again;
+  script.add(
+      "yes to playing it again",
+      [&again, asked = false, updates = 0](App& app) mutable {
+        GameScreen* screen = GameSession::current()->game_screen();
+        Level* level = GameSession::current()->current_level();
+        if (!screen || !level) return false;
+        if (asked && !top_as<GameScreen>(app) && !top_as<MessageScreen>(app)) {
+          // The level's tutorial again, over the fresh level.
+          if (++updates % 20 == 0) testing_support::answer_pop_up(app);
+          return false;
+        }
+        if (MessageScreen* question = top_as<MessageScreen>(app)) {
+          asked = asked || screen->level_failed_message() == question;
+          if (++updates % 20 == 0) Hands(app).click(question->yes_button_control());
+          return false;
+        }
+        if (!asked || !top_as<GameScreen>(app) || screen->failed()) return false;
+        again = GameSession::current()->game_state()->location_progress("fairy_wood") == 2 &&
+                        !level->is_failed() && level->dead_count() == 0
+                    ? "afresh"
+                    : "not afresh";
+        return true;
+      },
+      6000);
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(script.failure, "");
+  EXPECT_TRUE(script.finished()) << script.progress();
+  EXPECT_NE(failed_level, nullptr);
+  EXPECT_EQ(again, "afresh");
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+}  // namespace

@@ -1,0 +1,548 @@
+#pragma once
+// The whole game over its own data set (main.pak as the build packs it, the application
+// configuration beside it), started in the test's process as the program starts it, on the
+// dummy video driver with the software display and the fake clock, and played as a player plays
+// it: a script of steps runs after every update of the main loop, each step waiting for its
+// screen and then acting through the window's own messages (typed keys, pointer moves and
+// clicks). A board player turns the moves a bot picks into the pointer's moves and clicks over
+// the board's triangles.
+//
+// The data set is the one the build made: a source file that includes this names it with
+// PETALIS_DATASET_DIR (see tools/dataset/CMakeLists.txt); without it the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
+#include "petalis/App.h"
+#include "petalis/board/MatchFinder.h"
+#include "petalis/controls/GameControls.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/MapControls.h"
+#include "petalis/map/StartLocationScreen.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/screens/MainMenuScreen.h"
+#include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/TutorialScreens.h"
+#include "petalis/screens/UserScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/session/User.h"
+#include "petalis/view/CellSelector.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "support/lark/PngImage.h"
+#include "support/petalis/GameRun.h"
+#include "support/petalis/LevelBot.h"
+#include "support/petalis/RunBot.h"
+#include "vorna/Random.h"
+#include "vorna/screens/ScreenSystem.h"
+#include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/ImagePushButton.h"
+#include "vorna/tindra/gui/StringButton.h"
+#include "vorna/xml/XmlConfig.h"
+
+namespace testing_support {
+
+#ifdef PETALIS_DATASET_DIR
+inline const std::filesystem::path kWholeGameDataSet = PETALIS_DATASET_DIR;
+#else
+inline const std::filesystem::path kWholeGameDataSet;
+#endif
+
+// The game's application; after every update of the main loop, what the player does next.
+class WholeGameApp : public vorna::petalis::App {
+ public:
+  explicit WholeGameApp(const vorna::tindra::ConfigPaths& paths) { set_config_paths(paths); }
+  // The data lies in the working folder the test chose.
+  bool OnChangeDirectory(const std::string&) override { return true; }
+  void UpdateFrames() override {
+    App::UpdateFrames();
+    if (each_update) each_update(*this);
+  }
+
+  std::function<void(vorna::petalis::App&)> each_update;
+};
+
+// The type of the top screen, for messages.
+inline std::string top_name(vorna::petalis::App& app) {
+  vorna::screens::Screen* top = app.screen_system().top_screen();
+  return top ? typeid(*top).name() : "nothing";
+}
+
+// The top screen as `T`, or null.
+template <typename T>
+T* top_as(vorna::petalis::App& app) {
+  return dynamic_cast<T*>(app.screen_system().top_screen());
+}
+
+// What the screens draw, into a memory image of the window's size (the cursor is not drawn).
+inline std::unique_ptr<Lark::MemoryImage> draw_frame(vorna::petalis::App& app) {
+  auto canvas = std::make_unique<Lark::MemoryImage>(&app);
+  canvas->Create(app.mWidth, app.mHeight);
+  canvas->Clear();
+  Lark::Graphics g(canvas.get());
+  app.mWidgetManager->DrawInto(&g);
+  return canvas;
+}
+
+// The frame as it stands compared with the golden picture tests/data/wholegame/<name>.png,
+// within a small tolerance (the software path's rounding may move a channel by a few steps
+// between builds). With VORNA_KEEP_FRAMES naming a folder, the frame is also written there as
+// <name>.png (the README's screenshots are made this way).
+inline ::testing::AssertionResult frame_matches(vorna::petalis::App& app, const std::string& name,
+                                                GoldenTolerance tolerance = {8, 0.002}) {
+  const std::unique_ptr<Lark::MemoryImage> frame = draw_frame(app);
+  if (const char* folder = std::getenv("VORNA_KEEP_FRAMES"))
+    WritePng(std::string(folder) + "/" + name + ".png", app.mWidth, app.mHeight, frame->GetBits());
+  return MatchesGoldenPng("wholegame/" + name + ".png", app.mWidth, app.mHeight, frame->GetBits(),
+                          tolerance);
+}
+
+// The player's hands: input as the window receives it from the system.
+class Hands {
+ public:
+  explicit Hands(vorna::petalis::App& app) : window_(app.mMainWindow.get()) {}
+
+  void type(const std::string& text) {
+    for (const char c : text) platform::post_message(window_, platform::WM_CHAR, uintptr_t(c));
+  }
+  void key(uintptr_t code) {
+    platform::post_message(window_, platform::WM_KEYDOWN, code);
+    platform::post_message(window_, platform::WM_KEYUP, code);
+  }
+  void move(vorna::math::Point2<int> at) {
+    platform::post_message(window_, platform::WM_MOUSEMOVE, 0, lparam(at));
+  }
+  void click(vorna::math::Point2<int> at) {
+    move(at);
+    platform::post_message(window_, platform::WM_LBUTTONDOWN, 1, lparam(at));
+    platform::post_message(window_, platform::WM_LBUTTONUP, 0, lparam(at));
+  }
+  void right_click(vorna::math::Point2<int> at) {
+    move(at);
+    platform::post_message(window_, platform::WM_RBUTTONDOWN, 2, lparam(at));
+    platform::post_message(window_, platform::WM_RBUTTONUP, 0, lparam(at));
+  }
+  // A click in the middle of a control.
+  void click(const vorna::tindra::Control& control) { click(middle(control)); }
+
+  static vorna::math::Point2<int> middle(const vorna::tindra::Control& control) {
+    const vorna::math::Point2<int> at = control.absolute_position();
+    const vorna::math::Dimensions2<int> size = control.dimensions();
+    return {at.x + size.width / 2, at.y + size.height / 2};
+  }
+
+ private:
+  static intptr_t lparam(vorna::math::Point2<int> at) { return platform::make_lparam(at.x, at.y); }
+
+  platform::Window* window_;
+};
+
+// The triangle of the level's selection over the cells, and whether a left click turns them in
+// the order given (a right click turns them the other way). Null when no triangle holds them.
+struct TriangleClick {
+  const vorna::petalis::SelectionTriangle* triangle = nullptr;
+  bool left = true;
+};
+inline TriangleClick triangle_for(vorna::petalis::Level& level,
+                                  const vorna::petalis::CellList& cells) {
+  using vorna::petalis::CellIndex;
+  using vorna::petalis::CellList;
+  TriangleClick out;
+  if (cells.size() != 3) return out;
+  CellList wanted = cells;
+  std::sort(wanted.begin(), wanted.end());
+  for (const vorna::petalis::SelectionTriangle& t :
+       level.board_control()->get_selector()->triangles()) {
+    // The selection's turning order: a down triangle a, b, c; an up triangle a, c, b.
+    const CellList clockwise = t.type == 1 ? CellList{t.a, t.b, t.c} : CellList{t.a, t.c, t.b};
+    CellList own = clockwise;
+    std::sort(own.begin(), own.end());
+    if (own != wanted) continue;
+    out.triangle = &t;
+    const size_t first =
+        size_t(std::find(clockwise.begin(), clockwise.end(), cells[0]) - clockwise.begin());
+    out.left = clockwise[(first + 1) % 3] == cells[1];
+    return out;
+  }
+  return out;
+}
+
+// A click inside a tutorial's balloon text.
+inline vorna::math::Point2<int> inside_balloon(const vorna::petalis::TutorialBalloon& balloon) {
+  const vorna::tindra::Control& content = balloon.content();
+  const vorna::math::Point2<int> at = content.absolute_position();
+  return {at.x + 3, at.y + content.dimensions().height / 2};
+}
+
+// What a player does with a pop-up over a running level: a tutorial's balloon is read and
+// clicked, the question before turning an ill flower answered yes. False when there is none.
+inline bool answer_pop_up(vorna::petalis::App& app) {
+  using namespace vorna::petalis;
+  Hands hands(app);
+  if (auto* tutorial = top_as<TutorialSimpleScreen>(app)) {
+    if (tutorial->balloon()) hands.click(inside_balloon(*tutorial->balloon()));
+    return true;
+  }
+  if (auto* tutorial = top_as<TutorialBouquetsScreen>(app)) {
+    if (tutorial->balloon()) hands.click(inside_balloon(*tutorial->balloon()));
+    return true;
+  }
+  if (auto* question = top_as<MessageScreen>(app)) {
+    GameScreen* screen = GameSession::current() ? GameSession::current()->game_screen() : nullptr;
+    if (screen && screen->ill_rotation_confirmation() == question) {
+      hands.click(question->yes_button_control());
+      return true;
+    }
+  }
+  return false;
+}
+
+// The turn a player who wants to lose makes: one that makes no run, through an ill flower when
+// there is one (it dies), else through the flowers turned most (they fall ill sooner). Empty
+// when every turn makes a run.
+inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level) {
+  using namespace vorna::petalis;
+  const Board& board = level.board();
+  CellList best;
+  int best_score = -1;
+  for (const CellList& group : turnable_groups(level)) {
+    Board copy = board;
+    for (size_t i = 0; i < group.size(); ++i) {
+      const CellIndex& to = group[(i + 1) % group.size()];
+      copy.set(to.x, to.y, board.at(group[i].x, group[i].y));
+    }
+    MatchFinder finder(copy);
+    for (const CellIndex& p : group) finder.add(p);
+    CellSets runs;
+    if (finder.find(runs)) continue;
+    int score = 0;
+    for (const CellIndex& p : group)
+      score += board.at(p.x, p.y).state() == kStateIll ? 1000 : board.at(p.x, p.y).counter();
+    if (score > best_score) {
+      best = group;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+// Plays the running level of a run kind (gathering, clearing, the fairy) through the pointer:
+// each time the board is still, the bot picks its turn and the player's hands move over that
+// triangle and click. Call once per update; answers whether the level has ended.
+class BoardPlayer {
+ public:
+  using Chooser = std::function<vorna::petalis::CellList(vorna::petalis::Level&)>;
+  // At most `max_moves` turns; then, or when no move can be made, `ending` says why. The bot's
+  // choice is `choose_turn` unless another is given.
+  explicit BoardPlayer(int max_moves = 400, Chooser chooser = {})
+      : max_moves_(max_moves), chooser_(std::move(chooser)) {}
+
+  bool operator()(vorna::petalis::App& app) {
+    vorna::petalis::GameSession* session = vorna::petalis::GameSession::current();
+    vorna::petalis::GameScreen* screen = session ? session->game_screen() : nullptr;
+    vorna::petalis::Level* level = session ? session->current_level() : nullptr;
+    if (screen && (screen->won() || (level && level->is_goal_reached()))) {
+      ending = "won";
+      return true;
+    }
+    if (screen && (screen->failed() || (level && level->is_failed()))) {
+      ending = "failed";
+      return true;
+    }
+    if (!screen || !level || !level->board_manager() || !level->board_control()) return false;
+    // Only the level's own screen takes the clicks; pop-ups over it are answered, a few updates
+    // apart (a balloon takes its click once it shows).
+    if (!top_as<vorna::petalis::GameScreen>(app)) {
+      if (++waiting_ % 20 == 0) answer_pop_up(app);
+      return false;
+    }
+    // A click waits for the board to come to rest after the previous one.
+    if (!board_still(*level) || ++calm_ < 3) return false;
+    calm_ = 0;
+    if (moves >= max_moves_) {
+      ending = "out of moves";
+      return true;
+    }
+    const vorna::petalis::CellList turn = chooser_ ? chooser_(*level) : choose_turn(*level);
+    const TriangleClick click = triangle_for(*level, turn);
+    if (!click.triangle) {
+      ending = turn.empty() ? "stuck: no group can turn" : "no triangle for the turn";
+      return true;
+    }
+    Hands hands(app);
+    if (std::getenv("VORNA_TRACE_SCRIPT"))
+      std::fprintf(stderr, "move %d: (%d,%d) (%d,%d) (%d,%d) %s at %d,%d; selected %d\n", moves,
+                   turn[0].x, turn[0].y, turn[1].x, turn[1].y, turn[2].x, turn[2].y,
+                   click.left ? "left" : "right", click.triangle->anchor.x,
+                   click.triangle->anchor.y, level->board_control()->get_selector()->current());
+    if (click.left)
+      hands.click(click.triangle->anchor);
+    else
+      hands.right_click(click.triangle->anchor);
+    ++moves;
+    return false;
+  }
+
+  int moves = 0;
+  std::string ending;
+
+ private:
+  int max_moves_;
+  Chooser chooser_;
+  int calm_ = 0;
+  int waiting_ = 0;
+};
+
+// A player's session as a list of steps. After every update the current step runs; it answers
+// true when it is done, and the next one runs from the following update. A step that is not
+// done within its patience (in updates) fails the script; then, and after the last step unless
+// the script leaves the game itself, every screen leaves and the main loop ends.
+class Script {
+ public:
+  struct Step {
+    std::string name;
+    std::function<bool(vorna::petalis::App&)> run;
+    int patience = 3000;
+  };
+
+  void add(std::string name, std::function<bool(vorna::petalis::App&)> run, int patience = 3000) {
+    steps_.push_back({std::move(name), std::move(run), patience});
+  }
+  // A step that waits until `ready` holds, then acts once.
+  void when(std::string name, std::function<bool(vorna::petalis::App&)> ready,
+            std::function<void(vorna::petalis::App&)> act, int patience = 3000) {
+    add(
+        std::move(name),
+        [ready = std::move(ready), act = std::move(act)](vorna::petalis::App& app) {
+          if (!ready(app)) return false;
+          act(app);
+          return true;
+        },
+        patience);
+  }
+
+  // A step that waits `updates` updates once `ready` holds, then acts once.
+  void after(std::string name, int updates, std::function<bool(vorna::petalis::App&)> ready,
+             std::function<void(vorna::petalis::App&)> act, int patience = 3000) {
+    add(
+        std::move(name),
+        [updates, ready = std::move(ready), act = std::move(act),
+         waited = 0](vorna::petalis::App& app) mutable {
+          if (waited == 0 && !ready(app)) return false;
+          if (++waited <= updates) return false;
+          act(app);
+          return true;
+        },
+        patience + updates);
+  }
+
+  void operator()(vorna::petalis::App& app) {
+    if (next_ >= steps_.size()) {
+      if (!ended_) leave(app);
+      return;
+    }
+    Step& step = steps_[next_];
+    if (++updates_ % 500 == 0 && std::getenv("VORNA_TRACE_SCRIPT"))
+      std::fprintf(stderr, "update %d at \"%s\": on top %s\n", updates_, step.name.c_str(),
+                   top_name(app).c_str());
+    if (step.run(app)) {
+      done.push_back(step.name);
+      if (std::getenv("VORNA_TRACE_SCRIPT"))
+        std::fprintf(stderr, "update %d: %s\n", updates_, step.name.c_str());
+      ++next_;
+      waited_ = 0;
+      return;
+    }
+    if (++waited_ > int(step.patience * patience_scale)) {
+      failure = "waited too long at \"" + step.name + "\"; on top: " + top_name(app);
+      next_ = steps_.size();
+      leave(app);
+    }
+  }
+
+  // Whether every step has been done.
+  bool finished() const { return failure.empty() && done.size() == steps_.size(); }
+  // The steps done, for messages.
+  std::string progress() const {
+    std::string out = "steps done:";
+    for (const std::string& name : done) out += " [" + name + "]";
+    return out;
+  }
+
+  std::vector<std::string> done;
+  std::string failure;
+  // The patience of every step is multiplied by this (a fast-forwarded loop makes more updates
+  // for the screens' effects, which move on with the frames drawn).
+  double patience_scale = 1;
+
+ private:
+  void leave(vorna::petalis::App& app) {
+    ended_ = true;
+    app.screen_system().pop_all_screens();
+  }
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int waited_ = 0;
+  int updates_ = 0;
+  bool ended_ = false;
+};
+
+// The location control of the map, or null.
+inline vorna::petalis::LocationControl* location_on(vorna::petalis::GlobalMapScreen& map,
+                                                    const std::string& name) {
+  for (const auto& control : map.location_controls())
+    if (control->get_name() == name) return control.get();
+  return nullptr;
+}
+
+// The first start up to the main menu: a new player's name typed, and Return.
+inline void name_a_new_player(Script& script) {
+  script.when(
+      "the new player's name",
+      [](vorna::petalis::App& app) {
+        return top_as<vorna::petalis::NewUserScreen>(app) != nullptr;
+      },
+      [](vorna::petalis::App& app) {
+        Hands hands(app);
+        hands.type("Ann");
+        hands.key(uintptr_t(platform::VK_RETURN));
+      });
+}
+
+// A new player, then a click on the main menu's "Play": a new adventure.
+inline void start_a_new_game(Script& script) {
+  name_a_new_player(script);
+  script.when(
+      "Play on the main menu",
+      [](vorna::petalis::App& app) {
+        return top_as<vorna::petalis::MainMenuScreen>(app) != nullptr;
+      },
+      [](vorna::petalis::App& app) {
+        Hands(app).click(top_as<vorna::petalis::MainMenuScreen>(app)->play_button());
+      });
+}
+
+// The start location's story: its next-page button until OK shows, then OK.
+inline void read_the_story(Script& script) {
+  script.add("the start location's pages", [](vorna::petalis::App& app) {
+    vorna::petalis::StartLocationScreen* story = top_as<vorna::petalis::StartLocationScreen>(app);
+    if (!story) return false;
+    Hands hands(app);
+    if (story->ok_button().is_visible()) {
+      hands.click(story->ok_button());
+      return true;
+    }
+    hands.click(story->next_button());
+    return false;
+  });
+}
+
+// A click on the location on the map, once the map is on top and has the location.
+inline void choose_location(Script& script, const std::string& name) {
+  script.when(
+      "the map's " + name,
+      [name](vorna::petalis::App& app) {
+        vorna::petalis::GlobalMapScreen* map = top_as<vorna::petalis::GlobalMapScreen>(app);
+        return map && location_on(*map, name) != nullptr;
+      },
+      [name](vorna::petalis::App& app) {
+        Hands(app).click(*location_on(*top_as<vorna::petalis::GlobalMapScreen>(app), name));
+      });
+}
+
+// The test's switch to a level: the location opens and moves on to its level `index` as if
+// the levels before it had been won, the player has seen the first tutorial, the randomness is
+// seeded, and the map on top starts the level as a click on the location does.
+inline void start_level_directly(Script& script, const std::string& location, int index) {
+  script.when(
+      "the map starts " + location + " " + std::to_string(index),
+      [](vorna::petalis::App& app) {
+        return top_as<vorna::petalis::GlobalMapScreen>(app) != nullptr;
+      },
+      [location, index](vorna::petalis::App& app) {
+        vorna::petalis::GameSession& session = *vorna::petalis::GameSession::current();
+        session.current_user()->add_shown("first_screen");
+        vorna::petalis::GameState& game = *session.game_state();
+        game.open_location(location);
+        while (game.location_progress(location) < index) game.advance_location(location);
+        // The screens draw with the game's randomness as well (the map's stars), as often as
+        // the loop finds time to draw: the level's own draws start from a known seed.
+        vorna::srand(1);
+        top_as<vorna::petalis::GlobalMapScreen>(app)->select_location(location);
+      });
+}
+
+// The game over the data set in the test's folder. A test that moves the pointer asks for a
+// window of the game's own size (software_window()), so the pointer lands where the screens are
+// drawn.
+class WholeGameFixture : public GameRunFixture {
+ protected:
+  void SetUp() override {
+    if (kWholeGameDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
+    const std::filesystem::path build = kWholeGameDataSet.parent_path();
+    ASSERT_TRUE(std::filesystem::exists(build / "main.pak")) << "build the target 'dataset'";
+    std::filesystem::create_symlink(build / "main.pak", mData.file("main.pak"));
+    std::filesystem::create_directories(mData.file("app"));
+    std::filesystem::copy_file(build / "config/config.cfg.xml", mData.file("app/config.cfg.xml"));
+    // The logo screens advance by a step per drawn frame: the tests skip them, as the
+    // developers' configuration does, unless they are about them.
+    configure("debug/@show_load_progress", false);
+  }
+
+  // Sets a key of the application configuration beside the program.
+  void configure(const std::string& key, bool value) {
+    vorna::tindra::XmlConfig table;
+    ASSERT_TRUE(table.load(mData.file("app/config.cfg.xml")));
+    table.set_bool(key, value);
+    ASSERT_TRUE(table.save(mData.file("app/config.cfg.xml")));
+  }
+  // The next start opens a window instead of the full screen, drawn by the software path.
+  void software_window() {
+    std::filesystem::create_directories(mData.file("user"));
+    vorna::tindra::XmlConfig table;
+    table.load(mData.file("user/config_user.cfg.xml"));
+    table.set_bool("options/@full_screen", false);
+    table.set_bool("options/@acceleration", false);
+    ASSERT_TRUE(table.save(mData.file("user/config_user.cfg.xml")));
+  }
+
+  // Updates the main loop makes for each one it would make at the game's pace (the framework's
+  // fast forward): it then draws a frame every 10 * fast_forward updates at most. 1 plays at the
+  // game's pace; faster, the screens' effects (which move on with the frames drawn) take more
+  // updates, and the board misses clicks.
+  double fast_forward = 1;
+
+  // The game started and played by the script until its main loop ends; the exit status.
+  int play(Script& script, const std::function<void(vorna::petalis::App&)>& before_loop = {},
+           const std::string& command_line = "petalis") {
+    script.patience_scale = fast_forward;
+    return run_start(
+        [this, &script] {
+          auto app = std::make_unique<WholeGameApp>(config_paths());
+          app->each_update = [&script](vorna::petalis::App& a) { script(a); };
+          app->mUpdateMultiplier = fast_forward;
+          return app;
+        },
+        [&before_loop](vorna::petalis::App& app) {
+          if (before_loop) before_loop(app);
+        },
+        command_line);
+  }
+};
+
+}  // namespace testing_support
