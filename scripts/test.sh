@@ -39,4 +39,11 @@ fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The tests' temporary files (TempDir, the fuzz targets' files) go to a folder in memory when the
+# machine has one: the saves they check flush each file to disk (fsync), which on a busy disk
+# made the suite wait several times as long as it computed. The same code runs either way.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=$(mktemp -d /dev/shm/petalis-test.XXXXXX 2>/dev/null); then
+  trap 'rm -f "$tidy_log"; rm -rf "$tmp"' EXIT
+  export TMPDIR=$tmp
+fi
 step suite ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
