@@ -2,7 +2,9 @@
 # Sets up the machine, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # checks the layout and runs clang-tidy, and runs the whole test suite (which also checks the
 # layering and the platform seam). Usage: scripts/test.sh [extra ctest arguments]
-# Each step prints its wall and CPU time at its end.
+# Each step prints its wall and CPU time at its end. clang-tidy needs only the compile commands,
+# so it runs beside the build (its findings print after the build); either failing fails the run
+# before the suite starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -20,10 +22,28 @@ step format "$root/scripts/check-format.sh"
 build="$root/build/test"
 step configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON >/dev/null
-step tidy "$root/scripts/check-tidy.sh" "$build"
-step build cmake --build "$build"
+tidy_log=$(mktemp)
+trap 'rm -f "$tidy_log"' EXIT
+step tidy "$root/scripts/check-tidy.sh" "$build" >"$tidy_log" 2>&1 &
+tidy_pid=$!
+build_status=0
+step build cmake --build "$build" || build_status=$?
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+cat "$tidy_log"
+if [ "$build_status" -ne 0 ] || [ "$tidy_status" -ne 0 ]; then
+  echo "test.sh: the build or clang-tidy failed (build $build_status, tidy $tidy_status)" >&2
+  exit 1
+fi
 # Headless SDL and the sanitizers' settings for every test (see tests/CMakeLists.txt).
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=1024:allocator_may_return_null=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The tests' temporary files (TempDir, the fuzz targets' files) go to a folder in memory when the
+# machine has one: the saves they check flush each file to disk (fsync), which on a busy disk
+# made the suite wait several times as long as it computed. The same code runs either way.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && tmp=$(mktemp -d /dev/shm/petalis-test.XXXXXX 2>/dev/null); then
+  trap 'rm -f "$tidy_log"; rm -rf "$tmp"' EXIT
+  export TMPDIR=$tmp
+fi
 step suite ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

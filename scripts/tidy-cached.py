@@ -6,6 +6,12 @@ or through other headers), its compile command, a .clang-tidy file, or clang-tid
 libraries' own headers count through the compiler and tool versions. Prints the output of every
 file, cached or fresh, and exits non-zero when any file's run did.
 
+The cache lives in <build folder>/tidy-cache unless the environment's VORNA_TIDY_CACHE names
+another folder; such a folder may be shared by several clones and build folders (a fresh clone
+in CI reuses the results of the last run). Keys and kept results hold the paths relative to the
+checkout and the build folder, so a clone elsewhere finds the same entries. An entry no run has
+used for two weeks is removed.
+
 Usage: tidy-cached.py <root> <build folder> <jobs>
 """
 import concurrent.futures
@@ -16,7 +22,10 @@ import re
 import shlex
 import subprocess
 import sys
+import time
 
+# Entries unused for this long are removed.
+KEEP_SECONDS = 14 * 24 * 3600
 INCLUDE = re.compile(rb'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
 
 
@@ -59,8 +68,21 @@ class Headers:
 def main():
     root, build, jobs = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2]), int(sys.argv[3])
     src = os.path.join(root, 'src') + os.sep
-    cache = os.path.join(build, 'tidy-cache')
+    cache = os.environ.get('VORNA_TIDY_CACHE') or os.path.join(build, 'tidy-cache')
     os.makedirs(cache, exist_ok=True)
+
+    # Paths in keys and kept results stand relative to the build folder and the checkout.
+    places = [(build.encode() + b'/', b'<build>/'), (root.encode() + b'/', b'<root>/')]
+
+    def portable(text):
+        for path, mark in places:
+            text = text.replace(path, mark)
+        return text
+
+    def local(text):
+        for path, mark in places:
+            text = text.replace(mark, path)
+        return text
 
     entries = json.load(open(os.path.join(build, 'compile_commands.json')))
     entries = [e for e in entries if os.path.realpath(os.path.join(e['directory'], e['file'])).startswith(src)]
@@ -71,7 +93,7 @@ def main():
         subfolders[:] = sorted(d for d in subfolders if not d.startswith(('.', 'build')))
         if '.clang-tidy' in files:
             p = os.path.join(folder, '.clang-tidy')
-            tool.update(p.encode() + b'\0' + read(p))
+            tool.update(os.path.relpath(p, root).encode() + b'\0' + read(p))
 
     headers = Headers(root)
 
@@ -81,24 +103,26 @@ def main():
         search = [os.path.normpath(os.path.join(e['directory'], a[2:])) for a in args
                   if a.startswith('-I') and len(a) > 2]
         h = hashlib.sha256(tool.digest())
-        h.update(' '.join(args).encode() + b'\0' + path.encode() + b'\0' + read(path))
+        h.update(portable(' '.join(args).encode() + b'\0' + path.encode()) + b'\0' + read(path))
         for inc in headers.closure(path, search):
-            h.update(inc.encode() + b'\0' + read(inc))
+            h.update(portable(inc.encode()) + b'\0' + read(inc))
         return path, h.hexdigest()
 
     def check(path, key):
         log = os.path.join(cache, key + '.log')
         if os.path.exists(log):
-            text = read(log)
+            text = local(read(log))
+            os.utime(log)
             return text, int(text.split(b'\n', 1)[0]), False
         run = subprocess.run(['clang-tidy', '-p', build, '-quiet', '-extra-arg=-w', path],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         text = b'%d\n' % run.returncode + run.stdout
         # A run that ended without reporting anything (a crash, a signal) is not kept.
         if run.returncode == 0 or re.search(rb': (error|warning): ', run.stdout):
-            with open(log + '.tmp', 'wb') as f:
-                f.write(text)
-            os.replace(log + '.tmp', log)
+            tmp = '%s.%d.tmp' % (log, os.getpid())
+            with open(tmp, 'wb') as f:
+                f.write(portable(text))
+            os.replace(tmp, log)
         return text, run.returncode, True
 
     keys = [key_of(e) for e in entries]
@@ -109,10 +133,15 @@ def main():
             sys.stdout.buffer.write(text.split(b'\n', 1)[1])
             status = status or code
             fresh += ran
-    used = {k + '.log' for _, k in keys}
+    # Another clone or build folder may share the cache: only old entries go.
+    now = time.time()
     for name in os.listdir(cache):
-        if name not in used:
-            os.remove(os.path.join(cache, name))
+        entry = os.path.join(cache, name)
+        try:
+            if now - os.stat(entry).st_mtime > KEEP_SECONDS:
+                os.remove(entry)
+        except FileNotFoundError:
+            pass
     sys.stdout.flush()
     print('tidy-cached: %d files, %d checked again' % (len(keys), fresh), file=sys.stderr)
     return 1 if status else 0

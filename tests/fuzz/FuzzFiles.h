@@ -1,7 +1,7 @@
 #pragma once
 // Temporary files of one fuzz target: named after the target and the process in the temp
-// folder, and removed (with the ".bad" and ".bak" copies the loaders may leave) when the
-// process ends.
+// folder, and removed (with the ".bad", numbered ".bad.N" and ".bak" copies the loaders may
+// leave) when the process ends.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/File.h"
 #include "platform/Folders.h"
 
 namespace fuzz_support {
@@ -21,8 +22,11 @@ class FuzzFiles {
       : base_(platform::temp_folder() + "/petalis-fuzz-" + target + "-" +
               std::to_string(::getpid())) {}
   ~FuzzFiles() {
-    for (const std::string& f : used_)
+    for (const std::string& f : used_) {
       for (const char* suffix : {"", ".bad", ".bak", ".tmp"}) std::remove((f + suffix).c_str());
+      for (int n = 2; n <= platform::kMaxDamagedCopies; ++n)
+        std::remove((f + ".bad." + std::to_string(n)).c_str());
+    }
   }
   FuzzFiles(const FuzzFiles&) = delete;
   FuzzFiles& operator=(const FuzzFiles&) = delete;
