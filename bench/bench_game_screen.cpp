@@ -1,8 +1,8 @@
 // The game screen's whole frame over a busy gather level: the toolkit's step (the level, its
 // board's falls and chains, the screen's own timers and balloon) and the screen's picture drawn
 // in software at 800 x 600, while a scripted player turns a run whenever the board is still.
-// Besides the mean it reports the 95th percentile of one frame ("p95_ms") against the 5 ms
-// budget of a frame.
+// Besides the mean it reports the median ("p50_ms") and the 95th percentile ("p95_ms") of one
+// frame against the 5 ms budget of a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,6 +111,7 @@ void BM_GameScreenFrame(benchmark::State& state) {
     }
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {
+      state.counters["p50_ms"] = frames[frames.size() / 2];
       state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
       state.counters["budget_ms"] = kBudgetMs;
     }

@@ -21,6 +21,7 @@
 #include "petalis/GameStart.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/screens/StartScreens.h"
+#include "platform/GpuDevice.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/LogoFaderScreen.h"
@@ -44,11 +45,11 @@ const fs::path kDataSet;
 // The game stopping at its first presented frame, or at the first one that shows the main menu.
 class StartGame : public vorna::petalis::App {
  public:
-  StartGame(const fs::path& folder, bool until_menu) : until_menu_(until_menu) {
+  StartGame(const fs::path& folder, bool until_menu, bool three_d) : until_menu_(until_menu) {
     set_config_paths({(folder / "app/config.cfg.xml").string(),
                       (folder / "app/config_user.cfg.xml").string(),
                       (folder / "user/config_user.cfg.xml").string()});
-    mIs3D = false;
+    mIs3D = three_d;
   }
   bool OnChangeDirectory(const std::string&) override { return true; }
   bool DrawDirtyStuff() override {
@@ -74,13 +75,15 @@ class StartGame : public vorna::petalis::App {
 std::optional<std::chrono::steady_clock::time_point> StartGame::done;
 
 // Runs the start-up until its stop; false when it failed or did not get there.
-bool run_start(const fs::path& folder, bool until_menu, benchmark::State& state) {
+bool run_start(const fs::path& folder, bool until_menu, benchmark::State& state,
+               bool three_d = false) {
   write(folder / "user/config_user.cfg.xml",
-        "<root><options full_screen=\"0\" acceleration=\"0\" custom_cursor=\"0\"/></root>");
+        std::string("<root><options full_screen=\"0\" acceleration=\"") + (three_d ? "1" : "0") +
+            "\" custom_cursor=\"0\"/></root>");
   StartGame::done.reset();
   vorna::petalis::GameStart start;
   start.enter_program_folder = false;
-  start.make_app = [&] { return std::make_unique<StartGame>(folder, until_menu); };
+  start.make_app = [&] { return std::make_unique<StartGame>(folder, until_menu, three_d); };
   const auto begin = std::chrono::steady_clock::now();
   const int status = vorna::petalis::run_game(start);
   if (status != 0 || !StartGame::done) return false;
@@ -146,6 +149,25 @@ BENCHMARK(BM_StartUpToMainMenu)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The main menu at once on the 3-D path (Mesa's surfaceless EGL under the headless driver).
+void BM_StartUpToMainMenu3D(benchmark::State& state) {
+  if (kDataSet.empty()) return state.SkipWithError("the data set is not part of this build");
+  if (!platform::gpu::Direct3D::headless_available())
+    return state.SkipWithError("no headless OpenGL context can be made here");
+  const fs::path folder = data_set_folder("petalis_menu3d_", false);
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  for (auto _ : state) {
+    if (!run_start(folder, true, state, true)) {
+      state.SkipWithError("the game did not reach the main menu");
+      break;
+    }
+  }
+  fs::current_path(previous);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_StartUpToMainMenu3D)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The four star animations as 16 by 16 pictures.
 class StarResources : public vorna::tindra::SkinResources {

@@ -17,14 +17,24 @@ for file in bin/petalis lib/petalis/main.pak lib/petalis/config/config.cfg.xml \
   share/applications/petalis.desktop share/icons/hicolor/32x32/apps/petalis.png; do
   [ -e "$prefix/$file" ] || fail "the install lacks $file"
 done
-grep -qx 'Exec=petalis' "$prefix/share/applications/petalis.desktop" ||
-  fail "the desktop entry does not start petalis"
+entry=$prefix/share/applications/petalis.desktop
+grep -qx 'Exec=petalis' "$entry" || fail "the desktop entry does not start petalis"
+# The entry names the icon the install put in the icon theme.
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -e "$prefix/share/icons/hicolor/32x32/apps/$icon.png" ] ||
+  fail "the desktop entry's icon '$icon' is not installed"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "the desktop entry is not valid"
+fi
+# The link on the path reaches the program, also when the prefix is reached through another path.
+[ -x "$(readlink -f "$prefix/bin/petalis")" ] || fail "bin/petalis does not lead to the program"
 before=$(cd "$prefix" && find . -type f -printf '%p %s %T@\n' | sort)
 
 cd "$scratch/cwd"
+mkdir -p "$scratch/tmp"
 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$scratch/home" \
   XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
-  XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" \
+  XDG_STATE_HOME="$scratch/state" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" \
   "$prefix/bin/petalis" &
 pid=$!
 # The user configuration is written once the start-up has read the application's.
@@ -44,5 +54,8 @@ wait "$pid" || status=$?
 after=$(cd "$prefix" && find . -type f -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "the game wrote into its install: $(diff <(echo "$before") <(echo "$after"))"
 [ -z "$(ls -A "$scratch/cwd")" ] || fail "the game wrote into the folder it was started from"
+# The home folder is reached only through the XDG folders, which lie elsewhere here.
+[ -z "$(ls -A "$scratch/home")" ] || fail "the game wrote into the home folder: $(ls -A "$scratch/home")"
+[ -z "$(ls -A "$scratch/tmp")" ] || fail "the game left files in the temporary folder: $(ls -A "$scratch/tmp")"
 [ -e "$scratch/config/Kestrova17/Petalis2/settings.ini" ] || fail "no settings in the config folder"
 echo "install_check: installed, started from another folder, ended cleanly"

@@ -115,6 +115,13 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void OnAfterDisplayInit() {}
   virtual bool OnChangeDirectory(const std::string&) { return false; }
   virtual void OnNotifyMessage(uintptr_t wparam, intptr_t lparam);
+  // A played-back input, as the window message that the recorded run received (the pointer in
+  // window coordinates): for layers that read the window's input themselves rather than the
+  // widget manager's. Live input is ignored while a playback runs.
+  virtual void OnReplayedInput(const platform::Message&) {}
+  // True while the updates follow a demo (recording or playing back): time-driven parts of the
+  // program then step once for each update instead of by the clock, so a playback repeats them.
+  bool IsDemoStepping() const { return mRecording || IsReplaying(); }
   virtual void OnSecondInstance();
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
   // Opens "main.pak" of the start folder through the process's archive reader.
@@ -145,6 +152,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void DeferWidgetDeletion(Widget* widget);
   void ProcessSafeDeleteList();
   void AccumulateFrameTime();
+  // Milliseconds until the next frame may be shown (0: now): one frame for each refresh of the
+  // display, counted from the last shown.
+  int DrawWaitMs(uint32_t now) const;
   void CheckIdleBlanking(uint32_t now);
 
   // --- Windows, display and input ---
@@ -596,6 +606,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Reads a recorded length of bytes; a length above the capacity or the bytes left refuses the
   // playback (false, nothing read).
   bool TakeRecordedBytes(int length, int capacity, std::vector<uint8_t>* out, const char* what);
+  // The window message of a recorded mouse button (the framework's numbering: 1 left, 2 left
+  // double, -1 right, -2 right double, 3 middle).
+  static uint32_t MouseButtonMessage(int button, bool down);
+  // Plays a recorded pointer move or button at the recorded pointer position.
+  void ReplayMouse(uint32_t message, int button);
   // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down.
   void AbortDemoPlayback(const std::string& why);
   // True while playback answers the outside reads from the demo.

@@ -380,6 +380,37 @@ void LarkAppBase::RecordDemoMessage(const platform::Message& message) {
   }
 }
 
+uint32_t LarkAppBase::MouseButtonMessage(int button, bool down) {
+  switch (button) {
+    case 1: return down ? platform::WM_LBUTTONDOWN : platform::WM_LBUTTONUP;
+    case 2: return down ? platform::WM_LBUTTONDBLCLK : platform::WM_LBUTTONUP;
+    case -1: return down ? platform::WM_RBUTTONDOWN : platform::WM_RBUTTONUP;
+    case -2: return down ? platform::WM_RBUTTONDBLCLK : platform::WM_RBUTTONUP;
+    case 3: return down ? platform::WM_MBUTTONDOWN : platform::WM_MBUTTONUP;
+    default: return platform::WM_MOUSEMOVE;
+  }
+}
+
+void LarkAppBase::ReplayMouse(uint32_t message, int button) {
+  // The recording holds the window's coordinates: they reach the widgets through the window's
+  // mapping, as the live input did.
+  OnReplayedInput(platform::Message{mMainWindow.get(), message, button > 0 ? 1u : 0u,
+                                    platform::make_lparam(mDemoMouseX, mDemoMouseY)});
+  if (!mWidgetManager) return;
+  int x = mDemoMouseX;
+  int y = mDemoMouseY;
+  mWidgetManager->MapMousePosition(x, y);
+  if (message == platform::WM_MOUSEMOVE) {
+    mWidgetManager->MouseMove(x, y);
+  } else if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONDBLCLK ||
+             message == platform::WM_RBUTTONDOWN || message == platform::WM_RBUTTONDBLCLK ||
+             message == platform::WM_MBUTTONDOWN) {
+    mWidgetManager->MouseDown(x, y, button);
+  } else {
+    mWidgetManager->MouseUp(x, y, button);
+  }
+}
+
 void LarkAppBase::StepDemoPlayback() {
   if (!mPlayingBack) return;
   while (!mShutdown && !mPlaybackStopped && mLastDemoUpdateCnt == mUpdateCount &&
@@ -396,16 +427,11 @@ void LarkAppBase::StepDemoPlayback() {
       if (mDemoCmdNum == 0) {
         mDemoMouseX += mDemoBuffer.ReadBits(6, true);
         mDemoMouseY += mDemoBuffer.ReadBits(6, true);
-        if (mWidgetManager) mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+        ReplayMouse(platform::WM_MOUSEMOVE, 0);
       } else {
         const bool down = mDemoBuffer.ReadBits(1, false) != 0;
         const int button = mDemoBuffer.ReadBits(3, true);
-        if (mWidgetManager) {
-          if (down)
-            mWidgetManager->MouseDown(mDemoMouseX, mDemoMouseY, button);
-          else
-            mWidgetManager->MouseUp(mDemoMouseX, mDemoMouseY, button);
-        }
+        ReplayMouse(MouseButtonMessage(button, down), button);
       }
       continue;
     }
@@ -413,7 +439,7 @@ void LarkAppBase::StepDemoPlayback() {
       case 0:
         mDemoMouseX = mDemoBuffer.ReadBits(12, false);
         mDemoMouseY = mDemoBuffer.ReadBits(12, false);
-        if (mWidgetManager) mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+        ReplayMouse(platform::WM_MOUSEMOVE, 0);
         break;
       case 1:
         mActive = mDemoBuffer.ReadBits(1, false) != 0;
@@ -431,16 +457,26 @@ void LarkAppBase::StepDemoPlayback() {
         UpdateFocusState();
         break;
       }
-      case 3:
-        if (mWidgetManager) mWidgetManager->KeyDown(mDemoBuffer.ReadBits(8, false));
+      case 3: {
+        const int key = mDemoBuffer.ReadBits(8, false);
+        if (mWidgetManager) mWidgetManager->KeyDown(key);
+        OnReplayedInput(
+            platform::Message{mMainWindow.get(), platform::WM_KEYDOWN, uintptr_t(key), 0});
         break;
-      case 4:
-        if (mWidgetManager) mWidgetManager->KeyUp(mDemoBuffer.ReadBits(8, false));
+      }
+      case 4: {
+        const int key = mDemoBuffer.ReadBits(8, false);
+        if (mWidgetManager) mWidgetManager->KeyUp(key);
+        OnReplayedInput(
+            platform::Message{mMainWindow.get(), platform::WM_KEYUP, uintptr_t(key), 0});
         break;
+      }
       case 5: {
         const bool wide = mDemoBuffer.ReadBits(1, false) != 0;
         const int character = mDemoBuffer.ReadBits(wide ? 16 : 8, false);
         if (mWidgetManager) mWidgetManager->CharInput(wchar_t(character));
+        OnReplayedInput(
+            platform::Message{mMainWindow.get(), platform::WM_CHAR, uintptr_t(character), 0});
         break;
       }
       case 6: Shutdown(); break;
@@ -454,9 +490,14 @@ void LarkAppBase::StepDemoPlayback() {
         ApplyCursor();
         break;
       case 9: mDemoLoadingComplete = true; break;
-      case 21:
-        if (mWidgetManager) mWidgetManager->MouseWheel(mDemoBuffer.ReadBits(8, true));
+      case 21: {
+        const int notches = mDemoBuffer.ReadBits(8, true);
+        if (mWidgetManager) mWidgetManager->MouseWheel(notches);
+        const uintptr_t wheel = uintptr_t(uint16_t(int16_t(notches * platform::WHEEL_DELTA))) << 16;
+        OnReplayedInput(platform::Message{mMainWindow.get(), platform::WM_MOUSEWHEEL, wheel,
+                                          platform::make_lparam(mDemoMouseX, mDemoMouseY)});
         break;
+      }
       case 23:
         mIsWindowed = mDemoBuffer.ReadBoolean();
         mRefreshRate = mDemoBuffer.ReadByte();

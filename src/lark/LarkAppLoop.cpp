@@ -1,5 +1,6 @@
 // The main loop: message pumping, the fixed-rate and refresh-paced timing of logical updates,
 // drawing and presenting, and the deferred deletion of widgets.
+#include <algorithm>
 #include <cmath>
 
 #include "lark/LarkAppBase.h"
@@ -109,11 +110,11 @@ bool LarkAppBase::Process(bool allowSleep) {
     int slept = 0;
     if (!paced) AccumulateFrameTime();
     bool drawOrSleep = true;
+    bool forceDraw = false;
     if (mUpdateState == UPDATESTATE_PROCESS_1) {
       vorna::ProfileScope decide("LarkAppBase::Process.UPDATESTATE_PROCESS_1");
       ++mStepsSinceDraw;
-      const bool forceDraw =
-          mStepsSinceDraw >= int(std::ceil(mUpdateMultiplier * 10)) && mLoadingAcknowledged;
+      forceDraw = mStepsSinceDraw >= int(std::ceil(mUpdateMultiplier * 10)) && mLoadingAcknowledged;
       if (!forceDraw) {
         double threshold = step;
         if (paced) threshold = mHasPendingDraw ? double(int(0.75 * step)) : 0.0;
@@ -157,10 +158,15 @@ bool LarkAppBase::Process(bool allowSleep) {
     if (drawOrSleep) {
       mUpdateState = UPDATESTATE_PROCESS_DONE;
       mStepsSinceDraw = 0;
-      if (mHasPendingDraw) {
+      // A pending draw waits for its frame (frames come at most at the display's refresh); the
+      // loop sleeps until that frame or the next update, whichever comes first.
+      const int drawWait = mHasPendingDraw && !forceDraw ? DrawWaitMs(now) : 0;
+      if (mHasPendingDraw && drawWait <= 0) {
         DrawDirtyStuff();
       } else {
-        const int ms = int(step - mUpdateFTimeAcc);
+        int ms = int(step - mUpdateFTimeAcc);
+        // Paced updates wait for the frame: their time is counted when it is shown.
+        if (mHasPendingDraw) ms = paced ? drawWait : std::min(ms, drawWait);
         if (ms >= 1) {
           if (!allowSleep) return false;
           vorna::ProfileScope sleep("LarkAppBase::Process.Sleep");
@@ -182,6 +188,13 @@ bool LarkAppBase::Process(bool allowSleep) {
   }
   ProcessSafeDeleteList();
   return true;
+}
+
+int LarkAppBase::DrawWaitMs(uint32_t now) const {
+  if (mRefreshRate <= 0) return 0;
+  const uint32_t frame = uint32_t(1000 / mRefreshRate);
+  const uint32_t since = now - mLastPresent;
+  return since >= frame ? 0 : int(frame - since);
 }
 
 bool LarkAppBase::ProcessUnfixed() {

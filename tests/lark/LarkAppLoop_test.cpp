@@ -220,6 +220,61 @@ TEST_F(AppLoopTest, ShutdownFromAnotherThreadIsOnlyARequestThatTheNextStepPerfor
   EXPECT_FALSE(app.UpdateAppStep(nullptr));
 }
 
+// One second of the running loop, the fake clock moving only by the loop's own sleeps: the
+// fixed step keeps its hundred updates a second, a changing screen is shown at most once for each
+// refresh of the display (60 Hz here), and an unchanged one is not drawn again: the loop sleeps.
+TEST_F(AppLoopTest, OneSecondOfLoopDrawsAtMostOneFrameARefreshAndSleepsWhenNothingChanges) {
+  // A widget that changes in every update, or never.
+  struct Changing : Lark::Widget {
+    void Update() override {
+      Widget::Update();
+      if (mChanges) Invalidate();
+    }
+    bool mChanges = false;
+  };
+  struct Case {
+    const char* name;
+    bool changes;
+    int leastPresents;
+    int mostPresents;  // a frame every 16 ms
+  };
+  const Case cases[] = {
+      {"changing screen", true, 55, 63},
+      {"unchanged screen", false, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    ASSERT_EQ(app().mRefreshRate, 60);
+    app().mLoadingAcknowledged = true;
+    app().mAllowSleep = true;
+    Changing widget;
+    widget.mChanges = c.changes;
+    widget.Resize(0, 0, 10, 10);
+    app().mWidgetManager->AddWidget(&widget);
+    // The widget's first draw is behind us.
+    app().DrawDirtyStuff();
+    const int framesBefore = app().mFrames;
+    const int presentsBefore = app().mPresents;
+    const int sleepsBefore = app().mSleepCount;
+    const uint32_t start = platform::millisecond_time();
+    int steps = 0;
+    while (platform::millisecond_time() - start < 1000 && steps < 100000) {
+      app().UpdateAppStep(nullptr);
+      ++steps;
+    }
+    EXPECT_LT(steps, 100000) << "the loop never sleeps";
+    const int updates = app().mFrames - framesBefore;
+    const int presents = app().mPresents - presentsBefore;
+    EXPECT_GE(updates, 98);
+    EXPECT_LE(updates, 101);
+    EXPECT_GE(presents, c.leastPresents);
+    EXPECT_LE(presents, c.mostPresents);
+    EXPECT_GT(app().mSleepCount - sleepsBefore, c.changes ? 50 : 90);
+    app().mWidgetManager->RemoveWidget(&widget);
+  }
+}
+
 class StatisticsSink : public platform::DebugOutputSink {
  public:
   void write(std::string_view text) override { mText += text; }

@@ -222,9 +222,11 @@ class DrivenSession {
   int update_ = 0;
 };
 
-// Off until the replay follows the recording: played back, the typed name gives the same player
-// and the menu shows, but the click on "Play" never reaches the button (the recording is on the
-// map from update 20, the replay stays on the menu) and the replayed menu's frames never change.
+// Off until the map's frames follow the recording: played back, the typed name and the click on
+// "Play" now reach the screens at the same updates (the screens read the window's input
+// themselves and step once an update while a demo runs), and the map shows at the same update
+// with the same first frame; from there its frames drift (the recording's frame at update 200 is
+// the replay's at 120), so something on the map still goes by the clock or by drawn frames.
 TEST_F(WholeGameTest, DISABLED_ARecordedSessionReplaysToTheSameFrames) {
   configure("debug/@show_load_progress", false);
   // A window of the game's own size: the clicks land where the screens are.

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Figures of the whole program, for the notes (never a test): the program of a build started
-# headless (SDL's dummy drivers, the software path, temporary XDG folders, its data set beside
-# it) on a first start, left idle on the main menu's name entry (after the logos and the loading), then ended
-# with SIGTERM. It prints the time until the program holds its single-instance lock (start-up
-# begun), the peak resident memory, the CPU used per second while idle, and the exit status.
+# headless (SDL's dummy drivers, temporary XDG folders, its data set beside it) on a first start,
+# once on the software path and once on the 3-D path (the player's "acceleration" option; on the
+# dummy driver the 3-D path draws through Mesa's surfaceless EGL), left idle on the main menu's
+# name entry (after the logos and the loading), then ended with SIGTERM. For each path it prints
+# the time until the program holds its single-instance lock (start-up begun), the peak resident
+# memory, the CPU used per second while idle (every thread of the process, Mesa's too), and the
+# exit status.
 # The start-up to the first frame of the main menu is measured by the benchmark
-# bench_game_start (BM_StartUpToMainMenu), which this script runs when it is built.
+# bench_game_start (BM_StartUpToMainMenu), the game screen's frame p50/p95 by bench_game_screen
+# (BM_GameScreenFrame); this script runs them when they are built.
 #
 #   tests/petalis/whole_game_figures.sh [build folder, default build/release] [idle seconds]
 #                                       [seconds before the idle ones: logos and loading]
@@ -19,42 +23,58 @@ warm=${3:-15}
 program=$build/petalis
 [ -x "$program" ] || { echo "whole_game_figures: no program $program" >&2; exit 2; }
 [ -f "$build/main.pak" ] || { echo "whole_game_figures: no $build/main.pak" >&2; exit 2; }
-
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$home XDG_RUNTIME_DIR=$home \
-       XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
-       TMPDIR=$home
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:intercept_tls_get_addr=0}
-
 ticks=$(getconf CLK_TCK)
-start=$(date +%s%N)
-"$program" >"$home/out.txt" 2>"$home/err.txt" &
-pid=$!
-socket=$home/Petalis2Mutex.sock
-for _ in $(seq 1 3000); do
-  [ -S "$socket" ] && break
-  sleep 0.01
+
+# measure <name> <acceleration 0|1>
+measure() {
+  local name=$1 acceleration=$2 home
+  home=$(mktemp -d)
+  # The player's option, where a first start looks for it.
+  mkdir -p "$home/data/Kestrova17/Petalis2/config"
+  printf '<root><options acceleration="%s"/></root>\n' "$acceleration" \
+    >"$home/data/Kestrova17/Petalis2/config/config_user.cfg.xml"
+  (
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$home XDG_RUNTIME_DIR=$home \
+      XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
+      TMPDIR=$home
+    start=$(date +%s%N)
+    "$program" >"$home/out.txt" 2>"$home/err.txt" &
+    pid=$!
+    for _ in $(seq 1 3000); do
+      [ -S "$home/Petalis2Mutex.sock" ] && break
+      sleep 0.01
+    done
+    locked=$(date +%s%N)
+    cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+    sleep "$warm"
+    before=$(cpu)
+    sleep "$idle"
+    after=$(cpu)
+    peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    threads=$(awk '/Threads/ {print $2}' "/proc/$pid/status")
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    echo "$name path:"
+    printf '  start-up until the lock is held: %d ms\n' $(((locked - start) / 1000000))
+    printf '  peak resident memory up to the idle name entry: %d MB\n' $((peak / 1024))
+    awk -v t="$((after - before))" -v hz="$ticks" -v s="$idle" -v n="$threads" \
+      'BEGIN { printf "  CPU while idle on the first start'"'"'s name entry: %.1f%% of one core (%d threads)\n", 100 * t / hz / s, n }'
+    printf '  status after SIGTERM: %d\n' "$status"
+    if [ -s "$home/err.txt" ]; then
+      echo "  standard error:"
+      sed 's/^/    /' "$home/err.txt"
+    fi
+  )
+  rm -rf "$home"
+}
+
+measure software 0
+measure 3-D 1
+
+for bench in bench_game_start:StartUpTo bench_game_screen:GameScreenFrame; do
+  program=$build/bench/${bench%%:*}
+  [ -x "$program" ] || continue
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --benchmark_filter="${bench#*:}" 2>/dev/null | grep -E '^BM_' || true
 done
-locked=$(date +%s%N)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-sleep "$warm"
-before=$(cpu)
-sleep "$idle"
-after=$(cpu)
-peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-
-printf 'start-up until the lock is held: %d ms\n' $(((locked - start) / 1000000))
-printf 'peak resident memory: %d MB\n' $((peak / 1024))
-awk -v t="$((after - before))" -v hz="$ticks" -v s="$idle" \
-  'BEGIN { printf "CPU while idle on the first start'"'"'s name entry: %.1f%% of one core\n", 100 * t / hz / s }'
-printf 'status after SIGTERM: %d\n' "$status"
-[ -s "$home/err.txt" ] && { echo "standard error:"; cat "$home/err.txt"; }
-
-bench=$build/bench/bench_game_start
-if [ -x "$bench" ]; then
-  "$bench" --benchmark_filter='StartUpTo' 2>/dev/null | grep -E '^BM_' || true
-fi

@@ -1,5 +1,6 @@
 #include "vorna/tindra/App.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -129,15 +130,22 @@ void App_Impl_::reset_clock() {
 
 void App_Impl_::queue_message(const WindowMessage& message) { queue_.push_back(message); }
 
+void App_Impl_::skip_clock() { last_reading_ = tick_timer_.elapsed_milliseconds(); }
+
 void App_Impl_::tick(TickHost& host) {
+  const uint64_t reading = tick_timer_.elapsed_milliseconds();
+  const uint64_t elapsed = reading - last_reading_;
+  last_reading_ = reading;
+  tick_by(host, elapsed);
+}
+
+void App_Impl_::tick_by(TickHost& host, uint64_t elapsed_ms) {
   ProfileScope scope("App_Impl_::tick()");
   if (host.variable_rate()) {
     step_ = host.update_length_ms();
     run_step(host);
   } else {
-    const uint64_t reading = tick_timer_.elapsed_milliseconds();
-    accumulated_ += reading - last_reading_;
-    last_reading_ = reading;
+    accumulated_ += elapsed_ms;
     const auto base = static_cast<uint64_t>(base_step_);
     if (fixed_) {
       step_ = base_step_;
@@ -328,9 +336,29 @@ bool App::DoUpdateFrames() {
     state_->frame_rate.frame();
     state_->frame_rate.restart_frame();
   }
-  Host host(*this);
-  impl_.tick(host);
+  if (IsDemoStepping()) {
+    // The screens step in UpdateFrames, by the update's length: the same steps at the same
+    // updates when the demo is played back. The clock's reading goes on without them.
+    impl_.skip_clock();
+  } else {
+    Host host(*this);
+    impl_.tick(host);
+  }
   return LarkAppBase::DoUpdateFrames();
+}
+
+void App::UpdateFrames() {
+  if (IsDemoStepping()) {
+    Host host(*this);
+    impl_.tick_by(host, static_cast<uint64_t>(std::max(mFrameTime, 1)));
+  }
+  LarkAppBase::UpdateFrames();
+}
+
+void App::OnReplayedInput(const platform::Message& message) {
+  if (state_->screens != nullptr && !visual_holders_active() && is_queued_input(message.message))
+    impl_.queue_message(WindowMessage{message.message, static_cast<uint32_t>(message.wparam),
+                                      static_cast<int32_t>(message.lparam)});
 }
 
 bool App::UpdateApp() {
@@ -460,7 +488,8 @@ intptr_t App::toolkit_window_proc(platform::Window* window, uint32_t message, ui
     else
       state_->layout_editor.activate();
   }
-  if (screens != nullptr && !editor_active && is_queued_input(message)) {
+  // A playback brings its own input (OnReplayedInput).
+  if (screens != nullptr && !editor_active && is_queued_input(message) && !IsReplaying()) {
     impl_.queue_message(record);
   }
   return result;

@@ -82,7 +82,13 @@ class App_Impl_ {  // NOLINT(readability-identifier-naming)
   void queue_message(const WindowMessage& message);
   const std::list<WindowMessage>& queued_messages() const { return queue_; }
 
+  // The clock's time so far is not the next tick's.
+  void skip_clock();
+  // One tick by the clock's time since the last one.
   void tick(TickHost& host);
+  // One tick by the given time: fixed steps while their time has come (at most three), else one
+  // step of the time gathered.
+  void tick_by(TickHost& host, uint64_t elapsed_ms);
 
   // After the framework's update: pauses the inactivity count while active, restarts it from
   // zero when the application becomes inactive. True when the update should end with a short
@@ -128,8 +134,12 @@ class App : public Lark::LarkAppBase, public SoundHost {
   // The framework's window, then the screens placed in it, the toolkit's procedure put in
   // front of the framework's, hover tracking, and a windowed window centred.
   void CreateMainWindow() override;
-  // The tick, then the framework's update.
+  // The tick, then the framework's update. While a demo records or plays, the tick moves into
+  // the update (UpdateFrames) and goes by the update's length instead of the clock.
   bool DoUpdateFrames() override;
+  void UpdateFrames() override;
+  // A played-back key, character or pointer input joins the queue of the next step.
+  void OnReplayedInput(const platform::Message& message) override;
   // The framework's update, then a short sleep while inactive for more than 5 s.
   bool UpdateApp() override;
   void RunLoop() override;
