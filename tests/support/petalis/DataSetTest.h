@@ -43,10 +43,11 @@ inline const std::filesystem::path kDataSet;
 #endif
 
 // Keys the code asks for knowing they may be absent: a button's input mask (without one the
-// whole button takes the pointer) and the picture of the name field (without one it paints
-// the colours the layout gives it).
+// whole button takes the pointer), the picture of the name field (without one it paints the
+// colours the layout gives it) and the buyers' pictures, which the bouquets panel counts up to
+// the first gap (the data check asks for the first one).
 inline bool optional_key(const std::string& key) {
-  if (key == "root/new_user/edit") return true;
+  if (key == "root/new_user/edit" || key.rfind("root/buyers/buyer_", 0) == 0) return true;
   const std::string mask = "/input_mask";
   return key.size() > mask.size() && key.compare(key.size() - mask.size(), mask.size(), mask) == 0;
 }
@@ -56,10 +57,8 @@ class KeyReads : public vorna::tindra::KeyReadRecorder {
  public:
   void on_read(Kind kind, const std::string& key, bool found) override {
     if (found || optional_key(key)) return;
-    static const std::map<Kind, const char*> kinds = {{Kind::kImage, "image"},
-                                                      {Kind::kFont, "font"},
-                                                      {Kind::kText, "text"},
-                                                      {Kind::kValue, "value"}};
+    static const std::map<Kind, const char*> kinds = {
+        {Kind::image, "image"}, {Kind::font, "font"}, {Kind::text, "text"}, {Kind::value, "value"}};
     missing_.insert(key + " (" + kinds.at(kind) + ")");
   }
   const std::set<std::string>& missing() const { return missing_; }

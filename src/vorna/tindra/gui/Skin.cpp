@@ -284,7 +284,7 @@ void Skin::load(const std::string& skin_path, const std::string& text_path) {
 void Skin::report_value(const std::string& path, const std::string& name, bool in_tree) const {
   if (settings().key_reads == nullptr) return;
   const std::string key = path + "/@" + name;
-  report_read(KeyReadRecorder::Kind::kValue, key, in_tree || skin_map_.count(key) != 0);
+  report_read(KeyReadRecorder::Kind::value, key, in_tree || skin_map_.count(key) != 0);
 }
 
 void Skin::report_value(const std::string& path, const std::string& name) const {
@@ -303,7 +303,7 @@ std::string Skin::skin_value(const std::string& path, const std::string& name,
 Lark::Image* Skin::find_image(const std::string& id) {
   Lark::Image* found =
       resources_ ? resources_->GetImage(id, settings().resources_on_demand) : nullptr;
-  report_read(KeyReadRecorder::Kind::kImage, id, found != nullptr);
+  report_read(KeyReadRecorder::Kind::image, id, found != nullptr);
   return found;
 }
 
@@ -319,7 +319,7 @@ Lark::Image* Skin::image(const std::string& id) {
 Lark::Font* Skin::find_font(const std::string& id) {
   Lark::Font* found =
       resources_ ? resources_->GetFont(id, settings().resources_on_demand) : nullptr;
-  report_read(KeyReadRecorder::Kind::kFont, id, found != nullptr);
+  report_read(KeyReadRecorder::Kind::font, id, found != nullptr);
   return found;
 }
 
@@ -530,7 +530,7 @@ std::wstring Skin::get_text(const std::string& key_path, const WideSubstitutions
   import_second_text(key_path);
   std::wstring text;
   const bool found = text_lookup(key_path, text);
-  report_read(KeyReadRecorder::Kind::kText, key_path, found);
+  report_read(KeyReadRecorder::Kind::text, key_path, found);
   if (found) return substitute(std::move(text), substitutions);
   if (create_path_in_language_xml()) {
     set_text(key_path, std::wstring());

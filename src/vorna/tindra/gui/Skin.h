@@ -219,7 +219,7 @@ class Skin {
 // and the lookups then report nothing. Main thread only.
 class KeyReadRecorder {
  public:
-  enum class Kind { kImage, kFont, kText, kValue };
+  enum class Kind { image, font, text, value };
   virtual ~KeyReadRecorder() = default;
   virtual void on_read(Kind kind, const std::string& key, bool found) = 0;
 };
