@@ -26,6 +26,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "vorna/Random.h"
@@ -93,6 +94,7 @@ struct Running {
         level(game, description, bench_skin()) {
     game.set_current_level(&level);
     manager = std::make_unique<BoardManager>(level);
+    presentation = std::make_unique<BoardPresentation>(*manager, level);
     control = std::make_unique<BoardControl>(*manager);
   }
   // Fills the board with kinds a x + b y + c (y mod 2) mod 8; true when no turn makes a run.
@@ -107,6 +109,7 @@ struct Running {
   GameState game;
   bench_support::BenchLevel level;
   std::unique_ptr<BoardManager> manager;
+  std::unique_ptr<BoardPresentation> presentation;
   std::unique_ptr<BoardControl> control;
 };
 
@@ -115,7 +118,8 @@ void BM_RemainingMoveCheckWithoutAMove(benchmark::State& state) {
   const int height = int(state.range(1));
   const bool rings = state.range(2) != 0;
   Running running(width, height, rings);
-  running.manager->start(running.control.get());
+  running.presentation->set_control(running.control.get());
+  running.manager->start();
   bool dealt = false;
   for (int a = 1; a < 8 && !dealt; ++a)
     for (int b = 1; b < 8 && !dealt; ++b)
@@ -178,7 +182,8 @@ void BM_WholeWhirl(benchmark::State& state) {
   size_t peak_stars = 0;
   for (auto _ : state) {
     Running running(12, 10, false);
-    running.manager->start(running.control.get());
+    running.presentation->set_control(running.control.get());
+    running.manager->start();
     Whirl whirl(running.level, art);
     whirl.attach(running.manager.get());
     vorna::srand(9);

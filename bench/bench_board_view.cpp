@@ -17,6 +17,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/session/GameState.h"
 #include "petalis/view/BoardControl.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/Random.h"
@@ -78,8 +79,10 @@ struct Running {
       for (int x = 0; x < kWidth; ++x)
         board.at(x, y) = Cell(CellType((x + 3 * y + 5 * (y % 2)) % 8));
     manager = std::make_unique<BoardManager>(level);
+    presentation = std::make_unique<BoardPresentation>(*manager, level);
     control = std::make_unique<BoardControl>(*manager);
-    manager->start(control.get());
+    presentation->set_control(control.get());
+    manager->start();
     screen.Create(800, 600);
     screen.Clear();
   }
@@ -102,6 +105,7 @@ struct Running {
   bench_support::BenchLevel level;
   Lark::MemoryImage flowers[8];
   std::unique_ptr<BoardManager> manager;
+  std::unique_ptr<BoardPresentation> presentation;
   std::unique_ptr<BoardControl> control;
   Lark::MemoryImage screen;
 };

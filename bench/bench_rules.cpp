@@ -19,6 +19,7 @@
 #include "petalis/board/MatchFinder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
 #include "vorna/Random.h"
 
@@ -132,7 +133,8 @@ void BM_BombCascade(benchmark::State& state) {
     game.set_current_level(&level);
     SimpleBoardIniter(description, level.cell_generator()).init(level.board());
     BoardManager manager(level);
-    manager.start(nullptr);
+    BoardPresentation presentation(manager, level);
+    manager.start();
     // A run of three at the top left carrying a bomb.
     const CellType kind = level.board().at(5, 5).kind();
     for (int x = 0; x < 3; ++x) level.board().at(x, 0).set_kind(kind);

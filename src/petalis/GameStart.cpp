@@ -86,11 +86,11 @@ void start_and_run(App& app, const GameStart& start) {
   tindra::set_language_text_path(text_file);
   tindra::set_resources_path(resources_file);
   tindra::set_screen_dimensions(app.mWidth, app.mHeight);
+  // The group "Loading" holds what shows before the rest is loaded, the cursors among it, so
+  // the user configuration below finds them.
   const bool load_progress = show_load_progress();
-  if (load_progress)
-    tindra::create_skin(app.skin_resources());
-  else
-    tindra::create_skin(app.skin_resources(), "Common");
+  tindra::create_skin(app.skin_resources(), "Loading");
+  if (!load_progress) tindra::skin()->load_resources("Common");
   tindra::set_properties_path(common_properties);
   tindra::create_properties_skin(app.skin_resources());
 

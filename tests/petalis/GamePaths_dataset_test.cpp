@@ -19,19 +19,22 @@
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
 #include "lark/fonts/Font.h"
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/board/MatchFinder.h"
+#include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/CellSkin.h"
 #include "support/petalis/AnimationKeys.h"
-#include "support/platform/TempDir.h"
-#include "support/vorna/properties/StandardManagers.h"
+#include "support/petalis/DataSetTest.h"
 #include "vorna/Random.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
@@ -47,64 +50,13 @@
 namespace vorna::petalis {
 namespace {
 
-#ifdef PETALIS_DATASET_DIR
-const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const std::filesystem::path kDataSet;
-#endif
-
 std::string listed(const std::vector<std::string>& missing) {
   std::string out;
   for (const std::string& m : missing) out += "\n  " + m;
   return out;
 }
 
-// The packed set published as the process's archive, read from an empty working folder so
-// that nothing comes from the disk by accident; the players' files go to a folder of their own.
-class DataSet : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
-    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
-    ASSERT_TRUE(std::filesystem::exists(archive))
-        << archive << " is missing: build the target 'dataset'";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    ASSERT_TRUE(pak_.AddArchive(archive.string()));
-    set_profiles_dir(dir_.file("profiles"));
-    set_levels_xml_path("");
-    sound_ = set_game_sound_player([](const std::string&) {});
-    vorna::srand(7);
-  }
-  void TearDown() override {
-    if (kDataSet.empty()) return;
-    HighScoresData::release_all();
-    set_game_sound_player(sound_);
-    set_profiles_dir("");
-    std::filesystem::current_path(previous_);
-  }
-
-  static bool packed(const std::string& path) {
-    ArchiveFile* file = PakFileOpen(path.c_str(), "rb");
-    if (!file) return false;
-    PakFileClose(file);
-    return true;
-  }
-  // The first bytes of a packed file (fewer when it is shorter).
-  static std::string head(const std::string& path, size_t n) {
-    ArchiveFile* file = PakFileOpen(path.c_str(), "rb");
-    if (!file) return {};
-    std::string bytes(n, '\0');
-    bytes.resize(PakFileRead(bytes.data(), 1, n, file));
-    PakFileClose(file);
-    return bytes;
-  }
-
-  testing_support::TempDir dir_;
-  std::filesystem::path previous_;
-  PakInterface pak_;
-  GameSoundPlayer sound_;
-};
+using DataSet = testing_support::DataSetTest;
 
 // Every flowers set and size set the levels of both games name, and the level backgrounds.
 struct LevelSets {
@@ -139,7 +91,8 @@ TEST_F(DataSet, StartUpFilesParseWithTheGamesReaders) {
 
   // The application configuration lies beside the program, where the program writes it back.
   tindra::XmlConfig config;
-  ASSERT_TRUE(config.load((kDataSet.parent_path() / "config/config.cfg.xml").string()));
+  ASSERT_TRUE(
+      config.load((testing_support::kDataSet.parent_path() / "config/config.cfg.xml").string()));
   for (const char* key : {"app/@dt", "debug/@show_load_progress", "debug/@cheats_enable"})
     EXPECT_NE(config.find_attribute(key), nullptr) << key;
   EXPECT_FALSE(packed("config/config.cfg.xml")) << "the archive would hide the player's edits";
@@ -187,33 +140,14 @@ class DataSetSkin : public DataSet {
   void SetUp() override {
     DataSet::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    managers_ = std::make_unique<testing_support::StandardManagers>();
-    setup_property_files("en");
-    tindra::set_language("en");
-    tindra::set_skin_path("xml/en/skin_en.xml");
-    tindra::set_language_text_path("xml/en/en.xml");
-    tindra::set_resources_path("xml/resource.xml");
-    tindra::set_properties_path("xml/properties.xml");
-    tindra::set_screen_dimensions(800, 600);
-    tindra::create_skin(&adapter_);
-    tindra::create_properties_skin(&adapter_);
-    for (const char* group :
-         {"Loading", "Common", "root/global_map", "root/game", "root/start_location",
-          "root/main_menu", "root/options", "root/select_user", "root/new_user"})
-      tindra::skin()->load_resources(group);
-  }
-  void TearDown() override {
-    tindra::destroy_skin();
-    tindra::destroy_properties_skin();
-    tindra::set_language("");
-    managers_.reset();
-    DataSet::TearDown();
+    make_skins(&adapter_,
+               {"Loading", "Common", "root/global_map", "root/game", "root/start_location",
+                "root/main_menu", "root/options", "root/select_user", "root/new_user"});
   }
 
   Lark::LarkAppBase app_;
   tindra::ResourceManager manager_{&app_};
   tindra::SkinResourceAdapter adapter_{&manager_, &app_};
-  std::unique_ptr<testing_support::StandardManagers> managers_;
 };
 
 TEST_F(DataSetSkin, EveryImageKeyTheCodeReadsResolves) {
@@ -343,6 +277,46 @@ TEST_F(DataSetSkin, EveryAnimationTheCodeLoadsResolves) {
     }
   }
   EXPECT_TRUE(missing.empty()) << "animations that do not load:" << listed(missing);
+}
+
+// A gathered kind's marker opens by playing its strip backward and rests on the first frame;
+// the kinds a level does not gather rest there from the start. Only the markers in play show:
+// a resting frame that draws anything leaves a ring at every place no kind uses.
+TEST_F(DataSetSkin, OnlyTheMarkersOfTheKindsToGatherShow) {
+  const LevelData adventure("root/adventure");
+  const LevelDescription& level = adventure.level("fairy_wood", 0);
+  const CellSkin cells(level.flowers_set, level.skin_size_set, {0, 0}, {0, 0});
+  GatheredFlowersControl panel("root/gathered_flowers_control", cells);
+  panel.set_needed_count(10);
+  panel.add_kind(2);
+  panel.show_counts({{2, 0}});  // the seven other kinds complete at once
+  Lark::MemoryImage canvas;
+  canvas.Create(400, 400);
+  canvas.Clear();
+  Lark::Graphics g(&canvas);
+  panel.on_draw(&g);
+  const math::Point2<int> marker = panel.kinds().at(2).marker;
+  const math::Dimensions2<int> flower = panel.get_flowers_dim();
+  ASSERT_GT(flower.width, 0);
+  int in_marker = 0;
+  std::vector<std::string> stray;
+  for (const auto& [kind, state] : panel.kinds()) {
+    int drawn = 0;
+    for (int y = state.marker.y; y < state.marker.y + flower.height; ++y)
+      for (int x = state.marker.x; x < state.marker.x + flower.width; ++x)
+        if (x < canvas.GetWidth() && y < canvas.GetHeight() &&
+            (canvas.GetBits()[y * canvas.GetWidth() + x] >> 24) != 0)
+          ++drawn;
+    if (kind == 2) {
+      in_marker = drawn;
+    } else if (drawn > 0) {
+      stray.push_back("kind " + std::to_string(kind) + " at " + std::to_string(state.marker.x) +
+                      ", " + std::to_string(state.marker.y));
+    }
+  }
+  EXPECT_GT(in_marker, 0) << "the kind to gather shows its flower at " << marker.x << ", "
+                          << marker.y;
+  EXPECT_TRUE(stray.empty()) << "markers drawn for kinds not to gather:" << listed(stray);
 }
 
 // Pictures that fill a place have its size: the logo fader stretches a logo over the window,

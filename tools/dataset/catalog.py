@@ -60,6 +60,9 @@ LOCATIONS = [
 ]
 MAP_SIZE = (1200, 900)
 
+# The story pages of a start location that has more than one, each page's picture motif.
+STORY_PAGE_PICTURES = {"prehistory": ["bloom", "wind", "gather"]}
+
 LOCAL_BONUSES = ["bomb", "sota", "lightning_bolt", "x2"]
 PLAYER_BONUSES = ["cut", "whirl", "heal_all"]
 COMB_KINDS = ["small", "quadro", "penta", "large"]
@@ -126,8 +129,9 @@ def pictures():
         add(c, "root/board_back_%d" % v, "board/board_back_%d.png" % v, "board_back", variant=v,
             size=(720, 600))
     # Fonts' look aside, the common controls.
-    add(c, "cursor/pointer", "cursor/pointer.png", "cursor", kind="pointer")
-    add(c, "cursor/hand", "cursor/hand.png", "cursor", kind="hand")
+    # The cursors show from the start: the start-up loads "Loading" before it sets them up.
+    add("Loading", "cursor/pointer", "cursor/pointer.png", "cursor", kind="pointer")
+    add("Loading", "cursor/hand", "cursor/hand.png", "cursor", kind="hand")
     for style in ["normal", "menu", "logoff"]:
         for face in ["normal", "active", "selected", "disabled"]:
             add(c, "root/button_styles/%s/%s" % (style, face), "buttons/%s_%s.png" % (style, face),
@@ -236,8 +240,8 @@ def pictures():
     add(c, "root/dead_limit_control/spider", "controls/dead_limit.png", "skull_icon", size=32)
     add(c, "root/gathered_flowers_control/back", "controls/gather_back.png", "panel",
         size=(44, 44), colour=(250, 240, 210), alpha=120)
-    # Level controls: a gathered kind's opening marker.
-    add(c, "root/gathered_flowers_control/open_anim", "controls/gather_open.png", "ring_strip",
+    # Level controls: a gathered kind's opening marker; it rests on its first frame, empty.
+    add(c, "root/gathered_flowers_control/open_anim", "controls/gather_open.png", "open_strip",
         frames=6, size=44)
     add(c, "root/remove_spec_cell_progress/back", "controls/progress_back.png", "panel",
         size=(180, 24), colour=(80, 60, 40), alpha=200)
@@ -294,19 +298,25 @@ def pictures():
         add(path, path + "/background", "screens/%s.png" % name, "background", style=style,
             size=size, sky=(140, 190, 230), wells=SCREEN_WELLS.get(path, ()))
     add("root/global_map", "root/global_map/bkg", "map/map.jpg", "map")
-    for name, spot, sky in LOCATIONS:
+    for number, (name, spot, sky) in enumerate(LOCATIONS):
         add("root/global_map", "root/global_map/locations/" + name, "map/loc_%s.png" % name,
             "location_icon", sky=sky)
         add("root/game", "root/game/background/" + name, "backgrounds/%s.jpg" % name,
             "background", style="level", size=(SCREEN_W, SCREEN_H), sky=sky)
         add("root/start_location", "root/start_location/" + name, "start/%s.png" % name,
-            "picture", sky=sky, size=(260, 200))
+            "picture", sky=sky, size=(260, 200), motif="flower:%d" % number)
     add("root/game", "root/game/background/survival", "backgrounds/survival.jpg", "background",
         style="level", size=(SCREEN_W, SCREEN_H), sky=(90, 110, 150))
     add("root/global_map", "root/global_map/locations/prehistory", "map/loc_prehistory.png",
         "location_icon", sky=(160, 200, 240))
     add("root/start_location", "root/start_location/prehistory", "start/prehistory.png",
-        "picture", sky=(160, 200, 240), size=(260, 200))
+        "picture", sky=(160, 200, 240), size=(260, 200), motif="bloom")
+    # Start-location story pages with a picture each ("image<N>" of the page set's texts).
+    for name, motifs in STORY_PAGE_PICTURES.items():
+        for page, motif in enumerate(motifs):
+            add("root/start_location", "root/start_location/%s_page%d" % (name, page),
+                "start/%s_page%d.png" % (name, page), "picture", sky=(160, 200, 240),
+                size=(260, 200), motif=motif)
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         add("Loading", "root/logo/" + logo, "logo/%s.png" % logo, "logo", name=logo)
     add("Common", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
@@ -356,4 +366,6 @@ FONTS = [
     ("FONT_TEXT", "DejaVuSans.ttf", 16, "plain", (255, 255, 255)),
     ("FONT_SMALL", "DejaVuSans.ttf", 13, "plain", (255, 255, 255)),
     ("FONT_DIGITS", "DejaVuSans-Bold.ttf", 24, "outline", (255, 240, 160)),
+    # The level's points beside the board: large, warm and outlined over any background.
+    ("FONT_POINTS", "DejaVuSans-Bold.ttf", 32, "outline", (255, 215, 90)),
 ]

@@ -412,6 +412,28 @@ def paint_ring_frame(i, frames, size):
     return down(img, size, size)
 
 
+def paint_open_frame(i, frames, size):
+    """A gathered kind's marker opening. The strip plays from its last frame to its first and
+    rests there, so the last frame is the closed marker's ring, the frames before it widen and
+    fade, and the first is empty: an opened marker (and a kind not in play) shows nothing."""
+    img = canvas(size, size)
+    if i == 0:
+        return down(img, size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    t = (frames - 1 - i) / max(frames - 2, 1)  # 0 at the last frame, 1 at the second
+    r = n * (0.36 + 0.12 * t)
+    alpha = int(235 * (1 - t) + 20)
+    d.ellipse([n / 2 - r, n / 2 - r, n / 2 + r, n / 2 + r], outline=(255, 240, 150, alpha),
+              width=SS * 3)
+    for k in range(6):
+        a = 2 * math.pi * k / 6 + t
+        x, y = n / 2 + math.cos(a) * r, n / 2 + math.sin(a) * r
+        s = SS * 2.5 * (1 - t) + SS
+        d.ellipse([x - s, y - s, x + s, y + s], fill=(255, 255, 220, alpha))
+    return down(img, size, size)
+
+
 def paint_burst_frame(i, frames, size, seed):
     img = canvas(size, size)
     d = ImageDraw.Draw(img)
@@ -771,10 +793,61 @@ def paint_lightning(i):
     return down(img, w, h)
 
 
-def paint_picture(sky, size, seed):
+def paint_picture(sky, size, seed, motif=None):
+    """A start-location page's picture: a landscape under the location's sky with the page's
+    own motif in front: "bloom" (the garden in flower), "wind" (a cold wind carrying flowers
+    away), "gather" (a basket filling again) or "flower:N" (flower kind N, a location's own)."""
+    w, h = size
+    if motif == "wind":
+        sky = mix(sky, (150, 160, 185), 0.6)
     img = paint_background("level", size, sky, seed)
+    rnd = random.Random(seed)
+    layer = canvas(w, h)
+    d = ImageDraw.Draw(layer)
+
+    def flower(kind, px, x, y):
+        name, shape, colour = catalog.FLOWERS[kind % 8]
+        f = down(draw_flower(shape, colour, px), px, px)
+        img.paste(f, (int(x - px / 2), int(y - px / 2)), f)
+
+    def stem(x, top, bottom):
+        d.line([x * SS, top * SS, x * SS, bottom * SS], fill=(60, 120, 50, 255), width=SS * 3)
+
+    if motif == "bloom":
+        for i in range(7):
+            x = w * (i + 0.5) / 7
+            y = h * rnd.uniform(0.55, 0.7)
+            stem(x, y, h - 4)
+        img.alpha_composite(down(layer, w, h))
+        for i in range(7):
+            flower(i, 44, w * (i + 0.5) / 7, h * rnd.uniform(0.5, 0.65))
+    elif motif == "wind":
+        for k in range(4):
+            y0 = h * (0.15 + 0.15 * k) * SS
+            pts = [(x * SS, y0 + math.sin(x / 30.0 + k) * 10 * SS) for x in range(0, w + 1, 8)]
+            d.line(pts, fill=(255, 255, 255, 170), width=SS * 2)
+        img.alpha_composite(down(layer, w, h))
+        for i in range(6):
+            flower(rnd.randrange(8), rnd.randint(22, 34), w * (0.2 + 0.13 * i),
+                   h * rnd.uniform(0.15, 0.6))
+    elif motif == "gather":
+        bx, by, bw, bh = w * 0.3, h * 0.58, w * 0.4, h * 0.3
+        for i in range(5):
+            flower(i * 2, 40, bx + bw * (0.1 + 0.2 * i), by - 6)
+        d.rounded_rectangle([bx * SS, by * SS, (bx + bw) * SS, (by + bh) * SS], SS * 10,
+                            fill=(170, 110, 50, 255), outline=(100, 60, 25, 255), width=SS * 3)
+        for k in range(1, 4):
+            yy = (by + bh * k / 4) * SS
+            d.line([bx * SS, yy, (bx + bw) * SS, yy], fill=(120, 75, 35, 255), width=SS * 2)
+        d.arc([(bx + bw * 0.15) * SS, (by - bh * 0.8) * SS, (bx + bw * 0.85) * SS,
+               (by + bh * 0.4) * SS], 180, 360, fill=(120, 75, 35, 255), width=SS * 4)
+        img.alpha_composite(down(layer, w, h))
+    elif motif and motif.startswith("flower:"):
+        stem(w / 2, h * 0.5, h - 4)
+        img.alpha_composite(down(layer, w, h))
+        flower(int(motif[7:]), min(w, h) // 2, w / 2, h * 0.42)
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, size[0] - 1, size[1] - 1], outline=(90, 60, 30, 255), width=3)
+    d.rectangle([0, 0, w - 1, h - 1], outline=(90, 60, 30, 255), width=3)
     return img
 
 
@@ -927,6 +1000,8 @@ def paint(pic, seed):
         return paint_sparkle(a["size"])
     if p == "star_strip":
         return strip(f, a["size"], a["size"], lambda i: paint_star_frame(i, f, a["size"]))
+    if p == "open_strip":
+        return strip(f, a["size"], a["size"], lambda i: paint_open_frame(i, f, a["size"]))
     if p == "ring_strip":
         return strip(max(f, 1), a["size"], a["size"], lambda i: paint_ring_frame(i, max(f, 1), a["size"]))
     if p == "burst":
@@ -963,7 +1038,7 @@ def paint(pic, seed):
     if p == "location_icon":
         return paint_location_icon(a["sky"], seed)
     if p == "picture":
-        return paint_picture(a["sky"], a["size"], seed)
+        return paint_picture(a["sky"], a["size"], seed, a.get("motif"))
     if p == "logo":
         return paint_logo(a["name"], seed)
     raise ValueError("no painter " + p)

@@ -110,7 +110,7 @@ FONT_KEYS = {
     "butterfly/font": "digits", "buyers/font": "small", "float_points/font": "digits",
     "for_submit_strings/font": "header", "level_complete_text/font": "title",
     "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
-    "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "text",
+    "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "points",
     "select_user/list_box/font": "text", "highscores/list_box/font": "text",
     "new_user/edit/font": "text", "gathered_flowers_control/font": "digits",
     "dead_limit_control/font": "digits", "levels/fairy/time/font": "digits",
@@ -261,8 +261,14 @@ def texts():
         pages = LOCATION_PAGES.get(name, [title + ": a new corner of the garden waits."])
         attrs = {"ph%d" % i: p for i, p in enumerate(pages)}
         attrs["text"] = pages[0]
+        # A story of several pages shows a picture of its own on each page.
+        for i, _ in enumerate(catalog.STORY_PAGE_PICTURES.get(name, [])):
+            attrs["image%d" % i] = "%s_page%d" % (name, i)
         root.at("start_location/%s/p0" % name, **attrs)
     menus_texts(root)
+    # Tooltips: a tooltip made without a text of its own shows this one (none) rather than
+    # its key.
+    root.at("tooltips/tooltip/text").text = ""
     return root
 
 
@@ -390,7 +396,8 @@ def skin():
     game_screens_layout(root)
     # Level controls (points, dead limit, goal panels, clock, bonus bar, buyers): what their
     # layout reads beside position and dimensions.
-    root.at("game_stat", points_font="root/game_stat/font", points_color="255; 250; 220; 255")
+    # The points in their own large font, drawn in its colours.
+    root.at("game_stat", points_font="root/game_stat/font", points_color="255; 255; 255; 255")
     root.at("game_stat/points_text", position="100; 30")
     root.at("game_stat/points_tooltip_area", position="0; 0", dimensions="200; 80")
     root.at("dead_limit_control", numbers_pos="70; 8", numbers_color="255; 255; 255; 255",
@@ -411,6 +418,15 @@ def skin():
     for i in range(1, 4):
         root.at("bouquets/buyer_%d" % i, position="20; %d" % (20 + (i - 1) * 120),
                 dimensions="80; 110")
+    # Tooltips: the main skin's tooltips write their text in this colour.
+    root.at("tooltips/tooltip/text", color="60; 40; 20; 255")
+    # Level end: the two halves of the level-complete text slide in from the sides and meet
+    # here (the first ends left of the point, the second starts at it).
+    root.at("level_complete_text", position="400; 250")
+    # Options screen: a slide bar reads its rectangle at its own path before the screen places
+    # it; the same rectangles as the screen's layout.
+    for bar, y in [("music_volume", 80), ("sound_volume", 130)]:
+        root.at("options/" + bar, position="180; %d" % y, dimensions="240; 24")
     return root
 
 

@@ -4,9 +4,12 @@
 //
 // The tutorial asks for two moves: turning the triangle (4,7) (5,7) (5,8) makes the run
 // (3,8) (4,8) (5,8), and turning the triangle (0,6) (1,6) (0,7) the other way makes another run.
-// The board is filled with the level's flower kinds from the game's seeded generator so that no
-// run stands at the start and both moves make their runs whichever way the triangle turns; the
-// game's own run finder checks every candidate. The same level file gives the same bytes.
+// The board is filled with kinds 0 to flowers_count - 1 by the game's seeded random stream so
+// that no run stands at the start and both moves make their runs whichever way the triangle
+// turns; the game's own run finder checks every candidate. A kind is a place in the level's own
+// kinds: the tutorial shows kind N as the N-th of the kinds the level draws when it is made, so
+// the board agrees with the goal and the flowers that arrive. The same level file gives the
+// same bytes.
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/GameError.h"
 #include "petalis/controls/GameControls.h"
@@ -123,15 +125,32 @@ std::unique_ptr<TutorialFirstScreen> TutorialFirstScreen::create(GameSession& se
       }
     }
   }
-  // The file's record is read into a board of its own and copied in place only when it is
-  // whole and of the level's size, so every cell view keeps its cell.
-  if (!read_board_file(kTutorialBoardPath, level.board())) {
+  // The file numbers its flowers 0, 1, 2, ... by their place in the level's own kinds (the
+  // level draws which of the eight it plays with when it is made), so the board shows the
+  // kinds the goal asks for and the flowers that arrive later bring. The record is read into a
+  // board of its own and copied in place only when it is whole, of the level's size and of
+  // no more kinds than the level plays, so every cell view keeps its cell.
+  Board file = level.board();
+  std::vector<int> kinds;
+  level.cell_generator().kinds(kinds);
+  bool fits = read_board_file(kTutorialBoardPath, file);
+  for (int y = 0; fits && y < file.height(); ++y) {
+    for (int x = 0; fits && x < file.width(); ++x) {
+      Cell& cell = file.at(x, y);
+      if (cell.kind() < 0 || cell.kind() >= kFlowerKindCount) continue;
+      fits = size_t(cell.kind()) < kinds.size();
+      if (fits) cell.set_kind(kinds[size_t(cell.kind())]);
+    }
+  }
+  if (!fits) {
     channel::warning().line() << "Tutorial board '" << kTutorialBoardPath
                               << "' does not fit the level; the first tutorial is skipped."
                               << std::endl;
     return nullptr;
   }
-  const Board& board = level.board();
+  Board& board = level.board();
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x) board.set(x, y, file.at(x, y));
   BoardView& views = level.board_presentation()->view();
   for (int y = 0; y < board.height(); ++y)
     for (int x = 0; x < board.width(); ++x) views.at(x, y).refresh_image();

@@ -5,29 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <set>
 
-#include "lark/data/PakInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
-#include "petalis/board/GameSound.h"
 #include "petalis/map/MapControls.h"
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/HighScoresData.h"
 #include "petalis/session/UsersManager.h"
-#include "support/platform/TempDir.h"
-#include "support/vorna/properties/StandardManagers.h"
-#include "vorna/Random.h"
+#include "support/petalis/DataSetTest.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"
-#include "vorna/tindra/base/Language.h"
 #include "vorna/tindra/gui/ImageSpot.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -36,57 +28,26 @@
 namespace vorna::petalis {
 namespace {
 
-#ifdef PETALIS_DATASET_DIR
-const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const std::filesystem::path kDataSet;
-#endif
-
-class MapDataSet : public ::testing::Test {
+class MapDataSet : public testing_support::DataSetTest {
  protected:
   void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
-    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
-    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " is missing";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    ASSERT_TRUE(pak_.AddArchive(archive.string()));
-    set_profiles_dir(dir_.file("profiles"));
-    set_levels_xml_path("");
-    sound_ = set_game_sound_player([](const std::string&) {});
-    vorna::srand(7);
+    DataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     app_ = std::make_unique<App>();
     app_->mWidth = 800;
     app_->mHeight = 600;
-    managers_ = std::make_unique<testing_support::StandardManagers>();
-    setup_property_files("en");
-    tindra::set_language("en");
-    tindra::set_skin_path("xml/en/skin_en.xml");
-    tindra::set_language_text_path("xml/en/en.xml");
-    tindra::set_resources_path("xml/resource.xml");
-    tindra::set_properties_path("xml/properties.xml");
-    tindra::set_screen_dimensions(800, 600);
-    tindra::create_skin(app_->skin_resources());
-    tindra::create_properties_skin(app_->skin_resources());
-    tindra::skin()->load_resources("Common");
+    make_skins(app_->skin_resources(), {"Common"});
     frame_.Create(800, 600);
   }
   void TearDown() override {
-    if (kDataSet.empty()) return;
     if (session_) {
       app_->screen_system().pop_all_screens();
       app_->screen_system().calculate();
       session_.reset();
     }
-    tindra::destroy_skin();
-    tindra::destroy_properties_skin();
-    tindra::set_language("");
+    release_skins();
     app_.reset();
-    managers_.reset();
-    HighScoresData::release_all();
-    set_game_sound_player(sound_);
-    set_profiles_dir("");
-    std::filesystem::current_path(previous_);
+    DataSetTest::TearDown();
   }
 
   void frame() {
@@ -107,12 +68,7 @@ class MapDataSet : public ::testing::Test {
   }
   uint32_t pixel(int x, int y) { return frame_.GetBits()[y * 800 + x]; }
 
-  testing_support::TempDir dir_;
-  std::filesystem::path previous_;
-  PakInterface pak_;
-  GameSoundPlayer sound_;
   std::unique_ptr<App> app_;
-  std::unique_ptr<testing_support::StandardManagers> managers_;
   std::unique_ptr<GameSession> session_;
   Lark::MemoryImage frame_;
 };
@@ -127,12 +83,17 @@ TEST_F(MapDataSet, ANewAdventureTellsItsStoryThenShowsTheFirstLocation) {
   ASSERT_NE(story, nullptr);
   EXPECT_EQ(app_->screen_system().top_screen(), story);
   EXPECT_NE(story->picture().image(), nullptr) << "the location's picture";
+  // Every page of the story shows a picture of its own.
+  std::set<Lark::Image*> pictures = {story->picture().image()};
   int pages = 1;
   while (!story->ok_button().is_visible() && pages < 10) {
     story->next_page();
     ++pages;
+    EXPECT_NE(story->picture().image(), nullptr) << "page " << pages;
+    pictures.insert(story->picture().image());
   }
   EXPECT_EQ(pages, 3);
+  EXPECT_EQ(pictures.size(), size_t(pages)) << "pages that share a picture";
   story->accept();
   settle();
 

@@ -6,34 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
-#include "lark/data/PakInterface.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
-#include "petalis/board/GameSound.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/screens/GameMapScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
-#include "support/platform/TempDir.h"
-#include "support/vorna/properties/StandardManagers.h"
-#include "vorna/Random.h"
+#include "support/petalis/DataSetTest.h"
 #include "vorna/tindra/ScreenSystem.h"
-#include "vorna/tindra/base/Language.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -41,59 +32,28 @@
 namespace vorna::petalis {
 namespace {
 
-#ifdef PETALIS_DATASET_DIR
-const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const std::filesystem::path kDataSet;
-#endif
-
-class LevelScreenDataSet : public ::testing::Test {
+class LevelScreenDataSet : public testing_support::DataSetTest {
  protected:
   void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
-    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
-    ASSERT_TRUE(std::filesystem::exists(archive)) << archive << " is missing";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    ASSERT_TRUE(pak_.AddArchive(archive.string()));
-    set_profiles_dir(dir_.file("profiles"));
-    set_levels_xml_path("");
-    sound_ = set_game_sound_player([](const std::string&) {});
+    DataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     screens_ = set_map_screens(std::make_shared<GameMapScreens>());
-    vorna::srand(7);
     app_ = std::make_unique<App>();
     app_->mWidth = 800;
     app_->mHeight = 600;
-    managers_ = std::make_unique<testing_support::StandardManagers>();
-    setup_property_files("en");
-    tindra::set_language("en");
-    tindra::set_skin_path("xml/en/skin_en.xml");
-    tindra::set_language_text_path("xml/en/en.xml");
-    tindra::set_resources_path("xml/resource.xml");
-    tindra::set_properties_path("xml/properties.xml");
-    tindra::set_screen_dimensions(800, 600);
-    tindra::create_skin(app_->skin_resources());
-    tindra::create_properties_skin(app_->skin_resources());
-    tindra::skin()->load_resources("Common");
+    make_skins(app_->skin_resources(), {"Common"});
     frame_.Create(800, 600);
   }
   void TearDown() override {
-    if (kDataSet.empty()) return;
     if (session_) {
       app_->screen_system().pop_all_screens();
       app_->screen_system().calculate();
       session_.reset();
     }
-    tindra::destroy_skin();
-    tindra::destroy_properties_skin();
-    tindra::set_language("");
+    release_skins();
     app_.reset();
-    managers_.reset();
-    HighScoresData::release_all();
-    set_map_screens(screens_);
-    set_game_sound_player(sound_);
-    set_profiles_dir("");
-    std::filesystem::current_path(previous_);
+    if (screens_) set_map_screens(screens_);
+    DataSetTest::TearDown();
   }
 
   void frame() {
@@ -137,13 +97,8 @@ class LevelScreenDataSet : public ::testing::Test {
     return *screen;
   }
 
-  testing_support::TempDir dir_;
-  std::filesystem::path previous_;
-  PakInterface pak_;
-  GameSoundPlayer sound_;
   std::shared_ptr<MapScreens> screens_;
   std::unique_ptr<App> app_;
-  std::unique_ptr<testing_support::StandardManagers> managers_;
   std::unique_ptr<GameSession> session_;
   Lark::MemoryImage frame_;
 };

@@ -19,6 +19,7 @@
 #include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellGenerator.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/screens/TutorialScreens.h"
@@ -53,6 +54,17 @@ std::vector<int> kinds_of(const Board& board) {
   return out;
 }
 
+// The file's kinds as the level shows them: a flower kind N of the file is the N-th of the
+// kinds the level plays with.
+std::vector<int> kinds_on_level(const Board& file, Level& level) {
+  std::vector<int> kinds;
+  level.cell_generator().kinds(kinds);
+  std::vector<int> out = kinds_of(file);
+  for (int& kind : out)
+    if (kind >= 0 && kind < kFlowerKindCount) kind = kinds.at(size_t(kind));
+  return out;
+}
+
 // Gives the level's cell skin a geometry that fills its board's area, so that the pointer can
 // find every triangle.
 void give_cells_a_size(Level& level) {
@@ -74,12 +86,12 @@ std::string cells_text(int n) {
 
 class FirstTutorialFileTest : public tutorial_test::TutorialFixture {
  protected:
-  // A board of the size whose kinds run 0, 1, 2, 3, 0, ... place by place.
-  static Board counted_board(int width, int height) {
+  // A board of the size whose kinds run 0, 1, ... kinds - 1, 0, ... place by place.
+  static Board counted_board(int width, int height, int kinds = 4) {
     Board board;
     board.resize(width, height);
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) board.set(x, y, Cell((x + y * width) % 4));
+      for (int x = 0; x < width; ++x) board.set(x, y, Cell((x + y * width) % kinds));
     return board;
   }
   void write_board(const Board& board, size_t cut_to = 0) {
@@ -127,20 +139,22 @@ TEST_F(FirstTutorialFileTest, ABoardFileThatDoesNotFitSkipsTheTutorialAndLeavesT
     int file_width;  // 0: no file
     int file_height;
     size_t cut_to;  // bytes kept of the file; 0: all
+    int kinds;      // flower kinds of the file
     bool shown;
   };
   const Case cases[] = {
-      {"no file", "fairy_wood", 0, 0, 0, false},
-      {"a smaller board", "fairy_wood", 3, 3, 0, false},
-      {"a wider board", "fairy_wood", 7, 9, 0, false},
-      {"a damaged file", "fairy_wood", 6, 9, 40, false},
-      {"a board of the level's size", "fairy_wood", 6, 9, 0, true},
-      {"a level too small for the tutorial's moves", "small", 6, 5, 0, false},
+      {"no file", "fairy_wood", 0, 0, 0, 4, false},
+      {"a smaller board", "fairy_wood", 3, 3, 0, 4, false},
+      {"a wider board", "fairy_wood", 7, 9, 0, 4, false},
+      {"a damaged file", "fairy_wood", 6, 9, 40, 4, false},
+      {"more kinds than the level plays", "fairy_wood", 6, 9, 0, 5, false},
+      {"a board of the level's size", "fairy_wood", 6, 9, 0, 4, true},
+      {"a level too small for the tutorial's moves", "small", 6, 5, 0, 4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir_.path() / "data");
-    const Board file = counted_board(c.file_width, c.file_height);
+    const Board file = counted_board(c.file_width, c.file_height, c.kinds);
     if (c.file_width > 0) write_board(file, c.cut_to);
     ASSERT_TRUE(game_.start_level(c.location, 0));
     Level& level = *game_.current_level();
@@ -150,7 +164,12 @@ TEST_F(FirstTutorialFileTest, ABoardFileThatDoesNotFitSkipsTheTutorialAndLeavesT
     auto screen = TutorialFirstScreen::create(session, level);
     EXPECT_EQ(screen != nullptr, c.shown);
     if (c.shown) {
-      EXPECT_EQ(kinds_of(level.board()), kinds_of(file));
+      // The file's four kinds are the four the level plays with, whichever it drew.
+      EXPECT_EQ(kinds_of(level.board()), kinds_on_level(file, level));
+      std::vector<int> played;
+      level.cell_generator().kinds(played);
+      for (const int kind : kinds_of(level.board()))
+        EXPECT_NE(std::find(played.begin(), played.end(), kind), played.end()) << kind;
       // Every cell view was refreshed in place.
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 6; ++x)
@@ -303,7 +322,7 @@ TEST_F(FirstTutorialTest, TheStepsFollowOnlyTheAskedClicks) {
   file.resize(level_->board().width(), level_->board().height());
   ASSERT_TRUE(read_board_file(kTutorialBoardPath, file));
   start();
-  EXPECT_EQ(kinds_of(level_->board()), kinds_of(file));
+  EXPECT_EQ(kinds_of(level_->board()), kinds_on_level(file, *level_));
 
   // 0: waits for the board to come to rest; 1: the veil fades in over the triangle.
   calculate();

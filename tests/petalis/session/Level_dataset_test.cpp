@@ -5,94 +5,48 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lark/LarkAppBase.h"
-#include "lark/data/PakInterface.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
-#include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/effects/FlyFlowersEffectLayer.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PuzzleLevel.h"
+#include "support/petalis/DataSetTest.h"
 #include "support/petalis/LevelBot.h"
-#include "support/platform/TempDir.h"
-#include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/ResourceManager.h"
-#include "vorna/tindra/base/Language.h"
-#include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/SkinResourceAdapter.h"
 
 namespace vorna::petalis {
 namespace {
 
-#ifdef PETALIS_DATASET_DIR
-const std::filesystem::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const std::filesystem::path kDataSet;
-#endif
-
 // Moves the player may make on a level: far more than a person needs, so a level it cannot
 // win within them is a level a person would give up on.
 constexpr int kMaxMoves = 600;
 
-// The packed set as the process's archive, read from an empty working folder, with the main
-// skin and the properties skin over it and the game screen's resources loaded.
-class DataSetLevels : public ::testing::Test {
+// The packed set with the game screen's resources loaded.
+class DataSetLevels : public testing_support::DataSetTest {
  protected:
   void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
-    const std::filesystem::path archive = kDataSet.parent_path() / "main.pak";
-    ASSERT_TRUE(std::filesystem::exists(archive))
-        << archive << " is missing: build the target 'dataset'";
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    ASSERT_TRUE(pak_.AddArchive(archive.string()));
-    set_profiles_dir(dir_.file("profiles"));
-    set_levels_xml_path("");
+    DataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     reset_puzzle_points();
-    sound_ = set_game_sound_player([](const std::string&) {});
-    managers_ = std::make_unique<testing_support::StandardManagers>();
-    setup_property_files("en");
-    tindra::set_language("en");
-    tindra::set_skin_path("xml/en/skin_en.xml");
-    tindra::set_language_text_path("xml/en/en.xml");
-    tindra::set_resources_path("xml/resource.xml");
-    tindra::set_properties_path("xml/properties.xml");
-    tindra::set_screen_dimensions(800, 600);
-    tindra::create_skin(&adapter_);
-    tindra::create_properties_skin(&adapter_);
-    for (const char* group : {"Common", "root/game"}) tindra::skin()->load_resources(group);
+    make_skins(&adapter_, {"Common", "root/game"});
   }
   void TearDown() override {
-    if (kDataSet.empty()) return;
-    tindra::destroy_skin();
-    tindra::destroy_properties_skin();
-    tindra::set_language("");
-    managers_.reset();
+    release_skins();
     reset_puzzle_points();
-    HighScoresData::release_all();
-    set_game_sound_player(sound_);
-    set_profiles_dir("");
-    std::filesystem::current_path(previous_);
+    DataSetTest::TearDown();
   }
 
-  testing_support::TempDir dir_;
-  std::filesystem::path previous_;
-  PakInterface pak_;
-  GameSoundPlayer sound_;
   Lark::LarkAppBase app_;
   tindra::ResourceManager manager_{&app_};
   tindra::SkinResourceAdapter adapter_{&manager_, &app_};
-  std::unique_ptr<testing_support::StandardManagers> managers_;
 };
 
 // Plays the adventure's locations whose place in the level file, counted from 0, leaves

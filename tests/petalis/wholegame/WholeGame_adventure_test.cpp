@@ -109,12 +109,8 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
-// Off until the board takes the pointer in the running game: once the level runs, the level
-// screen's root control and the board's control are both invisible (the board's control also
-// still stands at its slide-in start, x = 800), and the toolkit delivers no event to the
-// controls of an invisible one, so the selection never follows the pointer and no click turns a
-// flower. The tutorial's own input handler is not affected.
-TEST_F(WholeGameAdventure, DISABLED_TheNextLevelsAreWonThroughThePointer) {
+// The next levels of the first location, each won by the bot through the pointer.
+TEST_F(WholeGameAdventure, TheNextLevelsAreWonThroughThePointer) {
   software_window();
   clock_speed = 10;
   Script script;
@@ -128,7 +124,7 @@ TEST_F(WholeGameAdventure, DISABLED_TheNextLevelsAreWonThroughThePointer) {
     choose_location(script, "fairy_wood");
     script.add(
         "level " + std::to_string(level) + " played",
-        [player = BoardPlayer(), &endings](App& app) mutable {
+        [player = BoardPlayer(600), &endings](App& app) mutable {
           if (!player(app)) return false;
           endings.push_back(player.ending + " after " + std::to_string(player.moves) + " moves");
           return true;
@@ -139,7 +135,7 @@ TEST_F(WholeGameAdventure, DISABLED_TheNextLevelsAreWonThroughThePointer) {
   EXPECT_EQ(play(script), 0);
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
-  ASSERT_EQ(endings.size(), 2u);
+  ASSERT_EQ(endings.size(), 2u) << (endings.empty() ? "" : endings.front());
   for (const std::string& ending : endings) EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
 }
 

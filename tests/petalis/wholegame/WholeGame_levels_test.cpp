@@ -43,7 +43,7 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
     std::string ending;
     script.add(
         "the level played",
-        [player = BoardPlayer(), &ending](App& app) mutable {
+        [player = BoardPlayer(600), &ending](App& app) mutable {
           if (!player(app)) return false;
           ending = player.ending + " after " + std::to_string(player.moves) + " moves";
           return true;
@@ -71,23 +71,21 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
   }
 };
 
-// Off until the board takes the pointer in the running game (see the adventure's test of the
-// next levels): every click falls on a board whose selection never follows the pointer.
 class WholeGameLevelGather : public WholeGameLevel {};
 class WholeGameLevelWeed : public WholeGameLevel {};
 class WholeGameLevelWeb : public WholeGameLevel {};
 class WholeGameLevelFairy : public WholeGameLevel {};
 
-TEST_F(WholeGameLevelGather, DISABLED_AGatheringLevelIsWonThroughThePointer) {
+TEST_F(WholeGameLevelGather, AGatheringLevelIsWonThroughThePointer) {
   play_level({"gather_flowers", "fairy_wood", 1});
 }
-TEST_F(WholeGameLevelWeed, DISABLED_AWeedLevelIsWonThroughThePointer) {
+TEST_F(WholeGameLevelWeed, AWeedLevelIsWonThroughThePointer) {
   play_level({"clear_weed", "fairy_wood", 2});
 }
-TEST_F(WholeGameLevelWeb, DISABLED_AWebLevelIsWonThroughThePointer) {
+TEST_F(WholeGameLevelWeb, AWebLevelIsWonThroughThePointer) {
   play_level({"clear_web", "fairy_wood", 4});
 }
-TEST_F(WholeGameLevelFairy, DISABLED_AFairyLevelIsWonThroughThePointer) {
+TEST_F(WholeGameLevelFairy, AFairyLevelIsWonThroughThePointer) {
   play_level({"fairy", "brook", 0});
 }
 

@@ -274,7 +274,9 @@ void load_animation_spot(AnimationSpot& spot, const std::string& path) {
     const std::string message = "There is no skin to read '" + path + "' from";
     raise_runtime_error(VORNA_SOURCE_POSITION, message.c_str());
   }
-  spot.set_position(s->get_position(path));
+  // The code that shows a spot mostly places it itself: a position is read only where the
+  // skin gives one.
+  if (s->value_exist(path, "position")) spot.set_position(s->get_position(path));
   spot.set_image(s->image(path));
   spot.set_play_time(s->get_float(path, "play_time"));
   spot.set_loop(s->get_bool(path, "loop", false));

@@ -136,8 +136,9 @@ class AnimationSpot : public BasicSpot {
   bool transform_is_identity_ = true;
 };
 
-// Fills the spot from the main skin at the key path: position, the image whose resource id is
-// the path itself, "play_time" (required), "loop" and "additive". The skin's errors propagate.
+// Fills the spot from the main skin at the key path: the position where the skin gives one,
+// the image whose resource id is the path itself, "play_time" (required), "loop" and
+// "additive". The skin's errors propagate.
 void load_animation_spot(AnimationSpot& spot, const std::string& path);
 
 }  // namespace vorna::tindra

@@ -45,11 +45,16 @@ struct Settings {
   bool resources_on_demand = false;
   std::unique_ptr<Skin> skin;
   std::unique_ptr<Skin> properties_skin;
+  KeyReadRecorder* key_reads = nullptr;
 };
 
 Settings& settings() {
   static Settings s;
   return s;
+}
+
+void report_read(KeyReadRecorder::Kind kind, const std::string& key, bool found) {
+  if (KeyReadRecorder* recorder = settings().key_reads) recorder->on_read(kind, key, found);
 }
 
 // The caches of both skins and group loading.
@@ -276,6 +281,17 @@ void Skin::load(const std::string& skin_path, const std::string& text_path) {
   }
 }
 
+void Skin::report_value(const std::string& path, const std::string& name, bool in_tree) const {
+  if (settings().key_reads == nullptr) return;
+  const std::string key = path + "/@" + name;
+  report_read(KeyReadRecorder::Kind::value, key, in_tree || skin_map_.count(key) != 0);
+}
+
+void Skin::report_value(const std::string& path, const std::string& name) const {
+  if (settings().key_reads == nullptr) return;
+  report_value(path, name, property_in(TindraPropertyHolder(path, common_), name) != nullptr);
+}
+
 std::string Skin::skin_value(const std::string& path, const std::string& name,
                              const std::string& default_value) const {
   const auto it = skin_map_.find(path + "/@" + name);
@@ -285,7 +301,10 @@ std::string Skin::skin_value(const std::string& path, const std::string& name,
 // -- resources by id --
 
 Lark::Image* Skin::find_image(const std::string& id) {
-  return resources_ ? resources_->GetImage(id, settings().resources_on_demand) : nullptr;
+  Lark::Image* found =
+      resources_ ? resources_->GetImage(id, settings().resources_on_demand) : nullptr;
+  report_read(KeyReadRecorder::Kind::image, id, found != nullptr);
+  return found;
 }
 
 Lark::Image* Skin::image(const std::string& id) {
@@ -298,7 +317,10 @@ Lark::Image* Skin::image(const std::string& id) {
 }
 
 Lark::Font* Skin::find_font(const std::string& id) {
-  return resources_ ? resources_->GetFont(id, settings().resources_on_demand) : nullptr;
+  Lark::Font* found =
+      resources_ ? resources_->GetFont(id, settings().resources_on_demand) : nullptr;
+  report_read(KeyReadRecorder::Kind::font, id, found != nullptr);
+  return found;
 }
 
 Lark::Font* Skin::font(const std::string& id) {
@@ -356,7 +378,9 @@ float Skin::float_variator_(const std::string& path, const std::string& name, bo
   ProfileScope scope("Skin::float_variator_()");
   TindraPropertyHolder holder(path, common_);
   float result = 0;
-  if (const properties::Property* p = property_in(holder, name)) {
+  const properties::Property* p = property_in(holder, name);
+  if (!has_default) report_value(path, name, p != nullptr);
+  if (p != nullptr) {
     if (!strict_float(p->value(), result)) report_cast_error(path, name);
     return result;
   }
@@ -386,8 +410,9 @@ int Skin::get_int(const std::string& path, const std::string& name, int default_
 
 math::Point2<int> Skin::get_position(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
-  if (const properties::Property* p = property_in(holder, "position"))
-    return text_to_point(p->value());
+  const properties::Property* p = property_in(holder, "position");
+  report_value(path, "position", p != nullptr);
+  if (p != nullptr) return text_to_point(p->value());
   const auto [x, y] = skin_pair(skin_value(path, "position", std::string()));
   holder.get_position("position", {x, y});
   return {x, y};
@@ -395,8 +420,9 @@ math::Point2<int> Skin::get_position(const std::string& path) {
 
 math::Dimensions2<int> Skin::get_dimensions(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
-  if (const properties::Property* p = property_in(holder, "dimensions"))
-    return text_to_dimensions(p->value());
+  const properties::Property* p = property_in(holder, "dimensions");
+  report_value(path, "dimensions", p != nullptr);
+  if (p != nullptr) return text_to_dimensions(p->value());
   const auto [w, h] = skin_pair(skin_value(path, "dimensions", std::string()));
   holder.get_dimensions("dimensions", {w, h});
   return {w, h};
@@ -404,8 +430,9 @@ math::Dimensions2<int> Skin::get_dimensions(const std::string& path) {
 
 math::Vector2<int> Skin::get_offset(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
-  if (const properties::Property* p = property_in(holder, "offset"))
-    return text_to_vector(p->value());
+  const properties::Property* p = property_in(holder, "offset");
+  report_value(path, "offset", p != nullptr);
+  if (p != nullptr) return text_to_vector(p->value());
   const auto [x, y] = skin_pair(skin_value(path, "offset", std::string()));
   holder.get_offset("offset", {x, y});
   return {x, y};
@@ -413,14 +440,16 @@ math::Vector2<int> Skin::get_offset(const std::string& path) {
 
 Lark::Color Skin::get_color(const std::string& path) {
   TindraPropertyHolder holder(path, common_);
-  if (const properties::Property* p = property_in(holder, "color"))
-    return text_to_color(p->value());
+  const properties::Property* p = property_in(holder, "color");
+  report_value(path, "color", p != nullptr);
+  if (p != nullptr) return text_to_color(p->value());
   const Lark::Color color = skin_color(skin_value(path, "color", std::string()));
   holder.get_color("color", color);
   return color;
 }
 
 Lark::Font* Skin::get_font(const std::string& path) {
+  report_value(path, "id");
   const std::string id = get_string(path, "id");
   return id.empty() ? nullptr : font(id);
 }
@@ -428,6 +457,7 @@ Lark::Font* Skin::get_font(const std::string& path) {
 std::string Skin::get_path(const std::string& path) { return get_path(path, Substitutions()); }
 
 std::string Skin::get_path(const std::string& path, const Substitutions& substitutions) {
+  report_value(path, "path");
   return settings().data_root + path_value(path, substitutions);
 }
 
@@ -499,7 +529,9 @@ std::wstring Skin::get_text(const std::string& key_path) {
 std::wstring Skin::get_text(const std::string& key_path, const WideSubstitutions& substitutions) {
   import_second_text(key_path);
   std::wstring text;
-  if (text_lookup(key_path, text)) return substitute(std::move(text), substitutions);
+  const bool found = text_lookup(key_path, text);
+  report_read(KeyReadRecorder::Kind::text, key_path, found);
+  if (found) return substitute(std::move(text), substitutions);
   if (create_path_in_language_xml()) {
     set_text(key_path, std::wstring());
     if (text_lookup(key_path, text)) return text;
@@ -724,6 +756,12 @@ void create_properties_skin(SkinResources* resources, const std::string& group) 
 }
 
 void destroy_skin() { settings().skin.reset(); }
+
+KeyReadRecorder* set_key_read_recorder(KeyReadRecorder* recorder) {
+  KeyReadRecorder* previous = settings().key_reads;
+  settings().key_reads = recorder;
+  return previous;
+}
 void destroy_properties_skin() { settings().properties_skin.reset(); }
 
 void set_skin_path(const std::string& path) { settings().skin_path = path; }

@@ -184,6 +184,9 @@ class Skin {
   void load(const std::string& skin_path, const std::string& text_path);
 
  private:
+  // Tells the key-read recorder, if any, of a value read without a fallback.
+  void report_value(const std::string& path, const std::string& name, bool in_tree) const;
+  void report_value(const std::string& path, const std::string& name) const;
   std::string skin_value(const std::string& path, const std::string& name,
                          const std::string& default_value) const;
   // The attribute with the substitutions applied (the property keeps its placeholders).
@@ -206,6 +209,23 @@ class Skin {
   std::map<std::string, boost::shared_ptr<AnimationData>> animation_data_cache_;
   std::map<std::string, boost::shared_ptr<a3d::Animation>> animation_cache_;
 };
+
+// A watch on what the skins are asked for, for the data checks: with a recorder installed,
+// every image and font asked for by id, every text asked for by key and every value read
+// without a fallback (a position, size, offset, colour, font id, file path, or a number read
+// without a default) is reported with its key and whether the data held it. A value is
+// reported by its key path ("path/@name"). Probes that ask whether something exists
+// (text_exists, value_exist, try_get_string) are not reads. Nothing is installed in the game,
+// and the lookups then report nothing. Main thread only.
+class KeyReadRecorder {
+ public:
+  enum class Kind { image, font, text, value };
+  virtual ~KeyReadRecorder() = default;
+  virtual void on_read(Kind kind, const std::string& key, bool found) = 0;
+};
+// The installed recorder, or null; the caller keeps it alive while it is installed. Answers the
+// one it replaces.
+KeyReadRecorder* set_key_read_recorder(KeyReadRecorder* recorder);
 
 // The two skins.
 Skin* skin();

@@ -305,6 +305,49 @@ TEST_F(SkinTest, ResourcesByIdAndGroups) {
   EXPECT_EQ(tail, (Calls{"get image IMAGE_SHADE", "load Common", "unload Common", "load Broken"}));
 }
 
+// The data checks' watch on the lookups: every image and font asked for by id, every text and
+// every value read without a fallback is heard with whether the data held it; probes and reads
+// with a default are not, and nothing is heard without a recorder.
+TEST_F(SkinTest, AnInstalledRecorderHearsEveryReadWithoutAFallback) {
+  struct Recorder : KeyReadRecorder {
+    void on_read(Kind kind, const std::string& key, bool found) override {
+      static const char* const kinds[] = {"image", "font", "text", "value"};
+      reads.push_back(std::string(kinds[int(kind)]) + " " + key + (found ? "" : " missing"));
+    }
+    Calls reads;
+  } recorder;
+  resources_.loaded_images.insert("IMAGE_BUTTON");
+  skin()->find_image("IMAGE_NONE");
+  ASSERT_EQ(set_key_read_recorder(&recorder), nullptr);
+  EXPECT_EQ(skin()->find_image("IMAGE_BUTTON"), &resources_.image);
+  EXPECT_THROW(skin()->image("IMAGE_NONE"), std::runtime_error);
+  skin()->find_font("FONT_X");
+  skin()->get_text("root/menu/@play");
+  skin()->get_text("root/intro");
+  EXPECT_EQ(skin()->get_text("root/menu/@missing"), L"root/menu/@missing");
+  skin()->get_position("root/main_menu");
+  skin()->get_dimensions("root/absent");
+  skin()->get_offset("root/main_menu/quit");
+  skin()->get_color("root/absent");
+  skin()->get_path("root/panel");
+  skin()->get_float("root/main_menu/quit", "scale");
+  skin()->get_font("root/no_font");
+  // Probes and reads with a default.
+  skin()->text_exists("root/menu/@absent");
+  skin()->value_exist("root/absent/@position");
+  skin()->get_float("root/absent", "scale", 1.0f);
+  skin()->get_string("root/absent", "label", "x");
+  EXPECT_EQ(set_key_read_recorder(nullptr), &recorder);
+  skin()->find_image("IMAGE_NONE");
+  EXPECT_EQ(recorder.reads,
+            (Calls{"image IMAGE_BUTTON", "image IMAGE_NONE missing", "font FONT_X missing",
+                   "text root/menu/@play", "text root/intro", "text root/menu/@missing missing",
+                   "value root/main_menu/@position", "value root/absent/@dimensions missing",
+                   "value root/main_menu/quit/@offset", "value root/absent/@color missing",
+                   "value root/panel/@path", "value root/main_menu/quit/@scale",
+                   "value root/no_font/@id missing"}));
+}
+
 TEST_F(SkinTest, ImagesAndFrameDataAreCachedIncludingFailures) {
   const std::string missing = root() + "/images/none.png";
   EXPECT_EQ(skin()->get_image(missing), nullptr);
