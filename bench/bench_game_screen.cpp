@@ -17,6 +17,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/screens/GameScreen.h"
+#include "petalis/screens/screens_fixture.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -26,7 +27,6 @@
 #include "vorna/Random.h"
 #include "vorna/tindra/Utilities.h"
 #include "vorna/tindra/gui/Control.h"
-#include "vorna/tindra/gui/skin_fixture.h"
 
 namespace {
 
@@ -64,21 +64,17 @@ void paint(Lark::MemoryImage& image, int width, int height) {
 }
 
 void BM_GameScreenFrame(benchmark::State& state) {
-  vorna::tindra::testing::SkinFixture skin("<game><menu_button/></game>");
-  vorna::tindra::set_property_manager_registry(skin.managers.registry.get());
-  testing_support::FixedWidthFont font;
-  skin.resources.fonts["font"] = &font;
+  // The level screen of a whole game: the map's and the effects' pictures blank, every font
+  // the fixed-width one, every animation half a second.
+  screens_test::GameScreensFixture fixture("<game><menu_button/></game>");
   Lark::MemoryImage decor;
   paint(decor, 800, 600);
-  skin.resources.images["root/game/decor"] = &decor;
-  const GameSoundPlayer previous = set_game_sound_player([](const std::string&) {});
-  set_profiles_dir(skin.managers.dir.file("profiles"));
-  set_levels_xml_path(skin.managers.dir.write("levels.xml", level_file()));
+  fixture.skin.resources.images["root/game/decor"] = &decor;
+  set_profiles_dir(fixture.skin.managers.dir.file("profiles"));
+  set_levels_xml_path(fixture.skin.managers.dir.write("levels.xml", level_file()));
   vorna::srand(5);
   {
-    App app;
-    app.mWidth = 800;
-    app.mHeight = 600;
+    App& app = fixture.app;
     GameSession session(app);
     session.set_user(session.users().create_user("Bench"));
     session.start_adventure();
@@ -119,7 +115,6 @@ void BM_GameScreenFrame(benchmark::State& state) {
     app.screen_system().pop_all_screens();
     app.screen_system().calculate();
   }
-  set_game_sound_player(previous);
   set_profiles_dir("");
   set_levels_xml_path("");
 }
