@@ -59,7 +59,11 @@ TEST_F(WholeGamePictures, TheMainMenuTheMapAndARunningLevelLookAsRecorded) {
   script.after(
       "the level-complete picture", 150,
       [](App&) { return GameSession::current()->game_screen()->won(); },
-      [](App& app) { EXPECT_TRUE(frame_matches(app, "level_complete")); });
+      // The menu button slides out and the decor fades by the screens' own steps, which follow
+      // the clock's time between the updates the script counts: a few per cent may differ.
+      [](App& app) {
+        EXPECT_TRUE(frame_matches(app, "level_complete", {8, 0.03}));
+      });
   EXPECT_EQ(play(script), 0);
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
