@@ -8,16 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <typeinfo>
 
-#include "lark/app_fixture.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
@@ -28,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
+#include "support/petalis/GameRun.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/tools/TindraVisualHoldersManager.h"
@@ -54,26 +51,16 @@ class EditedGame : public App {
   std::function<void(App&)> each_update;
 };
 
-class LayoutEditorInGame : public lark_test::AppFixture {
+class LayoutEditorInGame : public testing_support::GameRunFixture {
  protected:
   void SetUp() override {
     if (!fs::exists(kProgramFolder / "main.pak")) GTEST_SKIP() << "build the target 'dataset'";
-    previous_ = fs::current_path();
     fs::create_symlink(kProgramFolder / "main.pak", mData.file("main.pak"));
     fs::create_directories(mData.file("app"));
     fs::copy_file(kProgramFolder / "config/config.cfg.xml", mData.file("app/config.cfg.xml"));
     // A window of the game's size, so the posted points are the screens' own.
     mData.write("user/config_user.cfg.xml", "<root><options full_screen=\"0\"/></root>");
-    fs::current_path(mData.path());
-    forget_found_paths();
     configure("debug/@show_load_progress", false);
-  }
-  void TearDown() override {
-    if (previous_.empty()) return;
-    vorna::tindra::destroy_skin();
-    vorna::tindra::destroy_properties_skin();
-    forget_found_paths();
-    fs::current_path(previous_);
   }
 
   void configure(const std::string& key, bool value) {
@@ -83,37 +70,16 @@ class LayoutEditorInGame : public lark_test::AppFixture {
     ASSERT_TRUE(table.save(mData.file("app/config.cfg.xml")));
   }
 
-  // The start-up as the program runs it; the fake clock moves on a millisecond per real one
-  // while the main loop runs.
+  // The start-up as the program runs it, `each_update` called after every update.
   int run(const std::function<void(App&)>& each_update) {
-    std::atomic<bool> looping{false};
-    std::thread ticker;
-    GameStart start;
-    start.enter_program_folder = false;
-    start.command_line = "petalis";
-    start.make_app = [this, &each_update] {
-      auto app = std::make_unique<EditedGame>(vorna::tindra::ConfigPaths{
-          mData.file("app/config.cfg.xml"), mData.file("app/config_user.cfg.xml"),
-          mData.file("user/config_user.cfg.xml")});
-      app->each_update = each_update;
-      return app;
-    };
-    start.before_loop = [&](App&) {
-      looping = true;
-      ticker = std::thread([&] {
-        while (looping) {
-          mClock.advance_ms(1);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-    };
-    const int status = run_game(start);
-    looping = false;
-    if (ticker.joinable()) ticker.join();
-    return status;
+    return run_start(
+        [this, &each_update] {
+          auto app = std::make_unique<EditedGame>(config_paths());
+          app->each_update = each_update;
+          return app;
+        },
+        [](App&) {}, "petalis");
   }
-
-  fs::path previous_;
 };
 
 std::string top_name(App& app) {

@@ -4,17 +4,13 @@
 // compared. Skipped where no OpenGL context can be made.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "lark/app_fixture.h"
 #include "lark/graphics/D3DDisplay.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDInterface.h"
@@ -28,6 +24,7 @@
 #include "platform/GpuDevice.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
+#include "support/petalis/wholegame/WholeGame.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/xml/XmlConfig.h"
@@ -36,12 +33,6 @@ namespace {
 
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
-
-#ifdef PETALIS_DATASET_DIR
-const fs::path kDataSet = PETALIS_DATASET_DIR;
-#else
-const fs::path kDataSet;
-#endif
 
 // A presented frame as opaque 0xRRGGBB words.
 struct Picture {
@@ -161,31 +152,12 @@ class MenuAndMap {
   int updates_ = 0;
 };
 
-class ThreeDPathTest : public lark_test::AppFixture {
+class ThreeDPathTest : public testing_support::WholeGameFixture {
  protected:
   void SetUp() override {
-    if (kDataSet.empty()) GTEST_SKIP() << "the data set is not part of this build";
     if (!platform::gpu::Direct3D::headless_available())
       GTEST_SKIP() << "no OpenGL context can be made here (Mesa's surfaceless EGL is missing)";
-    const fs::path build = kDataSet.parent_path();
-    ASSERT_TRUE(fs::exists(build / "main.pak")) << "build the target 'dataset'";
-    previous_ = fs::current_path();
-    fs::create_symlink(build / "main.pak", mData.file("main.pak"));
-    fs::create_directories(mData.file("app"));
-    fs::copy_file(build / "config/config.cfg.xml", mData.file("app/config.cfg.xml"));
-    vorna::tindra::XmlConfig table;
-    ASSERT_TRUE(table.load(mData.file("app/config.cfg.xml")));
-    table.set_bool("debug/@show_load_progress", false);
-    ASSERT_TRUE(table.save(mData.file("app/config.cfg.xml")));
-    fs::current_path(mData.path());
-    forget_found_paths();
-  }
-  void TearDown() override {
-    if (previous_.empty()) return;
-    vorna::tindra::destroy_skin();
-    vorna::tindra::destroy_properties_skin();
-    forget_found_paths();
-    fs::current_path(previous_);
+    WholeGameFixture::SetUp();
   }
 
   // A first start in a window of the game's size, on the path the option chooses.
@@ -195,29 +167,13 @@ class ThreeDPathTest : public lark_test::AppFixture {
     mData.write("user/config_user.cfg.xml",
                 std::string("<root><options full_screen=\"0\" acceleration=\"") +
                     (acceleration ? "1" : "0") + "\"/></root>");
-    std::atomic<bool> looping{false};
-    std::thread ticker;
-    GameStart start;
-    start.enter_program_folder = false;
-    start.make_app = [this, &player] {
-      auto app = std::make_unique<PathGame>(vorna::tindra::ConfigPaths{
-          mData.file("app/config.cfg.xml"), mData.file("app/config_user.cfg.xml"),
-          mData.file("user/config_user.cfg.xml")});
-      app->each_update = [&player](App& game) { player(game); };
-      return app;
-    };
-    start.before_loop = [&](App&) {
-      looping = true;
-      ticker = std::thread([&] {
-        while (looping) {
-          mClock.advance_ms(1);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-    };
-    const int status = run_game(start);
-    looping = false;
-    if (ticker.joinable()) ticker.join();
+    const int status = run_start(
+        [this, &player] {
+          auto app = std::make_unique<PathGame>(config_paths());
+          app->each_update = [&player](App& game) { player(game); };
+          return app;
+        },
+        [](App&) {});
     vorna::tindra::destroy_skin();
     vorna::tindra::destroy_properties_skin();
     forget_found_paths();
@@ -234,8 +190,6 @@ class ThreeDPathTest : public lark_test::AppFixture {
     EXPECT_TRUE(accelerated.three_d) << "the 3-D path fell back to software";
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
   }
-
-  fs::path previous_;
 };
 
 TEST_F(ThreeDPathTest, BothPathsReachTheMenuAndTheMapAndThe3DPathShowsTheWholeGame) {
