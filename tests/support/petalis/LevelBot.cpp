@@ -58,7 +58,6 @@ std::function<bool(const Cell&)> wanted_cells(Level& level) {
 // next turn), and rather not one that makes a flower fall ill; a turn without a run only
 // when none makes one. Ties go to one draw of `vorna::rand`. Empty when no group can turn.
 CellList choose_turn(Level& level, const std::function<bool(const Cell&)>& wanted) {
-  const Board& board = level.board();
   struct Choice {
     CellList cells;
     int score = 0;
@@ -67,41 +66,31 @@ CellList choose_turn(Level& level, const std::function<bool(const Cell&)>& wante
   int best_score = 0;
   bool best_runs = false;
   bool any = false;
-  for (const CellList& group : turnable_groups(level)) {
-    for (const bool reversed : {false, true}) {
-      CellList cells = group;
-      if (reversed) std::reverse(cells.begin(), cells.end());
-      Board copy = board;
-      for (size_t i = 0; i < cells.size(); ++i) {
-        const CellIndex& to = cells[(i + 1) % cells.size()];
-        copy.set(to.x, to.y, board.at(cells[i].x, cells[i].y));
-      }
-      MatchFinder finder(copy);
-      for (const CellIndex& p : cells) finder.add(p);
-      CellSets runs;
-      const bool makes_runs = finder.find(runs);
-      CellSet taken;
-      for (const CellSet& run : runs) taken.insert(run.begin(), run.end());
-      int score = 0;
-      for (const CellIndex& p : taken) {
-        if (wanted && wanted(copy.at(p.x, p.y))) score += 10;
-        if (copy.at(p.x, p.y).state() == kStateIll) score += 20;
-      }
-      for (size_t i = 0; i < cells.size(); ++i) {
-        const CellIndex& to = cells[(i + 1) % cells.size()];
-        if (taken.count(to) != 0) continue;
-        const Cell& cell = copy.at(to.x, to.y);
-        if (cell.state() == kStateIll) score -= 1000;
-        if (cell.state() == kStateNormal && cell.counter() + 1 >= level.turns_to_ill()) score -= 5;
-      }
-      if (!any || (makes_runs != best_runs ? makes_runs : score > best_score)) {
-        best.clear();
-        best_score = score;
-        best_runs = makes_runs;
-        any = true;
-      }
-      if (makes_runs == best_runs && score == best_score) best.push_back({cells, score});
+  for (const TriedTurn& turn : tried_turns(level)) {
+    const CellList& cells = turn.cells;
+    const Board& copy = turn.board;
+    const bool makes_runs = turn.makes_runs;
+    CellSet taken;
+    for (const CellSet& run : turn.runs) taken.insert(run.begin(), run.end());
+    int score = 0;
+    for (const CellIndex& p : taken) {
+      if (wanted && wanted(copy.at(p.x, p.y))) score += 10;
+      if (copy.at(p.x, p.y).state() == kStateIll) score += 20;
     }
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const CellIndex& to = cells[(i + 1) % cells.size()];
+      if (taken.count(to) != 0) continue;
+      const Cell& cell = copy.at(to.x, to.y);
+      if (cell.state() == kStateIll) score -= 1000;
+      if (cell.state() == kStateNormal && cell.counter() + 1 >= level.turns_to_ill()) score -= 5;
+    }
+    if (!any || (makes_runs != best_runs ? makes_runs : score > best_score)) {
+      best.clear();
+      best_score = score;
+      best_runs = makes_runs;
+      any = true;
+    }
+    if (makes_runs == best_runs && score == best_score) best.push_back({cells, score});
   }
   if (best.empty()) return {};
   return best[size_t(vorna::rand()) % best.size()].cells;

@@ -1,6 +1,7 @@
 #include "support/petalis/RunBot.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "petalis/board/BoardManager.h"
@@ -26,33 +27,41 @@ std::vector<CellList> turnable_groups(Level& level) {
   return out;
 }
 
-bool play_a_run_turn(Level& level, const std::function<bool(const Cell&)>& wanted) {
-  BoardManager& manager = *level.board_manager();
+std::vector<TriedTurn> tried_turns(Level& level) {
   const Board& board = level.board();
-  std::vector<CellList> making_runs;
+  std::vector<TriedTurn> out;
   for (const CellList& group : turnable_groups(level)) {
     for (const bool reversed : {false, true}) {
-      CellList cells = group;
-      if (reversed) std::reverse(cells.begin(), cells.end());
-      Board copy = board;
-      for (size_t i = 0; i < cells.size(); ++i) {
-        const CellIndex& to = cells[(i + 1) % cells.size()];
-        copy.set(to.x, to.y, board.at(cells[i].x, cells[i].y));
+      TriedTurn turn{group, board, {}, false};
+      if (reversed) std::reverse(turn.cells.begin(), turn.cells.end());
+      for (size_t i = 0; i < turn.cells.size(); ++i) {
+        const CellIndex& from = turn.cells[i];
+        const CellIndex& to = turn.cells[(i + 1) % turn.cells.size()];
+        turn.board.set(to.x, to.y, board.at(from.x, from.y));
       }
-      MatchFinder finder(copy);
-      for (const CellIndex& p : cells) finder.add(p);
-      CellSets runs;
-      if (!finder.find(runs)) continue;
-      for (const CellSet& run : runs) {
-        for (const CellIndex& p : run) {
-          if (wanted && wanted(copy.at(p.x, p.y))) {
-            manager.rotate_cells(cells);
-            return true;
-          }
+      MatchFinder finder(turn.board);
+      for (const CellIndex& p : turn.cells) finder.add(p);
+      turn.makes_runs = finder.find(turn.runs);
+      out.push_back(std::move(turn));
+    }
+  }
+  return out;
+}
+
+bool play_a_run_turn(Level& level, const std::function<bool(const Cell&)>& wanted) {
+  BoardManager& manager = *level.board_manager();
+  std::vector<CellList> making_runs;
+  for (const TriedTurn& turn : tried_turns(level)) {
+    if (!turn.makes_runs) continue;
+    for (const CellSet& run : turn.runs) {
+      for (const CellIndex& p : run) {
+        if (wanted && wanted(turn.board.at(p.x, p.y))) {
+          manager.rotate_cells(turn.cells);
+          return true;
         }
       }
-      making_runs.push_back(cells);
     }
+    making_runs.push_back(turn.cells);
   }
   if (making_runs.empty()) return false;
   manager.rotate_cells(making_runs[size_t(vorna::rand()) % making_runs.size()]);

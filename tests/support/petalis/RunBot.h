@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/MatchFinder.h"
 
 namespace vorna::petalis {
 class Level;
@@ -16,6 +17,16 @@ namespace testing_support {
 // The groups of the remaining-move check (the board control's triangles or rings, each in
 // turning order) that the rules let turn now.
 std::vector<vorna::petalis::CellList> turnable_groups(vorna::petalis::Level& level);
+// A turn tried on a copy of the board: the group's cells in the order they turn (each flower
+// moves to the next place), the board after the turn and the runs it makes.
+struct TriedTurn {
+  vorna::petalis::CellList cells;
+  vorna::petalis::Board board;
+  vorna::petalis::CellSets runs;
+  bool makes_runs = false;
+};
+// Every turnable group tried each way round, in the groups' order, clockwise first.
+std::vector<TriedTurn> tried_turns(vorna::petalis::Level& level);
 // Turns the first group whose turn makes a run through a cell `wanted` picks, or, when none
 // does (or no `wanted` is given), a group whose turn makes any run, picked with one draw of
 // `vorna::rand`. False when no turn makes a run. The board must be still.
