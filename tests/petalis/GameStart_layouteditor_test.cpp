@@ -24,7 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
-#include "support/petalis/GameRun.h"
+#include "support/petalis/wholegame/WholeGame.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/tools/TindraVisualHoldersManager.h"
@@ -35,9 +35,6 @@ namespace {
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
 using Point = vorna::math::Point2<int>;
-
-// The built program's folder: its data set and its application configuration.
-const fs::path kProgramFolder = fs::path(PETALIS_PROGRAM).parent_path();
 
 class EditedGame : public App {
  public:
@@ -51,23 +48,13 @@ class EditedGame : public App {
   std::function<void(App&)> each_update;
 };
 
-class LayoutEditorInGame : public testing_support::GameRunFixture {
+class LayoutEditorInGame : public testing_support::WholeGameFixture {
  protected:
   void SetUp() override {
-    if (!fs::exists(kProgramFolder / "main.pak")) GTEST_SKIP() << "build the target 'dataset'";
-    fs::create_symlink(kProgramFolder / "main.pak", mData.file("main.pak"));
-    fs::create_directories(mData.file("app"));
-    fs::copy_file(kProgramFolder / "config/config.cfg.xml", mData.file("app/config.cfg.xml"));
+    WholeGameFixture::SetUp();
+    if (IsSkipped()) return;
     // A window of the game's size, so the posted points are the screens' own.
-    mData.write("user/config_user.cfg.xml", "<root><options full_screen=\"0\"/></root>");
-    configure("debug/@show_load_progress", false);
-  }
-
-  void configure(const std::string& key, bool value) {
-    vorna::tindra::XmlConfig table;
-    ASSERT_TRUE(table.load(mData.file("app/config.cfg.xml")));
-    table.set_bool(key, value);
-    ASSERT_TRUE(table.save(mData.file("app/config.cfg.xml")));
+    software_window();
   }
 
   // The start-up as the program runs it, `each_update` called after every update.
