@@ -83,18 +83,29 @@ void back_on_the_map(Script& script, const std::string& location, int progress) 
       6000);
 }
 
-class WholeGameAdventure : public testing_support::WholeGameFixture {};
+// A new player reads the story and follows the first tutorial in the first location, in a
+// software window of the game's size, the game played ten times faster than the clock.
+class WholeGameAdventure : public testing_support::WholeGameFixture {
+ protected:
+  void SetUp() override {
+    WholeGameFixture::SetUp();
+    if (IsSkipped()) return;
+    software_window();
+    clock_speed = 10;
+  }
+  static void through_the_first_tutorial(Script& script) {
+    start_a_new_game(script);
+    read_the_story(script);
+    choose_location(script, "fairy_wood");
+    follow_the_first_tutorial(script);
+  }
+};
 
 // The first level is the first tutorial's: the moves the tutorial asks for, and the chain they
 // start, win it, and the map comes back with the location one level further.
 TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBackToTheMap) {
-  software_window();
-  clock_speed = 10;
   Script script;
-  start_a_new_game(script);
-  read_the_story(script);
-  choose_location(script, "fairy_wood");
-  follow_the_first_tutorial(script);
+  through_the_first_tutorial(script);
   std::string ending;
   script.add("the tutorial's level ended", [player = BoardPlayer(0), &ending](App& app) mutable {
     if (!player(app)) return false;
@@ -111,13 +122,8 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
 
 // The next levels of the first location, each won by the bot through the pointer.
 TEST_F(WholeGameAdventure, TheNextLevelsAreWonThroughThePointer) {
-  software_window();
-  clock_speed = 10;
   Script script;
-  start_a_new_game(script);
-  read_the_story(script);
-  choose_location(script, "fairy_wood");
-  follow_the_first_tutorial(script);
+  through_the_first_tutorial(script);
   back_on_the_map(script, "fairy_wood", 1);
   std::vector<std::string> endings;
   for (int level = 1; level <= 2; ++level) {
