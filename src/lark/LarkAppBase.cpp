@@ -222,6 +222,7 @@ void LarkAppBase::Init() {
   // A played demo brings the seed of its recording.
   if (!mPlayingBack) mRandSeed = platform::tick_count();
   vorna::srand(mRandSeed);
+  mFrameRandom.state = mRandSeed;
   SeedRandom(mRandSeed);
 
   platform::WindowOptions invisible;

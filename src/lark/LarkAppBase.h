@@ -29,6 +29,7 @@
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
 #include "platform/WindowMessages.h"
+#include "vorna/Random.h"
 
 class PakInterface;
 
@@ -317,6 +318,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mStartFolder;
   std::string mProductVersion;
   uint32_t mRandSeed = 0;
+  // The numbers what is drawn takes (a sparkle placed as a frame is drawn): frames follow the
+  // machine's speed, the game's own sequence only the updates.
+  vorna::RandomSequence mFrameRandom;
   uint32_t mStartTick = 0;
   uint32_t mMainThreadId = 0;
   uint32_t mPrimaryThreadId = 0;

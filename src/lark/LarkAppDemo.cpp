@@ -133,6 +133,7 @@ bool LarkAppBase::LoadDemoFile(std::string* errorText) {
   mRandSeed = seed;
   SeedRandom(seed);
   vorna::srand(seed);
+  mFrameRandom.state = seed;
   const size_t length = std::min<size_t>(lengthBytes[0] | lengthBytes[1] << 8, 255);
   std::string text(length, '\0');
   if (!ReadExactly(file, text.data(), length)) {

@@ -233,11 +233,13 @@ void LarkAppBase::UpdateFrames() {
 }
 
 void LarkAppBase::RunFractionalUpdate(float fraction) {
+  vorna::ScopedRandomSequence frame(mFrameRandom);
   if (mVSyncUpdates && !mMinimized) mWidgetManager->UpdateOnceFraction(fraction);
 }
 
 bool LarkAppBase::DrawDirtyStuff() {
   vorna::ProfileScope scope("LarkAppBase::DrawDirtyStuff");
+  vorna::ScopedRandomSequence frame(mFrameRandom);
   UpdateOverlays();
   const uint32_t now = platform::millisecond_time();
   if (now - mLastIdleCheck > 1000) {

@@ -8,6 +8,7 @@
 #include "lark/app_fixture.h"
 #include "lark/widgets/Widget.h"
 #include "platform/Debugger.h"
+#include "vorna/Random.h"
 
 namespace {
 
@@ -271,6 +272,58 @@ TEST_F(AppLoopTest, OneSecondOfLoopDrawsAtMostOneFrameARefreshAndSleepsWhenNothi
     EXPECT_GE(presents, c.leastPresents);
     EXPECT_LE(presents, c.mostPresents);
     EXPECT_GT(app().mSleepCount - sleepsBefore, c.changes ? 50 : 90);
+    app().mWidgetManager->RemoveWidget(&widget);
+  }
+}
+
+// What a widget draws takes its numbers from the frames' own sequence: the game's sequence
+// moves on with the updates only, however many frames the machine finds time to draw between
+// them (as the board's next flowers must not follow the frame rate).
+TEST_F(AppLoopTest, DrawnFramesLeaveTheGameSequenceToTheUpdates) {
+  struct Sparkling : Lark::Widget {
+    void Update() override {
+      Widget::Update();
+      vorna::rand();
+      Invalidate();
+    }
+    void UpdateFraction(float fraction) override {
+      Widget::UpdateFraction(fraction);
+      vorna::rand();
+    }
+    void Draw(Lark::Graphics*) override {
+      vorna::rand();
+      ++mDrawn;
+    }
+    int mDrawn = 0;
+  };
+  struct Case {
+    const char* name;
+    int framesPerUpdate;
+  };
+  const Case cases[] = {{"no frames", 0}, {"a frame an update", 1}, {"three frames", 3}};
+  uint32_t first_state = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    app().mLoadingAcknowledged = true;
+    app().mVSyncUpdates = true;
+    Sparkling widget;
+    widget.Resize(0, 0, 10, 10);
+    app().mWidgetManager->AddWidget(&widget);
+    vorna::srand(99);
+    const uint64_t before = vorna::rand_draws();
+    for (int update = 0; update < 20; ++update) {
+      app().UpdateFrames();
+      for (int frame = 0; frame < c.framesPerUpdate; ++frame) {
+        app().RunFractionalUpdate(0.5f);
+        widget.Invalidate();
+        app().DrawDirtyStuff();
+      }
+    }
+    EXPECT_EQ(vorna::rand_draws() - before, 20u);
+    EXPECT_GE(widget.mDrawn, 20 * c.framesPerUpdate);
+    if (first_state == 0) first_state = vorna::rand_state();
+    EXPECT_EQ(vorna::rand_state(), first_state);
     app().mWidgetManager->RemoveWidget(&widget);
   }
 }

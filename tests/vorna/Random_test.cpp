@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // The first numbers of the classic sequence for seeds 1 and 0, and the counter of draws.
@@ -46,6 +48,41 @@ TEST(Random, StateRestoresTheSequence) {
   vorna::srand(saved);
   EXPECT_EQ(vorna::rand(), a);
   EXPECT_EQ(vorna::rand(), b);
+}
+
+// A lent sequence answers the classic numbers of its own seed and leaves the game's sequence
+// where it was, on this thread only; scopes nest and give the outer sequence back.
+TEST(Random, ALentSequenceLeavesTheGameSequenceAlone) {
+  vorna::srand(7);
+  vorna::rand();
+  const uint32_t game_state = vorna::rand_state();
+  const uint64_t game_draws = vorna::rand_draws();
+  vorna::RandomSequence frame;
+  frame.state = 1;
+  {
+    vorna::ScopedRandomSequence lent(frame);
+    EXPECT_EQ(vorna::rand(), 41);
+    {
+      vorna::RandomSequence inner;
+      vorna::ScopedRandomSequence nested(inner);
+      vorna::srand(0);
+      EXPECT_EQ(vorna::rand(), 38);
+      EXPECT_EQ(vorna::rand_draws(), 1u);
+    }
+    EXPECT_EQ(vorna::rand(), 18467);
+    EXPECT_EQ(vorna::rand_draws(), 2u);
+    int other_thread = -1;
+    std::thread([&] { other_thread = int(vorna::rand_state()); }).join();
+    EXPECT_EQ(uint32_t(other_thread), game_state);
+  }
+  EXPECT_EQ(vorna::rand_state(), game_state);
+  EXPECT_EQ(vorna::rand_draws(), game_draws);
+  EXPECT_EQ(frame.draws, 2u);
+  vorna::srand(game_state);
+  const int next = vorna::rand();
+  vorna::srand(7);
+  vorna::rand();
+  EXPECT_EQ(vorna::rand(), next);
 }
 
 }  // namespace

@@ -79,10 +79,7 @@ class WholeGameLevelFairy : public WholeGameLevel {};
 TEST_F(WholeGameLevelGather, AGatheringLevelIsWonThroughThePointer) {
   play_level({"gather_flowers", "fairy_wood", 1});
 }
-// Off for now: the screens draw with the game's randomness as often as the loop finds time to
-// draw, so the weed level's board differs from run to run, and on some boards the bot needs
-// more than the test's patience of updates to clear it.
-TEST_F(WholeGameLevelWeed, DISABLED_AWeedLevelIsWonThroughThePointer) {
+TEST_F(WholeGameLevelWeed, AWeedLevelIsWonThroughThePointer) {
   play_level({"clear_weed", "fairy_wood", 2});
 }
 TEST_F(WholeGameLevelWeb, AWebLevelIsWonThroughThePointer) {

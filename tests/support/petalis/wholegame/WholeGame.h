@@ -277,6 +277,10 @@ class BoardPlayer {
       ending = "out of moves";
       return true;
     }
+    // Ties are broken by a sequence of the bot's own, started from the board it sees: the game's
+    // sequence is left to the game, and a board played again gets the same turn.
+    vorna::RandomSequence own{board_seed(level->board()), 0};
+    vorna::ScopedRandomSequence lent(own);
     const vorna::petalis::CellList turn = chooser_ ? chooser_(*level) : choose_turn(*level);
     const TriangleClick click = triangle_for(*level, turn);
     if (!click.triangle) {
@@ -301,6 +305,18 @@ class BoardPlayer {
   std::string ending;
 
  private:
+  static uint32_t board_seed(const vorna::petalis::Board& board) {
+    uint32_t seed = 2166136261u;
+    for (int y = 0; y < board.height(); ++y) {
+      for (int x = 0; x < board.width(); ++x) {
+        const vorna::petalis::Cell& cell = board.at(x, y);
+        for (int value : {int(cell.kind()), cell.state(), cell.cover(), cell.counter(), cell.flags()})
+          seed = (seed ^ uint32_t(value)) * 16777619u;
+      }
+    }
+    return seed;
+  }
+
   int max_moves_;
   Chooser chooser_;
   int calm_ = 0;
