@@ -16,7 +16,7 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/DataSetTest.h"
+#include "support/petalis/ScreensDataSetTest.h"
 #include "vorna/properties/TindraPropertyManager.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"
@@ -28,34 +28,14 @@
 namespace vorna::petalis {
 namespace {
 
-class MapDataSet : public testing_support::DataSetTest {
+class MapDataSet : public testing_support::ScreensDataSetTest {
  protected:
   void SetUp() override {
-    DataSetTest::SetUp();
+    ScreensDataSetTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    app_ = std::make_unique<App>();
-    app_->mWidth = 800;
-    app_->mHeight = 600;
     make_skins(app_->skin_resources(), {"Common"});
-    frame_.Create(800, 600);
-  }
-  void TearDown() override {
-    if (session_) {
-      app_->screen_system().pop_all_screens();
-      app_->screen_system().calculate();
-      session_.reset();
-    }
-    release_skins();
-    app_.reset();
-    DataSetTest::TearDown();
   }
 
-  void frame() {
-    app_->screen_system().calculate();
-    app_->mWidgetManager->UpdateOnce();
-    Lark::Graphics g(&frame_);
-    app_->mWidgetManager->DrawInto(&g);
-  }
   void settle() {
     for (int i = 0; i < 400; ++i) {
       frame();
@@ -66,11 +46,6 @@ class MapDataSet : public testing_support::DataSetTest {
     }
     ADD_FAILURE() << "the screens never settled";
   }
-  uint32_t pixel(int x, int y) { return frame_.GetBits()[y * 800 + x]; }
-
-  std::unique_ptr<App> app_;
-  std::unique_ptr<GameSession> session_;
-  Lark::MemoryImage frame_;
 };
 
 TEST_F(MapDataSet, ANewAdventureTellsItsStoryThenShowsTheFirstLocation) {

@@ -23,7 +23,7 @@
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
-#include "support/petalis/DataSetTest.h"
+#include "support/petalis/ScreensDataSetTest.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/Skin.h"
@@ -32,46 +32,18 @@
 namespace vorna::petalis {
 namespace {
 
-class LevelScreenDataSet : public testing_support::DataSetTest {
+class LevelScreenDataSet : public testing_support::ScreensDataSetTest {
  protected:
   void SetUp() override {
-    DataSetTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
     screens_ = set_map_screens(std::make_shared<GameMapScreens>());
-    app_ = std::make_unique<App>();
-    app_->mWidth = 800;
-    app_->mHeight = 600;
+    ScreensDataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     make_skins(app_->skin_resources(), {"Common"});
-    frame_.Create(800, 600);
   }
   void TearDown() override {
-    if (session_) {
-      app_->screen_system().pop_all_screens();
-      app_->screen_system().calculate();
-      session_.reset();
-    }
-    release_skins();
-    app_.reset();
+    ScreensDataSetTest::TearDown();
     if (screens_) set_map_screens(screens_);
-    DataSetTest::TearDown();
   }
-
-  void frame() {
-    app_->screen_system().calculate();
-    app_->mWidgetManager->UpdateOnce();
-    Lark::Graphics g(&frame_);
-    app_->mWidgetManager->DrawInto(&g);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  // Keeps the frame where a developer asks for it (VORNA_KEEP_FRAMES names a folder).
-  void keep(const std::string& name) {
-    if (const char* folder = std::getenv("VORNA_KEEP_FRAMES"))
-      testing_support::WritePng(std::string(folder) + "/" + name + ".png", 800, 600,
-                                frame_.GetBits());
-  }
-  uint32_t pixel(int x, int y) { return frame_.GetBits()[y * 800 + x]; }
 
   // A new adventure for a player who has seen the first tutorial, up to the first level.
   GameScreen& open_first_level() {
@@ -98,9 +70,6 @@ class LevelScreenDataSet : public testing_support::DataSetTest {
   }
 
   std::shared_ptr<MapScreens> screens_;
-  std::unique_ptr<App> app_;
-  std::unique_ptr<GameSession> session_;
-  Lark::MemoryImage frame_;
 };
 
 TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSelection) {

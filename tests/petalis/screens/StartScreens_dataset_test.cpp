@@ -13,50 +13,22 @@
 #include "petalis/App.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/session/GameSession.h"
-#include "support/petalis/DataSetTest.h"
+#include "support/petalis/ScreensDataSetTest.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/ScreenSystem.h"
 
 namespace vorna::petalis {
 namespace {
 
-class StartDataSet : public testing_support::DataSetTest {
+class StartDataSet : public testing_support::ScreensDataSetTest {
  protected:
-  void SetUp() override {
-    DataSetTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    app_ = std::make_unique<App>();
-    app_->mWidth = 800;
-    app_->mHeight = 600;
-    frame_.Create(800, 600);
-  }
-  void TearDown() override {
-    if (app_) {
-      app_->screen_system().pop_all_screens();
-      app_->screen_system().calculate();
-    }
+  void release_screens() override {
     options_.reset();
     release_loading_screen();
     release_main_menu();
-    session_.reset();
-    release_skins();
-    app_.reset();
-    DataSetTest::TearDown();
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      app_->screen_system().calculate();
-      app_->mWidgetManager->UpdateOnce();
-      Lark::Graphics g(&frame_);
-      app_->mWidgetManager->DrawInto(&g);
-    }
-  }
-
-  std::unique_ptr<App> app_;
-  std::unique_ptr<GameSession> session_;
   std::unique_ptr<tindra::BasicScreen> options_;
-  Lark::MemoryImage frame_;
 };
 
 // The start-up sets the cursors up while only the first group is loaded: a player who keeps
