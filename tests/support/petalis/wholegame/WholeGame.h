@@ -310,7 +310,8 @@ class BoardPlayer {
     for (int y = 0; y < board.height(); ++y) {
       for (int x = 0; x < board.width(); ++x) {
         const vorna::petalis::Cell& cell = board.at(x, y);
-        for (int value : {int(cell.kind()), cell.state(), cell.cover(), cell.counter(), cell.flags()})
+        for (int value :
+             {int(cell.kind()), cell.state(), cell.cover(), cell.counter(), cell.flags()})
           seed = (seed ^ uint32_t(value)) * 16777619u;
       }
     }
