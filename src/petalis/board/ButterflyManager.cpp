@@ -115,9 +115,6 @@ void ButterflyManager::on_cell_dead(BoardManager& board, const CellIndex& p) {
   --on_board_;
 }
 
-void ButterflyManager::create_visualizers(ControllerList& /*controllers*/,
-                                          FlyFlowersEffectLayer& /*layer*/) {}
-
 void ButterflyManager::write(io::OStream& out) const {
   out << kVersion << on_board_ << remaining_ << countdown_;
 }

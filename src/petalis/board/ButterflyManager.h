@@ -24,8 +24,6 @@ class TindraPropertyHolder;
 namespace vorna::petalis {
 
 class BoardGame;
-class ControllerList;
-class FlyFlowersEffectLayer;
 
 class ButterflyManager : public GameEventsListener {
  public:
@@ -41,9 +39,6 @@ class ButterflyManager : public GameEventsListener {
   void on_cell_removed(BoardManager& board, const CellIndex& position) override;
   // The butterfly of a dying cell flies off, not collected.
   void on_cell_dead(BoardManager& board, const CellIndex& position) override;
-  // The level hands over its controllers and effect layer when it makes its visualizers; the
-  // butterflies have no effect of their own to add, so nothing is registered.
-  void create_visualizers(ControllerList& controllers, FlyFlowersEffectLayer& layer);
 
   int on_board() const { return on_board_; }
   int remaining() const { return remaining_; }

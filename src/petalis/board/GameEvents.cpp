@@ -40,9 +40,8 @@ void GameEventsListenerList::cell_dead(BoardManager& board, const CellIndex& pos
   for (GameEventsListener* l : listeners_) l->on_cell_dead(board, position);
 }
 
-void GameEventsListenerList::cell_shot(BoardManager& board, CellView& view,
-                                       const boost::shared_ptr<Cell>& cell) {
-  for (GameEventsListener* l : listeners_) l->on_cell_shot(board, view, cell);
+void GameEventsListenerList::cell_shot(BoardManager& board, const boost::shared_ptr<Cell>& cell) {
+  for (GameEventsListener* l : listeners_) l->on_cell_shot(board, cell);
 }
 
 void GameEventsListenerList::comb(BoardManager& board, const boost::shared_ptr<Comb>& comb,

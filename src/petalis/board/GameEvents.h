@@ -16,7 +16,6 @@
 namespace vorna::petalis {
 
 class BoardManager;
-class CellView;
 class Comb;
 
 class GameEventsListener {
@@ -33,10 +32,9 @@ class GameEventsListener {
   virtual void on_cell_removed(BoardManager& /*board*/, const CellIndex& /*position*/) {}
   // A cell that a rotation made dead.
   virtual void on_cell_dead(BoardManager& /*board*/, const CellIndex& /*position*/) {}
-  // A falling flower shot by the player (off the grid, so it has a view and a cell but no
-  // position).
-  virtual void on_cell_shot(BoardManager& /*board*/, CellView& /*view*/,
-                            const boost::shared_ptr<Cell>& /*cell*/) {}
+  // A falling flower shot by the player. It is off the grid, so it has a cell but no place; the
+  // cell is the flower's own, and whoever shows the flower finds its picture by it.
+  virtual void on_cell_shot(BoardManager& /*board*/, const boost::shared_ptr<Cell>& /*cell*/) {}
   // A submitted comb and where it lay.
   virtual void on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb>& /*comb*/,
                        const CombPlace& /*place*/) {}
@@ -63,7 +61,7 @@ class GameEventsListenerList {
   void combination(BoardManager& board, const CellSet& cells);
   void cell_removed(BoardManager& board, const CellIndex& position);
   void cell_dead(BoardManager& board, const CellIndex& position);
-  void cell_shot(BoardManager& board, CellView& view, const boost::shared_ptr<Cell>& cell);
+  void cell_shot(BoardManager& board, const boost::shared_ptr<Cell>& cell);
   void comb(BoardManager& board, const boost::shared_ptr<Comb>& comb, const CombPlace& place);
   void butterfly_arrived(BoardManager& board, const CellIndex& position);
   void board_arrived(BoardManager& board);

@@ -462,7 +462,6 @@ void LevelBoardControl::shoot(const math::Point2<int>& point) {
   }
   // The flower may go while the listeners hear of it: keep what they are given.
   const boost::shared_ptr<Cell> cell = flower->cell;
-  const boost::shared_ptr<CellView> view = flower->view;
   flower->fall->finish();
   const bool wanted = wants_kind_(cell->kind());
   if (wanted)
@@ -471,7 +470,7 @@ void LevelBoardControl::shoot(const math::Point2<int>& point) {
     arrival_->reset_combo();
   play_game_sound(wanted ? "/board/shoot_flowers/shot_and_gather"
                          : "/board/shoot_flowers/shot_not_gather");
-  manager_->host().board_listeners().cell_shot(*manager_, *view, cell);
+  manager_->host().board_listeners().cell_shot(*manager_, cell);
 }
 
 }  // namespace vorna::petalis

@@ -78,6 +78,9 @@ bool ClearingLevel::clear_at(BoardManager& board, const CellIndex& position) {
     gather_effect_->fly(cover_image(), {origin.x + place.x, origin.y + place.y},
                         {icon.x + at.x - size.width / 2, icon.y + at.y - size.height / 2}, size,
                         [this] { cover_icon_arrived(); });
+  } else if (!controls_created()) {
+    // Unseen, no icon flies: the cover counts as cleared at once.
+    --remaining_;
   }
   return true;
 }

@@ -2,7 +2,8 @@
 // The clearing levels: the player clears covered cells from the board. A cover goes when its
 // cell takes part in a submitted combination, when the cell is removed any other way, or (web
 // and weed) when the cell dies; each cleared cover flies to the side panel, which counts it when
-// it lands.
+// it lands. Unseen (played without its controls) nothing flies and a cleared cover counts at
+// once.
 //
 //   ClearWebLevel   every web must go; won when the last web lands on the panel.
 //   ClearWeedLevel  every weed must go; likewise.

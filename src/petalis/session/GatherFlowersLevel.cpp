@@ -31,15 +31,29 @@ void GatherFlowersLevel::init_board() {
   SimpleBoardIniter(description(), generator()).init(board());
 }
 
+void GatherFlowersLevel::list_kinds() {
+  if (!gathered_.empty()) return;
+  std::vector<int> kinds;
+  generator().kinds(kinds);
+  for (int kind : kinds) gathered_[kind] = 0;
+}
+
+bool GatherFlowersLevel::kind_complete(int kind) const {
+  if (counter_) return counter_->is_kind_complete(kind);
+  const auto it = gathered_.find(kind);
+  return it == gathered_.end() || it->second >= needed_;
+}
+
 void GatherFlowersLevel::on_combination(BoardManager& board, const CellSet& cells) {
-  if (!counter_) return;
+  if (!counter_ && controls_created()) return;
+  if (!counter_) list_kinds();
   for (const CellIndex& p : cells) {
     // A cell the board cannot remove now (struck while it falls, arrives or is already on its
     // way out) is never removed as gathered: marked, its place would count the next flower
     // removed there as this kind, and the board would never be still.
     if (!cell_rules().can_remove(board.places(), p)) continue;
     const int kind = board_of(board).at(p.x, p.y).kind();
-    if (!counter_->is_kind_complete(kind)) gathering_.emplace(p, kind);
+    if (!kind_complete(kind)) gathering_.emplace(p, kind);
   }
 }
 
@@ -53,6 +67,12 @@ void GatherFlowersLevel::on_cell_removed(BoardManager& board, const CellIndex& p
   if (it == gathering_.end()) return;
   const int kind = it->second;
   gathering_.erase(it);
+  if (!counter_ && !controls_created() && !kind_complete(kind)) {
+    play_game_sound("/board/gather_flowers");
+    play_game_sound("/board/gather_flowers_detonate");
+    ++gathered_[kind];
+    return;
+  }
   if (!counter_ || counter_->is_kind_complete(kind)) return;
   play_game_sound("/board/gather_flowers");
   const math::Point2<int> origin = skin().get_board_position();
@@ -81,11 +101,17 @@ void GatherFlowersLevel::flower_arrived(int kind) {
 }
 
 bool GatherFlowersLevel::scores_minimum(const CellIndex& position) {
-  if (!counter_) return true;
-  return counter_->is_kind_complete(board().at(position.x, position.y).kind());
+  if (!counter_ && controls_created()) return true;
+  return kind_complete(board().at(position.x, position.y).kind());
 }
 
-bool GatherFlowersLevel::is_goal_reached() { return counter_ && counter_->is_complete(); }
+bool GatherFlowersLevel::is_goal_reached() {
+  if (counter_) return counter_->is_complete();
+  if (controls_created() || gathered_.empty()) return false;
+  for (const auto& [kind, count] : gathered_)
+    if (count < needed_) return false;
+  return true;
+}
 
 void GatherFlowersLevel::update_mode(float dt) {
   if (stars_) stars_->update(dt);
@@ -100,11 +126,7 @@ void GatherFlowersLevel::create_visualizers(FlyFlowersEffectLayer& layer) {
 }
 
 void GatherFlowersLevel::create_mode_controls(GameControl& parent) {
-  if (gathered_.empty()) {
-    std::vector<int> kinds;
-    generator().kinds(kinds);
-    for (int kind : kinds) gathered_[kind] = 0;
-  }
+  list_kinds();
   counter_ = boost::make_shared<GatheredFlowersControl>("root/gathered_flowers_control", skin());
   counter_->set_needed_count(needed_);
   counter_->show_counts(gathered_);

@@ -7,6 +7,9 @@
 // Record (after the level's framing): the gathered counts (int32 n, then per kind in ascending
 // order int32 kind, int32 count; kinds 0 to 7), then the generator's record. Flights under way
 // are not stored.
+//
+// Unseen (played without its controls) no flower flies: a gathered flower counts as it is
+// removed, and a kind is complete at the needed count.
 #include <map>
 
 #include <boost/shared_ptr.hpp>
@@ -52,6 +55,10 @@ class GatherFlowersLevel : public BasicLevel {
 
  private:
   void flower_arrived(int kind);
+  // Every kind the board makes, at 0, while none is counted yet.
+  void list_kinds();
+  // Whether no more flowers of the kind are wanted: the counter's word, or unseen the count.
+  bool kind_complete(int kind) const;
 
   int needed_;
   std::map<int, int> gathered_;

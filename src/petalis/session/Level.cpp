@@ -265,7 +265,6 @@ bool Level::update_complete_effect(float /*dt*/) { return false; }
 void Level::on_board_moved(const math::Point2<int>& /*position*/) {}
 
 void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
-  butterflies_.create_visualizers(controllers_, layer);
   whirl_visualizer_ = boost::make_shared<WhirlVisualizer>(*whirl_);
   layer.add_visualizer(whirl_visualizer_);
   if (!bouquets_control_) return;
@@ -286,12 +285,22 @@ bool Level::bonus_target(const std::string& name, math::Point2<int>& point) cons
 // ---------------------------------------------------------------------------------------------
 // On screen
 
+void Level::start_board() {
+  if (board_manager_) return;
+  board_manager_ = std::make_unique<BoardManager>(*this);
+  whirl_->attach(board_manager_.get());
+  board_manager_->start();
+}
+
 void Level::create_controls(GameControl& parent) {
   if (controls_created_) return;
   controls_created_ = true;
   create_dead_limit_control(parent);
   complete_effect_ = std::make_unique<LevelCompleteEffectControl>();
-  board_manager_ = std::make_unique<BoardManager>(*this);
+  // The presentation is the manager's animator before the board starts, so that the first
+  // arrivals are shown; a board already in play goes on under it from where it stands.
+  const bool in_play = board_manager_ != nullptr;
+  if (!in_play) board_manager_ = std::make_unique<BoardManager>(*this);
   board_presentation_ = std::make_unique<BoardPresentation>(*board_manager_, *this);
   back_board_ = create_back_board();
   board_control_ = std::make_unique<LevelBoardControl>(*board_manager_);
@@ -309,7 +318,7 @@ void Level::create_controls(GameControl& parent) {
   create_select_bonus_control(parent);
   whirl_->attach(board_manager_.get());
   board_presentation_->set_control(board_control_.get());
-  board_manager_->start();
+  if (!in_play) board_manager_->start();
   create_mode_controls(parent);
 }
 
@@ -352,6 +361,11 @@ void Level::update(float dt) {
   }
   if (complete_effect_ && complete_effect_->is_active()) complete_effect_->update(dt);
   update_mode(dt);
+  if (sliding_in_ && !board_control_) {
+    // Unseen, the board is in its place at once.
+    sliding_in_ = false;
+    if (board_manager_) game_->listeners().board_arrived(*board_manager_);
+  }
   if (sliding_in_ && board_control_) {
     move_board(-kSlideInStep);
     if (!slide_in_enabled_ || board_control_->position().x < cell_skin().get_board_position().x) {
@@ -446,7 +460,7 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
 }
 
 std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session) {
-  if (!board_manager_) return nullptr;
+  if (!board_presentation_) return nullptr;
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   // Without the comb's buyer (served meanwhile, or the control gone) the cells show alone.
@@ -479,7 +493,7 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
 
 std::unique_ptr<screens::Screen> Level::cell_tutorial(GameSession& session, const CellIndex& cell,
                                                       const char* text, const char* id) {
-  if (!board_manager_) return nullptr;
+  if (!board_presentation_) return nullptr;
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
   cut_out_cell(veil, *board_manager_, cell_skin(), {cell.x, cell.y});

@@ -122,8 +122,19 @@ class Level : public GameEventsListener, public BoardHost {
   virtual std::unique_ptr<screens::Screen> show_intro(GameSession& session);
   virtual void create_visualizers(FlyFlowersEffectLayer& layer);
 
+  // -- the board in play
+  // Puts the board in play without showing it: makes the board manager, with no animator and no
+  // screen, and starts it, so every step of a move completes at once in the order it was
+  // started. The players without a screen play so; nothing of the view is made. Nothing when
+  // the board plays already.
+  void start_board();
+
   // -- the level on screen
+  // Makes the level's controls and the board's presentation (its animator and screen) over the
+  // board manager, which it makes and starts first when the board is not yet in play.
   void create_controls(GameControl& parent);
+  // The board slides into its place; a board without its control is in place at the next
+  // update.
   void board_arrive();
   void update(float dt);
   void finish(GameControl& parent, std::function<void()> callback, bool failed);
@@ -168,7 +179,7 @@ class Level : public GameEventsListener, public BoardHost {
   Whirl& whirl() { return *whirl_; }
   const CellList& last_comb_cells() const { return last_comb_cells_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
-  // The board's views and effects; made with the board manager.
+  // The board's views and effects; made with the controls, none while the level is unseen.
   BoardPresentation* board_presentation() const { return board_presentation_.get(); }
   bool has_no_bouquets() const { return !bouquets_control_; }
   BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }

@@ -93,19 +93,20 @@ bool ShootFlowersLevel::wants_kind(int kind) const {
   return !counter_->is_kind_complete(kind);
 }
 
-void ShootFlowersLevel::on_cell_shot(BoardManager& /*board*/, CellView& view,
-                                     const boost::shared_ptr<Cell>& cell) {
+void ShootFlowersLevel::on_cell_shot(BoardManager& /*board*/, const boost::shared_ptr<Cell>& cell) {
   const int kind = cell->kind();
   if (!wants_kind(kind)) return;
   math::Point2<int> target{0, 0};
   if (!counter_->get_kind_target(kind, target)) return;
-  ++in_flight_[kind];
-  const math::Point2<int> at = counter_->position();
-  // The view lives on in the flight: it shares the falling item's view.
-  boost::shared_ptr<CellView> shared(boost::shared_ptr<CellView>(), &view);
+  // The flight carries on the falling flower's own picture, found by its cell; a flower no
+  // longer falling flies with a new picture of its cell.
+  boost::shared_ptr<CellView> shared;
   if (board_control() && board_control()->get_arrival_controller())
     for (const auto& flower : board_control()->get_arrival_controller()->flowers())
-      if (flower.view.get() == &view) shared = flower.view;
+      if (flower.cell == cell) shared = flower.view;
+  if (!shared) shared = boost::make_shared<CellView>(cell.get(), &cell_skin());
+  ++in_flight_[kind];
+  const math::Point2<int> at = counter_->position();
   ShootedCellsVisualizer* visualizer = visualizer_.get();
   auto flight = boost::make_shared<GatherShootedFlowerController>(
       shared, cell,

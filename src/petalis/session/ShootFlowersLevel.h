@@ -55,8 +55,7 @@ class ShootFlowersLevel : public BasicLevel {
   void init_board() override {}
   // Only the falling flowers cross the board: it never fills.
   const CellOperationRules& cell_rules() const override { return rules_; }
-  void on_cell_shot(BoardManager& board, CellView& view,
-                    const boost::shared_ptr<Cell>& cell) override;
+  void on_cell_shot(BoardManager& board, const boost::shared_ptr<Cell>& cell) override;
   bool is_goal_reached() override { return counter_ && counter_->is_complete(); }
   bool is_failed() override { return clock_.is_time_over(); }
   bool has_time_limit() const override { return true; }

@@ -9,6 +9,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/GameError.h"
+#include "petalis/board/TurnTriangles.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BuzzControllers.h"
@@ -45,30 +46,18 @@ CellSelector::CellSelector(BoardManager& manager)
   const math::Vector2<int>& spacing = skin_->get_cell_offset();
   const int half_x = (2 * cell.width - spacing.x) / 2;
   const int half_y = (2 * cell.height - spacing.y) / 2;
-  triangles_.reserve(size_t(2 * (width - 1) * (height - 1)));
-  for (int y = 0; y <= height - 2; ++y) {
-    const bool odd = y % 2 != 0;
-    for (int x = 0; x <= width - 2; ++x) {
-      SelectionTriangle t;
-      t.type = CellSkin::kSelectionDown;
-      t.a = {x, y};
-      t.b = {x + 1, y};
-      t.c = odd ? CellIndex(x + 1, y + 1) : CellIndex(x, y + 1);
-      const math::Point2<int> pa = skin_->grid_to_pixel(x, y);
-      t.anchor = {board.x + pa.x + half_x, board.y + pa.y + half_y};
-      triangles_.push_back(t);
-    }
-    for (int x = 0; x <= width - 1; ++x) {
-      if ((!odd && x == 0) || (odd && x == width - 1)) continue;
-      SelectionTriangle t;
-      t.type = CellSkin::kSelectionUp;
-      t.a = {x, y};
-      t.b = odd ? CellIndex(x, y + 1) : CellIndex(x - 1, y + 1);
-      t.c = odd ? CellIndex(x + 1, y + 1) : CellIndex(x, y + 1);
-      const math::Point2<int> pb = skin_->grid_to_pixel(t.b.x, t.b.y);
-      t.anchor = {board.x + pb.x + half_x, board.y + pb.y};
-      triangles_.push_back(t);
-    }
+  for (const TurnTriangle& turn : turn_triangles(width, height)) {
+    SelectionTriangle t;
+    t.type = turn.down ? CellSkin::kSelectionDown : CellSkin::kSelectionUp;
+    t.a = turn.a;
+    t.b = turn.b;
+    t.c = turn.c;
+    // A down triangle's anchor lies below its top-left place's corner, an up triangle's level
+    // with its lower-left place's top.
+    const math::Point2<int> p =
+        skin_->grid_to_pixel(turn.down ? t.a.x : t.b.x, turn.down ? t.a.y : t.b.y);
+    t.anchor = {board.x + p.x + half_x, board.y + p.y + (turn.down ? half_y : 0)};
+    triangles_.push_back(t);
   }
 }
 
@@ -181,10 +170,7 @@ void CellSelector::build_candidates(std::vector<CellList>& out) const {
     }
     return;
   }
-  for (size_t i = 0; i < triangles_.size(); ++i) {
-    CellList cells = triangle_cells(int(i));
-    if (!has_hole_cell(board, cells)) out.push_back(std::move(cells));
-  }
+  out = turn_groups(board);
 }
 
 void CellSelector::draw(Lark::Graphics& g) const {

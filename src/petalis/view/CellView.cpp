@@ -20,10 +20,20 @@
 
 namespace vorna::petalis {
 
-CellView::CellView(Cell* cell, const CellSkin* skin) : cell_(cell), skin_(skin) { refresh_image(); }
+namespace {
+long views_made = 0;
+}  // namespace
+
+long cell_views_made() { return views_made; }
+
+CellView::CellView(Cell* cell, const CellSkin* skin) : cell_(cell), skin_(skin) {
+  ++views_made;
+  refresh_image();
+}
 
 CellView::CellView(Cell* cell, const CellSkin* skin, CellLocks* locks, const CellIndex& place)
     : cell_(cell), skin_(skin), locks_(locks), place_(place) {
+  ++views_made;
   refresh_image();
 }
 

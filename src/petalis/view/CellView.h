@@ -39,6 +39,10 @@ namespace vorna::petalis {
 class CellSkin;
 class ControllerList;
 
+// How many cell views were made in this process (every shown cell, falling flower and flying
+// picture has one): a level played without being shown makes none.
+long cell_views_made();
+
 class CellView {
  public:
   // A view off the grid.

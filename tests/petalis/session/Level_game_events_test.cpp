@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "petalis/board/BoardManager.h"
-#include "petalis/view/CellView.h"
 #include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
@@ -33,7 +32,7 @@ class Recorder : public GameEventsListener {
   }
   void on_cell_removed(BoardManager&, const CellIndex& p) override { note("removed " + at(p)); }
   void on_cell_dead(BoardManager&, const CellIndex& p) override { note("dead " + at(p)); }
-  void on_cell_shot(BoardManager&, CellView&, const boost::shared_ptr<Cell>& cell) override {
+  void on_cell_shot(BoardManager&, const boost::shared_ptr<Cell>& cell) override {
     note("shot " + std::to_string(cell->kind()));
   }
   void on_comb(BoardManager&, const boost::shared_ptr<Comb>&, const CombPlace& place) override {
@@ -99,8 +98,7 @@ TEST_F(GameEvents, EveryEventReachesEveryListenerFrontToBackWithItsArguments) {
   list.combination(manager, {{2, 1}, {1, 1}});
   list.cell_removed(manager, {2, 0});
   list.cell_dead(manager, {1, 1});
-  CellView view(&manager.board().at(0, 0), nullptr);
-  list.cell_shot(manager, view, boost::shared_ptr<Cell>(new Cell(6)));
+  list.cell_shot(manager, boost::shared_ptr<Cell>(new Cell(6)));
   list.comb(manager, boost::shared_ptr<Comb>(), CombPlace{{{2, 0}, {1, 1}}, {}});
   list.butterfly_arrived(manager, {1, 0});
   list.board_arrived(manager);

@@ -101,14 +101,15 @@ constexpr int kMaxWaitFrames = 6000;
 
 class Player {
  public:
-  Player(GameState& game, GameControl& parent, int max_moves)
+  // Without a parent the level is played unseen.
+  Player(GameState& game, GameControl* parent, int max_moves)
       : game_(game), level_(*game.current_level()), parent_(parent), max_moves_(max_moves) {}
 
   LevelBotOutcome play() {
     LevelBotOutcome out = play_kind();
     out.moves = moves_;
     out.seconds = seconds_;
-    if (out.won && !finish()) {
+    if (out.won && parent_ && !finish()) {
       out.won = false;
       out.ending = "the complete effect never ends";
     }
@@ -165,15 +166,17 @@ class Player {
   bool finish() {
     int done = 0;
     level_.finish(
-        parent_, [&done] { ++done; }, false);
+        *parent_, [&done] { ++done; }, false);
     for (int i = 0; i < kMaxWaitFrames && done == 0; ++i) frame();
     return done == 1;
   }
   LevelBotOutcome play_kind() {
     if (dynamic_cast<SurvivalLevel*>(&level_)) return ending("no player for survival");
     if (auto* puzzle = dynamic_cast<PuzzleLevel*>(&level_)) return play_puzzle(*puzzle);
-    if (auto* shoot = dynamic_cast<ShootFlowersLevel*>(&level_)) return play_shooting(*shoot);
-    if (auto* pairs = dynamic_cast<FindPairsLevel*>(&level_)) return play_pairs(*pairs);
+    if (auto* shoot = dynamic_cast<ShootFlowersLevel*>(&level_))
+      return parent_ ? play_shooting(*shoot) : ending("no player for the shooting gallery unseen");
+    if (auto* pairs = dynamic_cast<FindPairsLevel*>(&level_))
+      return parent_ ? play_pairs(*pairs) : ending("no player for the memory game unseen");
     return play_runs(wanted_cells(level_));
   }
 
@@ -290,7 +293,7 @@ class Player {
 
   GameState& game_;
   Level& level_;
-  GameControl& parent_;
+  GameControl* parent_;
   int max_moves_;
   int moves_ = 0;
   float seconds_ = 0;
@@ -304,6 +307,9 @@ bool board_still(Level& level) {
       m.removals_in_progress() != 0 || m.arrivals_in_progress() != 0 ||
       m.rotations_in_progress() != 0)
     return false;
+  // Unseen, the steps of a move are over as it is made, but its runs are searched at the next
+  // update.
+  if (!m.animator() && !level.board_manager()->finder().empty()) return false;
   if (auto* gather = dynamic_cast<GatherFlowersLevel*>(&level)) return gather->gathering().empty();
   return true;
 }
@@ -316,7 +322,14 @@ LevelBotOutcome play_level(GameState& game, GameControl& parent, FlyFlowersEffec
   level.create_controls(parent);
   level.create_visualizers(layer);
   level.board_arrive();
-  return Player(game, parent, max_moves).play();
+  return Player(game, &parent, max_moves).play();
+}
+
+LevelBotOutcome play_level_unseen(GameState& game, int max_moves) {
+  Level& level = *game.current_level();
+  level.start_board();
+  level.board_arrive();
+  return Player(game, nullptr, max_moves).play();
 }
 
 }  // namespace testing_support

@@ -48,5 +48,12 @@ vorna::petalis::CellList choose_turn(vorna::petalis::Level& level);
 
 LevelBotOutcome play_level(vorna::petalis::GameState& game, vorna::petalis::GameControl& parent,
                            vorna::petalis::FlyFlowersEffectLayer& layer, int max_moves);
+// Plays the game's current level, freshly started, without showing it: the board plays with
+// no presentation (every step of a move completes at once) and the level makes no controls.
+// Only what the board alone decides is played: turns on run levels (whose goals count through
+// their controls, so they end "out of moves") and puzzles; the shooting gallery and the memory
+// game, played through their controls, end "no player for ... unseen". A won level is not
+// finished (its complete effect is a control).
+LevelBotOutcome play_level_unseen(vorna::petalis::GameState& game, int max_moves);
 
 }  // namespace testing_support

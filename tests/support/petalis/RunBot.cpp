@@ -8,8 +8,8 @@
 #include "petalis/board/CellRules.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/NoMoreConnectChecker.h"
+#include "petalis/board/TurnTriangles.h"
 #include "petalis/session/Level.h"
-#include "petalis/view/CellSelector.h"
 #include "vorna/Random.h"
 
 namespace testing_support {
@@ -18,10 +18,17 @@ using namespace vorna::petalis;
 
 std::vector<CellList> turnable_groups(Level& level) {
   BoardManager& manager = *level.board_manager();
-  NoMoreConnectChecker& checker = manager.move_checker();
-  checker.has_move(manager);
+  std::vector<CellList> groups;
+  if (manager.screen()) {
+    NoMoreConnectChecker& checker = manager.move_checker();
+    checker.has_move(manager);
+    groups = checker.candidates();
+  } else {
+    // Unseen there is no selection to ask: the board's own triangles are the same groups.
+    groups = turn_groups(level.board());
+  }
   std::vector<CellList> out;
-  for (const CellList& group : checker.candidates()) {
+  for (const CellList& group : groups) {
     if (all_can_rotate(level.cell_rules(), manager.places(), group)) out.push_back(group);
   }
   return out;

@@ -15,7 +15,7 @@ class Level;
 namespace testing_support {
 
 // The groups of the remaining-move check (the board control's triangles or rings, each in
-// turning order) that the rules let turn now.
+// turning order; unseen, the board's triangles) that the rules let turn now.
 std::vector<vorna::petalis::CellList> turnable_groups(vorna::petalis::Level& level);
 // A turn tried on a copy of the board: the group's cells in the order they turn (each flower
 // moves to the next place), the board after the turn and the runs it makes.
