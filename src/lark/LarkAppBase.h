@@ -147,6 +147,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual bool ProcessUnfixed();
   virtual bool DoUpdateFrames();
   virtual void UpdateFrames();
+  // Runs in every update right after its number moves on, before the widgets update: what a demo
+  // records here (settings, files) carries the number of the update that made it.
+  virtual void OnUpdateCounted() {}
   virtual void RunFractionalUpdate(float fraction);
   virtual bool DrawDirtyStuff();
   virtual void Redraw(int);
@@ -631,6 +634,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   int mDemoMouseY = 0;
   bool mDemoLoadingComplete = false;
   int mDemoLength = 0;
+  // Playing back: whether the updates wait for a due record, the clock's reading when they
+  // began to, and how long they may wait before the playback is refused.
+  bool mDemoHeld = false;
+  uint32_t mDemoHeldSince = 0;
+  int mDemoHoldLimitMs = 5000;
   std::list<std::pair<std::string, int>> mDemoMarkerList;
   int mDemoJumpTarget = 0;
   bool mFastForwardToEnd = false;

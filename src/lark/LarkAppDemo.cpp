@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
@@ -401,6 +402,11 @@ void LarkAppBase::ReplayMouse(uint32_t message, int button) {
   int x = mDemoMouseX;
   int y = mDemoMouseY;
   mWidgetManager->MapMousePosition(x, y);
+  // Pointer input puts the pointer in the window, as the live input did.
+  if (!mMouseIn) {
+    mMouseIn = true;
+    ApplyCursor();
+  }
   if (message == platform::WM_MOUSEMOVE) {
     mWidgetManager->MouseMove(x, y);
   } else if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONDBLCLK ||
@@ -486,7 +492,12 @@ void LarkAppBase::StepDemoPlayback() {
         ApplyCursor();
         break;
       case 8:
-        if (mWidgetManager) mWidgetManager->MouseLeftWindow(mDemoMouseX, mDemoMouseY);
+        if (mWidgetManager) {
+          int x = mDemoMouseX;
+          int y = mDemoMouseY;
+          mWidgetManager->MapMousePosition(x, y);
+          mWidgetManager->MouseLeftWindow(x, y);
+        }
         mMouseIn = false;
         ApplyCursor();
         break;
@@ -514,7 +525,20 @@ bool LarkAppBase::DemoAllowsUpdate() {
   if (IsDemoDialogOpen()) return false;
   StepDemoPlayback();
   // A record still due (one that an operation of this update's caller reads) holds the update.
-  if (!mShutdown && IsDemoRecordDue()) return false;
+  if (!mShutdown && IsDemoRecordDue()) {
+    // A record that nothing in this run reads (the run no longer does what the recorded one did
+    // at this update) would hold the updates for ever: after a while the playback is refused.
+    const uint32_t now = platform::millisecond_time();
+    if (!mDemoHeld) {
+      mDemoHeld = true;
+      mDemoHeldSince = now;
+    } else if (int(now - mDemoHeldSince) > mDemoHoldLimitMs) {
+      mDemoHeld = false;
+      AbortDemoPlayback("nothing read it at update " + std::to_string(mUpdateCount));
+    }
+    return false;
+  }
+  mDemoHeld = false;
   // The loading ended at this update in the recorded run: wait for it here too.
   return !(mDemoLoadingComplete && !mLoaderDone && mLoaderStarted);
 }

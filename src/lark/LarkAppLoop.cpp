@@ -226,6 +226,7 @@ bool LarkAppBase::DoUpdateFrames() {
 void LarkAppBase::UpdateFrames() {
   vorna::ProfileScope scope("UpdateFrames()");
   ++mUpdateCount;
+  OnUpdateCounted();
   if (!mMinimized) mWidgetManager->UpdateOnce();
   if (mMusicInterface != nullptr) mMusicInterface->Update();
   if (mSoundManager != nullptr) mSoundManager->Update();

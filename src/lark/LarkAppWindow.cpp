@@ -502,10 +502,13 @@ void LarkAppBase::HandleDeferredTimer(platform::Window* window) {
       OnLinkOpenFailed(mPendingLink);
   }
   if (window == nullptr || window != mMainWindow.get()) return;
+  // While a demo plays, the pointer enters and leaves the window as it did in the recording.
+  if (IsReplaying()) return;
   const bool inside = window->pointer_inside() && window->pointer_x() >= 0 &&
                       window->pointer_y() >= 0 && window->pointer_x() < mDDInterface->mWidth &&
                       window->pointer_y() < mDDInterface->mHeight;
   if (inside == mMouseIn) return;
+  if (mRecording) RecordDemoHeader(false, inside ? 7 : 8);
   if (!inside) {
     int x = window->pointer_x();
     int y = window->pointer_y();

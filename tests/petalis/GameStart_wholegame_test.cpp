@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
 #include "petalis/GamePaths.h"
@@ -35,6 +34,7 @@ namespace {
 using namespace vorna::petalis;
 namespace fs = std::filesystem;
 
+using testing_support::frame_hash;
 using testing_support::top_name;
 
 class WholeGameTest : public testing_support::WholeGameFixture {
@@ -163,15 +163,6 @@ TEST_F(WholeGameTest, AFirstStartWithTheLogosAndTheLoadingScreenReachesTheMenu) 
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
-// A hash of the frame the screens draw into a memory image (so the cursor cannot change it).
-uint64_t frame_hash(App& app) {
-  const std::unique_ptr<Lark::MemoryImage> canvas = testing_support::draw_frame(app);
-  const uint32_t* bits = canvas->GetBits();
-  uint64_t hash = 14695981039346656037ull;
-  for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
-  return hash;
-}
-
 // A session driven through the window's own messages, as a player's input arrives: the name
 // typed at the first start, then a click on the menu's "Play". While recording, the messages are
 // posted when their screen is on top; a replay posts nothing. Both hash the frame every
@@ -222,12 +213,11 @@ class DrivenSession {
   int update_ = 0;
 };
 
-// Off until the map's frames follow the recording: played back, the typed name and the click on
-// "Play" now reach the screens at the same updates (the screens read the window's input
-// themselves and step once an update while a demo runs), and the map shows at the same update
-// with the same first frame; from there its frames drift (the recording's frame at update 200 is
-// the replay's at 120), so something on the map still goes by the clock or by drawn frames.
-TEST_F(WholeGameTest, DISABLED_ARecordedSessionReplaysToTheSameFrames) {
+// Played back, the typed name and the click on "Play" reach the screens at the same updates,
+// and every frame hashed matches: the screens step once an update while a demo runs, the
+// fades that wait for a draw of their own move on with the updates, and the pointer is in the
+// window as it was in the recording.
+TEST_F(WholeGameTest, ARecordedSessionReplaysToTheSameFrames) {
   configure("debug/@show_load_progress", false);
   // A window of the game's own size: the clicks land where the screens are.
   mData.write("user/config_user.cfg.xml", "<root><options full_screen=\"0\"/></root>");

@@ -14,6 +14,7 @@
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/ControlPropertyHolder.h"
+#include "vorna/tindra/gui/DrawPacedSteps.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/gui/TextSpot.h"
@@ -194,7 +195,7 @@ FadeImageControl::~FadeImageControl() = default;
 void FadeImageControl::set_alpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
 
 void FadeImageControl::update(float dt) {
-  if (!drawn_) return;
+  if (!drawn_ && tindra::DrawPacedSteps::follows_draws()) return;
   drawn_ = false;
   alpha_ += speed_ * dt;
   if (alpha_ <= 0.0f) {

@@ -109,7 +109,8 @@ class ListBoxControl : public tindra::ListBox {
   boost::shared_ptr<tindra::ScrollBar> create_scrollbar() override;
 };
 
-// A full-size picture that fades in or out; it advances only in updates after a drawing.
+// A full-size picture that fades in or out; it advances only in updates after a drawing (in
+// every update while a demo records or plays).
 class FadeImageControl : public tindra::Control {
  public:
   FadeImageControl(tindra::Control* parent, const boost::shared_ptr<Lark::Image>& image);

@@ -13,6 +13,7 @@
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/Utilities.h"
 #include "vorna/tindra/gui/BasicStatic.h"
+#include "vorna/tindra/gui/DrawPacedSteps.h"
 
 namespace vorna::petalis {
 namespace {
@@ -115,7 +116,7 @@ void NonModalFaderPushScreenEffect::start() {
 }
 
 void NonModalFaderPushScreenEffect::update(float seconds) {
-  if (alpha_ >= 1.0f || !drawn_) return;
+  if (alpha_ >= 1.0f || (!drawn_ && tindra::DrawPacedSteps::follows_draws())) return;
   drawn_ = false;
   alpha_ = std::min(alpha_ + speed_ * seconds, 1.0f);
   if (control() != nullptr) control()->mark_dirty();
@@ -141,7 +142,7 @@ void AdventureStartLevelPushScreenEffect::start() {
 }
 
 void AdventureStartLevelPushScreenEffect::update(float seconds) {
-  if (fade_ >= 1.0f || !drawn_) return;
+  if (fade_ >= 1.0f || (!drawn_ && tindra::DrawPacedSteps::follows_draws())) return;
   if (control() != nullptr) control()->mark_dirty();
   drawn_ = false;
   zoom_ = std::min(zoom_ + kZoomSpeed * seconds, 1.0f);

@@ -5,7 +5,7 @@
 // them from create_push_effect; each push starts it again from its start state.
 //
 // The cross-fade and the zoom advance only in updates that follow a drawing, so a stalled frame
-// skips nothing.
+// skips nothing (while a demo records or plays, in every update).
 #include <memory>
 
 #include "lark/Rect.h"

@@ -337,8 +337,9 @@ bool App::DoUpdateFrames() {
     state_->frame_rate.restart_frame();
   }
   if (IsDemoStepping()) {
-    // The screens step in UpdateFrames, by the update's length: the same steps at the same
-    // updates when the demo is played back. The clock's reading goes on without them.
+    // The screens step inside the update (OnUpdateCounted), by the update's length: the same
+    // steps at the same updates when the demo is played back, and what they record carries the
+    // number of their update. The clock's reading goes on without them.
     impl_.skip_clock();
   } else {
     Host host(*this);
@@ -347,12 +348,11 @@ bool App::DoUpdateFrames() {
   return LarkAppBase::DoUpdateFrames();
 }
 
-void App::UpdateFrames() {
+void App::OnUpdateCounted() {
   if (IsDemoStepping()) {
     Host host(*this);
     impl_.tick_by(host, static_cast<uint64_t>(std::max(mFrameTime, 1)));
   }
-  LarkAppBase::UpdateFrames();
 }
 
 void App::OnReplayedInput(const platform::Message& message) {

@@ -135,9 +135,9 @@ class App : public Lark::LarkAppBase, public SoundHost {
   // front of the framework's, hover tracking, and a windowed window centred.
   void CreateMainWindow() override;
   // The tick, then the framework's update. While a demo records or plays, the tick moves into
-  // the update (UpdateFrames) and goes by the update's length instead of the clock.
+  // the update (OnUpdateCounted) and goes by the update's length instead of the clock.
   bool DoUpdateFrames() override;
-  void UpdateFrames() override;
+  void OnUpdateCounted() override;
   // A played-back key, character or pointer input joins the queue of the next step.
   void OnReplayedInput(const platform::Message& message) override;
   // The framework's update, then a short sleep while inactive for more than 5 s.

@@ -13,8 +13,6 @@
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
-#include "petalis/screens/TutorialFirstScreen.h"
-#include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/UserScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -30,42 +28,11 @@ using namespace vorna::petalis;
 using testing_support::BoardPlayer;
 using testing_support::Hands;
 using testing_support::Script;
+using testing_support::through_the_first_tutorial;
 using testing_support::top_as;
-using vorna::math::Point2;
 
 GameSession& session() { return *GameSession::current(); }
 GameState* game() { return GameSession::current() ? session().game_state() : nullptr; }
-
-// The anchor of the selection triangle over exactly these cells.
-Point2<int> triangle_at(CellList cells) {
-  const testing_support::TriangleClick click =
-      testing_support::triangle_for(*session().current_level(), cells);
-  return click.triangle ? click.triangle->anchor : Point2<int>{-1, -1};
-}
-
-// The first tutorial, as its balloons ask: the left click on the first triangle, a click on
-// the chain's balloon and on the gather control's, the right click on the second triangle.
-void follow_the_first_tutorial(Script& script) {
-  script.add(
-      "the first tutorial",
-      [asked = -1](App& app) mutable {
-        TutorialFirstScreen* tutorial = top_as<TutorialFirstScreen>(app);
-        if (!tutorial) return asked >= 8;
-        const int mode = tutorial->mode();
-        if (mode == asked) return false;
-        Hands hands(app);
-        switch (mode) {
-          case 2: hands.click(triangle_at({{4, 7}, {5, 7}, {5, 8}})); break;
-          case 3:
-          case 7: hands.click(testing_support::inside_balloon(*tutorial->balloon())); break;
-          case 8: hands.right_click(triangle_at({{0, 6}, {1, 6}, {0, 7}})); break;
-          default: return false;
-        }
-        asked = mode;
-        return false;
-      },
-      6000);
-}
 
 // After a won level its finish effect plays and the screen waits for a key: a key now and then
 // until the map is on top again, the location one level further.
@@ -92,12 +59,6 @@ class WholeGameAdventure : public testing_support::WholeGameFixture {
     if (IsSkipped()) return;
     software_window();
     clock_speed = 10;
-  }
-  static void through_the_first_tutorial(Script& script) {
-    start_a_new_game(script);
-    read_the_story(script);
-    choose_location(script, "fairy_wood");
-    follow_the_first_tutorial(script);
   }
 };
 

@@ -34,6 +34,7 @@
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/TutorialFirstScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/UserScreens.h"
 #include "petalis/session/GameSession.h"
@@ -109,6 +110,18 @@ inline ::testing::AssertionResult frame_matches(vorna::petalis::App& app, const 
     WritePng(std::string(folder) + "/" + name + ".png", app.mWidth, app.mHeight, frame->GetBits());
   return MatchesGoldenPng("wholegame/" + name + ".png", app.mWidth, app.mHeight, frame->GetBits(),
                           tolerance);
+}
+
+// A hash of what the screens draw (see draw_frame). What they draw takes its random numbers
+// from a sequence of the hash's own, so taking it leaves the game's sequence as it was.
+inline uint64_t frame_hash(vorna::petalis::App& app) {
+  vorna::RandomSequence own{1, 0};
+  vorna::ScopedRandomSequence lent(own);
+  const std::unique_ptr<Lark::MemoryImage> canvas = draw_frame(app);
+  const uint32_t* bits = canvas->GetBits();
+  uint64_t hash = 14695981039346656037ull;
+  for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
+  return hash;
 }
 
 // The player's hands: input as the window receives it from the system.
@@ -480,6 +493,46 @@ inline void choose_location(Script& script, const std::string& name) {
       [name](vorna::petalis::App& app) {
         Hands(app).click(*location_on(*top_as<vorna::petalis::GlobalMapScreen>(app), name));
       });
+}
+
+// The anchor of the selection triangle over exactly these cells of the running level.
+inline vorna::math::Point2<int> triangle_at(const vorna::petalis::CellList& cells) {
+  const TriangleClick click =
+      triangle_for(*vorna::petalis::GameSession::current()->current_level(), cells);
+  return click.triangle ? click.triangle->anchor : vorna::math::Point2<int>{-1, -1};
+}
+
+// The first tutorial, as its balloons ask: the left click on the first triangle, a click on
+// the chain's balloon and on the gather control's, the right click on the second triangle.
+inline void follow_the_first_tutorial(Script& script) {
+  script.add(
+      "the first tutorial",
+      [asked = -1](vorna::petalis::App& app) mutable {
+        auto* tutorial = top_as<vorna::petalis::TutorialFirstScreen>(app);
+        if (!tutorial) return asked >= 8;
+        const int mode = tutorial->mode();
+        if (mode == asked) return false;
+        Hands hands(app);
+        switch (mode) {
+          case 2: hands.click(triangle_at({{4, 7}, {5, 7}, {5, 8}})); break;
+          case 3:
+          case 7: hands.click(inside_balloon(*tutorial->balloon())); break;
+          case 8: hands.right_click(triangle_at({{0, 6}, {1, 6}, {0, 7}})); break;
+          default: return false;
+        }
+        asked = mode;
+        return false;
+      },
+      6000);
+}
+
+// A new player from the first start through the first tutorial: the main menu's "Play", the
+// start location's pages, the first location on the map and the tutorial's clicks.
+inline void through_the_first_tutorial(Script& script) {
+  start_a_new_game(script);
+  read_the_story(script);
+  choose_location(script, "fairy_wood");
+  follow_the_first_tutorial(script);
 }
 
 // The test's switch to a level: the location opens and moves on to its level `index` as if
