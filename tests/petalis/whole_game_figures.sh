@@ -3,7 +3,8 @@
 # headless (SDL's dummy drivers, temporary XDG folders, its data set beside it) on a first start,
 # once on the software path and once on the 3-D path (the player's "acceleration" option; on the
 # dummy driver the 3-D path draws through Mesa's surfaceless EGL), left idle on the main menu's
-# name entry (after the logos and the loading), then ended with SIGTERM. For each path it prints
+# name entry (after the logos and the loading), and once more with a known player idle on the
+# main menu itself, then ended with SIGTERM. For each path it prints
 # the time until the program holds its single-instance lock (start-up begun), the peak resident
 # memory, the CPU used per second while idle (every thread of the process, Mesa's too), and the
 # exit status.
@@ -13,6 +14,7 @@
 #
 #   tests/petalis/whole_game_figures.sh [build folder, default build/release] [idle seconds]
 #                                       [seconds before the idle ones: logos and loading]
+#                                       [the same with a known player, whose logos play longer]
 #
 # Measure a Release build: a sanitizer build's figures are several times higher.
 set -euo pipefail
@@ -20,20 +22,52 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 idle=${2:-10}
 warm=${3:-15}
+menu_warm=${4:-40}
 program=$build/petalis
 [ -x "$program" ] || { echo "whole_game_figures: no program $program" >&2; exit 2; }
 [ -f "$build/main.pak" ] || { echo "whole_game_figures: no $build/main.pak" >&2; exit 2; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:intercept_tls_get_addr=0}
 ticks=$(getconf CLK_TCK)
 
-# measure <name> <acceleration 0|1>
+# A known player "Figures", logged in last, in the profiles folder: the program then starts on
+# the main menu itself instead of its first start's name entry. The files as the program writes
+# them: the stream's tag and version, then counts and length-prefixed texts.
+seed_player() {
+  python3 - "$1" <<'PY'
+import os, struct, sys
+profiles = sys.argv[1]
+folder = os.path.join(profiles, "0")
+os.makedirs(folder, exist_ok=True)
+def text(t):
+    b = t.encode()
+    return struct.pack("<I", len(b)) + b
+head = b"vorna::io::Stream" + struct.pack("<I", 2)
+name = "Figures"
+with open(os.path.join(profiles, "users.id"), "wb") as f:
+    f.write(head + struct.pack("<II", 1, 1) + text(name) + text(folder) +
+            text(os.path.join(folder, "user.dat")))
+with open(os.path.join(profiles, "last_logged_user.dat"), "wb") as f:
+    f.write(head + text(name))
+with open(os.path.join(folder, "user.dat"), "wb") as f:
+    f.write(head + struct.pack("<I", 0) + text(name) + text(folder) + bytes([1]) + bytes(8))
+PY
+}
+
+# measure <name> <acceleration 0|1> [menu: a known player, idle on the main menu]
 measure() {
-  local name=$1 acceleration=$2 home
+  local name=$1 acceleration=$2 menu=${3:-} home where
   home=$(mktemp -d)
   # The player's option, where a first start looks for it.
   mkdir -p "$home/data/Kestrova17/Petalis2/config"
   printf '<root><options acceleration="%s"/></root>\n' "$acceleration" \
     >"$home/data/Kestrova17/Petalis2/config/config_user.cfg.xml"
+  where="the first start's name entry"
+  local wait=$warm
+  if [ -n "$menu" ]; then
+    wait=$menu_warm
+    seed_player "$home/data/Kestrova17/Petalis2/profiles"
+    where="the main menu"
+  fi
   (
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$home XDG_RUNTIME_DIR=$home \
       XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
@@ -47,7 +81,7 @@ measure() {
     done
     locked=$(date +%s%N)
     cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-    sleep "$warm"
+    sleep "$wait"
     before=$(cpu)
     sleep "$idle"
     after=$(cpu)
@@ -56,11 +90,11 @@ measure() {
     kill -TERM "$pid"
     status=0
     wait "$pid" || status=$?
-    echo "$name path:"
+    echo "$name path, idle on $where:"
     printf '  start-up until the lock is held: %d ms\n' $(((locked - start) / 1000000))
-    printf '  peak resident memory up to the idle name entry: %d MB\n' $((peak / 1024))
-    awk -v t="$((after - before))" -v hz="$ticks" -v s="$idle" -v n="$threads" \
-      'BEGIN { printf "  CPU while idle on the first start'"'"'s name entry: %.1f%% of one core (%d threads)\n", 100 * t / hz / s, n }'
+    printf '  peak resident memory up to the idle %s: %d MB\n' "$where" $((peak / 1024))
+    awk -v t="$((after - before))" -v hz="$ticks" -v s="$idle" -v n="$threads" -v w="$where" \
+      'BEGIN { printf "  CPU while idle on %s: %.1f%% of one core (%d threads)\n", w, 100 * t / hz / s, n }'
     printf '  status after SIGTERM: %d\n' "$status"
     if [ -s "$home/err.txt" ]; then
       echo "  standard error:"
@@ -72,6 +106,8 @@ measure() {
 
 measure software 0
 measure 3-D 1
+measure software 0 menu
+measure 3-D 1 menu
 
 for bench in bench_game_start:StartUpTo bench_game_screen:GameScreenFrame; do
   program=$build/bench/${bench%%:*}

@@ -66,6 +66,9 @@ void CursorControl::on_draw(Lark::Graphics* g) {
 }
 
 void CursorControl::update(float dt) {
+  // The trail shows something new while it has stars (they move, and the last one must be
+  // erased) or gets new ones; a trail without stars leaves the screen as it is.
+  const bool had_stars = !stars_.empty();
   for (auto it = stars_.begin(); it != stars_.end();) {
     if (step_star(*it, dt))
       ++it;
@@ -80,7 +83,7 @@ void CursorControl::update(float dt) {
     follow_positions();
   else
     positions_.clear();
-  mark_dirty();
+  if (had_stars || !stars_.empty()) mark_dirty();
 }
 
 void CursorControl::reset_trail() {

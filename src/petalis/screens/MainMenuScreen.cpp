@@ -241,6 +241,10 @@ void MainMenuScreen::on_hide() {
 
 void MainMenuScreen::on_calculate() {
   BasicScreen::on_calculate();
+  // Alone on top, every control of the menu marks what it changes, so a still menu draws
+  // nothing new; under a pop-up (whose shade darkens it in every frame) it is redrawn in every
+  // update.
+  set_redrawn_each_update(screen_system().top_screen() != this);
   release_retired_start_screens();
   if (fader_) {
     if (fader_->update(step_)) return;

@@ -33,6 +33,7 @@ struct BasicScreen::Impl {
   ScreenEffect* push_effect = nullptr;
   std::unique_ptr<ScreenEffectControl> effect_control;
   ScreenEffect* pop_effect = nullptr;
+  bool redrawn_each_update = true;
 };
 
 BasicScreen::BasicScreen(ScreenSystem& system, const std::string& skin_path)
@@ -145,9 +146,21 @@ void BasicScreen::detach_shade() {
 void BasicScreen::on_activate() {
   if (is_modal() && impl_->push_effect == nullptr) impl_->shade->set_visible(true);
   Lark::Widget* root = control()->widget();
-  root->mAddFlags = kAllWidgetFlags;
+  root->mAddFlags = active_widget_flags();
   root->mRemoveFlags = 0;
 }
+
+int BasicScreen::active_widget_flags() const {
+  return impl_->redrawn_each_update ? kAllWidgetFlags
+                                    : kAllWidgetFlags & ~Lark::WIDGETFLAGS_MARK_DIRTY;
+}
+
+void BasicScreen::set_redrawn_each_update(bool redrawn) {
+  impl_->redrawn_each_update = redrawn;
+  if (is_active()) control()->widget()->mAddFlags = active_widget_flags();
+}
+
+bool BasicScreen::redrawn_each_update() const { return impl_->redrawn_each_update; }
 
 void BasicScreen::on_deactivate() {
   if (ScreenEffect* effect = impl_->push_effect) {

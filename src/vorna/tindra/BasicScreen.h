@@ -79,6 +79,11 @@ class BasicScreen : public screens::Screen {
   // Off: neither the root control's widget tree nor the shade takes the mouse; on again: both
   // do. (Activation gives the root control every widget flag back.)
   void set_mouse_off(bool off);
+  // While active, the screen is redrawn in every update (the default), or, when off, only where
+  // a control marked itself dirty: for screens whose controls all mark what they change, so that
+  // a still screen draws nothing new.
+  void set_redrawn_each_update(bool redrawn);
+  bool redrawn_each_update() const;
   // Whether the control hosting the running effect is in the widget tree.
   bool effect_control_attached() const;
   StaticFillRect* shade() const;
@@ -88,6 +93,7 @@ class BasicScreen : public screens::Screen {
 
  private:
   void common_setup();
+  int active_widget_flags() const;
   void start_effect(ScreenEffect* effect);
   void end_effect(ScreenEffect* effect);
 

@@ -65,7 +65,9 @@ events::HandleResult ScreenEffectControl::on_process_event(const events::Event&)
 }
 
 void ScreenEffectControl::on_update(float dt) {
-  if (effect_ != nullptr) effect_->update(dt);
+  if (effect_ == nullptr) return;
+  effect_->update(dt);
+  mark_dirty();
 }
 
 void ScreenEffectControl::on_draw(Lark::Graphics* g) {

@@ -95,6 +95,7 @@ void Control_Impl_::Update() {
   if (visibility_effect && visibility_effect->is_running()) {
     VisibilityEffect& effect = *visibility_effect;
     effect.update(dt);
+    owner->mark_dirty();
     if (effect.is_finished()) {
       if (effect.hiding) SetVisible(false);
       effect.showing = false;

@@ -57,6 +57,7 @@ void InactiveScreenDrawer_BlackAndWhite::on_update(float dt) {
       full_above = true;
   }
   if (!modal_above || full_above) {
+    if (grey_) mark_dirty();
     grey_.reset();
     return;
   }
@@ -68,7 +69,11 @@ void InactiveScreenDrawer_BlackAndWhite::on_update(float dt) {
   }
   // A time of 0 or less, or one that is not a number, shows the copy opaque at once.
   const float step = alpha_increase_time_ > 0 ? dt * kOpaque / alpha_increase_time_ : kOpaque;
+  const float before = alpha_;
   alpha_ = std::clamp(alpha_ + (std::isnan(step) ? kOpaque : step), 0.0f, kOpaque);
+  // The copy shows something new while it fades in (a screen that is not redrawn in every
+  // update shows only what its controls mark).
+  if (alpha_ != before) mark_dirty();
 }
 
 void InactiveScreenDrawer_BlackAndWhite::on_draw(Lark::Graphics* g) {

@@ -179,7 +179,11 @@ void ScreenControl::on_cursor_move(int x, int y) {
 }
 
 void ScreenControl::on_update(float dt) {
-  if (impl_->background_animation->has_animation()) impl_->background_animation->update(dt);
+  // A running background changes the screen even when nothing else on it does.
+  if (impl_->background_animation->has_animation()) {
+    impl_->background_animation->update(dt);
+    mark_dirty();
+  }
   if (!impl_->inactive_drawer && impl_->drawer_wanted) {
     if (drawer_maker() && impl_->screen != nullptr) {
       impl_->inactive_drawer = drawer_maker()(impl_->screen);
