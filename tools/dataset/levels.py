@@ -140,8 +140,9 @@ def level_root():
     br.add("l1", mode="clear_weed", board="iced", percent="0.25")
     br.add("l2", mode="gather_flowers", count="25", butterfly="3", board="empties")
     br.add("l3", mode="shoot_flowers", count="15", shoot="2", time="200")
+    # Buyers wait beside the fairy: a game stopped here keeps both.
     br.add("l4", mode="fairy", board="fairy_ring", fairy_type="blue", time="220",
-           flowers_count="6")
+           flowers_count="6", comb_set="first_buyers")
 
     po = location("polyana_06", enable=nxt("polyana_06"), money_prize="80",
                   enable_local_bonus="sota")

@@ -108,6 +108,7 @@ class NewOrContinueGameScreen : public tindra::BasicScreen {
   void on_confirmation(MessageScreen::ButtonType button);
 
   MessageScreen* confirmation() const { return confirmation_.get(); }
+  tindra::StringButton& continue_button() const { return *continue_game_; }
 
  private:
   // Queues the pop and reports the result, once.

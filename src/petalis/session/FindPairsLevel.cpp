@@ -73,7 +73,9 @@ void FindPairsLevel::create_mode_controls(GameControl& parent) {
   if (board_control()) board_control()->set_inactive();
   progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
   parent.add_child(progress_.get());
-  control_parent_ = std::make_unique<tindra::Control>();
+  // The spots' control lies on the level screen, where the player sees and clicks them.
+  control_parent_ = std::make_unique<GameControl>();
+  parent.add_child(control_parent_.get());
   if (board_control()) {
     control_parent_->set_position(board_control()->position());
     control_parent_->set_dimensions(board_control()->size());

@@ -75,6 +75,9 @@ class WholeGameLevelGather : public WholeGameLevel {};
 class WholeGameLevelWeed : public WholeGameLevel {};
 class WholeGameLevelWeb : public WholeGameLevel {};
 class WholeGameLevelFairy : public WholeGameLevel {};
+class WholeGameLevelShoot : public WholeGameLevel {};
+class WholeGameLevelPuzzle : public WholeGameLevel {};
+class WholeGameLevelPairs : public WholeGameLevel {};
 
 TEST_F(WholeGameLevelGather, AGatheringLevelIsWonThroughThePointer) {
   play_level({"gather_flowers", "fairy_wood", 1});
@@ -87,6 +90,15 @@ TEST_F(WholeGameLevelWeb, AWebLevelIsWonThroughThePointer) {
 }
 TEST_F(WholeGameLevelFairy, AFairyLevelIsWonThroughThePointer) {
   play_level({"fairy", "brook", 0});
+}
+// The shortest of each of the other kinds: the first shooting gallery (twelve flowers of one
+// kind), the four-kind puzzle and the memory game of sixteen spots.
+TEST_F(WholeGameLevelShoot, AShootingLevelIsWonByClicksOnTheFallingFlowers) {
+  play_level({"shoot_flowers", "meadow", 0});
+}
+TEST_F(WholeGameLevelPuzzle, APuzzleIsWonThroughThePointer) { play_level({"puzzle", "meadow", 1}); }
+TEST_F(WholeGameLevelPairs, AMemoryGameIsWonByClicksOnItsSpots) {
+  play_level({"find_pairs", "meadow", 3});
 }
 
 // A failed adventure level (the developer key's failure) asks whether to play it again; yes

@@ -197,22 +197,10 @@ class Player {
   LevelBotOutcome play_puzzle(PuzzleLevel& level) {
     if (!settle()) return ending("never still");
     if (level.is_goal_reached()) return won();
-    const std::vector<CellList> groups = turnable_groups(level);
-    std::vector<int> wanted;
-    const std::vector<int>& picture = level.description().puzzle_map.cells;
-    const Board& board = level.board();
-    for (int y = 0; y < board.height(); ++y) {
-      for (int x = 0; x < board.width(); ++x) {
-        const size_t i = size_t(y * board.width() + x);
-        wanted.push_back(board.at(x, y).is_hole() || i >= picture.size() ? -1 : picture[i] - 1);
-      }
-    }
-    const std::optional<std::vector<PuzzleTurn>> plan = placing_turns(board, wanted, groups);
+    const std::optional<std::vector<CellList>> plan = puzzle_turns(level);
     if (!plan) return ending("stuck: no turns reach the picture");
-    for (const PuzzleTurn& turn : *plan) {
+    for (const CellList& cells : *plan) {
       if (moves_ >= max_moves_) return ending("out of moves");
-      CellList cells = groups[turn.group];
-      if (!turn.clockwise) std::reverse(cells.begin(), cells.end());
       level.board_manager()->rotate_cells(cells);
       ++moves_;
       if (!settle()) return ending("never still");
@@ -222,9 +210,8 @@ class Player {
   }
 
   LevelBotOutcome play_shooting(ShootFlowersLevel& level) {
-    ArriveCellForShootController* arrival = level.board_control()->get_arrival_controller();
-    if (!arrival) return ending("stuck: no falling flowers");
-    const vorna::math::Dimensions2<int> cell = level.cell_skin().get_cell_dimensions();
+    if (!level.board_control()->get_arrival_controller())
+      return ending("stuck: no falling flowers");
     // A player aims and clicks about five times a second.
     constexpr int kFramesPerShot = 20;
     for (int f = 0;; ++f) {
@@ -232,18 +219,9 @@ class Player {
       if (level.is_failed()) return ending("failed");
       if (f % kFramesPerShot == 0) {
         if (moves_ >= max_moves_) return ending("out of moves");
-        for (const ArriveCellForShootController::FallingFlower& flower : arrival->flowers()) {
-          if (flower.fall->is_done() || flower.fall->is_leaving()) continue;
-          if (!level.wants_kind(flower.cell->kind())) continue;
-          const Lark::Image* image = flower.view->get_image();
-          const int w = image ? image->GetWidth() : cell.width;
-          const int h = image ? image->GetHeight() : cell.height;
-          const vorna::math::Point2<int> aim{flower.view->get_x() + w / 2,
-                                             flower.view->get_y() + h / 2};
-          if (arrival->find_at(aim) != &flower) continue;
-          level.board_control()->shoot(aim);
+        if (const std::optional<vorna::math::Point2<int>> aim = choose_shot(level)) {
+          level.board_control()->shoot(*aim);
           ++moves_;
-          break;
         }
       }
       // The clock of the level ends it; this only guards a clock that never runs.
@@ -253,14 +231,9 @@ class Player {
   }
 
   LevelBotOutcome play_pairs(FindPairsLevel& level) {
-    auto idle = [&level] {
-      for (const auto& turn : level.control()->turns())
-        if (turn) return false;
-      return level.game().first() == nullptr || level.game().second() == nullptr;
-    };
-    auto wait = [this, &idle] {
+    auto wait = [this, &level] {
       for (int i = 0; i < kMaxWaitFrames; ++i) {
-        if (idle()) return true;
+        if (pairs_ready(level)) return true;
         frame();
       }
       return false;
@@ -268,18 +241,7 @@ class Player {
     if (!settle()) return ending("never still");
     while (!level.is_goal_reached()) {
       if (moves_ >= max_moves_) return ending("out of moves");
-      // A closed spot and its partner, remembered from the start.
-      FindPairsSpot* first = nullptr;
-      FindPairsSpot* second = nullptr;
-      for (const FindPairsSpotPtr& spot : level.grid().spots()) {
-        if (spot->state != FindPairsSpot::kClosed) continue;
-        if (!first) {
-          first = spot.get();
-        } else if (spot->kind == first->kind) {
-          second = spot.get();
-          break;
-        }
-      }
+      const auto [first, second] = choose_pair(level);
       if (!first || !second) return ending("stuck: no closed pair left");
       for (FindPairsSpot* spot : {first, second}) {
         if (!wait()) return ending("never still");
@@ -315,6 +277,65 @@ bool board_still(Level& level) {
 }
 
 CellList choose_turn(Level& level) { return choose_turn(level, wanted_cells(level)); }
+
+std::optional<std::vector<CellList>> puzzle_turns(PuzzleLevel& level) {
+  const std::vector<CellList> groups = turnable_groups(level);
+  std::vector<int> wanted;
+  const std::vector<int>& picture = level.description().puzzle_map.cells;
+  const Board& board = level.board();
+  for (int y = 0; y < board.height(); ++y) {
+    for (int x = 0; x < board.width(); ++x) {
+      const size_t i = size_t(y * board.width() + x);
+      wanted.push_back(board.at(x, y).is_hole() || i >= picture.size() ? -1 : picture[i] - 1);
+    }
+  }
+  const std::optional<std::vector<PuzzleTurn>> plan = placing_turns(board, wanted, groups);
+  if (!plan) return std::nullopt;
+  std::vector<CellList> out;
+  for (const PuzzleTurn& turn : *plan) {
+    CellList cells = groups[turn.group];
+    if (!turn.clockwise) std::reverse(cells.begin(), cells.end());
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+std::optional<vorna::math::Point2<int>> choose_shot(ShootFlowersLevel& level) {
+  ArriveCellForShootController* arrival =
+      level.board_control() ? level.board_control()->get_arrival_controller() : nullptr;
+  if (!arrival) return std::nullopt;
+  const vorna::math::Dimensions2<int> cell = level.cell_skin().get_cell_dimensions();
+  for (const ArriveCellForShootController::FallingFlower& flower : arrival->flowers()) {
+    if (flower.fall->is_done() || flower.fall->is_leaving()) continue;
+    if (!level.wants_kind(flower.cell->kind())) continue;
+    const Lark::Image* image = flower.view->get_image();
+    const int w = image ? image->GetWidth() : cell.width;
+    const int h = image ? image->GetHeight() : cell.height;
+    const vorna::math::Point2<int> aim{flower.view->get_x() + w / 2, flower.view->get_y() + h / 2};
+    if (arrival->find_at(aim) == &flower) return aim;
+  }
+  return std::nullopt;
+}
+
+bool pairs_ready(FindPairsLevel& level) {
+  if (level.control()) {
+    for (const auto& turn : level.control()->turns())
+      if (turn) return false;
+  }
+  return level.game().first() == nullptr || level.game().second() == nullptr;
+}
+
+std::pair<FindPairsSpot*, FindPairsSpot*> choose_pair(FindPairsLevel& level) {
+  FindPairsSpot* first = nullptr;
+  for (const FindPairsSpotPtr& spot : level.grid().spots()) {
+    if (spot->state != FindPairsSpot::kClosed) continue;
+    if (!first)
+      first = spot.get();
+    else if (spot->kind == first->kind)
+      return {first, spot.get()};
+  }
+  return {nullptr, nullptr};
+}
 
 LevelBotOutcome play_level(GameState& game, GameControl& parent, FlyFlowersEffectLayer& layer,
                            int max_moves) {

@@ -6,15 +6,23 @@
 // the cells the goal still wants; puzzles by placing the picture's flowers; the shooting
 // gallery by shooting wanted flowers as they fall; the memory game with a perfect memory.
 // Survival is never won and is not played.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "petalis/board/Cell.h"
+#include "vorna/math/Vector2.h"
 
 namespace vorna::petalis {
+class FindPairsLevel;
 class FlyFlowersEffectLayer;
 class GameControl;
 class GameState;
 class Level;
+class PuzzleLevel;
+class ShootFlowersLevel;
+struct FindPairsSpot;
 }  // namespace vorna::petalis
 
 namespace testing_support {
@@ -45,6 +53,20 @@ bool board_still(vorna::petalis::Level& level);
 // cell's flower moves to the next cell of the list); empty when no group can turn. Ties go to
 // one draw of `vorna::rand`.
 vorna::petalis::CellList choose_turn(vorna::petalis::Level& level);
+// The turns that bring the still board of a puzzle to its picture, each in turning order;
+// nothing when no turns are found.
+std::optional<std::vector<vorna::petalis::CellList>> puzzle_turns(
+    vorna::petalis::PuzzleLevel& level);
+// Where a player clicks to shoot a wanted flower that falls across the board, in the
+// coordinates of the pointer (the falling flowers' own); nothing while no wanted flower can be
+// hit there.
+std::optional<vorna::math::Point2<int>> choose_shot(vorna::petalis::ShootFlowersLevel& level);
+// Whether the memory game takes the next click: no spot is turning and not two are open.
+bool pairs_ready(vorna::petalis::FindPairsLevel& level);
+// The two spots a player with a perfect memory opens next: the first closed spot and its
+// partner; nulls when no closed pair is left.
+std::pair<vorna::petalis::FindPairsSpot*, vorna::petalis::FindPairsSpot*> choose_pair(
+    vorna::petalis::FindPairsLevel& level);
 
 LevelBotOutcome play_level(vorna::petalis::GameState& game, vorna::petalis::GameControl& parent,
                            vorna::petalis::FlyFlowersEffectLayer& layer, int max_moves);

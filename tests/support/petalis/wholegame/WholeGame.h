@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -26,8 +27,11 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
+#include "petalis/board/BoardManager.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/findpairs/FindPairsControl.h"
+#include "petalis/findpairs/FindPairsGame.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/MapControls.h"
 #include "petalis/map/StartLocationScreen.h"
@@ -37,9 +41,12 @@
 #include "petalis/screens/TutorialFirstScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/UserScreens.h"
+#include "petalis/session/FindPairsLevel.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PuzzleLevel.h"
+#include "petalis/session/ShootFlowersLevel.h"
 #include "petalis/session/User.h"
 #include "petalis/view/CellSelector.h"
 #include "platform/Window.h"
@@ -253,21 +260,25 @@ inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level)
   return best;
 }
 
-// Plays the running level of a run kind (gathering, clearing, the fairy) through the pointer:
-// each time the board is still, the bot picks its turn and the player's hands move over that
-// triangle and click. Call once per update; answers whether the level has ended.
+// Plays the running level through the pointer, as a player does, with the logic bots' choices:
+// a run kind (gathering, clearing, the fairy) and the puzzle turn a group each time the board is
+// still (the pointer moves over the group's triangle and clicks, left or right for the way
+// round); the shooting gallery clicks on a wanted flower as it falls, a few times a second; the
+// memory game clicks on a closed spot and then on its partner, each once the game takes a
+// click. Call once per update; answers whether the level has ended.
 class BoardPlayer {
  public:
   using Chooser = std::function<vorna::petalis::CellList(vorna::petalis::Level&)>;
-  // At most `max_moves` turns; then, or when no move can be made, `ending` says why. The bot's
-  // choice is `choose_turn` unless another is given.
+  // At most `max_moves` turns, shots or spots opened; then, or when no move can be made,
+  // `ending` says why. The bot's turn on a run level is `choose_turn` unless another is given.
   explicit BoardPlayer(int max_moves = 400, Chooser chooser = {})
       : max_moves_(max_moves), chooser_(std::move(chooser)) {}
 
   bool operator()(vorna::petalis::App& app) {
-    vorna::petalis::GameSession* session = vorna::petalis::GameSession::current();
-    vorna::petalis::GameScreen* screen = session ? session->game_screen() : nullptr;
-    vorna::petalis::Level* level = session ? session->current_level() : nullptr;
+    using namespace vorna::petalis;
+    GameSession* session = GameSession::current();
+    GameScreen* screen = session ? session->game_screen() : nullptr;
+    Level* level = session ? session->current_level() : nullptr;
     if (screen && (screen->won() || (level && level->is_goal_reached()))) {
       ending = "won";
       return true;
@@ -279,45 +290,149 @@ class BoardPlayer {
     if (!screen || !level || !level->board_manager() || !level->board_control()) return false;
     // Only the level's own screen takes the clicks; pop-ups over it are answered, a few updates
     // apart (a balloon takes its click once it shows).
-    if (!top_as<vorna::petalis::GameScreen>(app)) {
+    if (!top_as<GameScreen>(app)) {
       if (++waiting_ % 20 == 0) answer_pop_up(app);
       return false;
     }
-    // A click waits for the board to come to rest after the previous one.
-    if (!board_still(*level) || ++calm_ < 3) return false;
-    calm_ = 0;
-    if (moves >= max_moves_) {
-      ending = "out of moves";
-      return true;
-    }
-    // Ties are broken by a sequence of the bot's own, started from the board it sees: the game's
-    // sequence is left to the game, and a board played again gets the same turn.
-    vorna::RandomSequence own{board_seed(level->board()), 0};
-    vorna::ScopedRandomSequence lent(own);
-    const vorna::petalis::CellList turn = chooser_ ? chooser_(*level) : choose_turn(*level);
-    const TriangleClick click = triangle_for(*level, turn);
-    if (!click.triangle) {
-      ending = turn.empty() ? "stuck: no group can turn" : "no triangle for the turn";
-      return true;
-    }
-    Hands hands(app);
-    if (std::getenv("VORNA_TRACE_SCRIPT"))
-      std::fprintf(stderr, "move %d: (%d,%d) (%d,%d) (%d,%d) %s at %d,%d; selected %d\n", moves,
-                   turn[0].x, turn[0].y, turn[1].x, turn[1].y, turn[2].x, turn[2].y,
-                   click.left ? "left" : "right", click.triangle->anchor.x,
-                   click.triangle->anchor.y, level->board_control()->get_selector()->current());
-    if (click.left)
-      hands.click(click.triangle->anchor);
-    else
-      hands.right_click(click.triangle->anchor);
-    ++moves;
-    return false;
+    // The board comes in once the screen has zoomed into the level; clicks before that land on
+    // the zoom.
+    if (!level->board_control()->visible() || level->board_sliding_in()) return false;
+    if (auto* shooting = dynamic_cast<ShootFlowersLevel*>(level)) return shoot(app, *shooting);
+    // A click reaches the game with the next messages the loop takes, which may be several
+    // updates later: the next one waits until the game has taken it.
+    if (unseen_ && !click_seen(*level)) return false;
+    unseen_ = false;
+    if (auto* pairs = dynamic_cast<FindPairsLevel*>(level)) return open_spot(app, *pairs);
+    return turn(app, *level);
   }
 
   int moves = 0;
   std::string ending;
 
  private:
+  bool out_of_moves() {
+    if (moves < max_moves_) return false;
+    ending = "out of moves";
+    return true;
+  }
+
+  // Whether the game has taken the last click: the board turns or has turned, or the spot opens.
+  // A click the game has not taken within a while is made again.
+  bool click_seen(vorna::petalis::Level& level) {
+    bool seen = false;
+    if (auto* pairs = dynamic_cast<vorna::petalis::FindPairsLevel*>(&level)) {
+      const int index = pairs->grid().index_of(clicked_spot_);
+      const auto& turns = pairs->control()->turns();
+      seen = clicked_spot_->state != vorna::petalis::FindPairsSpot::kClosed ||
+             (index >= 0 && size_t(index) < turns.size() && turns[size_t(index)]);
+    } else {
+      seen = level.board_manager()->rotations_in_progress() != 0 ||
+             board_seed(level.board()) != clicked_board_;
+    }
+    if (seen) {
+      ++moves;
+      return true;
+    }
+    if (++unseen_updates_ < kClickPatience) return false;
+    // Lost (or refused): the same turn or spot again, and it counts, so that a refused turn
+    // does not go on for ever.
+    ++moves;
+    if (clicked_spot_)
+      spots_.insert(spots_.begin(), clicked_spot_);
+    else if (planned_ > 0)
+      --planned_;
+    return true;
+  }
+
+  // A turn each time the board has come to rest.
+  bool turn(vorna::petalis::App& app, vorna::petalis::Level& level) {
+    if (!board_still(level) || ++calm_ < 3) return false;
+    calm_ = 0;
+    if (out_of_moves()) return true;
+    vorna::petalis::CellList cells;
+    if (auto* puzzle = dynamic_cast<vorna::petalis::PuzzleLevel*>(&level)) {
+      // The puzzle's turns are planned once, from the board it starts with.
+      if (!plan_) plan_ = puzzle_turns(*puzzle).value_or(std::vector<vorna::petalis::CellList>{});
+      if (planned_ >= plan_->size()) {
+        ending = plan_->empty() ? "stuck: no turns reach the picture"
+                                : "stuck: the picture is not reached after the planned turns";
+        return true;
+      }
+      cells = (*plan_)[planned_++];
+    } else {
+      // Ties are broken by a sequence of the bot's own, started from the board it sees: the
+      // game's sequence is left to the game, and a board played again gets the same turn.
+      vorna::RandomSequence own{board_seed(level.board()), 0};
+      vorna::ScopedRandomSequence lent(own);
+      cells = chooser_ ? chooser_(level) : choose_turn(level);
+    }
+    const TriangleClick click = triangle_for(level, cells);
+    if (!click.triangle) {
+      ending = cells.empty() ? "stuck: no group can turn" : "no triangle for the turn";
+      return true;
+    }
+    Hands hands(app);
+    if (std::getenv("VORNA_TRACE_SCRIPT"))
+      std::fprintf(stderr, "move %d: (%d,%d) (%d,%d) (%d,%d) %s at %d,%d\n", moves, cells[0].x,
+                   cells[0].y, cells[1].x, cells[1].y, cells[2].x, cells[2].y,
+                   click.left ? "left" : "right", click.triangle->anchor.x,
+                   click.triangle->anchor.y);
+    if (click.left)
+      hands.click(click.triangle->anchor);
+    else
+      hands.right_click(click.triangle->anchor);
+    await_click(board_seed(level.board()), nullptr);
+    return false;
+  }
+
+  // A shot every few updates, at a wanted flower the pointer can hit (the falling flowers lie
+  // in the pointer's coordinates). A shot that misses costs nothing but time.
+  bool shoot(vorna::petalis::App& app, vorna::petalis::ShootFlowersLevel& level) {
+    if (++calm_ < kUpdatesPerShot) return false;
+    calm_ = 0;
+    if (out_of_moves()) return true;
+    if (const std::optional<vorna::math::Point2<int>> aim = choose_shot(level)) {
+      Hands(app).click(*aim);
+      ++moves;
+    }
+    return false;
+  }
+
+  // The memory game: a closed spot, then its partner, each clicked once the game takes a click.
+  bool open_spot(vorna::petalis::App& app, vorna::petalis::FindPairsLevel& level) {
+    vorna::petalis::FindPairsControl* control = level.control();
+    if (!control || !pairs_ready(level) || ++calm_ < 3) return false;
+    calm_ = 0;
+    if (spots_.empty()) {
+      if (out_of_moves()) return true;
+      const auto pair = choose_pair(level);
+      if (!pair.first) {
+        ending = "stuck: no closed pair left";
+        return true;
+      }
+      spots_ = {pair.first, pair.second};
+    }
+    vorna::petalis::FindPairsSpot* spot = spots_.front();
+    spots_.erase(spots_.begin());
+    const int index = level.grid().index_of(spot);
+    const int width = level.grid().width();
+    const vorna::math::Point2<int> at =
+        level.find_pairs_skin().position(index % width, index / width);
+    const vorna::math::Point2<int> origin = control->absolute_position();
+    const vorna::math::Dimensions2<int> size = level.find_pairs_skin().cell_size();
+    Hands(app).click(vorna::math::Point2<int>{origin.x + at.x + size.width / 2,
+                                              origin.y + at.y + size.height / 2});
+    await_click(0, spot);
+    return false;
+  }
+
+  void await_click(uint32_t board, vorna::petalis::FindPairsSpot* spot) {
+    unseen_ = true;
+    unseen_updates_ = 0;
+    clicked_board_ = board;
+    clicked_spot_ = spot;
+  }
+
   static uint32_t board_seed(const vorna::petalis::Board& board) {
     uint32_t seed = 2166136261u;
     for (int y = 0; y < board.height(); ++y) {
@@ -331,10 +446,23 @@ class BoardPlayer {
     return seed;
   }
 
+  // A player aims and clicks about five times a second.
+  static constexpr int kUpdatesPerShot = 20;
+  // Updates a click may take to reach the game before it is taken as lost.
+  static constexpr int kClickPatience = 300;
+
   int max_moves_;
   Chooser chooser_;
   int calm_ = 0;
   int waiting_ = 0;
+  bool unseen_ = false;
+  int unseen_updates_ = 0;
+  uint32_t clicked_board_ = 0;
+  vorna::petalis::FindPairsSpot* clicked_spot_ = nullptr;
+  std::optional<std::vector<vorna::petalis::CellList>> plan_;
+  size_t planned_ = 0;
+  // The memory game's spots still to click, the next one first.
+  std::vector<vorna::petalis::FindPairsSpot*> spots_;
 };
 
 // A player's session as a list of steps. After every update the current step runs; it answers
