@@ -1,6 +1,7 @@
 # vorna_test_cost(<out> <entry> <fallback>): the CTest COST of a test entry, from the figures in
 # tests/test_costs.txt ("<entry> <seconds>" per line, # starts a comment): the seconds an entry
-# took there, or <fallback> for an entry the file does not list.
+# took there; else those of the first line whose name ends in * and begins the entry's name (a
+# family of slow entries, new ones included); else <fallback>.
 #
 # CTest starts the entries of a parallel run in the order of their cost, highest first, and
 # takes the cost from its own timings of earlier runs in the same build folder when it has them.
@@ -12,7 +13,9 @@ function(vorna_test_cost out entry fallback)
     file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/test_costs.txt" lines)
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "#.*" "" line "${line}")
-      if(line MATCHES "^[ \t]*([^ \t]+)[ \t]+([0-9.]+)[ \t]*$")
+      if(line MATCHES "^[ \t]*([^ \t*]+)\\*[ \t]+([0-9.]+)[ \t]*$")
+        set_property(GLOBAL APPEND PROPERTY VORNA_TEST_COST_PREFIXES "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
+      elseif(line MATCHES "^[ \t]*([^ \t]+)[ \t]+([0-9.]+)[ \t]*$")
         set_property(GLOBAL PROPERTY "VORNA_TEST_COST_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
       endif()
     endforeach()
@@ -22,6 +25,16 @@ function(vorna_test_cost out entry fallback)
   set(cost "${fallback}")
   if(listed)
     get_property(cost GLOBAL PROPERTY "VORNA_TEST_COST_${entry}")
+  else()
+    get_property(prefixes GLOBAL PROPERTY VORNA_TEST_COST_PREFIXES)
+    foreach(prefix IN LISTS prefixes)
+      string(REGEX MATCH "^(.*)=([0-9.]+)$" pair "${prefix}")
+      string(FIND "${entry}" "${CMAKE_MATCH_1}" at)
+      if(at EQUAL 0)
+        set(cost "${CMAKE_MATCH_2}")
+        break()
+      endif()
+    endforeach()
   endif()
   set(${out} "${cost}" PARENT_SCOPE)
 endfunction()
