@@ -44,6 +44,55 @@ if(VORNA_LLD)
   endif()
 endif()
 
+# Unity builds: each library and test program is compiled from batches of its sources, one
+# translation unit per batch, so the standard library, Boost and GoogleTest headers are parsed
+# once per batch instead of once per file. A full build takes about half the time; a rebuild
+# after editing one file compiles its whole batch, so it is meant for CI and full builds
+# (scripts/test.sh turns it on through VORNA_UNITY). File-local names must therefore be unique
+# within a library or test program. Files with compile settings of their own are built alone.
+option(VORNA_UNITY "Compile libraries and test programs in batches of sources (unity build)" OFF)
+set(VORNA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+# The game's own libraries still hold file-local names that several of their sources define
+# alike (kVersion, app_of, kArrivalSeconds, ...): they are built file by file until those are
+# made unique. Their test programs are built in batches like the others.
+set(VORNA_UNITY_LIBRARIES platform vorna_core vorna_data lark tindra CACHE STRING
+  "The libraries a unity build compiles in batches")
+
+# vorna_unity(<targets...>): builds the targets in batches when VORNA_UNITY is on. GCC warns
+# when a class of an included file holds a type of a file-local namespace, which is meant for
+# headers: in a batch every source is an included file, so the warning is left to the build
+# without batches.
+# A source that depends on what precedes it in its translation unit is always built alone: one
+# that defines a macro before its first include (to change what a system header declares), or
+# one that compiles its functions for another processor (a target pragma around its code and
+# the headers it includes for that).
+function(vorna_unity)
+  if(VORNA_UNITY)
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH})
+    foreach(target IN LISTS ARGN)
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(folder ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+        if(NOT source MATCHES "\\.cpp$")
+          continue()
+        endif()
+        file(STRINGS ${source} lines REGEX "^#[ \t]*(define|include|pragma)")
+        list(GET lines 0 first)
+        if(first MATCHES "^#[ \t]*define" OR lines MATCHES "#[ \t]*pragma[ \t]+(GCC|clang)[^;]*target")
+          set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endforeach()
+    endif()
+  endif()
+endfunction()
+
 find_package(Threads REQUIRED)
 target_link_libraries(vorna_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 
@@ -83,6 +132,9 @@ function(vorna_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC vorna_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(name IN_LIST VORNA_UNITY_LIBRARIES)
+      vorna_unity(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE vorna_options ${ARG_DEPS})

@@ -8,7 +8,9 @@
 if(NOT EXISTS "${vorna_suites_program}")
   # Not built: one entry that fails and says so, rather than silently no tests.
   add_test("${vorna_suites_prefix}.NOT_BUILT" "${vorna_suites_program}")
-elseif(NOT EXISTS "${vorna_suites_listing}" OR "${vorna_suites_program}" IS_NEWER_THAN "${vorna_suites_listing}")
+elseif(NOT EXISTS "${vorna_suites_listing}" OR "${vorna_suites_program}" IS_NEWER_THAN "${vorna_suites_listing}"
+       OR "${CMAKE_CURRENT_LIST_DIR}/../tests/test_costs.txt" IS_NEWER_THAN "${vorna_suites_listing}")
+  include("${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake")
   foreach(entry IN LISTS vorna_suites_environment)
     if(entry MATCHES "^([^=]+)=(.*)$")
       set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
@@ -39,19 +41,23 @@ elseif(NOT EXISTS "${vorna_suites_listing}" OR "${vorna_suites_program}" IS_NEWE
     endif()
   endforeach()
 
-  # Until CTest has timed a run, the suites with the most tests start first (COST).
+  # Until CTest has timed a run, the longest suites start first (COST): the seconds
+  # tests/test_costs.txt gives, or a tenth of a second per test for a suite it does not list.
   set(text "# Written by cmake/TestSuitesAdd.cmake from ${vorna_suites_program} --gtest_list_tests\n")
   foreach(suite IN LISTS suites)
     if(count_${suite} EQUAL 0)
       continue()
     endif()
+    math(EXPR whole "${count_${suite}} / 10")
+    math(EXPR tenths "${count_${suite}} % 10")
+    vorna_test_cost(cost "${vorna_suites_prefix}.${suite}" "${whole}.${tenths}")
     string(APPEND text
       "add_test([==[${vorna_suites_prefix}.${suite}]==] [==[${vorna_suites_program}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${vorna_suites_prefix}.${suite}]==] PROPERTIES"
       " WORKING_DIRECTORY [==[${vorna_suites_workdir}]==]"
       " ENVIRONMENT [==[${vorna_suites_environment}]==]"
       " LABELS [==[${vorna_suites_prefix}]==]"
-      " COST ${count_${suite}})  # tests: ${count_${suite}}\n")
+      " COST ${cost})  # tests: ${count_${suite}}\n")
   endforeach()
   file(WRITE "${vorna_suites_listing}" "${text}")
 endif()

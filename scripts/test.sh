@@ -20,8 +20,11 @@ step() {
 step setup "$root/scripts/setup.sh"
 step format "$root/scripts/check-format.sh"
 build="$root/build/test"
+# VORNA_UNITY=ON compiles the libraries and test programs in batches of sources: about half the
+# build time from scratch, but a rebuild after editing one file compiles its whole batch. CI
+# builds from scratch and sets it (.ci/run); a developer's tree stays without batches by default.
 step configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON >/dev/null
+  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON -DVORNA_UNITY="${VORNA_UNITY:-OFF}" >/dev/null
 tidy_log=$(mktemp)
 trap 'rm -f "$tidy_log"' EXIT
 step tidy "$root/scripts/check-tidy.sh" "$build" >"$tidy_log" 2>&1 &

@@ -65,6 +65,26 @@ class Headers:
         return sorted(seen)
 
 
+UNITY_SOURCE = re.compile(r'/Unity/unity_[0-9]+_(cxx|c)\.(cxx|c)$')
+UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.MULTILINE)
+
+
+def unity_expanded(entries):
+    """Replaces each batch of a unity build (a generated file that includes several sources) by
+    one entry per source it includes, compiled with the batch's command. Other entries stay."""
+    result = []
+    for e in entries:
+        batch = os.path.join(e['directory'], e['file'])
+        if not UNITY_SOURCE.search(e['file']) or not os.path.isfile(batch):
+            result.append(e)
+            continue
+        args = e['arguments'] if 'arguments' in e else shlex.split(e['command'])
+        for source in UNITY_INCLUDE.findall(read(batch).decode('utf-8', 'replace')):
+            result.append({'directory': e['directory'], 'file': source, 'unity': True,
+                           'arguments': [source if a in (e['file'], batch) else a for a in args]})
+    return result
+
+
 def main():
     root, build, jobs = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2]), int(sys.argv[3])
     src = os.path.join(root, 'src') + os.sep
@@ -84,8 +104,18 @@ def main():
             text = text.replace(mark, path)
         return text
 
-    entries = json.load(open(os.path.join(build, 'compile_commands.json')))
+    entries = unity_expanded(json.load(open(os.path.join(build, 'compile_commands.json'))))
     entries = [e for e in entries if os.path.realpath(os.path.join(e['directory'], e['file'])).startswith(src)]
+    # clang-tidy looks each file up in a compile database: the build's own, or, in a unity
+    # build, one written beside it that names every source with its batch's command.
+    database = build
+    if any(e.get('unity') for e in entries):
+        database = os.path.join(build, 'tidy-database')
+        os.makedirs(database, exist_ok=True)
+        tmp = os.path.join(database, 'compile_commands.json.%d.tmp' % os.getpid())
+        with open(tmp, 'w') as f:
+            json.dump([{k: v for k, v in e.items() if k != 'unity'} for e in entries], f, indent=1)
+        os.replace(tmp, os.path.join(database, 'compile_commands.json'))
 
     tool = hashlib.sha256()
     tool.update(subprocess.run(['clang-tidy', '--version'], capture_output=True, check=True).stdout)
@@ -103,7 +133,9 @@ def main():
         search = [os.path.normpath(os.path.join(e['directory'], a[2:])) for a in args
                   if a.startswith('-I') and len(a) > 2]
         h = hashlib.sha256(tool.digest())
-        h.update(portable(' '.join(args).encode() + b'\0' + path.encode()) + b'\0' + read(path))
+        # The object file's name is left out: a unity build names it after the batch.
+        flags = [a for i, a in enumerate(args) if a != '-o' and (i == 0 or args[i - 1] != '-o')]
+        h.update(portable(' '.join(flags).encode() + b'\0' + path.encode()) + b'\0' + read(path))
         for inc in headers.closure(path, search):
             h.update(portable(inc.encode()) + b'\0' + read(inc))
         return path, h.hexdigest()
@@ -114,7 +146,7 @@ def main():
             text = local(read(log))
             os.utime(log)
             return text, int(text.split(b'\n', 1)[0]), False
-        run = subprocess.run(['clang-tidy', '-p', build, '-quiet', '-extra-arg=-w', path],
+        run = subprocess.run(['clang-tidy', '-p', database, '-quiet', '-extra-arg=-w', path],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         text = b'%d\n' % run.returncode + run.stdout
         # A run that ended without reporting anything (a crash, a signal) is not kept.

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char kCountTypeName[] = "long";
 
-void fail_with(IStream& stream, const char* text) {
+void fail_shared_with(IStream& stream, const char* text) {
   channel::io_error().line() << text << std::endl;
   TextualErrorInfo info(text);
   stream.add_state(Stream::fail, &info);
@@ -61,7 +61,7 @@ Ptr<Object> read_ptr(IStream& stream) {
     // object read before, the record would be its second owner.
     refs->destroy();
     stream.registry().register_object(block.key, nullptr, &factory.block_type());
-    if (object) fail_with(stream, "Shared object has a second count record.");
+    if (object) fail_shared_with(stream, "Shared object has a second count record.");
     return owner;
   }
   if (refs) {
@@ -70,7 +70,7 @@ Ptr<Object> read_ptr(IStream& stream) {
       return owner;
     }
     if (read.created) owner.reset(object);
-    fail_with(stream, "Count record belongs to another object.");
+    fail_shared_with(stream, "Count record belongs to another object.");
     return Ptr<Object>();
   }
   if (!object) return owner;
@@ -80,11 +80,13 @@ Ptr<Object> read_ptr(IStream& stream) {
     owner.reset(object);
     return owner;
   }
-  fail_with(stream, "Shared object read without its count record.");
+  fail_shared_with(stream, "Shared object read without its count record.");
   return owner;
 }
 
-void fail_unexpected_class(IStream& stream) { fail_with(stream, "Object of an unexpected class."); }
+void fail_unexpected_class(IStream& stream) {
+  fail_shared_with(stream, "Object of an unexpected class.");
+}
 
 namespace stream {
 

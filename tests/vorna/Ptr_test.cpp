@@ -346,22 +346,22 @@ TEST(PtrReentryTest, ObjectDestructorSeesItsOwnerAlreadyEmpty) {
   owner_slot = nullptr;
 }
 
-struct Node {
-  explicit Node(Log& log, int id) : log(&log), id(id) {}
-  ~Node() { log->push_back("delete " + std::to_string(id)); }
+struct ChainNode {
+  explicit ChainNode(Log& log, int id) : log(&log), id(id) {}
+  ~ChainNode() { log->push_back("delete " + std::to_string(id)); }
   Log* log;
   int id;
-  Ptr<Node> next;
+  Ptr<ChainNode> next;
 };
 
 TEST_F(PtrTest, AChainIsReleasedLinkByLink) {
-  Ptr<Node> head(new Node(log, 0));
-  Node* tail = head.get();
+  Ptr<ChainNode> head(new ChainNode(log, 0));
+  ChainNode* tail = head.get();
   for (int i = 1; i < 4; ++i) {
-    tail->next.reset(new Node(log, i));
+    tail->next.reset(new ChainNode(log, i));
     tail = tail->next.get();
   }
-  Ptr<Node> middle = head->next->next;
+  Ptr<ChainNode> middle = head->next->next;
   head.reset();
   EXPECT_EQ(log, (Log{"delete 0", "delete 1"}));
   middle.reset();

@@ -25,8 +25,8 @@ using vorna::Ptr;
 using vorna::io::Failure;
 using vorna::io::Stream;
 
-constexpr int kMask = Stream::kSavedDataMask;
-const std::string kLeaf = Leaf::kTypeName;
+constexpr int kSharedMask = Stream::kSavedDataMask;
+const std::string kSharedLeaf = Leaf::kTypeName;
 
 // A stored class that counts its live objects.
 struct Counted : vorna::io::Object {
@@ -44,7 +44,11 @@ vorna::Factory<Counted> counted_factory;
 // The record of a pointer's object followed by its count block: the first occurrence.
 Bytes full_ptr(uint32_t object_key, uint32_t block_key, const Bytes& body, bool new_long = true) {
   Bytes b;
-  b.head(object_key).new_factory(kLeaf).i32(int64_t(body.size())).append(body).head(block_key);
+  b.head(object_key)
+      .new_factory(kSharedLeaf)
+      .i32(int64_t(body.size()))
+      .append(body)
+      .head(block_key);
   if (new_long)
     b.new_factory("long");
   else
@@ -64,7 +68,7 @@ TEST(PtrStreams, APairOfPointersIsOneObjectOneRecordAndTwoReferences) {
   EXPECT_EQ(out.bytes(), stream_test::read_golden("ptr_pair.bin"));
   EXPECT_EQ(a.get_refs()->use_count, 2) << "the count is restored after writing 0";
 
-  MemoryIn in(expected, kMask);
+  MemoryIn in(expected, kSharedMask);
   in.stream.read_header();
   Ptr<Leaf> x, y;
   in.stream >> x >> y;
@@ -84,7 +88,7 @@ TEST(PtrStreams, ANullPointerIsTwoNullHeads) {
   EXPECT_EQ(out.bytes(), Bytes().header().head(0).head(0).str());
   EXPECT_EQ(out.bytes(), stream_test::read_golden("null_ptr.bin"));
 
-  MemoryIn in(out.bytes(), kMask);
+  MemoryIn in(out.bytes(), kSharedMask);
   in.stream.read_header();
   Ptr<Leaf> back(new Leaf);
   in.stream >> back;
@@ -116,7 +120,7 @@ TEST(PtrStreams, ADamagedStoredCountIsNotTaken) {
                                   .head(2)
                                   .head(3)
                                   .str();
-    MemoryIn in(bytes, kMask);
+    MemoryIn in(bytes, kSharedMask);
     Ptr<Counted> a, b;
     in.stream >> a >> b;
     ASSERT_NE(a.get(), nullptr) << stored;
@@ -150,7 +154,7 @@ TEST(PtrStreams, ATreeWithSharedObjectsKeepsItsSharing) {
   out.stream << root;
   EXPECT_EQ(out.bytes(), stream_test::read_golden("tree.bin"));
 
-  MemoryIn in(stream_test::read_golden("tree.bin"), kMask);
+  MemoryIn in(stream_test::read_golden("tree.bin"), kSharedMask);
   in.stream.read_header();
   Ptr<Node> back;
   in.stream >> back;
@@ -192,7 +196,7 @@ TEST(PtrStreams, AnObjectAndItsCountRecordMustBelongTogether) {
       {"a count block of the wrong size",
        Bytes()
            .head(2)
-           .new_factory(kLeaf)
+           .new_factory(kSharedLeaf)
            .i32(8)
            .append(leaf_body)
            .head(3)
@@ -204,7 +208,7 @@ TEST(PtrStreams, AnObjectAndItsCountRecordMustBelongTogether) {
        "Invalid block size (8)."},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes, kMask);
+    MemoryIn in(c.bytes, kSharedMask);
     Ptr<Leaf> first, second;
     const std::string message = failure_of([&] { in.stream >> first >> second; });
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << message;
@@ -219,7 +223,7 @@ TEST(PtrStreams, APointerThatRefersToAnObjectStillLoadingFails) {
   body.i32(1).i32(0).text("loop").i32(1).head(2).head(3).new_factory("long").i32(4).i32(0);
   const std::string bytes =
       Bytes().head(2).new_factory(Node::kTypeName).i32(int64_t(body.size())).append(body).str();
-  MemoryIn in(bytes, kMask);
+  MemoryIn in(bytes, kSharedMask);
   Ptr<Node> node;
   const std::string message = failure_of([&] { in.stream >> node; });
   EXPECT_EQ(message.rfind("Shared object has a second count record.", 0), 0u) << message;
@@ -232,7 +236,7 @@ TEST(PtrStreams, AnObjectOfAnotherClassFailsAndIsFreed) {
   counted.reset();
   ASSERT_EQ(Counted::alive, 0);
 
-  MemoryIn in(out.bytes(), kMask);
+  MemoryIn in(out.bytes(), kSharedMask);
   Ptr<Leaf> wrong;
   const std::string message = failure_of([&] { in.stream >> wrong; });
   EXPECT_EQ(message.rfind("Object of an unexpected class.", 0), 0u) << message;
@@ -287,7 +291,7 @@ TEST(SharedPtrStreams, SharedOwnersWriteOneRecordAndReadBackAsOneOwnerGroup) {
 
   boost::shared_ptr<Counted> x, y;
   {
-    MemoryIn in(bytes, kMask);
+    MemoryIn in(bytes, kSharedMask);
     in.stream >> x >> y;
     EXPECT_EQ(x.get(), y.get());
   }

@@ -19,7 +19,7 @@ vorna::LogChannel& FontLog() {
 
 // The strip of rendered characters is refused beyond this many pixels (a 4-byte pixel and a
 // coverage byte each).
-constexpr int64_t kMaxStripPixels = int64_t(1) << 26;
+constexpr int64_t kMaxFaceStripPixels = int64_t(1) << 26;
 
 // The cells of the strip: codes 31 to 255, then U+0400 to U+04FF; 514 cells in all.
 constexpr int kFirstCode = 31;
@@ -90,7 +90,7 @@ ImageFont* SysFont::CreateImageFont() {
   const int cell = 2 * a;
   const int64_t stripWidth = int64_t(kCells) * cell;
   const int64_t stripHeight = 2 * int64_t(b);
-  if (mFace == nullptr || a <= 0 || b <= 0 || stripWidth * stripHeight > kMaxStripPixels) {
+  if (mFace == nullptr || a <= 0 || b <= 0 || stripWidth * stripHeight > kMaxFaceStripPixels) {
     mConversionFailed = true;
     FontLog().line() << "the glyph strip of a " << mPixelSize << " pixel font (" << stripWidth
                      << " by " << stripHeight << ") is too large; its text is not drawn"

@@ -45,8 +45,8 @@ class FileCloser {
 
 bool ReadBytes(ArchiveFile* f, void* out, size_t n) { return PakFileRead(out, 1, n, f) == n; }
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
+uint16_t WavLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t WavLe32(const uint8_t* p) {
   return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24;
 }
 uint32_t Be32(const uint8_t* p) {
@@ -197,20 +197,21 @@ bool DSoundManager::ReadWAV(int id, const std::string& file) {
   uint8_t scramble = 0;
   uint8_t chunk[8];
   while (ReadBytes(f, chunk, sizeof chunk)) {
-    const uint32_t length = Le32(chunk + 4);
+    const uint32_t length = WavLe32(chunk + 4);
     const int64_t at = PakFileTell(f);
     if (at < 0 || length > file_length - at) return false;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       uint8_t fmt[16];
-      if (!ReadBytes(f, fmt, sizeof fmt) || Le16(fmt) != 1) return false;
-      format = {Le16(fmt + 2), Le32(fmt + 4), Le16(fmt + 14)};
+      if (!ReadBytes(f, fmt, sizeof fmt) || WavLe16(fmt) != 1) return false;
+      format = {WavLe16(fmt + 2), WavLe32(fmt + 4), WavLe16(fmt + 14)};
     } else if (std::memcmp(chunk, "dep ", 4) == 0) {
       uint8_t count[2];
       if (!ReadBytes(f, count, 2)) return false;
-      std::string source(std::min<size_t>(Le16(count), 255), '\0');
+      std::string source(std::min<size_t>(WavLe16(count), 255), '\0');
       uint8_t stamp[8];
       if (!ReadBytes(f, source.data(), source.size()) || !ReadBytes(f, stamp, 8)) return false;
-      if (SourceStamp(source) != (uint64_t(Le32(stamp + 4)) << 32 | Le32(stamp))) return false;
+      if (SourceStamp(source) != (uint64_t(WavLe32(stamp + 4)) << 32 | WavLe32(stamp)))
+        return false;
     } else if (std::memcmp(chunk, "xor ", 4) == 0) {
       if (!ReadBytes(f, &scramble, 1)) return false;
     } else if (std::memcmp(chunk, "data", 4) == 0) {

@@ -23,7 +23,14 @@ constexpr int kListColors[6][3] = {
     {0, 0, 128},      // selection bar
     {255, 255, 255},  // selected line text
 };
-enum { COLOR_BACKGROUND, COLOR_OUTLINE, COLOR_TEXT, COLOR_HILITE, COLOR_SELECT, COLOR_SELECT_TEXT };
+enum {
+  LIST_COLOR_BACKGROUND,
+  LIST_COLOR_OUTLINE,
+  LIST_COLOR_TEXT,
+  LIST_COLOR_HILITE,
+  LIST_COLOR_SELECT,
+  LIST_COLOR_SELECT_TEXT
+};
 
 // Calls f on every list of the chain that starts at first.
 template <class F>
@@ -68,7 +75,7 @@ int ListWidget::InsertLine(const std::wstring& text, bool sorted) {
                                 [&](const std::wstring& line) { return line > text; });
     index = int(greater - mLines.begin());
   }
-  const Color color = GetColor(COLOR_TEXT);
+  const Color color = GetColor(LIST_COLOR_TEXT);
   ForChain(FirstInChain(), [&](ListWidget* list) {
     const size_t at = std::min(size_t(index), list->mLines.size());
     list->mLines.insert(list->mLines.begin() + long(at), list == this ? text : L"-");
@@ -242,7 +249,7 @@ void ListWidget::OnOrderChanged() {
 }
 
 void ListWidget::Draw(Graphics* g) {
-  g->SetColor(GetColor(COLOR_BACKGROUND));
+  g->SetColor(GetColor(LIST_COLOR_BACKGROUND));
   g->FillRect(0, 0, mWidth, mHeight);
   Graphics text(*g);
   text.ClipRect(4, 4, mWidth - 8, mHeight - 8);
@@ -258,15 +265,16 @@ void ListWidget::Draw(Graphics* g) {
   for (int i = first; i <= last; ++i) {
     const int y = int((i - mPosition) * lineHeight + 4);
     if (i == mSelectIdx || (i == mHiliteIdx && mDrawSelectWhenHilited)) {
-      bars.SetColor(GetColor(COLOR_SELECT));
+      bars.SetColor(GetColor(LIST_COLOR_SELECT));
       bars.FillRect(0, y, mWidth, lineHeight);
     }
     if (i == mHiliteIdx) {
-      text.SetColor(GetColor(COLOR_HILITE));
+      text.SetColor(GetColor(LIST_COLOR_HILITE));
     } else if (i == mSelectIdx && mColors.size() >= 6) {
-      text.SetColor(GetColor(COLOR_SELECT_TEXT));
+      text.SetColor(GetColor(LIST_COLOR_SELECT_TEXT));
     } else {
-      text.SetColor(size_t(i) < mLineColors.size() ? mLineColors[size_t(i)] : GetColor(COLOR_TEXT));
+      text.SetColor(size_t(i) < mLineColors.size() ? mLineColors[size_t(i)]
+                                                   : GetColor(LIST_COLOR_TEXT));
     }
     const std::wstring& line = mLines[size_t(i)];
     const int width = mFont != nullptr ? mFont->TextWidth(line) : 0;
@@ -274,7 +282,7 @@ void ListWidget::Draw(Graphics* g) {
     text.DrawString(line, x, y + ascent + offset);
   }
   if (mDrawOutline) {
-    g->SetColor(GetColor(COLOR_OUTLINE));
+    g->SetColor(GetColor(LIST_COLOR_OUTLINE));
     g->DrawRect(0, 0, mWidth - 1, mHeight - 1);
   }
 }

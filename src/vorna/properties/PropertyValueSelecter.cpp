@@ -18,7 +18,7 @@ BooleanPropertyValueSelecter::BooleanPropertyValueSelecter()
     : StringListPropertyValueSelecter({"true", "false"}) {}
 
 namespace {
-std::unique_ptr<ValueSelecterRegistry>& installed_registry() {
+std::unique_ptr<ValueSelecterRegistry>& installed_selecter_registry() {
   static std::unique_ptr<ValueSelecterRegistry> registry;
   return registry;
 }
@@ -35,10 +35,10 @@ properties::PropertyValueSelecter* ValueSelecterRegistry::find(const std::string
   return it == selecters_.end() ? nullptr : it->second.get();
 }
 
-ValueSelecterRegistry* value_selecter_registry() { return installed_registry().get(); }
+ValueSelecterRegistry* value_selecter_registry() { return installed_selecter_registry().get(); }
 
 void set_value_selecter_registry(std::unique_ptr<ValueSelecterRegistry> registry) {
-  installed_registry() = std::move(registry);
+  installed_selecter_registry() = std::move(registry);
 }
 
 }  // namespace vorna::tindra

@@ -79,7 +79,7 @@ void add_elements(const std::map<std::string, std::unique_ptr<SaveEntry>>& entri
   }
 }
 
-PropertyManagerRegistry*& installed_registry() {
+PropertyManagerRegistry*& installed_manager_registry() {
   static PropertyManagerRegistry* registry = nullptr;
   return registry;
 }
@@ -205,13 +205,13 @@ void PropertyManagerRegistry::remove(const std::string& id) {
 }
 
 void set_property_manager_registry(PropertyManagerRegistry* registry) {
-  installed_registry() = registry;
+  installed_manager_registry() = registry;
 }
 
-PropertyManagerRegistry* property_manager_registry() { return installed_registry(); }
+PropertyManagerRegistry* property_manager_registry() { return installed_manager_registry(); }
 
 TindraPropertyManager* property_manager(std::string_view id) {
-  PropertyManagerRegistry* registry = installed_registry();
+  PropertyManagerRegistry* registry = installed_manager_registry();
   return registry ? registry->find(id) : nullptr;
 }
 

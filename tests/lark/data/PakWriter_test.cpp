@@ -11,7 +11,7 @@ namespace {
 
 using testing_support::TempDir;
 
-std::string ReadEntry(PakInterface& pak, const std::string& name) {
+std::string ReadWrittenEntry(PakInterface& pak, const std::string& name) {
   ArchiveFile* f = pak.Open(name, "rb");
   if (!f) return "<missing>";
   std::string s(size_t(f->entry ? f->entry->length : 0), '\0');
@@ -35,8 +35,8 @@ TEST(PakWriter, PacksAFolderThatTheReaderReadsBack) {
 
   PakInterface pak;
   ASSERT_TRUE(pak.AddArchive(archive));
-  EXPECT_EQ(ReadEntry(pak, "xml/properties.xml"), "<root/>");
-  EXPECT_EQ(ReadEntry(pak, "IMAGES\\BIG.BIN"), big);
+  EXPECT_EQ(ReadWrittenEntry(pak, "xml/properties.xml"), "<root/>");
+  EXPECT_EQ(ReadWrittenEntry(pak, "IMAGES\\BIG.BIN"), big);
   EXPECT_TRUE(pak.IsPacked("empty"));
 
   // Stored names keep their letter case and use '\'; times are the files' own.

@@ -25,12 +25,12 @@ Clipped Clip(const Vertex& a, const Vertex& b, const Vertex& c) {
   return r;
 }
 
-Vertex At(float x, float y, uint32_t color = 0, float u = 0, float v = 0) {
+Vertex ClipAt(float x, float y, uint32_t color = 0, float u = 0, float v = 0) {
   return Vertex{x, y, u, v, color};
 }
 
 TEST(ClipPolygon, TriangleInsideComesBackAsItsOwnVertices) {
-  const Vertex a = At(15, 25), b = At(45, 25), c = At(30, 35);
+  const Vertex a = ClipAt(15, 25), b = ClipAt(45, 25), c = ClipAt(30, 35);
   const Clipped r = Clip(a, b, c);
   ASSERT_EQ(r.count, 3);
   EXPECT_EQ(r.list[0], &a);
@@ -41,9 +41,9 @@ TEST(ClipPolygon, TriangleInsideComesBackAsItsOwnVertices) {
 
 TEST(ClipPolygon, OneCornerOutsideIsCutFromThatCorner) {
   // P left of the rectangle: the polygon is (cut P-Q, Q, R, cut R-P).
-  const Vertex p = At(0, 30, 0x00000000, 0.0f, 1.0f);
-  const Vertex q = At(40, 22, 0xFFFFFFFF, 1.0f, 0.0f);
-  const Vertex r = At(40, 38, 0x80402010, 0.5f, 0.5f);
+  const Vertex p = ClipAt(0, 30, 0x00000000, 0.0f, 1.0f);
+  const Vertex q = ClipAt(40, 22, 0xFFFFFFFF, 1.0f, 0.0f);
+  const Vertex r = ClipAt(40, 38, 0x80402010, 0.5f, 0.5f);
   const Clipped c = Clip(p, q, r);
   ASSERT_EQ(c.count, 4);
   EXPECT_EQ(c.list[1], &q);
@@ -66,11 +66,11 @@ TEST(ClipPolygon, TriangleWhollyOutsideOnePlaneGivesNothing) {
     const char* side;
     Vertex a, b, c;
   } cases[] = {
-      {"left", At(0, 25), At(9, 30), At(5, 35)},
-      {"right", At(51, 25), At(60, 30), At(55, 35)},
-      {"above", At(15, 0), At(45, 10), At(30, 19.5f)},
-      {"below", At(15, 41), At(45, 45), At(30, 50)},
-      {"outside two planes at once", At(0, 0), At(9, 0), At(0, 19)},
+      {"left", ClipAt(0, 25), ClipAt(9, 30), ClipAt(5, 35)},
+      {"right", ClipAt(51, 25), ClipAt(60, 30), ClipAt(55, 35)},
+      {"above", ClipAt(15, 0), ClipAt(45, 10), ClipAt(30, 19.5f)},
+      {"below", ClipAt(15, 41), ClipAt(45, 45), ClipAt(30, 50)},
+      {"outside two planes at once", ClipAt(0, 0), ClipAt(9, 0), ClipAt(0, 19)},
   };
   for (const auto& c : cases) EXPECT_EQ(Clip(c.a, c.b, c.c).count, 0) << c.side;
 }
@@ -80,19 +80,19 @@ TEST(ClipPolygon, VerticesOnThePlanesAreInside) {
     Vertex a, b, c;
     int count;
   } cases[] = {
-      {At(kLeft, kTop), At(kRight, kTop), At(kRight, kBottom), 3},
-      {At(kLeft, 30), At(30, 25), At(30, 35), 3},
-      {At(kRight, 30), At(30, 25), At(30, 35), 3},
-      {At(30, kBottom), At(20, 30), At(40, 30), 3},
-      {At(std::nextafter(kRight, 100.0f), 30), At(30, 25), At(30, 35), 4},
-      {At(30, std::nextafter(kBottom, 100.0f)), At(20, 30), At(40, 30), 4},
+      {ClipAt(kLeft, kTop), ClipAt(kRight, kTop), ClipAt(kRight, kBottom), 3},
+      {ClipAt(kLeft, 30), ClipAt(30, 25), ClipAt(30, 35), 3},
+      {ClipAt(kRight, 30), ClipAt(30, 25), ClipAt(30, 35), 3},
+      {ClipAt(30, kBottom), ClipAt(20, 30), ClipAt(40, 30), 3},
+      {ClipAt(std::nextafter(kRight, 100.0f), 30), ClipAt(30, 25), ClipAt(30, 35), 4},
+      {ClipAt(30, std::nextafter(kBottom, 100.0f)), ClipAt(20, 30), ClipAt(40, 30), 4},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Clip(c.a, c.b, c.c).count, c.count) << c.a.x << ", " << c.a.y;
 }
 
 TEST(ClipPolygon, EdgeFromOutsideIntoAVertexOnThePlaneRepeatsThatPoint) {
-  const Vertex outside = At(0, 30), onPlane = At(kLeft, 25), inside = At(30, 35);
+  const Vertex outside = ClipAt(0, 30), onPlane = ClipAt(kLeft, 25), inside = ClipAt(30, 35);
   const Clipped r = Clip(outside, onPlane, inside);
   ASSERT_EQ(r.count, 4);
   EXPECT_EQ(r.vertices[0].x, kLeft);
@@ -101,7 +101,7 @@ TEST(ClipPolygon, EdgeFromOutsideIntoAVertexOnThePlaneRepeatsThatPoint) {
 }
 
 TEST(ClipPolygon, TriangleBeyondAllFourSidesGivesAHeptagonInsideTheRectangle) {
-  const Vertex a = At(30, 8), b = At(62, 42), c = At(-2, 38);
+  const Vertex a = ClipAt(30, 8), b = ClipAt(62, 42), c = ClipAt(-2, 38);
   const Clipped r = Clip(a, b, c);
   ASSERT_EQ(r.count, 7);
   for (const Vertex& v : r.vertices) {
@@ -113,15 +113,16 @@ TEST(ClipPolygon, TriangleBeyondAllFourSidesGivesAHeptagonInsideTheRectangle) {
 }
 
 TEST(ClipPolygon, AlphaHalfwayAlongAnEdgeTruncates) {
-  const Clipped r = Clip(At(-30, 30, 0x00000000), At(50, 25, 0xFF000000), At(50, 35, 0xFF000000));
+  const Clipped r =
+      Clip(ClipAt(-30, 30, 0x00000000), ClipAt(50, 25, 0xFF000000), ClipAt(50, 35, 0xFF000000));
   ASSERT_EQ(r.count, 4);
   EXPECT_EQ(r.vertices[0].color >> 24, 127u);
 }
 
 TEST(ClipPolygon, SharedEdgeIsCutAtTheSamePointFromEitherTriangle) {
-  const Vertex outside = At(-7.3f, 23.1f, 0x12345678, 0.3f, 0.9f);
-  const Vertex inside = At(33.7f, 36.9f, 0xFEDCBA98, 0.7f, 0.1f);
-  const Vertex left = At(20, 39), right = At(15, 21);
+  const Vertex outside = ClipAt(-7.3f, 23.1f, 0x12345678, 0.3f, 0.9f);
+  const Vertex inside = ClipAt(33.7f, 36.9f, 0xFEDCBA98, 0.7f, 0.1f);
+  const Vertex left = ClipAt(20, 39), right = ClipAt(15, 21);
   const Vertex first = Clip(outside, inside, right).vertices[0];
   const Clipped other = Clip(inside, outside, left);
   ASSERT_EQ(other.count, 4);
@@ -135,7 +136,7 @@ TEST(ClipPolygon, SharedEdgeIsCutAtTheSamePointFromEitherTriangle) {
 
 TEST(ClipPolygon, HugeCoordinatesAreCutOnThePlanes) {
   // The triangle covers the whole rectangle.
-  const Vertex a = At(1e30f, 30), b = At(30, -1e30f), c = At(-3e38f, 3e38f);
+  const Vertex a = ClipAt(1e30f, 30), b = ClipAt(30, -1e30f), c = ClipAt(-3e38f, 3e38f);
   const Clipped r = Clip(a, b, c);
   ASSERT_EQ(r.count, 4);
   for (const Vertex& v : r.vertices) {

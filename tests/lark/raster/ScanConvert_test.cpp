@@ -17,9 +17,9 @@ namespace {
 using namespace Lark::TriangleRasteriser;
 using Pixels = std::set<std::pair<int, int>>;
 
-constexpr ColorInfo kWhite{255, 255, 255, 255};
+constexpr ColorInfo kScanWhite{255, 255, 255, 255};
 
-FixedVertex At(double x, double y, uint32_t color = 0xFFFFFFFF) {
+FixedVertex FixedAt(double x, double y, uint32_t color = 0xFFFFFFFF) {
   FixedVertex f{};
   f.x = int32_t(x * 65536);
   f.y = int32_t(y * 65536);
@@ -34,7 +34,7 @@ FixedVertex At(double x, double y, uint32_t color = 0xFFFFFFFF) {
 Pixels Covered(const FixedVertex (&tri)[3], int width = 24, int height = 24) {
   Canvas canvas(Fmt::k888, width, height);
   FixedVertex records[3] = {tri[0], tri[1], tri[2]};
-  DrawTriangle_888_V(records, canvas.origin(), uint32_t(canvas.pitch()), nullptr, &kWhite);
+  DrawTriangle_888_V(records, canvas.origin(), uint32_t(canvas.pitch()), nullptr, &kScanWhite);
   Pixels covered;
   for (int y = -canvas.guard(); y < height + canvas.guard(); ++y)
     for (int x = -canvas.guard(); x < width + canvas.guard(); ++x)
@@ -57,7 +57,7 @@ TEST(RasteriserScan, RowsBetweenTopAndBottomUnderTheTopLeftRule) {
       {3.0, 3.0, {}},  {0.0, 4.0, {0, 1, 2, 3}}, {0.999, 3.001, {1, 2, 3}},
   };
   for (const auto& c : cases) {
-    const FixedVertex tri[3] = {At(0, c.top), At(20, c.top), At(0, c.bottom)};
+    const FixedVertex tri[3] = {FixedAt(0, c.top), FixedAt(20, c.top), FixedAt(0, c.bottom)};
     EXPECT_EQ(Rows(Covered(tri)), c.rows) << c.top << " to " << c.bottom;
   }
 }
@@ -71,8 +71,8 @@ TEST(RasteriserScan, SpansFromTheFirstCentreAtOrRightOfTheLeftEdge) {
   };
   for (const auto& c : cases) {
     // A rectangle from two triangles sharing the diagonal.
-    const FixedVertex upper[3] = {At(c.left, 1), At(c.right, 1), At(c.left, 5)};
-    const FixedVertex lower[3] = {At(c.right, 1), At(c.right, 5), At(c.left, 5)};
+    const FixedVertex upper[3] = {FixedAt(c.left, 1), FixedAt(c.right, 1), FixedAt(c.left, 5)};
+    const FixedVertex lower[3] = {FixedAt(c.right, 1), FixedAt(c.right, 5), FixedAt(c.left, 5)};
     Pixels covered = Covered(upper);
     const Pixels more = Covered(lower);
     covered.insert(more.begin(), more.end());
@@ -85,10 +85,10 @@ TEST(RasteriserScan, SpansFromTheFirstCentreAtOrRightOfTheLeftEdge) {
 
 TEST(RasteriserScan, DegenerateTrianglesDrawNothing) {
   const FixedVertex cases[][3] = {
-      {At(1, 2), At(9, 2), At(5, 2)},   // one row height
-      {At(1, 1), At(5, 5), At(9, 9)},   // collinear, middle on the long edge
-      {At(4, 1), At(4, 6), At(4, 12)},  // vertical line
-      {At(3, 3), At(3, 3), At(3, 3)},   // a point
+      {FixedAt(1, 2), FixedAt(9, 2), FixedAt(5, 2)},   // one row height
+      {FixedAt(1, 1), FixedAt(5, 5), FixedAt(9, 9)},   // collinear, middle on the long edge
+      {FixedAt(4, 1), FixedAt(4, 6), FixedAt(4, 12)},  // vertical line
+      {FixedAt(3, 3), FixedAt(3, 3), FixedAt(3, 3)},   // a point
   };
   for (const auto& tri : cases) EXPECT_TRUE(Covered(tri).empty());
 }
@@ -102,7 +102,7 @@ std::vector<std::array<FixedVertex, 3>> RandomTriangles(int count, uint32_t seed
   while (int(out.size()) < count) {
     std::array<FixedVertex, 3> t{};
     for (FixedVertex& f : t) {
-      f = At(0, 0, channel(rng) << 24 | channel(rng) << 16 | channel(rng) << 8 | channel(rng));
+      f = FixedAt(0, 0, channel(rng) << 24 | channel(rng) << 16 | channel(rng) << 8 | channel(rng));
       f.x = (rng() % 4 == 0) ? coord(rng) & ~0xFFFF : coord(rng);
       f.y = coord(rng);
       f.u = coord(rng) / 3;
@@ -157,20 +157,21 @@ TEST(RasteriserScan, TrianglesSharingAnEdgeCoverEachPixelOnce) {
 TEST(RasteriserScan, SixteenBitRowsAdvanceByTheEvenPartOfAnOddPitch) {
   const uint32_t pitch = 21;  // ten pixels and one spare byte
   std::vector<uint8_t> bytes(pitch * 3 + 2, 0);
-  FixedVertex upper[3] = {At(0, 0), At(10, 0), At(0, 3)};
-  FixedVertex lower[3] = {At(10, 0), At(10, 3), At(0, 3)};
-  DrawTriangle_565_V(upper, bytes.data(), pitch, nullptr, &kWhite);
-  DrawTriangle_565_V(lower, bytes.data(), pitch, nullptr, &kWhite);
+  FixedVertex upper[3] = {FixedAt(0, 0), FixedAt(10, 0), FixedAt(0, 3)};
+  FixedVertex lower[3] = {FixedAt(10, 0), FixedAt(10, 3), FixedAt(0, 3)};
+  DrawTriangle_565_V(upper, bytes.data(), pitch, nullptr, &kScanWhite);
+  DrawTriangle_565_V(lower, bytes.data(), pitch, nullptr, &kScanWhite);
   for (size_t i = 0; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], i < 60 ? 0xFF : 0) << "byte " << i;
 }
 
 TEST(RasteriserScan, AttributesInterpolateLinearlyAcrossTheTriangle) {
   // Red rises by one level per pixel to the right, green by two per row down.
-  FixedVertex tri[3] = {At(0, 0, 0xFF000000), At(16, 0, 0xFF000000), At(0, 16, 0xFF000000)};
+  FixedVertex tri[3] = {FixedAt(0, 0, 0xFF000000), FixedAt(16, 0, 0xFF000000),
+                        FixedAt(0, 16, 0xFF000000)};
   tri[1].red = 16 << 16;
   tri[2].green = 32 << 16;
   Canvas canvas(Fmt::k8888, 16, 16);
-  DrawTriangle_8888_V(tri, canvas.origin(), uint32_t(canvas.pitch()), nullptr, &kWhite);
+  DrawTriangle_8888_V(tri, canvas.origin(), uint32_t(canvas.pitch()), nullptr, &kScanWhite);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x + y < 16; ++x) {
       const uint32_t p = canvas.Get(x, y);

@@ -18,13 +18,13 @@ namespace {
 using namespace vorna::petalis;
 using Point = vorna::math::Point2<int>;
 
-const char* const kSkin =
+const char* const kCommonControlsSkin =
     "<main_menu><cursor_menu_star><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/>"
     "<t2 play_time=\"0.5\"/><t3 play_time=\"0.5\"/></cursor_menu_star></main_menu>";
 
 class CommonControlsTest : public ::testing::Test, public screens_test::GameScreensFixture {
  protected:
-  CommonControlsTest() : GameScreensFixture(kSkin) {
+  CommonControlsTest() : GameScreensFixture(kCommonControlsSkin) {
     star_.Create(8, 8);
     for (int i = 0; i < 4; ++i)
       skin.resources.images["root/main_menu/cursor_menu_star/t" + std::to_string(i)] = &star_;

@@ -12,11 +12,12 @@ namespace {
 
 using namespace vorna::petalis;
 
-const char* const kSkin = "<game_stat><points_text position=\"100; 5\"/></game_stat>";
+const char* const kDeadLimitControlSkin =
+    "<game_stat><points_text position=\"100; 5\"/></game_stat>";
 
 class ReadOutsTest : public ::testing::Test, public controls_test::ControlsFixture {
  protected:
-  ReadOutsTest() : ControlsFixture(kSkin) {
+  ReadOutsTest() : ControlsFixture(kDeadLimitControlSkin) {
     spider_ = picture("root/dead_limit_control/spider", 12, 10, 0xFFFF0000u);
     font_at("root/dead_limit_control/font");
     font_at("points");

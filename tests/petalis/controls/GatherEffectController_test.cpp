@@ -13,13 +13,13 @@ namespace {
 using namespace vorna::petalis;
 using Point = vorna::math::Point2<int>;
 
-const char* const kSkin =
+const char* const kGatherEffectControllerSkin =
     "<gather_effect><t0 play_time=\"0.3\"/><t1 play_time=\"0.3\"/><t2 play_time=\"0.3\"/>"
     "<t3 play_time=\"0.3\"/></gather_effect>";
 
 class FlightsTest : public ::testing::Test, public controls_test::ControlsFixture {
  protected:
-  FlightsTest() : ControlsFixture(kSkin) {
+  FlightsTest() : ControlsFixture(kGatherEffectControllerSkin) {
     // The comb path: 101 pixels along a row, ordered by their values.
     Lark::MemoryImage* comb = picture("root/buyers/comb_path", 101, 1, 0);
     for (int x = 0; x <= 100; ++x) comb->GetBits()[x] = 0xFF000000u + uint32_t(x + 1);

@@ -16,13 +16,14 @@ constexpr uint32_t kBack = 0xFF000000u;
 constexpr uint32_t kFill = 0xFF00FF00u;
 constexpr uint32_t kGag = 0xFF0000FFu;
 
-const char* const kSkin =
+const char* const kGatheredFlowersControlSkin =
     "<gathered_flowers_control><p0 position=\"0; 0\"/><p1 position=\"20; 0\"/>"
     "<p2 position=\"40; 0\"/><open_anim play_time=\"0.5\"/></gathered_flowers_control>";
 
 class GoalControlsTest : public ::testing::Test, public controls_test::ControlsFixture {
  protected:
-  GoalControlsTest() : ControlsFixture(kSkin), cell_skin_("", "", {0, 0}, {0, 0}) {
+  GoalControlsTest()
+      : ControlsFixture(kGatheredFlowersControlSkin), cell_skin_("", "", {0, 0}, {0, 0}) {
     picture("root/gathered_flowers_control/back", 10, 40, 0xFF202020u);
     picture("root/gathered_flowers_control/fill", 10, 40, kFill);
     picture("root/gathered_flowers_control/gag", 10, 40, kGag);

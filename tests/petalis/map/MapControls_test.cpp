@@ -25,7 +25,7 @@ using Size = vorna::math::Dimensions2<int>;
 using vorna::tindra::PositionEvent;
 using vorna::tindra::SelectPressEvent;
 
-class FakeMap : public MapScroller::Map {
+class FakeControlsMap : public MapScroller::Map {
  public:
   Point get_map_position() const override { return position; }
   void set_map_position(const Point& p) override { position = p; }
@@ -63,7 +63,7 @@ class MapControlsTest : public ::testing::Test, public map_test::MapFixture {
     return deliver<SelectPressEvent>(c, at, taken);
   }
 
-  FakeMap map_;
+  FakeControlsMap map_;
   MapScroller scroller_{&map_};
   GameState game_{"adventure"};
   std::vector<std::string> selected_;

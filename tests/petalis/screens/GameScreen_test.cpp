@@ -43,7 +43,7 @@ namespace {
 
 using namespace vorna::petalis;
 
-const char* const kSkin =
+const char* const kGameScreenSkin =
     "<game><menu_button/></game>"
     "<message_screen><text position=\"100; 50\" dimensions=\"300; 200\"/><font id=\"font\"/>"
     "</message_screen>"
@@ -57,7 +57,7 @@ constexpr int kEnough = 5000;  // steps: far more than any effect of a level tak
 
 class GameScreenTest : public session_test::SessionTest, public screens_test::GameScreensFixture {
  public:
-  GameScreenTest() : GameScreensFixture(kSkin), session(app) {
+  GameScreenTest() : GameScreensFixture(kGameScreenSkin), session(app) {
     decor.Create(8, 8);
     skin.resources.images["root/game/decor"] = &decor;
     skin.resources.fonts["root/fonts/headers"] = &font;

@@ -25,7 +25,7 @@ using namespace vorna::petalis;
 // Rows from (100, 50), 20 pixels apart; the points end 120 pixels right of a row's start; the
 // selected colour has alpha 200, so the font records it. The font is 6 pixels a character with
 // ascent 8 and height 10.
-const char* const kSkin =
+const char* const kHighScoresScreenSkin =
     "<highscores><line color=\"255; 255; 255; 255\"/>"
     "<selected_line color=\"255; 0; 0; 200\"/>"
     "<first_line position=\"100; 50\" offset=\"120; 20\"/><out_line position=\"100; 300\"/>"
@@ -33,7 +33,7 @@ const char* const kSkin =
 
 class HighScoresScreenTest : public ::testing::Test, public screens_test::MenusFixture {
  protected:
-  HighScoresScreenTest() : MenusFixture(kSkin) {
+  HighScoresScreenTest() : MenusFixture(kHighScoresScreenSkin) {
     HighScoresData::get("adventure").insert({"Ann", 5, false});
     HighScoresData::get("adventure").insert({"Bob", 12345, true});
     HighScoresData::get("survival").insert({"Cid", 700, false});

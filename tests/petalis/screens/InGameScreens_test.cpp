@@ -39,7 +39,7 @@ TEST(FormatTime, TruncatesEachPartAndShowsHoursFromOneHourOn) {
   for (const auto& c : cases) EXPECT_EQ(format_time(c.seconds), c.text) << c.seconds;
 }
 
-const char* const kSkin =
+const char* const kInGameScreensSkin =
     "<game_menu><restart/><without_restart/></game_menu>"
     "<pause_screen/>"
     "<game_over><header position=\"5; 6\"/><table position=\"30; 40\"/></game_over>"
@@ -47,7 +47,7 @@ const char* const kSkin =
 
 class InGameScreensTest : public ::testing::Test, public screens_test::GameScreensFixture {
  protected:
-  InGameScreensTest() : GameScreensFixture(kSkin), session(app) {
+  InGameScreensTest() : GameScreensFixture(kInGameScreensSkin), session(app) {
     skin.resources.fonts["root/fonts/headers"] = &font;
     skin.resources.fonts["root/game_over/table/font"] = &font;
     skin.resources.fonts["root/options/labels/font"] = &font;

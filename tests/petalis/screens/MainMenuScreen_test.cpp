@@ -33,12 +33,12 @@ using namespace vorna::petalis;
 namespace fs = std::filesystem;
 
 // The log-off button's style names the fixture's font; its label is "Bye %name%".
-const char* const kSkin =
+const char* const kMainMenuScreenSkin =
     "<main_menu><publisher url=\"https://example.invalid/petalis\"/></main_menu>";
 
 class MainMenuTest : public ::testing::Test, public screens_test::MenusFixture {
  protected:
-  MainMenuTest() : MenusFixture(kSkin) {
+  MainMenuTest() : MenusFixture(kMainMenuScreenSkin) {
     vorna::petalis::set_levels_xml_path(dir.write("levels.xml", session_test::level_file_text()));
     vorna::tindra::skin()->set_text("root/buttons/menu_logoff/@label", L"Bye %name%");
     style_.get_value("normal_font", "font");

@@ -20,7 +20,7 @@ using namespace vorna::petalis;
 using vorna::screens::ScreenCommand;
 
 // The message box's text area at (100, 50), 300 by 200; characters 6 by 10 pixels.
-const char* const kSkin =
+const char* const kMessageScreensSkin =
     "<message_screen><text position=\"100; 50\" dimensions=\"300; 200\" color=\"1;2;3\"/>"
     "<font id=\"font\"/></message_screen>"
     "<menu_exit><text position=\"10; 20\" dimensions=\"200; 40\"/></menu_exit>"
@@ -29,7 +29,7 @@ const char* const kSkin =
 
 class PopUpTest : public ::testing::Test, public screens_test::GameScreensFixture {
  protected:
-  PopUpTest() : GameScreensFixture(kSkin) {
+  PopUpTest() : GameScreensFixture(kMessageScreensSkin) {
     under_ = std::make_unique<vorna::tindra::BasicScreen>(screens(), std::string());
     screens().push_screen(under_.get());
     calculate();

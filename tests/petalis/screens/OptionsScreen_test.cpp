@@ -24,7 +24,7 @@ namespace {
 using namespace vorna::petalis;
 using vorna::screens::ScreenCommand;
 
-const char* const kSkin = "<sounds><slider path=\"sounds/slider\"/></sounds>";
+const char* const kOptionsScreenSkin = "<sounds><slider path=\"sounds/slider\"/></sounds>";
 
 // The fake music interface, whose songs play from PlaySong until stopped.
 struct PlayingMusic : testing_support::FakeMusic {
@@ -58,7 +58,7 @@ struct Audio : vorna::tindra::SoundHost {
 
 class OptionsScreenTest : public ::testing::Test, public screens_test::GameScreensFixture {
  protected:
-  OptionsScreenTest() : GameScreensFixture(kSkin), session(app) {
+  OptionsScreenTest() : GameScreensFixture(kOptionsScreenSkin), session(app) {
     thumb.Create(10, 10);
     for (const char* bar : {"music_volume", "sound_volume"})
       skin.resources.images[std::string("root/options/") + bar + "/thumb"] = &thumb;

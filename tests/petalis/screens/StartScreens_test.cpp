@@ -24,12 +24,12 @@ namespace {
 using namespace vorna::petalis;
 
 // The loading screen's background, its progress strip of four frames and its text's place.
-const char* const kSkin =
+const char* const kStartScreensSkin =
     "<loading><progress position=\"376; 470\"/><text position=\"400; 530\"/></loading>";
 
 class StartScreensTest : public ::testing::Test, public screens_test::MenusFixture {
  protected:
-  StartScreensTest() : MenusFixture(kSkin) {
+  StartScreensTest() : MenusFixture(kStartScreensSkin) {
     background_.Create(8, 6);
     strip_.Create(32, 8);
     skin.resources.images["root/loading/background"] = &background_;

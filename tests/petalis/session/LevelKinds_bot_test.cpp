@@ -28,7 +28,7 @@ namespace {
 
 using namespace vorna::petalis;
 
-std::string game_bytes(const GameState& game) {
+std::string kinds_game_bytes(const GameState& game) {
   return player_file_bytes([&game](vorna::io::OStream& out) { game.write(out); });
 }
 
@@ -50,14 +50,14 @@ class KindsBotTest : public session_test::LevelKindsTest {
   }
   // The game written, read into a fresh state and written again gives the same bytes.
   void check_reload(const GameState& game, int step) {
-    const std::string bytes = game_bytes(game);
+    const std::string bytes = kinds_game_bytes(game);
     GameState again("adventure");
     stream_test::MemoryIn in(bytes, vorna::io::Stream::kSavedDataMask);
     in.stream.read_header();
     again.read(in.stream);
     EXPECT_EQ(in.stream.remaining(), 0) << "at step " << step;
     ASSERT_TRUE(again.current_level());
-    EXPECT_EQ(game_bytes(again), bytes) << "at step " << step;
+    EXPECT_EQ(kinds_game_bytes(again), bytes) << "at step " << step;
   }
   // Frames until the board is still; false when that takes too long. `idle` is asked at every
   // frame, as the game screen asks its questions.

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
 
 // The tree as one line per node: "path: name=value ..." in path order, properties in order.
-Lines Dump(const vorna::properties::PropertyManager& manager) {
+Lines DumpManager(const vorna::properties::PropertyManager& manager) {
   Lines lines;
   for (const auto& [path, node] : manager.nodes()) {
     std::string line = path + ":";
@@ -65,7 +65,7 @@ TEST(TindraPropertyManager, GoldenFileWithNumberedElementsRoundTrips) {
   {
     TindraPropertyManager manager;
     manager.load(path);
-    loaded = Dump(manager);
+    loaded = DumpManager(manager);
     EXPECT_EQ(loaded, (Lines{"root/a.b: c=d", "root/list/item.00001: v=a",
                              "root/list/item.00002: v=b", "root/list/item.00002/sub: w=1",
                              "root/list/item.00003: v=c", "root/options: music=0.5 sound=0.7",
@@ -116,7 +116,7 @@ TEST(TindraPropertyManager, GoldenFileWithNumberedElementsRoundTrips) {
   TindraPropertyManager again;
   again.load(path);
   loaded[5] = "root/options: music=0.5 sound=0.7 title=He said \"hi\" <&>\nbye";
-  EXPECT_EQ(Dump(again), loaded);
+  EXPECT_EQ(DumpManager(again), loaded);
 }
 
 TEST(TindraPropertyManager, WhatIsNotWritten) {
@@ -224,13 +224,13 @@ TEST(TindraPropertyManager, ADamagedFileIsSetAsideAndWhatWasReadIsWrittenBack) {
   {
     TindraPropertyManager manager;
     manager.load(path);
-    EXPECT_EQ(Dump(manager), (Lines{"root/a: x=1", "root/b: y=2"}));
+    EXPECT_EQ(DumpManager(manager), (Lines{"root/a: x=1", "root/b: y=2"}));
     EXPECT_TRUE(manager.is_modified());
     EXPECT_EQ(TempDir::read(path + ".bad"), damaged);
   }
   TindraPropertyManager again;
   again.load(path);
-  EXPECT_EQ(Dump(again), (Lines{"root/a: x=1", "root/b: y=2"}));
+  EXPECT_EQ(DumpManager(again), (Lines{"root/a: x=1", "root/b: y=2"}));
   EXPECT_FALSE(again.is_modified());
 }
 
@@ -242,7 +242,7 @@ TEST(TindraPropertyManager, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
       LogCapture log;
       TindraPropertyManager manager;
       manager.load(path);
-      EXPECT_EQ(Dump(manager), (Lines{"root/a: x=1"})) << c.what;
+      EXPECT_EQ(DumpManager(manager), (Lines{"root/a: x=1"})) << c.what;
       EXPECT_TRUE(manager.is_modified()) << c.what;
       EXPECT_EQ(TempDir::read(path + ".bad"), c.bytes) << c.what;
       EXPECT_NE(log.text().find("'" + path + "' is damaged (" + c.reason + ")"), std::string::npos)
@@ -251,7 +251,7 @@ TEST(TindraPropertyManager, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
     }
     TindraPropertyManager again;
     again.load(path);
-    EXPECT_EQ(Dump(again), (Lines{"root/a: x=1"})) << c.what;
+    EXPECT_EQ(DumpManager(again), (Lines{"root/a: x=1"})) << c.what;
     EXPECT_FALSE(again.is_modified()) << c.what;
   }
 }
@@ -296,7 +296,7 @@ TEST(TindraPropertyManager, NamesThatCannotBeWrittenAreLeftOut) {
   }
   TindraPropertyManager again;
   again.load(path);
-  EXPECT_EQ(Dump(again), Lines{"root/good: x=1"});
+  EXPECT_EQ(DumpManager(again), Lines{"root/good: x=1"});
 }
 
 }  // namespace

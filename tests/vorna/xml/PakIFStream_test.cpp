@@ -23,7 +23,7 @@ namespace {
 using stream_test::Bytes;
 using stream_test::failure_of;
 using stream_test::Leaf;
-using stream_test::Node;
+using StreamNode = stream_test::Node;
 using testing_support::TempDir;
 using vorna::Ptr;
 using vorna::io::Failure;
@@ -58,7 +58,7 @@ struct Scene {
 // A saved file: a tree whose nodes share one leaf, then an int and a text.
 std::string TreeBytes(int value) {
   Ptr<Leaf> shared(new Leaf(value, "shared"));
-  Ptr<Node> child(new Node), root(new Node);
+  Ptr<StreamNode> child(new StreamNode), root(new StreamNode);
   child->name = "child";
   child->leaf = shared;
   root->value = value;
@@ -76,7 +76,7 @@ std::string TreeBytes(int value) {
 
 // Reads what TreeBytes wrote; the stream reaches its end cleanly.
 void ExpectTree(IStream& in, int value) {
-  Ptr<Node> root;
+  Ptr<StreamNode> root;
   int number = 0;
   std::string text;
   in >> root >> number >> text;
@@ -214,7 +214,7 @@ TEST(PakIFStream, ATruncatedArchiveEntryFailsUnderTheSavedDataMask) {
       PakIFStream in(kSave);
       ASSERT_TRUE(in.is_open());
       in.set_exceptions(kMask);
-      Ptr<Node> root;
+      Ptr<StreamNode> root;
       int number = 0;
       std::string text;
       in >> root >> number >> text;

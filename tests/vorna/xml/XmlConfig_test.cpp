@@ -19,7 +19,7 @@ using testing_support::LogCapture;
 using testing_support::TempDir;
 using vorna::tindra::XmlConfig;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+const std::string kConfigDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // The table as "path:name=text" lines in table order.
 std::vector<std::string> Dump(const XmlConfig& config) {
@@ -39,7 +39,7 @@ TEST(XmlConfig, GoldenFileWithNestedKeysAndEscapedValues) {
   config.set_bool("a/b/@c", false);
   ASSERT_TRUE(config.save(dir.file("config/config.cfg.xml")));
   // Each line ends with CR-LF; the last attribute closes its tag.
-  EXPECT_EQ(TempDir::read(dir.file("config/config.cfg.xml")), kDeclaration +
+  EXPECT_EQ(TempDir::read(dir.file("config/config.cfg.xml")), kConfigDeclaration +
                                                                   "<root>\r\n"
                                                                   "  <a>\r\n"
                                                                   "    <b\r\n"

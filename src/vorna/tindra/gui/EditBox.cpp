@@ -37,10 +37,10 @@ EBListener& edit_router() {
 
 namespace {
 
-const Lark::Color kTransparent(0, 0, 0, 0);
+const Lark::Color kEditTransparent(0, 0, 0, 0);
 
 // Colour-table entry `index` from the "color" value at the path, when it exists.
-void skin_color(Lark::Widget& widget, int index, const std::string& path) {
+void edit_skin_color(Lark::Widget& widget, int index, const std::string& path) {
   if (skin()->value_exist(path, "color")) widget.SetColor(index, skin()->get_color(path));
 }
 
@@ -55,15 +55,15 @@ EditBox::EditBox(Lark::WidgetContainer* parent, const std::string& skin_path)
   Resize(at.x, at.y, size.width, size.height);
   if (Lark::Font* font = s->find_font(skin_path + "/font")) SetFont(font);
   background_ = s->find_image(skin_path);
-  SetColor(0, kTransparent);
-  SetColor(1, kTransparent);
+  SetColor(0, kEditTransparent);
+  SetColor(1, kEditTransparent);
   if (background_ == nullptr) {
-    skin_color(*this, 0, skin_path + "/background");
-    skin_color(*this, 1, skin_path + "/border");
+    edit_skin_color(*this, 0, skin_path + "/background");
+    edit_skin_color(*this, 1, skin_path + "/border");
   }
-  skin_color(*this, 2, skin_path + "/text");
-  skin_color(*this, 3, skin_path + "/hilite");
-  skin_color(*this, 4, skin_path + "/hilite_text");
+  edit_skin_color(*this, 2, skin_path + "/text");
+  edit_skin_color(*this, 3, skin_path + "/hilite");
+  edit_skin_color(*this, 4, skin_path + "/hilite_text");
   if (parent_ != nullptr) parent_->AddWidget(this);
 }
 

@@ -41,10 +41,10 @@ LBListener& list_router() {
 
 namespace {
 
-const Lark::Color kTransparent(0, 0, 0, 0);
+const Lark::Color kListTransparent(0, 0, 0, 0);
 constexpr int kShortenMargin = 30;
 
-void skin_color(Lark::Widget& widget, int index, const std::string& path) {
+void list_skin_color(Lark::Widget& widget, int index, const std::string& path) {
   if (skin()->value_exist(path, "color")) widget.SetColor(index, skin()->get_color(path));
 }
 
@@ -61,16 +61,16 @@ ListBox::ListBox(Lark::WidgetContainer* parent, const std::string& skin_path)
   const math::Dimensions2<int> size = s->get_dimensions(skin_path);
   Resize(at.x, at.y, size.width, size.height);
   background_ = s->find_image(skin_path + "/background");
-  SetColor(0, kTransparent);
-  SetColor(1, kTransparent);
+  SetColor(0, kListTransparent);
+  SetColor(1, kListTransparent);
   if (background_ == nullptr) {
-    skin_color(*this, 0, skin_path + "/background");
-    skin_color(*this, 1, skin_path + "/border");
+    list_skin_color(*this, 0, skin_path + "/background");
+    list_skin_color(*this, 1, skin_path + "/border");
   }
-  skin_color(*this, 2, skin_path + "/text");
-  skin_color(*this, 3, skin_path + "/hilite");
-  skin_color(*this, 4, skin_path + "/select");
-  skin_color(*this, 5, skin_path + "/select_text");
+  list_skin_color(*this, 2, skin_path + "/text");
+  list_skin_color(*this, 3, skin_path + "/hilite");
+  list_skin_color(*this, 4, skin_path + "/select");
+  list_skin_color(*this, 5, skin_path + "/select_text");
   if (parent_ != nullptr) parent_->AddWidget(this);
 }
 

@@ -19,7 +19,7 @@ namespace vorna::tindra {
 
 namespace {
 
-math::Dimensions2<int> window_dimensions() {
+math::Dimensions2<int> fader_window_dimensions() {
   if (Lark::gAppBase != nullptr) return {Lark::gAppBase->mWidth, Lark::gAppBase->mHeight};
   return screen_dimensions();
 }
@@ -58,7 +58,7 @@ ImageLogoFaderObject::~ImageLogoFaderObject() = default;
 
 void ImageLogoFaderObject::draw(Lark::Graphics* g, float alpha) {
   if (image_ == nullptr || g == nullptr) return;
-  const math::Dimensions2<int> window = window_dimensions();
+  const math::Dimensions2<int> window = fader_window_dimensions();
   // The game area is the window in this system: no view size of its own is set.
   const math::Dimensions2<int> game = window;
   Lark::Image* shown = image_.get();
@@ -91,7 +91,7 @@ void FlashLogoFaderObject::draw(Lark::Graphics* g, float alpha) {
   if (g == nullptr) return;
   // No movie plays: what shows is the fader's black over nothing, which is black.
   (void)alpha;
-  const math::Dimensions2<int> window = window_dimensions();
+  const math::Dimensions2<int> window = fader_window_dimensions();
   Lark::Graphics context(*g);
   context.SetColor(Lark::Color(0, 0, 0, 255));
   context.SetDrawMode(Lark::Graphics::DRAWMODE_NORMAL);
@@ -131,7 +131,7 @@ struct LogoFaderScreen::Impl {
 
 LogoFaderScreen::LogoFaderScreen(ScreenSystem& system)
     : BasicScreen(system, std::string()), impl_(std::make_unique<Impl>()) {
-  const math::Dimensions2<int> window = window_dimensions();
+  const math::Dimensions2<int> window = fader_window_dimensions();
   control()->set_position({0, 0});
   control()->set_dimensions(window);
   impl_->background.Create(window.width, window.height);

@@ -24,7 +24,7 @@ using testing_support::TempDir;
 namespace a3d = vorna::tindra::a3d;
 using anim_test::PictureLoader;
 
-const std::string kData = std::string(VORNA_TEST_DATA_DIR) + "/a3d/";
+const std::string kPlayData = std::string(VORNA_TEST_DATA_DIR) + "/a3d/";
 
 // The scene drawn at t into a 200 by 200 image cleared to opaque black.
 std::vector<uint32_t> picture(a3d::Animation& a, float t) {
@@ -42,7 +42,7 @@ std::vector<uint32_t> picture(a3d::Animation& a, float t) {
 TEST(AnimationPlay, SamplesMatchTheirGoldenImages) {
   for (const char* sample : {"sample", "sample_camera"}) {
     PictureLoader loader;
-    const auto a = a3d::load_animation(kData + sample + ".a3d", 2, loader);
+    const auto a = a3d::load_animation(kPlayData + sample + ".a3d", 2, loader);
     ASSERT_TRUE(a) << sample;
     for (float t : {0.0f, 0.6f, 1.25f}) {
       const std::string name =
@@ -56,8 +56,8 @@ TEST(AnimationPlay, SamplesMatchTheirGoldenImages) {
 TEST(AnimationPlay, LoadsFromAFolderAndFromAnArchiveWithoutMessages) {
   TempDir dir;
   for (const auto& [name, bytes] :
-       {std::pair<std::string, std::string>{"fx.a3d", TempDir::read(kData + "every_class.a3d")},
-        {"fx.snd", TempDir::read(kData + "every_class.snd")},
+       {std::pair<std::string, std::string>{"fx.a3d", TempDir::read(kPlayData + "every_class.a3d")},
+        {"fx.snd", TempDir::read(kPlayData + "every_class.snd")},
         {"whoosh_0.wav", "x"},
         {"hum_loop.ogg", "x"}})
     dir.write("data/anim/" + name, bytes);
@@ -96,7 +96,7 @@ TEST(AnimationPlay, LoadsFromAFolderAndFromAnArchiveWithoutMessages) {
 TEST(AnimationPlay, ThreeHundredUpdatesFollowTheClock) {
   anim_test::FakeSounds sounds;
   PictureLoader loader;
-  const auto a = a3d::load_animation(kData + "sample.a3d", 2, loader);
+  const auto a = a3d::load_animation(kPlayData + "sample.a3d", 2, loader);
   ASSERT_TRUE(a);
   a3d::AnimationRender r;
   r.set_animation(a);

@@ -34,8 +34,8 @@ using vorna::tindra::a3d::TextureSwitcher;
 using vorna::tindra::a3d::TextureTransformationController;
 namespace names = vorna::tindra::a3d::class_names;
 
-constexpr int kMask = vorna::io::Stream::kSavedDataMask;
-const bool registered = (vorna::tindra::a3d::register_animation_classes(), true);
+constexpr int kMaterialMask = vorna::io::Stream::kSavedDataMask;
+const bool kMaterialClassesRegistered = (vorna::tindra::a3d::register_animation_classes(), true);
 
 // A texture transformation controller in a list: offset u 0.25, no tracks.
 void texture_transformation(Record& r) {
@@ -96,7 +96,7 @@ TEST(MaterialTest, RecordVersions) {
       {6, 7, stored, false, "one.png", 1, 2},
   };
   for (const Case& c : cases) {
-    MemoryIn in(material(c.version).str(), kMask);
+    MemoryIn in(material(c.version).str(), kMaterialMask);
     in.stream.read_header();
     Material m;
     m.read(in.stream);
@@ -140,7 +140,7 @@ TEST(MaterialTest, MapAndFrameVersions) {
       {"frame version 0, -2 count form", frame0, true, true, 64, -3, 0},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes.str(), kMask);
+    MemoryIn in(c.bytes.str(), kMaterialMask);
     Map map;
     map.read(in.stream);
     EXPECT_EQ(in.stream.remaining(), 0) << c.what;
@@ -223,7 +223,7 @@ TEST(TextureAnimationTest, FramesAtTimes) {
 TEST(TextureAnimationTest, RecordsAndSave) {
   Record sequence;
   sequence.i32(0).floats({0.1f, 1.0f}).i32(4);
-  MemoryIn sequence_in(sequence.str(), kMask);
+  MemoryIn sequence_in(sequence.str(), kMaterialMask);
   TextureSequence s;
   s.load(sequence_in.stream);
   EXPECT_EQ(s.frame_count, 4);
@@ -239,7 +239,7 @@ TEST(TextureAnimationTest, RecordsAndSave) {
     switcher.discrete(0, 0, 1, {{0, 0}, {1, 1}});
     switcher.i32(2);
     if (version) switcher.f32(0.5f);
-    MemoryIn in(switcher.str(), kMask);
+    MemoryIn in(switcher.str(), kMaterialMask);
     TextureSwitcher w;
     w.load(in.stream);
     EXPECT_EQ(in.stream.remaining(), 0) << version;
@@ -269,7 +269,7 @@ TEST(TextureAnimationTest, ControllersShareOneAnimationAndSetFrames) {
   });
   r.unshared(names::kTextureAnimationController,
              [&shared](Record& b) { b.controller(false).ref(shared); });
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kMaterialMask);
   in.stream.read_header();
   Map map;
   map.read(in.stream);
@@ -320,7 +320,7 @@ TEST(TextureAnimationTest, TransformationMatrix) {
   linear.linear(0xFFFFFF01u, 0.5f, 3, {{1, 0.5f}});
   for (int i = 0; i < 4; ++i) linear.linear(0xFFFFFF01u, 0, 50, {});
   linear.floats({0, 0, 1, 1, 0});
-  MemoryIn in(linear.str(), kMask);
+  MemoryIn in(linear.str(), kMaterialMask);
   TextureTransformationController t;
   t.load(in.stream);
   EXPECT_EQ(in.stream.remaining(), 0);
@@ -336,7 +336,7 @@ TEST(TextureAnimationTest, TransformationMatrix) {
   for (int i = 0; i < 4; ++i)
     discrete.discrete(0, std::numeric_limits<float>::max(), 1.1754944e-38f, {});
   discrete.floats({0, 0, 1, 1, 0});
-  MemoryIn din(discrete.str(), kMask);
+  MemoryIn din(discrete.str(), kMaterialMask);
   vorna::tindra::a3d::DiscreteTextureTransformationController d;
   d.load(din.stream);
   EXPECT_EQ(d.start_time, 0.5f);

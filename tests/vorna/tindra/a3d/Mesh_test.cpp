@@ -22,8 +22,8 @@ using vorna::tindra::a3d::MeshVertex;
 namespace names = vorna::tindra::a3d::class_names;
 
 using V3 = Vector3<float>;
-constexpr int kMask = vorna::io::Stream::kSavedDataMask;
-const bool registered = (vorna::tindra::a3d::register_animation_classes(), true);
+constexpr int kMeshMask = vorna::io::Stream::kSavedDataMask;
+const bool kMeshClassesRegistered = (vorna::tindra::a3d::register_animation_classes(), true);
 
 MeshVertex vertex(float x, float y, float z, uint32_t colour = 0) {
   return MeshVertex{x, y, z, x / 10, y / 10, colour};
@@ -73,7 +73,7 @@ TEST(MeshTest, RecordVersions) {
       {"version 2: uint16 indices", v2, {2, 1, 0}, 3, V3(-1, -2, -3)},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes.str(), kMask);
+    MemoryIn in(c.bytes.str(), kMeshMask);
     Mesh mesh;
     mesh.read(in.stream);
     EXPECT_EQ(in.stream.remaining(), 0) << c.what;
@@ -91,7 +91,7 @@ TEST(MeshTest, IndicesBeyondTheVerticesAreRefused) {
   testing_support::LogCapture log;
   Record r;
   vertices(short_indices(r.i32(2), {0, 1, 3}), kTriangle).floats({0, 0, 0});
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kMeshMask);
   Mesh mesh;
   mesh.read(in.stream);
   EXPECT_TRUE(in.stream.ok()) << "the file reads on";
@@ -129,7 +129,7 @@ TEST(MeshMorphTest, RecordVersions) {
   };
   for (const Case& c : {Case{0, 0, V3()}, Case{1, 3, V3(1, 1, 0)}, Case{2, 3, V3(5, 5, 5)},
                         Case{3, 3, V3(5, 5, 5)}}) {
-    MemoryIn in(morph(c.version).str(), kMask);
+    MemoryIn in(morph(c.version).str(), kMeshMask);
     in.stream.read_header();
     MeshMorph m;
     m.read(in.stream);
@@ -151,7 +151,7 @@ TEST(MeshMorphTest, RecordVersions) {
 
 TEST(MeshMorphTest, KeysBeyondTheKeyMeshesAreRefused) {
   testing_support::LogCapture log;
-  MemoryIn in(morph(3, 3).str(), kMask);
+  MemoryIn in(morph(3, 3).str(), kMeshMask);
   in.stream.read_header();
   MeshMorph m;
   m.read(in.stream);
@@ -164,7 +164,7 @@ TEST(MeshMorphTest, KeysBeyondTheKeyMeshesAreRefused) {
 }
 
 TEST(MeshMorphTest, Blend) {
-  MemoryIn in(morph(3).str(), kMask);
+  MemoryIn in(morph(3).str(), kMeshMask);
   in.stream.read_header();
   MeshMorph m;
   m.read(in.stream);

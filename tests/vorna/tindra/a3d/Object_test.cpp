@@ -21,11 +21,11 @@ using vorna::tindra::a3d::Object;
 using vorna::tindra::a3d::VisibilityController;
 namespace names = vorna::tindra::a3d::class_names;
 
-constexpr int kMask = vorna::io::Stream::kSavedDataMask;
-const bool registered = (vorna::tindra::a3d::register_animation_classes(), true);
+constexpr int kObjectMask = vorna::io::Stream::kSavedDataMask;
+const bool kObjectClassesRegistered = (vorna::tindra::a3d::register_animation_classes(), true);
 
 Object read_object(const Record& r) {
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kObjectMask);
   in.stream.read_header();
   Object o;
   o.read(in.stream);
@@ -120,7 +120,7 @@ TEST(ObjectTest, AnotherKindWhereAVisibilityControllerBelongsFailsTheRead) {
   anim_test::discrete_transformation(r).u8(0);
   r.ptr(names::kMaterialAlphaController,
         [](Record& b) { b.controller().u8(0).null_ptr().f32(0.5f); });
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kObjectMask);
   in.stream.read_header();
   Object o;
   const std::string message = stream_test::failure_of([&] { o.read(in.stream); });
@@ -131,7 +131,7 @@ TEST(ObjectTest, AnotherKindWhereAVisibilityControllerBelongsFailsTheRead) {
 TEST(CameraTest, RecordSaveAndUpdate) {
   Record r;
   anim_test::camera(r);
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kObjectMask);
   Camera camera;
   camera.load(in.stream);
   EXPECT_EQ(in.stream.remaining(), 0);
@@ -162,7 +162,7 @@ TEST(CameraTest, RecordSaveAndUpdate) {
 TEST(FogTest, RecordAndControllers) {
   Record r;
   anim_test::fog(r);
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kObjectMask);
   Fog fog;
   fog.read(in.stream);
   EXPECT_EQ(in.stream.remaining(), 0);

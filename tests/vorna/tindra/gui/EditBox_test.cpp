@@ -11,14 +11,14 @@
 namespace vorna::tindra {
 namespace {
 
-constexpr const char* kSkin =
+constexpr const char* kEditBoxSkin =
     "<name position=\"4; 6\" dimensions=\"120; 20\">"
     "  <background color=\"10; 20; 30; 255\"/><text color=\"250; 220; 90; 255\"/>"
     "</name>";
 
 class EditBoxTest : public ::testing::Test, public Lark::testing::ManagerFixture {
  protected:
-  testing::SkinFixture skin{kSkin};
+  testing::SkinFixture skin{kEditBoxSkin};
   testing_support::FixedWidthFont font;
 };
 

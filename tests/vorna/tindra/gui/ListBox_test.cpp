@@ -17,7 +17,7 @@ using testing_support::FixedWidthFont;
 
 // A list of 200 by 50 at (10, 10) with lines 10 high (content height 10 per line + 8), and a scroll
 // bar of 12 by 50 with a thumb 10 long, its images and arrow buttons.
-constexpr const char* kSkin =
+constexpr const char* kListBoxSkin =
     "<list position=\"10; 10\" dimensions=\"200; 50\">"
     "  <background color=\"30; 30; 60; 255\"/><border color=\"200; 200; 200; 255\"/>"
     "  <text color=\"250; 220; 90; 255\"/><select color=\"90; 90; 160; 255\"/>"
@@ -38,7 +38,7 @@ class ListBoxTest : public ::testing::Test, public Lark::testing::ManagerFixture
             arrow.get();
   }
 
-  testing::SkinFixture skin{kSkin};
+  testing::SkinFixture skin{kListBoxSkin};
   FixedWidthFont font;
   std::unique_ptr<Lark::MemoryImage> thumb =
       testing::make_image(12, 10, [](int, int) { return 0xFFE0E0E0u; });

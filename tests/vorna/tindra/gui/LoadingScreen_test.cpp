@@ -76,7 +76,7 @@ TEST_F(LoadingScreenTest, BudgetDecidesHowMuchEachFrameLoads) {
   };
   group(4);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "budget " << c.budget_ms << " ms, " << c.ms_per_load << " ms a resource");
     resources_.UnloadGroup("Level");
     resources_.ms_per_load = c.ms_per_load;

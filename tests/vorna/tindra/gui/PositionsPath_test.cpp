@@ -13,7 +13,7 @@ namespace vorna::tindra {
 namespace {
 
 using Points = std::vector<math::Point2<int>>;
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPathPi = std::numbers::pi_v<float>;
 
 // An image of the given width whose pixels are listed row by row.
 PositionsPath path_of(int width, const std::vector<uint32_t>& pixels) {
@@ -62,19 +62,19 @@ TEST(PositionsPath, TransformsRoundToTheNearestPixel) {
       {"quarter turn",
        {10, 0},
        [](PositionsPath& p) {
-         p.rotate(kPi / 2, {0, 0});
+         p.rotate(kPathPi / 2, {0, 0});
        },
        {0, 10}},
       {"half turn",
        {10, 0},
        [](PositionsPath& p) {
-         p.rotate(kPi, {0, 0});
+         p.rotate(kPathPi, {0, 0});
        },
        {-10, 0}},
       {"about a centre",
        {12, 5},
        [](PositionsPath& p) {
-         p.rotate(kPi / 2, {10, 5});
+         p.rotate(kPathPi / 2, {10, 5});
        },
        {10, 7}},
       {"half of 3",
