@@ -107,7 +107,8 @@ bool GatherFlowersLevel::scores_minimum(const CellIndex& position) {
 
 bool GatherFlowersLevel::is_goal_reached() {
   if (counter_) return counter_->is_complete();
-  if (controls_created() || gathered_.empty()) return false;
+  // Unseen only while the board plays: a level read from a record is not won before it plays.
+  if (controls_created() || !board_manager() || gathered_.empty()) return false;
   for (const auto& [kind, count] : gathered_)
     if (count < needed_) return false;
   return true;
