@@ -521,8 +521,11 @@ void LarkAppBase::StepDemoPlayback() {
 
 bool LarkAppBase::DemoAllowsUpdate() {
   if (!mPlayingBack || mPlaybackStopped) return true;
-  // The playback waits while its dialog is open.
-  if (IsDemoDialogOpen()) return false;
+  // The playback waits while its dialog is open (a wait that does not count as held).
+  if (IsDemoDialogOpen()) {
+    mDemoHeld = false;
+    return false;
+  }
   StepDemoPlayback();
   // A record still due (one that an operation of this update's caller reads) holds the update.
   if (!mShutdown && IsDemoRecordDue()) {

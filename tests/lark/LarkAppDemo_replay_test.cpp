@@ -67,10 +67,12 @@ class SceneApp : public lark_test::TestApp {
   explicit SceneApp(const std::string& dataFile) : mDataFile(dataFile), mWidget(&mLog) {}
   void UpdateFrames() override {
     TestApp::UpdateFrames();
-    mLog << "\n" << mUpdateCount << ':' << (mActive ? 'A' : 'a') << (mMinimized ? 'M' : 'm');
+    mLog << "\n"
+         << mUpdateCount << ':' << (mActive ? 'A' : 'a') << (mMinimized ? 'M' : 'm')
+         << (mMouseIn ? 'I' : 'i');
     if (mUpdateCount == 3) {
       mLog << " rand " << vorna::rand();
-      WriteRegistryString("SceneValue", "written at 3");
+      if (mWritesSetting) WriteRegistryString("SceneValue", "written at 3");
     }
     if (mUpdateCount == 5) {
       char text[64] = {};
@@ -88,6 +90,9 @@ class SceneApp : public lark_test::TestApp {
     }
   }
   std::string mDataFile;
+  // Off: the scene no longer writes its setting at update 3 (a program that changed since the
+  // recording).
+  bool mWritesSetting = true;
   std::ostringstream mLog;
   LogWidget mWidget;
 };
@@ -129,6 +134,7 @@ class ReplayHarness : public lark_test::AppFixture {
   std::string Run(const std::string& commandLine, const std::vector<ScriptEvent>& script,
                   int updates, uint32_t seed = 0) {
     SceneApp app(mDataFile);
+    app.mWritesSetting = mSceneWritesSetting;
     app.mRegKey = "Kestrova17\\ReplayScene";
     app.mProductVersion = "9.1";
     app.mCommandLine = "scene -demofile=" + mData.file("scene.dmo") + " " + commandLine;
@@ -141,11 +147,12 @@ class ReplayHarness : public lark_test::AppFixture {
     app.mWidgetManager->AddWidget(&app.mWidget);
     app.mWidgetManager->SetFocus(&app.mWidget);
     Window* window = app.mMainWindow.get();
-    for (int step = 0; step < updates && !app.mShutdown; ++step) {
+    for (int step = 0; step < updates && !app.mShutdown && !app.mShutdownRequested; ++step) {
       for (const ScriptEvent& e : script) {
         if (e.update == app.mUpdateCount) app.WindowProc(window, e.message, e.wparam, e.lparam);
       }
       app.ReplayDeferredMessages(false);
+      mClock.advance_ms(mStepMs);
       app.DoUpdateFrames();
       for (int frame : kFrameUpdates)
         if (frame == app.mUpdateCount)
@@ -157,6 +164,9 @@ class ReplayHarness : public lark_test::AppFixture {
 
   testing_support::TempDir mConfig;
   std::string mDataFile;
+  bool mSceneWritesSetting = true;
+  // The fake clock's milliseconds between two loop steps.
+  int mStepMs = 10;
 };
 
 const std::vector<ScriptEvent> kScript = {
@@ -194,6 +204,8 @@ TEST_F(ReplayHarness, AReplayReproducesTheRecordedRun) {
   // The window was minimised at update 23 and restored at 24.
   EXPECT_NE(recorded.find("\n24:AM"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("\n25:Am"), std::string::npos) << recorded;
+  // The pointer came into the window with the first move.
+  EXPECT_NE(recorded.find("\n1:AmI"), std::string::npos) << recorded;
   // The frames changed with the input.
   EXPECT_NE(recorded.find(" frame "), std::string::npos) << recorded;
 
@@ -225,6 +237,27 @@ TEST_F(ReplayHarness, AChangedSeedOrEventGivesAnotherRun) {
   // The click one pixel to the right shows in the frames.
   EXPECT_NE(Frames(other), Frames(recorded));
   EXPECT_EQ(Run("", kScript, 12, 77), recorded);
+}
+
+// A program that no longer does what the recorded one did leaves a record nothing reads: the
+// playback holds the updates for it a while, then is refused with the error box and ends,
+// instead of waiting for ever.
+TEST_F(ReplayHarness, ARecordNothingReadsEndsThePlaybackWithAnError) {
+  Run("-record", kScript, 12, 77);
+  mSceneWritesSetting = false;
+  mStepMs = 100;
+  std::string replayed;
+  try {
+    replayed = Run("-play", {}, 2000, 5);
+  } catch (const lark_test::ExitCalled& exit) {
+    FAIL() << "exit " << exit.code;
+  }
+  // The updates stood at the written setting's update...
+  EXPECT_NE(replayed.find("\n3:"), std::string::npos) << replayed;
+  EXPECT_EQ(replayed.find("\n4:"), std::string::npos) << replayed;
+  // ...until the playback gave up on it.
+  ASSERT_FALSE(platform::headless_message_box().requests().empty());
+  EXPECT_EQ(platform::headless_message_box().requests().back().text, "Invalid demo file.");
 }
 
 }  // namespace
