@@ -2,8 +2,10 @@
 // board's falls and chains, the screen's own timers and balloon) and the screen's picture drawn
 // in software at 800 x 600, while a scripted player turns a run whenever the board is still.
 // Besides the mean it reports the median ("p50_ms") and the 95th percentile ("p95_ms") of one
-// frame against the 5 ms budget of a frame.
+// frame against the 5 ms budget of a frame, and the process's peak resident memory
+// ("peak_rss_mb").
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +114,10 @@ void BM_GameScreenFrame(benchmark::State& state) {
       state.counters["budget_ms"] = kBudgetMs;
     }
     state.counters["turns"] = turns;
+    // The process's peak resident memory so far (the level in play included).
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+      state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     app.screen_system().pop_all_screens();
     app.screen_system().calculate();
   }

@@ -92,7 +92,7 @@ measure() {
     wait "$pid" || status=$?
     echo "$name path, idle on $where:"
     printf '  start-up until the lock is held: %d ms\n' $(((locked - start) / 1000000))
-    printf '  peak resident memory up to the idle %s: %d MB\n' "$where" $((peak / 1024))
+    printf '  peak resident memory up to idle on %s: %d MB\n' "$where" $((peak / 1024))
     awk -v t="$((after - before))" -v hz="$ticks" -v s="$idle" -v n="$threads" -v w="$where" \
       'BEGIN { printf "  CPU while idle on %s: %.1f%% of one core (%d threads)\n", w, 100 * t / hz / s, n }'
     printf '  status after SIGTERM: %d\n' "$status"

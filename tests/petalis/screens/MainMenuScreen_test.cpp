@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/Widget.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/UserScreens.h"
@@ -22,6 +25,7 @@
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/EditBox.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -34,7 +38,9 @@ namespace fs = std::filesystem;
 
 // The log-off button's style names the fixture's font; its label is "Bye %name%".
 const char* const kMainMenuScreenSkin =
-    "<main_menu><publisher url=\"https://example.invalid/petalis\"/></main_menu>";
+    "<main_menu><publisher url=\"https://example.invalid/petalis\"/>"
+    "<cursor_menu_star><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/>"
+    "<t2 play_time=\"0.5\"/><t3 play_time=\"0.5\"/></cursor_menu_star></main_menu>";
 
 class MainMenuTest : public ::testing::Test, public screens_test::MenusFixture {
  protected:
@@ -138,6 +144,71 @@ TEST_F(MainMenuTest, KnownPlayersAreLoggedInAndTheMenuFadesInOnce) {
   calculate();
   EXPECT_EQ(menu.fader(), nullptr);
   EXPECT_EQ(menu.popup(), nullptr);
+}
+
+// What the loop draws: a still menu alone on top marks nothing, so the loop draws nothing new
+// for it; the star trail of a resting cursor inside the window keeps it drawing until the
+// cursor leaves and the last star is gone; under a pop-up the menu is redrawn in every update.
+TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
+  add_players({"Ann"}, "Ann");
+  MainMenuScreen& menu = open_menu();
+  std::optional<vorna::math::Point2<int>> pointer;
+  menu.cursor().set_cursor_source([&pointer] { return pointer; });
+  Lark::WidgetManager& manager = *app.mWidgetManager;
+  Lark::MemoryImage picture;
+  picture.Create(800, 600);
+  // One update as the loop runs it; true when it left something to draw (which is then drawn).
+  auto update_draws = [&] {
+    frame();
+    manager.UpdateOnce();
+    bool dirty = false;
+    for (Lark::Widget* widget : manager.GetChildren()) {
+      dirty = dirty || (widget->mVisible && widget->mDirty);
+      widget->mDirty = false;
+    }
+    // The drawing clears the marks below the top.
+    Lark::Graphics g(&picture);
+    manager.DrawInto(&g);
+    return dirty;
+  };
+  auto drawn_updates = [&](int updates) {
+    int drawn = 0;
+    for (int i = 0; i < updates; ++i) drawn += update_draws() ? 1 : 0;
+    return drawn;
+  };
+  // The fade in draws every frame, and ends.
+  EXPECT_GE(drawn_updates(150), 100);
+  ASSERT_EQ(menu.fader(), nullptr);
+  ASSERT_EQ(screens().top_screen(), &menu);
+  EXPECT_FALSE(menu.redrawn_each_update());
+
+  EXPECT_EQ(drawn_updates(100), 0) << "a still menu with the pointer outside the window";
+
+  pointer = vorna::math::Point2<int>(300, 200);
+  screens().input().set_position(*pointer);
+  menu.cursor().on_process_event(vorna::tindra::PositionEvent(screens().input(), {0, 0}));
+  EXPECT_EQ(drawn_updates(100), 100) << "a resting pointer's trail keeps sparkling";
+  EXPECT_FALSE(menu.cursor().stars().empty());
+
+  pointer.reset();
+  int updates = 0;
+  while (!menu.cursor().stars().empty() && updates < 1000) {
+    EXPECT_TRUE(update_draws()) << "a fading trail is drawn until its last star is gone";
+    ++updates;
+  }
+  EXPECT_TRUE(menu.cursor().stars().empty()) << "the update that erased the last one drew";
+  EXPECT_EQ(drawn_updates(100), 0);
+
+  // Under a pop-up the menu is redrawn in every update, as it was before; alone again, it is not.
+  menu.on_highscores();
+  drawn_updates(2);
+  EXPECT_TRUE(menu.redrawn_each_update());
+  EXPECT_EQ(drawn_updates(10), 10);
+  dynamic_cast<HighScoresScreen*>(menu.popup())->close();
+  drawn_updates(3);
+  ASSERT_EQ(screens().top_screen(), &menu);
+  EXPECT_FALSE(menu.redrawn_each_update());
+  EXPECT_EQ(drawn_updates(100), 0);
 }
 
 // Each showing: a game that asked for the menu is saved and closed; a finished game's result
