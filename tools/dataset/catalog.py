@@ -262,7 +262,8 @@ def pictures():
         add(c, "root/fairy/fly/" + fairy, "fairy/%s_fly.png" % fairy, "fairy", frames=6,
             colour=colour, fly=True)
     for n in range(1, 7):
-        add(c, "root/fairy/bind_%d" % n, "fairy/bind_%d.png" % n, "sparkle", size=20)
+        add(c, "root/fairy/bind_%d" % n, "fairy/bind_%d.png" % n, "fairy_bind", number=n,
+            size=24)
     # Bouquets, buyers and combs.
     add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=(120, 400),
         colour=(170, 120, 70), alpha=230)

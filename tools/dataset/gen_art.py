@@ -636,21 +636,142 @@ def paint_logo(name, seed):
 
 
 def paint_fairy(i, frames, colour, fly):
-    w, h = 64, 96
+    """The fairy in her bower: a moonlit glade framed by a wreath of leaves and small flowers,
+    the fairy hovering in it with veined wings, a petal skirt of her colour and a star wand.
+    Standing she bobs gently and her wings flutter; flying she rises and falls further, her
+    wings beat wide and sparkles trail below her. The frame is the panel's size."""
+    w, h = 120, 160
     img = canvas(w, h)
     d = ImageDraw.Draw(img)
     n = SS
-    bob = math.sin(2 * math.pi * i / frames) * (6 if fly else 2)
-    wing = abs(math.sin(2 * math.pi * i / frames))
-    cy = 48 + bob
+    t = 2 * math.pi * i / frames
+    # The bower: a glade of deep night blue, lighter towards the moon, in a leafy wreath.
+    cx, cy, rx, ry = 60, 78, 54, 72
+    glade = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    gd = ImageDraw.Draw(glade)
+    for k in range(12, 0, -1):
+        f = k / 12
+        col = mix((150, 190, 220), (30, 50, 90), f)
+        gd.ellipse([(cx - rx * f) * n, (cy - 30 - (ry - 30) * f) * n, (cx + rx * f) * n,
+                    (cy - 30 + (ry + 30) * f) * n], fill=rgba(col, 235))
+    # Grass at the bower's foot.
+    gd.chord([(cx - rx - 10) * n, (cy + ry - 40) * n, (cx + rx + 10) * n, (cy + ry + 30) * n],
+             180, 360, fill=(60, 110, 60, 255))
+    mask = Image.new("L", img.size, 0)
+    ImageDraw.Draw(mask).ellipse([(cx - rx) * n, (cy - ry) * n, (cx + rx) * n, (cy + ry) * n],
+                                 fill=255)
+    img.paste(glade, (0, 0), mask)
+    d = ImageDraw.Draw(img)
+    # The moon behind the fairy.
+    d.ellipse([74 * n, 18 * n, 96 * n, 40 * n], fill=(250, 245, 210, 230))
+    rnd = random.Random(7)
+    for _ in range(14):
+        sx, sy = rnd.uniform(20, 100), rnd.uniform(16, 90)
+        if (sx - cx) ** 2 / rx ** 2 + (sy - cy) ** 2 / ry ** 2 < 0.8:
+            a = 150 + 100 * abs(math.sin(t + sx))
+            d.ellipse([(sx - 0.8) * n, (sy - 0.8) * n, (sx + 0.8) * n, (sy + 0.8) * n],
+                      fill=(255, 255, 230, int(a)))
+    # The wreath: leaves along the rim, a small flower now and then.
+    for k in range(36):
+        a = 2 * math.pi * k / 36
+        px, py = cx + math.cos(a) * rx, cy + math.sin(a) * ry
+        lx, ly = math.cos(a + 1.2) * 6, math.sin(a + 1.2) * 6
+        leaf = mix((70, 140, 60), (30, 90, 40), (k % 3) / 2)
+        d.polygon([((px - lx) * n, (py - ly) * n), ((px + ly * 0.5) * n, (py - lx * 0.5) * n),
+                   ((px + lx) * n, (py + ly) * n), ((px - ly * 0.5) * n, (py + lx * 0.5) * n)],
+                  fill=rgba(leaf), outline=(25, 60, 25, 255))
+        if k % 6 == 2:
+            petal_ring(d, px * n, py * n, 5, 2.6 * n, 2.2 * n, rgba(mix(colour, (255, 255, 255), 0.5)))
+            d.ellipse([(px - 1.5) * n, (py - 1.5) * n, (px + 1.5) * n, (py + 1.5) * n],
+                      fill=(250, 220, 90, 255))
+    # The fairy.
+    bob = math.sin(t) * (8 if fly else 3)
+    beat = abs(math.sin(t * (2 if fly else 1)))
+    fx, fy = 60, 80 + bob
+    wing_fill, wing_line = (225, 245, 255, 150), (170, 200, 235, 230)
     for sx in (-1, 1):
-        d.ellipse([(32 + sx * 4 - (22 * wing + 6 if sx < 0 else 0)) * n, (cy - 30) * n,
-                   (32 + sx * 4 + (22 * wing + 6 if sx > 0 else 0)) * n, (cy - 2) * n],
-                  fill=(220, 240, 255, 170), outline=(150, 180, 220, 220), width=n)
-    d.polygon([(32 * n, (cy - 10) * n), (20 * n, (cy + 30) * n), (44 * n, (cy + 30) * n)], fill=rgba(colour))
-    d.ellipse([24 * n, (cy - 26) * n, 40 * n, (cy - 10) * n], fill=(255, 225, 200, 255))
-    d.arc([22 * n, (cy - 30) * n, 42 * n, (cy - 12) * n], 180, 360, fill=rgba(mix(colour, (80, 40, 20), 0.5)), width=3 * n)
-    return down(img, w, h)
+        span = 14 + 18 * (beat if fly else 0.6 + 0.4 * beat)
+        upper = [(fx, fy - 14), (fx + sx * span, fy - 40), (fx + sx * (span + 6), fy - 24),
+                 (fx + sx * 4, fy - 8)]
+        lower = [(fx, fy - 8), (fx + sx * span * 0.8, fy + 2), (fx + sx * span * 0.5, fy + 12),
+                 (fx + sx * 3, fy - 2)]
+        for wing in (upper, lower):
+            d.polygon([(x * n, y * n) for x, y in wing], fill=wing_fill, outline=wing_line,
+                      width=n)
+        d.line([(fx * n, (fy - 12) * n), ((fx + sx * span) * n, (fy - 36) * n)],
+               fill=wing_line, width=n)
+    # Skirt: overlapping petals of her colour, lighter on top.
+    dress, dark = rgba(colour), rgba(mix(colour, (40, 20, 40), 0.45))
+    for k, (dx, dy) in enumerate([(-11, 14), (11, 14), (-6, 18), (6, 18), (0, 20)]):
+        d.polygon([(fx * n, (fy - 2) * n), ((fx + dx - 6) * n, (fy + dy) * n),
+                   ((fx + dx) * n, (fy + dy + 6) * n), ((fx + dx + 6) * n, (fy + dy) * n)],
+                  fill=rgba(mix(colour, (255, 255, 255), 0.08 * k)), outline=dark, width=n)
+    # Bodice, arms, legs.
+    d.rounded_rectangle([(fx - 5) * n, (fy - 12) * n, (fx + 5) * n, (fy + 2) * n], 3 * n,
+                        fill=dress, outline=dark, width=n)
+    skin_tone, skin_line = (255, 224, 196, 255), (180, 120, 90, 255)
+    for sx in (-1, 1):
+        d.line([((fx + sx * 2) * n, (fy + 20) * n), ((fx + sx * 3) * n, (fy + 32) * n)],
+               fill=skin_tone, width=2 * n)
+    d.line([((fx - 5) * n, (fy - 10) * n), ((fx - 13) * n, (fy + 2) * n)], fill=skin_tone,
+           width=2 * n)
+    wand_x, wand_y = fx + 16, fy - 22
+    d.line([((fx + 5) * n, (fy - 10) * n), ((fx + 12) * n, (fy - 14) * n)], fill=skin_tone,
+           width=2 * n)
+    d.line([((fx + 11) * n, (fy - 12) * n), (wand_x * n, wand_y * n)], fill=(200, 170, 90, 255),
+           width=n)
+    glow = 4 + 1.5 * math.sin(t * 2)
+    d.ellipse([(wand_x - glow) * n, (wand_y - glow) * n, (wand_x + glow) * n,
+               (wand_y + glow) * n], fill=(255, 250, 200, 90))
+    d.polygon(polygon_star(wand_x * n, wand_y * n, 5, 4 * n, 1.8 * n), fill=(255, 230, 90, 255),
+              outline=(190, 140, 30, 255))
+    # Head and hair.
+    d.ellipse([(fx - 7) * n, (fy - 28) * n, (fx + 7) * n, (fy - 13) * n], fill=skin_tone,
+              outline=skin_line, width=n)
+    hair = rgba(mix(colour, (120, 70, 30), 0.6))
+    d.pieslice([(fx - 8) * n, (fy - 30) * n, (fx + 8) * n, (fy - 16) * n], 180, 360, fill=hair)
+    d.ellipse([(fx + 4) * n, (fy - 27) * n, (fx + 10) * n, (fy - 17) * n], fill=hair)
+    for sx in (-1, 1):
+        d.ellipse([(fx + sx * 3 - 1) * n, (fy - 22) * n, (fx + sx * 3 + 1) * n, (fy - 20) * n],
+                  fill=(50, 40, 60, 255))
+    d.arc([(fx - 3) * n, (fy - 21) * n, (fx + 3) * n, (fy - 16) * n], 20, 160,
+          fill=(190, 80, 90, 255), width=n)
+    # A tiara of her colour.
+    d.polygon(polygon_star(fx * n, (fy - 30) * n, 3, 3 * n, 1.5 * n),
+              fill=rgba(mix(colour, (255, 255, 255), 0.4)))
+    if fly:
+        for k in range(5):
+            px = fx + math.sin(t * 3 + k * 1.7) * 10
+            py = fy + 34 + k * 6
+            r = 2.2 - k * 0.3
+            d.ellipse([(px - r) * n, (py - r) * n, (px + r) * n, (py + r) * n],
+                      fill=(255, 250, 210, 230 - k * 35))
+    return soft_shadow(down(img, w, h), (1, 2), 2, 80)
+
+
+def paint_bind(number, size):
+    """A bewitched knot of thorny vine with a violet glow: one of the fairy's bonds."""
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    c = n / 2
+    for k in range(6, 0, -1):
+        r = c * k / 6
+        d.ellipse([c - r, c - r, c + r, c + r], fill=(200, 120, 255, int(200 * (1 - k / 7))))
+    a0 = number * 0.7
+    for k in range(3):
+        a = a0 + k * math.pi / 3
+        dx, dy = math.cos(a) * n * 0.36, math.sin(a) * n * 0.36
+        d.ellipse([c - abs(dx) - n * 0.1, c - abs(dy) - n * 0.1, c + abs(dx) + n * 0.1,
+                   c + abs(dy) + n * 0.1], outline=(40, 90, 30, 255), width=max(SS, n // 8))
+    for k in range(5):
+        a = a0 + 2 * math.pi * k / 5
+        x, y = c + math.cos(a) * n * 0.32, c + math.sin(a) * n * 0.32
+        d.polygon([(x, y), (x + math.cos(a + 0.4) * n * 0.14, y + math.sin(a + 0.4) * n * 0.14),
+                   (x + math.cos(a) * n * 0.05, y + math.sin(a) * n * 0.05)],
+                  fill=(120, 70, 40, 255))
+    d.ellipse([c - n * 0.09, c - n * 0.09, c + n * 0.09, c + n * 0.09], fill=(230, 180, 255, 255))
+    return down(img, size, size)
 
 
 def paint_buyer(number, seed):
@@ -1017,7 +1138,9 @@ def paint(pic, seed):
     if p == "talk_icon":
         return paint_talk_icon(a["size"])
     if p == "fairy":
-        return strip(f, 64, 96, lambda i: paint_fairy(i, f, a["colour"], a["fly"]))
+        return strip(f, 120, 160, lambda i: paint_fairy(i, f, a["colour"], a["fly"]))
+    if p == "fairy_bind":
+        return paint_bind(a["number"], a["size"])
     if p == "buyer":
         return paint_buyer(a["number"], seed)
     if p == "coin":

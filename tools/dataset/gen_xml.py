@@ -1,5 +1,6 @@
 """Configuration, texts, skin, properties, resource manifest, level file, default scores,
 particle emitters and the music play list."""
+import math
 import os
 import struct
 
@@ -100,6 +101,13 @@ LOCATION_PAGES = {
         "Gather them again, location by location, and wake the garden!",
     ],
 }
+
+
+# The rating words of combinations of 4 to 10 cells and their colours.
+RATING_WORDS = {4: ("Good!", (255, 250, 200)), 5: ("More good!", (255, 235, 140)),
+                6: ("More good!", (255, 220, 100)), 7: ("Perfect!", (255, 190, 70)),
+                8: ("Perfect!", (255, 160, 60)), 9: ("Excellent!", (255, 120, 120)),
+                10: ("Excellent!", (255, 110, 200))}
 
 
 # Font keys the code reads (the resource id is "root/" + key) and the font file each uses.
@@ -232,7 +240,7 @@ def texts():
     root.at("bonus_float_string", bomb="Bomb!", sota="Honeycomb!", lightning_bolt="Lightning!",
             x2="Double!", butterfly="Butterfly free!")
     root.at("level_complete", text_1="Level complete!", text_2="Well done!")
-    root.at("level_fin", level_failed="Level failed", press_any_key="Press any key")
+    root.at("level_fin", level_failed="The level is lost. Try again?", press_any_key="Press any key")
     root.at("level_stat", butterflyes="Butterflies: %count%", combs="Combs: %count%",
             max_avalanche="Longest chain: %count%", points="Points: %count%",
             time_text="Time: %time%", turns="Turns: %count%")
@@ -269,6 +277,8 @@ def texts():
     # Tooltips: a tooltip made without a text of its own shows this one (none) rather than
     # its key.
     root.at("tooltips/tooltip/text").text = ""
+    # Level screen: the rating words that rise over a long combination, by its size.
+    root.at("submit_string", **{"l%d" % n: RATING_WORDS[n][0] for n in RATING_WORDS})
     return root
 
 
@@ -330,25 +340,30 @@ def skin():
     for fairy in ["red", "blue", "green"]:
         root.at("fairy/stand/" + fairy, play_time="1.0", loop="true")
         root.at("fairy/fly/" + fairy, play_time="0.6", loop="true")
-    root.at("fairy", position="40; 200", dimensions="120; 160")
+    root.at("fairy", position="40; 280", dimensions="120; 160")
     root.at("fairy/stand", position="0; 0")
     root.at("fairy/fly", position="0; 0")
+    # The fairy's six bonds ring her in her bower (24-pixel knots, centred on the ring).
     for n in range(1, 7):
-        root.at("fairy/bind_%d" % n, position="%d; %d" % (10 + 16 * n, 150))
+        a = math.radians(-120 + 60 * (n - 1))
+        root.at("fairy/bind_%d" % n, position="%d; %d" % (60 + round(36 * math.cos(a)) - 12,
+                                                          82 + round(46 * math.sin(a)) - 12))
     for i in range(8):
         root.at("find_pairs_skin/simple/rotate/n%d" % i, play_time="0.3", loop="false",
                 position="0; 0")
     root.at("combs", scale="0.8")
     root.at("gathered_flowers_control", position="30; 150", dimensions="200; 260")
     root.at("remove_spec_cell_progress", position="40; 200", dimensions="180; 24")
-    root.at("puzzle_sample_control", position="40; 160", dimensions="150; 150")
+    root.at("puzzle_sample_control", position="40; 280", dimensions="150; 150")
     root.at("dead_limit_control", position="40; 440", dimensions="120; 40")
     root.at("select_bonus_control", position="40; 500", dimensions="180; 64")
     root.at("bouquets", position="10; 100", dimensions="120; 400")
     root.at("game_stat", position="40; 60", dimensions="200; 80")
-    root.at("levels/fairy/time", position="40; 100", dimensions="160; 30")
-    root.at("levels/shoot_flowers/time", position="40; 100", dimensions="160; 30")
-    root.at("levels/survival/time", position="40; 100", dimensions="160; 30")
+    # The clocks stand under the goal panel, clear of the points; the fairy and the puzzle's
+    # picture under them.
+    root.at("levels/fairy/time", position="40; 248", dimensions="160; 30")
+    root.at("levels/shoot_flowers/time", position="40; 248", dimensions="160; 30")
+    root.at("levels/survival/time", position="40; 248", dimensions="160; 30")
     root.at("levels/shoot_flowers/fall_settings", arrive_at_once="3", arrive_delay="0.5",
             start_from="5.0", min_start_speed="100", max_start_speed="150",
             min_delta_speed="75", max_delta_speed="100")
@@ -422,11 +437,18 @@ def skin():
     root.at("tooltips/tooltip/text", color="60; 40; 20; 255")
     # Level end: the two halves of the level-complete text slide in from the sides and meet
     # here (the first ends left of the point, the second starts at it).
-    root.at("level_complete_text", position="400; 250")
+    root.at("level_complete_text", position="448; 250")
     # Options screen: a slide bar reads its rectangle at its own path before the screen places
     # it; the same rectangles as the screen's layout.
     for bar, y in [("music_volume", 80), ("sound_volume", 130)]:
         root.at("options/" + bar, position="180; %d" % y, dimensions="240; 24")
+    # Game screen: the line that waits for a key after a won level, under the level-complete
+    # text, pulsing from a warm white to gold.
+    root.at("game/press_any_key_to_continue", position="298; 340", text_font="root/fonts/headers",
+            start_color="255; 255; 240; 255", end_color="250; 200; 60; 255", dp="1.2")
+    # Level screen: each rating word's colour, warmer for longer combinations.
+    for n, (_, colour) in RATING_WORDS.items():
+        root.at("submit_string/l%d" % n, color="%d; %d; %d; 255" % colour)
     return root
 
 
@@ -448,7 +470,7 @@ def game_screens_layout(root):
         root.at("game_menu/without_restart/" + name, position="150; %d" % y, **button)
     # Pause: the text in the header font, centred on the panel.
     root.at("pause_screen", text_font="root/fonts/headers", text_color="255; 255; 255; 255")
-    root.at("pause_screen/text", position="110; 170")
+    root.at("pause_screen/text", position="79; 170")
     # Game over: header, the six rows of totals, OK.
     root.at("game_over/header", position="250; 30")
     root.at("game_over/table", position="70; 90")
@@ -527,8 +549,9 @@ def psi(blend_additive, emission, lifetime, life, direction, spread, speed, grav
     out += struct.pack("<i", emission)
     out += struct.pack("<5f", lifetime, life[0], life[1], direction, spread)
     out += struct.pack("<B3x", 0)
-    out += struct.pack("<8f", speed[0] * 100, speed[1] * 100, gravity[0] * 100,
-                       gravity[1] * 100, 0, 0, 0, 0)
+    # Speeds and accelerations are stored a hundred times their value per particle step, and
+    # a step is 0.01 s: pixels per second (and per second squared) go in as they are.
+    out += struct.pack("<8f", speed[0], speed[1], gravity[0], gravity[1], 0, 0, 0, 0)
     out += struct.pack("<3f", size[0], size[1], 0.3)
     out += struct.pack("<3f", 0, 2.0, 0.5)
     out += struct.pack("<4f", *colour_start) + struct.pack("<4f", *colour_end)

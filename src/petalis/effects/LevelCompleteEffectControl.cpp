@@ -94,6 +94,8 @@ LevelCompleteEffectControl::~LevelCompleteEffectControl() = default;
 
 void LevelCompleteEffectControl::start() {
   active_ = true;
+  // The veil and the fireworks cover every control the level made after this one.
+  if (tindra::Control* owner = parent()) owner->add_child(this);
   set_visible(true);
   launch_side_salutes();
 }

@@ -54,7 +54,8 @@ class LevelCompleteEffectControl : public tindra::Control {
   explicit LevelCompleteEffectControl(tindra::Control* parent = nullptr);
   ~LevelCompleteEffectControl() override;
 
-  // Shows the control, makes it active and launches the first pair of salutes.
+  // Shows the control above its siblings, makes it active and launches the first pair of
+  // salutes.
   void start();
   // One step of the sequence; nothing while not active.
   void update(float dt);

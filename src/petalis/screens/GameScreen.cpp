@@ -13,6 +13,7 @@
 #include "petalis/common/CommonControls.h"
 #include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
+#include "petalis/effects/PressAnyKeyToContinueControl.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
@@ -134,36 +135,15 @@ class GameScreen::TextBalloon : public tindra::Control, public WarningBalloons::
   tindra::TextSpot text_;
 };
 
-// The line "root/level_fin/@press_any_key" over the whole screen until a click or a key.
-class GameScreen::PressAnyKeyText : public tindra::Control, public PressAnyKeyPrompt {
+// The pulsing line "root/level_fin/@press_any_key" over the whole screen until a click or a key.
+class GameScreen::PressAnyKeyText : public PressAnyKeyPrompt {
  public:
-  explicit PressAnyKeyText(tindra::Control* parent) : Control(parent, "", "") {
-    set_position({0, 0});
-    set_dimensions(parent->dimensions());
-    text_.set_dimensions({800, 600});
-    text_.set_align(1);
-    text_.set_color(Lark::Color(255, 255, 255, 255));
-    if (tindra::Skin* main = tindra::skin()) {
-      text_.set_text(main->get_text("root/level_fin/@press_any_key"));
-      text_.set_font(main->find_font("root/fonts/headers"));
-    }
-  }
-  tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override {
-    return tindra::events::AcceptResult().set(
-        dynamic_cast<const tindra::SelectPressEvent*>(&e) != nullptr ||
-        dynamic_cast<const tindra::KeyPressEvent*>(&e) != nullptr);
-  }
-  tindra::events::HandleResult on_process_event(const tindra::events::Event&) override {
-    pressed_ = true;
-    return {};
-  }
-  void on_draw(Lark::Graphics* g) override { text_.draw(g); }
-  void update(float) override {}
-  bool is_pressed() const override { return pressed_; }
+  explicit PressAnyKeyText(tindra::Control* parent) : line_(parent) {}
+  void update(float step) override { line_.update(step); }
+  bool is_pressed() const override { return line_.is_pressed(); }
 
  private:
-  tindra::TextSpot text_;
-  bool pressed_ = false;
+  PressAnyKeyToContinueControl line_;
 };
 
 // Takes part in every key press and never claims one.

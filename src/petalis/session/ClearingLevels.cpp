@@ -174,7 +174,7 @@ void ClearingLevel::create_mode_controls(GameControl& parent) {
   }
   parent.add_child(progress_.get());
   stars_ =
-      boost::make_shared<StarExplosionControl>(nullptr, "root/main_menu/cursor_menu_star/t", 4);
+      boost::make_shared<StarExplosionControl>(&parent, "root/main_menu/cursor_menu_star/t", 4);
   update_hint();
 }
 
@@ -188,13 +188,13 @@ void ClearingLevel::release_mode_controls() {
   explosion_.reset();
 }
 
-void ClearingLevel::start_complete_effect(GameControl& /*parent*/, bool failed) {
+void ClearingLevel::start_complete_effect(GameControl& parent, bool failed) {
   if (!failed) {
     play_game_sound("/board/gather_flowers_level_complete");
     if (gather_effect_) gather_effect_->clear();
     if (stars_) stars_->detach();
     stars_.reset();
-    explosion_ = boost::make_shared<StarExplosionControl>(nullptr, "root/explosion/t", 4);
+    explosion_ = boost::make_shared<StarExplosionControl>(&parent, "root/explosion/t", 4);
     math::Point2<int> at{0, 0};
     if (progress_) {
       const math::Point2<int> panel = progress_->absolute_position();

@@ -1,5 +1,7 @@
 #include "petalis/session/FindPairsLevel.h"
 
+#include <algorithm>
+
 #include <boost/make_shared.hpp>
 
 #include "petalis/GamePaths.h"
@@ -73,12 +75,21 @@ void FindPairsLevel::create_mode_controls(GameControl& parent) {
   if (board_control()) board_control()->set_inactive();
   progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
   parent.add_child(progress_.get());
-  // The spots' control lies on the level screen, where the player sees and clicks them.
-  control_parent_ = std::make_unique<GameControl>();
-  parent.add_child(control_parent_.get());
+  // The spots are drawn and clicked where the board stands, above the level's other controls.
+  control_parent_ = std::make_unique<tindra::Control>();
+  parent.tindra::Control::add_child(control_parent_.get());
   if (board_control()) {
     control_parent_->set_position(board_control()->position());
-    control_parent_->set_dimensions(board_control()->size());
+    // Wide and tall enough for every spot, which may reach past the board's own rectangle.
+    math::Dimensions2<int> size = board_control()->size();
+    const math::Dimensions2<int> spot = find_pairs_skin_->cell_size();
+    for (int y = 0; y < grid_.height(); ++y)
+      for (int x = 0; x < grid_.width(); ++x) {
+        const math::Point2<int> at = find_pairs_skin_->position(x, y);
+        size.width = std::max(size.width, at.x + spot.width);
+        size.height = std::max(size.height, at.y + spot.height);
+      }
+    control_parent_->set_dimensions(size);
   }
   control_ = std::make_unique<FindPairsControl>(
       control_parent_.get(), grid_, game_, *find_pairs_skin_, drag_objects_, stat(),

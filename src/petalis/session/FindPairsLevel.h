@@ -67,7 +67,7 @@ class FindPairsLevel : public BasicLevel {
   FindPairsGame game_;
   std::unique_ptr<FindPairsSkin> find_pairs_skin_;
   FindPairsDragObjects drag_objects_;
-  std::unique_ptr<GameControl> control_parent_;
+  std::unique_ptr<tindra::Control> control_parent_;
   std::unique_ptr<FindPairsControl> control_;
   boost::shared_ptr<RemoveSpecCellsProgressControl> progress_;
 };

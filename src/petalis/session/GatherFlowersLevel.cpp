@@ -133,7 +133,7 @@ void GatherFlowersLevel::create_mode_controls(GameControl& parent) {
   counter_->show_counts(gathered_);
   parent.add_child(counter_.get());
   stars_ =
-      boost::make_shared<StarExplosionControl>(nullptr, "root/main_menu/cursor_menu_star/t", 4);
+      boost::make_shared<StarExplosionControl>(&parent, "root/main_menu/cursor_menu_star/t", 4);
 }
 
 void GatherFlowersLevel::release_mode_controls() {
@@ -142,12 +142,12 @@ void GatherFlowersLevel::release_mode_controls() {
   explosion_.reset();
 }
 
-void GatherFlowersLevel::start_complete_effect(GameControl& /*parent*/, bool failed) {
+void GatherFlowersLevel::start_complete_effect(GameControl& parent, bool failed) {
   if (!failed) {
     play_game_sound("/board/gather_flowers_level_complete");
     if (gather_effect_) gather_effect_->clear();
     stars_.reset();
-    explosion_ = boost::make_shared<StarExplosionControl>(nullptr, "root/explosion/t", 4);
+    explosion_ = boost::make_shared<StarExplosionControl>(&parent, "root/explosion/t", 4);
     const math::Point2<int> at = counter_ ? counter_->position() : math::Point2<int>{0, 0};
     explosion_->explode({at.x + last_target_.x, at.y + last_target_.y}, 100, 300, 0, 800);
   }

@@ -296,7 +296,7 @@ void Level::create_controls(GameControl& parent) {
   if (controls_created_) return;
   controls_created_ = true;
   create_dead_limit_control(parent);
-  complete_effect_ = std::make_unique<LevelCompleteEffectControl>();
+  complete_effect_ = std::make_unique<LevelCompleteEffectControl>(&parent);
   // The presentation is the manager's animator before the board starts, so that the first
   // arrivals are shown; a board already in play goes on under it from where it stands.
   const bool in_play = board_manager_ != nullptr;
@@ -395,7 +395,13 @@ void Level::update(float dt) {
       }
     } else {
       move_board(kSlideOutStep);
-      if (board_control_->position().x >= kScreenWidth) slid_out_ = true;
+      if (board_control_->position().x >= kScreenWidth) {
+        slid_out_ = true;
+        // The frame of the back board reaches a little left of the cells: gone, it shows
+        // nothing at the screen's edge.
+        board_control_->set_visible(false);
+        if (back_board_) back_board_->set_visible(false);
+      }
       on_board_moved(board_control_->position());
     }
   }

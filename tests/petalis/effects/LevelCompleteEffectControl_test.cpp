@@ -11,6 +11,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/GameSound.h"
 #include "vorna/Random.h"
+#include "vorna/tindra/gui/Control.h"
 
 namespace {
 
@@ -125,6 +126,31 @@ TEST_F(LevelCompleteTest, TheVeilDarkensToAlpha150InOneSecond) {
     EXPECT_NEAR(int((pixel >> 8) & 0xff), frame.grey, 2) << frame.time;
     EXPECT_EQ(canvas.GetBits()[0], pixel) << "the veil covers the whole control";
   }
+}
+
+// The level makes the effect before its board and panels: started, it darkens them all.
+TEST_F(LevelCompleteTest, StartedItCoversTheControlsMadeAfterIt) {
+  class WhitePanel : public vorna::tindra::Control {
+   public:
+    explicit WhitePanel(Control* parent) : Control(parent, "", "") { set_dimensions({800, 600}); }
+    void on_draw(Lark::Graphics* g) override {
+      g->SetColor(Lark::Color(255, 255, 255));
+      g->FillRect(0, 0, 800, 600);
+    }
+  };
+  vorna::tindra::Control screen;
+  screen.set_dimensions({800, 600});
+  LevelCompleteEffectControl effect(&screen);
+  WhitePanel panel(&screen);
+  effect.start();
+  run_to(effect, 1.0f);
+  Lark::MemoryImage canvas;
+  canvas.Create(800, 600);
+  Lark::Graphics g(&canvas);
+  screen.draw_at(&g, 0, 0);
+  EXPECT_NEAR(int((canvas.GetBits()[300 * 800 + 400] >> 8) & 0xff), 255 - 150, 2)
+      << "the veil lies over the panel";
+  EXPECT_EQ(effect.parent(), &screen);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TEST_F(ClearingTest, ACombinationClearsEachCoverOnceAndTheLandingCounts) {
     EXPECT_EQ(level.remaining(), 0);
     EXPECT_EQ(level.progress()->removed(), level.total());
     EXPECT_EQ(level.stars()->stars().size(), 20u);
+    EXPECT_EQ(level.stars()->parent(), &parent_) << "the sparkles are drawn over the level";
     EXPECT_TRUE(level.is_goal_reached());
     EXPECT_EQ(level.hint_key(), std::string("root/tooltips/@") +
                                     (c.cover == kCoverWeb ? "clear_web" : "clear_weed") + "_hint");
@@ -252,6 +253,7 @@ TEST_F(ClearingTest, WinningBurstsAtThePanel) {
   EXPECT_FALSE(level.progress());
   ASSERT_TRUE(level.explosion());
   ASSERT_EQ(level.explosion()->stars().size(), 100u);
+  EXPECT_EQ(level.explosion()->parent(), &parent_) << "the burst is drawn over the level";
   EXPECT_EQ(level.explosion()->stars().front().start,
             (vorna::math::Point2<int>{panel.x + icon.x, panel.y + icon.y}));
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers_level_complete");

@@ -199,14 +199,15 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
 
 TEST_F(FindPairsLevelTest, TheSpotsGoWithTheBoardAsItSlidesIn) {
   auto& level = start<FindPairsLevel>("pairs");
-  const Point2<int> off_screen = level.board_control()->position();
+  // The spots are drawn over the board, where the board is drawn.
+  const Point2<int> off_screen = level.board_control()->absolute_position();
   EXPECT_EQ(level.control()->absolute_position(), off_screen);
   level.board_arrive();
   const Point2<int> home = level.cell_skin().get_board_position();
   for (int i = 0; i < 1000 && level.board_control()->position() != home; ++i) level.update(0.01f);
   ASSERT_EQ(level.board_control()->position(), home);
   ASSERT_NE(home, off_screen);
-  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->position());
+  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->absolute_position());
 }
 
 TEST_F(FindPairsLevelTest, ASkinWithoutTheSpotPicturesRefusesTheLevel) {

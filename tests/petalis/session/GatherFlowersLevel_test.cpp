@@ -86,6 +86,7 @@ TEST_F(GatherTest, MarkedFlowersFlyAndCountOnArrival) {
   EXPECT_EQ(level.gathered().at(kind), 1);
   EXPECT_EQ(level.counter()->get_kind_gathered(kind), 1);
   EXPECT_EQ(level.stars()->stars().size(), 10u);
+  EXPECT_EQ(level.stars()->parent(), &parent_) << "the sparkles are drawn over the level";
   EXPECT_EQ(level.last_target(), marker);
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers_detonate");
 }
@@ -135,6 +136,7 @@ TEST_F(GatherTest, WinningDropsFlightsAndBursts) {
   EXPECT_FALSE(level.counter());
   ASSERT_TRUE(level.explosion());
   EXPECT_EQ(level.explosion()->stars().size(), 100u);
+  EXPECT_EQ(level.explosion()->parent(), &parent_) << "the burst is drawn over the level";
   EXPECT_EQ(sounds.back(), "data/sounds/board/gather_flowers_level_complete");
   level.update(0.01f);
   EXPECT_EQ(finished, 0);

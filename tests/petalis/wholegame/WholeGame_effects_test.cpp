@@ -1,0 +1,246 @@
+// Golden pictures of the level screen's effects over the game's own data set, on the software
+// path: a level is opened from the adventure map as a click on its location opens it, and the
+// screens are stepped and drawn by hand, one update and one frame at a time, so the same steps
+// draw the same pictures. Covered: the points and rating floats of a long combination, the
+// shoot-flowers stream, the level-complete fireworks half-way and the line that waits for a
+// key, the in-game menu, survival's game-over screen and the spots of a find-pairs level.
+//
+// VORNA_KEEP_FRAMES names a folder to keep every picture in (as <name>.png), for a look by eye;
+// VORNA_UPDATE_GOLDEN=1 records the goldens anew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/WidgetManager.h"
+#include "petalis/App.h"
+#include "petalis/board/BoardManager.h"
+#include "petalis/effects/LevelCompleteEffectControl.h"
+#include "petalis/effects/StringForSubmitImageStarter.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/StartLocationScreen.h"
+#include "petalis/screens/GameMapScreens.h"
+#include "petalis/screens/GameScreen.h"
+#include "petalis/screens/InGameScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
+#include "petalis/session/User.h"
+#include "petalis/session/UsersManager.h"
+#include "petalis/view/BoardPresentation.h"
+#include "petalis/view/CellSkin.h"
+#include "support/lark/PngImage.h"
+#include "support/petalis/DataSetTest.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/ParticleSystem.h"
+#include "vorna/tindra/gui/StringButton.h"
+
+namespace vorna::petalis {
+namespace {
+
+class EffectPictures : public testing_support::DataSetTest {
+ protected:
+  void SetUp() override {
+    DataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    screens_ = set_map_screens(std::make_shared<GameMapScreens>());
+    app_ = std::make_unique<App>();
+    app_->mWidth = 800;
+    app_->mHeight = 600;
+    make_skins(app_->skin_resources(), {"Common"});
+    frame_.Create(800, 600);
+  }
+  void TearDown() override {
+    if (session_) {
+      app_->screen_system().pop_all_screens();
+      app_->screen_system().calculate();
+      session_.reset();
+    }
+    release_skins();
+    app_.reset();
+    if (screens_) set_map_screens(screens_);
+    DataSetTest::TearDown();
+  }
+
+  void frame() {
+    app_->screen_system().calculate();
+    app_->mWidgetManager->UpdateOnce();
+    frame_.Clear();
+    Lark::Graphics g(&frame_);
+    app_->mWidgetManager->DrawInto(&g);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // Frames until `done` holds, at most `limit`; whether it held.
+  template <typename Done>
+  bool frames_until(Done done, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      frame();
+    }
+    return done();
+  }
+  // Keeps the frame where a developer asks for it.
+  void keep(const std::string& name) {
+    if (const char* folder = std::getenv("VORNA_KEEP_FRAMES"))
+      testing_support::WritePng(std::string(folder) + "/" + name + ".png", 800, 600,
+                                frame_.GetBits());
+  }
+  ::testing::AssertionResult matches(const std::string& name) {
+    keep(name);
+    return testing_support::MatchesGoldenPng("wholegame/effects/" + name + ".png", 800, 600,
+                                             frame_.GetBits(), {8, 0.002});
+  }
+
+  // A player who has seen the first tutorial, with a new game of the kind; for the adventure,
+  // the start location's story read up to the map.
+  void start_game(bool survival) {
+    session_ = std::make_unique<GameSession>(*app_);
+    session_->set_user(session_->users().create_user("Ann"));
+    session_->current_user()->add_shown("first_screen");
+    if (survival) {
+      session_->start_survival();
+      frames(200);
+      return;
+    }
+    session_->start_adventure();
+    frames(200);
+    GlobalMapScreen& map = *session_->map_screen();
+    if (StartLocationScreen* story = map.start_location_screen()) {
+      while (!story->ok_button().is_visible()) story->next_page();
+      story->accept();
+    }
+    frames(200);
+  }
+  // The level `index` of the location, opened as if the levels before it had been won, once
+  // its board has come to rest.
+  GameScreen& open_level(const std::string& location, int index) {
+    start_game(false);
+    GameState& game = *session_->game_state();
+    game.open_location(location);
+    while (game.location_progress(location) < index) game.advance_location(location);
+    vorna::srand(1);
+    session_->map_screen()->select_location(location);
+    return settled_screen();
+  }
+  GameScreen& settled_screen() {
+    const bool settled = frames_until([this] {
+      GameScreen* screen = session_->game_screen();
+      Level* level = session_->current_level();
+      return screen && level && level->board_manager() &&
+             app_->screen_system().top_screen() == screen && !board_busy(*level) &&
+             level->board_control()->position() == level->cell_skin().get_board_position();
+    });
+    if (!settled) throw std::runtime_error("the level's board never came to rest");
+    frames(20);
+    return *session_->game_screen();
+  }
+  static bool board_busy(Level& level) {
+    BoardManager& board = *level.board_manager();
+    return board.arrivals_in_progress() != 0 || board.falls_in_progress() != 0 ||
+           board.removals_in_progress() != 0 || board.submit_effects_running();
+  }
+
+  std::shared_ptr<MapScreens> screens_;
+  std::unique_ptr<App> app_;
+  std::unique_ptr<GameSession> session_;
+  Lark::MemoryImage frame_;
+};
+
+// A combination of nine flowers: "+N" floats from every cell with its trail, and the rating
+// word of its size rises from its middle cell.
+TEST_F(EffectPictures, ACombinationFloatsItsPointsAndItsRatingWord) {
+  open_level("fairy_wood", 0);
+  Level& level = *session_->current_level();
+  BoardPresentation& presentation = *level.board_presentation();
+  CellSet cells;
+  for (int x = 2; x <= 6; ++x) cells.insert({x, 4});
+  for (int y = 2; y <= 6; ++y) cells.insert({4, y});
+  ASSERT_EQ(cells.size(), 9u);
+  SubmitStringRenderer words;
+  StringForSubmitImageStarter rating(&words, &presentation.submit_effects());
+  rating.on_combination(*level.board_manager(), cells);
+  for (const CellIndex& cell : cells) presentation.float_points(30, cell);
+  frames(30);
+  EXPECT_TRUE(matches("combination"));
+}
+
+// The shoot-flowers sky: flowers fall at their depths behind the board, a while after the
+// level has started.
+TEST_F(EffectPictures, TheShootFlowersStream) {
+  open_level("meadow", 0);
+  frames(150);
+  EXPECT_TRUE(matches("shoot_flowers"));
+}
+
+// A won level: the board has slid away, the veil is dark, the texts have met and salutes burst
+// over the screen; then the pulsing line waits for a key.
+TEST_F(EffectPictures, TheLevelCompleteFireworksHalfWay) {
+  GameScreen& screen = open_level("fairy_wood", 0);
+  screen.force_win();
+  Level& level = *session_->current_level();
+  ASSERT_TRUE(frames_until([&] {
+    return level.complete_effect() != nullptr && level.complete_effect()->is_active();
+  })) << "the level-complete effect never started";
+  LevelCompleteEffectControl& effect = *level.complete_effect();
+  // On top of every control of the level.
+  EXPECT_EQ(effect.parent(), &screen.level_parent());
+  ASSERT_TRUE(frames_until([&] { return !effect.is_moving() && effect.launched() >= 6; }));
+  EXPECT_TRUE(matches("level_complete"));
+  ASSERT_TRUE(frames_until([&] { return screen.press_any_key() != nullptr; }));
+  frames(50);
+  EXPECT_TRUE(matches("press_any_key"));
+}
+
+// Escape over a running level: the in-game menu over the dimmed level.
+TEST_F(EffectPictures, TheInGameMenu) {
+  GameScreen& screen = open_level("fairy_wood", 0);
+  screen.open_game_menu();
+  ASSERT_TRUE(frames_until([&] { return screen.game_menu() != nullptr; }));
+  frames(100);
+  EXPECT_TRUE(matches("game_menu"));
+}
+
+// A failed survival game ends on the game-over screen with its totals.
+TEST_F(EffectPictures, SurvivalsGameOver) {
+  // Survival's map asks for a picture of its one location, which it may lack (a location
+  // without one is left off the map), and the data set has none.
+  expect_missing_keys();
+  start_game(true);
+  GameScreen& screen = settled_screen();
+  screen.force_fail();
+  ASSERT_TRUE(frames_until([&] { return screen.game_over_screen() != nullptr; }));
+  frames(100);
+  EXPECT_TRUE(matches("game_over"));
+}
+
+// A find-pairs level: the face-down spots stand where the board stands.
+TEST_F(EffectPictures, TheFindPairsSpots) {
+  open_level("meadow", 3);
+  frames(100);
+  EXPECT_TRUE(matches("find_pairs"));
+}
+
+// Every emitter of the data set keeps its particles near where they start: a particle at its
+// fastest, living its longest, moves less than the screen is wide. (The files store a hundred
+// times the pixels a particle moves per 0.01-second step.)
+TEST_F(EffectPictures, TheEmittersParticlesStayOnTheScreen) {
+  for (const char* name : {"bomb_bonus", "sota_bonus", "gathered_flowers_shlafe",
+                           "gathered_flower_arrived", "salute_shoot", "salute_explosion"}) {
+    tindra::ParticleSystemInfo info;
+    ASSERT_TRUE(tindra::load_particle_info(info, std::string("data/particles/") + name + ".psi"))
+        << name;
+    const float steps = info.particle_life_max / 0.01f;
+    EXPECT_LT(info.speed_max * steps, 800) << name;
+    EXPECT_GT(info.speed_max * steps, 10) << name << ": the particles hardly move";
+  }
+}
+
+}  // namespace
+}  // namespace vorna::petalis
