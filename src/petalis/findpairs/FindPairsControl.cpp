@@ -337,8 +337,11 @@ void FindPairsControl::on_spot_submit(FindPairsSpot* spot) {
   const int points = 50 * game_->streak() + 50;
   int x = 0, y = 0;
   if (board_manager_ && find(spot, x, y)) {
-    // The board's floats rise in the frame of the board's parent, like the board itself.
-    const math::Point2<int> origin = absolute_position();
+    // The board's floats rise in the frame of the board's parent, like the board itself: the
+    // spots lie in a holder placed where the board is.
+    math::Point2<int> origin = position();
+    if (const tindra::Control* holder = parent())
+      origin = {origin.x + holder->position().x, origin.y + holder->position().y};
     const math::Point2<int> at = skin_->position(x, y);
     const math::Dimensions2<int> size = skin_->cell_size();
     board_manager_->float_points_at(

@@ -135,6 +135,9 @@ TEST_F(FindPairsLevelTest, ControlsOfTheKind) {
   ASSERT_TRUE(level.progress());
   ASSERT_TRUE(level.control());
   EXPECT_EQ(level.control()->position(), (Point2<int>{0, 0}));
+  // The spots lie on the level's screen, where the pointer reaches them.
+  EXPECT_EQ(level.control()->parent(), level.control_parent());
+  EXPECT_EQ(level.control_parent()->parent(), &parent_);
   int done = 0;
   level.finish(
       parent_, [&done] { ++done; }, false);
@@ -200,13 +203,13 @@ TEST_F(FindPairsLevelTest, ClicksTurnSpotsCountTurnsAndScorePairs) {
 TEST_F(FindPairsLevelTest, TheSpotsGoWithTheBoardAsItSlidesIn) {
   auto& level = start<FindPairsLevel>("pairs");
   const Point2<int> off_screen = level.board_control()->position();
-  EXPECT_EQ(level.control()->absolute_position(), off_screen);
+  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->absolute_position());
   level.board_arrive();
   const Point2<int> home = level.cell_skin().get_board_position();
   for (int i = 0; i < 1000 && level.board_control()->position() != home; ++i) level.update(0.01f);
   ASSERT_EQ(level.board_control()->position(), home);
   ASSERT_NE(home, off_screen);
-  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->position());
+  EXPECT_EQ(level.control()->absolute_position(), level.board_control()->absolute_position());
 }
 
 TEST_F(FindPairsLevelTest, ASkinWithoutTheSpotPicturesRefusesTheLevel) {
