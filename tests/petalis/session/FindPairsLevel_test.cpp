@@ -135,6 +135,9 @@ TEST_F(FindPairsLevelTest, ControlsOfTheKind) {
   ASSERT_TRUE(level.progress());
   ASSERT_TRUE(level.control());
   EXPECT_EQ(level.control()->position(), (Point2<int>{0, 0}));
+  // The spots lie on the level's screen, where the pointer reaches them.
+  EXPECT_EQ(level.control()->parent(), level.control_parent());
+  EXPECT_EQ(level.control_parent()->parent(), &parent_);
   int done = 0;
   level.finish(
       parent_, [&done] { ++done; }, false);

@@ -42,6 +42,7 @@ struct LevelView {
   std::string score;   // the game's and the level's statistics
   std::string board;   // every cell: kind, state, cover, counter, flags
   std::string buyers;  // each buyer: look, order (price and kinds), prize
+  int orders = 0;      // buyers waiting with an order
   std::string fairy;   // shown or not, the bewitched flowers left, the binds still shown
   float time_left = 0;
 
@@ -82,27 +83,18 @@ bool look_at(LevelView& out) {
   std::vector<BouquetsControl::BuyerState> buyers;
   level->bouquets_control()->save_buyers(buyers);
   out.buyers.clear();
-  for (const BouquetsControl::BuyerState& buyer : buyers)
+  out.orders = 0;
+  for (const BouquetsControl::BuyerState& buyer : buyers) {
+    if (!buyer.look.empty() && buyer.order) ++out.orders;
     out.buyers += " [" + buyer.look + " " + order_text(buyer.order) + " " + buyer.prize + " " +
                   std::to_string(buyer.prize_points) + "]";
+  }
   FairyControl& fairy = level->fairy();
   out.fairy = std::string(fairy.is_visible() ? "shown" : "hidden") + " left " +
               std::to_string(level->bewitched_left()) + " binds";
   for (const bool shown : fairy.bind_shown()) out.fairy += shown ? " 1" : " 0";
   out.time_left = level->time_left();
   return true;
-}
-
-// How many buyers wait with an order.
-int ordering_buyers() {
-  Level* level = GameSession::current() ? GameSession::current()->current_level() : nullptr;
-  if (!level || !level->bouquets_control()) return 0;
-  std::vector<BouquetsControl::BuyerState> buyers;
-  level->bouquets_control()->save_buyers(buyers);
-  int count = 0;
-  for (const BouquetsControl::BuyerState& buyer : buyers)
-    if (!buyer.look.empty() && buyer.order) ++count;
-  return count;
 }
 
 class WholeGameContinue : public testing_support::WholeGameFixture {};
@@ -141,7 +133,8 @@ TEST_F(WholeGameContinue, AGameStoppedInALevelWithBuyersAndTheFairyContinuesAsIt
           BouquetsControl* buyers = level ? level->bouquets_control() : nullptr;
           if (!buyers) return false;
           still = testing_support::board_still(*level) ? still + 1 : 0;
-          if (ordering_buyers() == 0) {
+          LevelView now;
+          if (look_at(now) && now.orders == 0) {
             for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
               if (buyers->buyer(i).is_waiting_for_order() && ++updates % 20 == 0) {
                 Hands(app).click(buyers->buyer(i));
@@ -168,7 +161,7 @@ TEST_F(WholeGameContinue, AGameStoppedInALevelWithBuyersAndTheFairyContinuesAsIt
   }
   EXPECT_EQ(before.level, "brook 4");
   EXPECT_GT(before.points, 0) << before.text();
-  EXPECT_NE(before.buyers.find('['), std::string::npos);
+  EXPECT_GT(before.orders, 0) << before.text();
   EXPECT_EQ(before.fairy.substr(0, 5), "shown");
 
   // The second run in the same folders: Play, "continue", and the level comes back.
