@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
-#include <vector>
 
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/MapControls.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace vorna::petalis;
-using testing_support::BoardPlayer;
 using testing_support::Hands;
 using testing_support::Script;
 using testing_support::through_the_first_tutorial;
@@ -62,22 +61,19 @@ class WholeGameAdventure : public testing_support::WholeGameFixture {
   }
 };
 
-// The first level is the first tutorial's: the moves the tutorial asks for, and the chain they
-// start, win it, and the map comes back with the location one level further.
+// The first level is the first tutorial's: the moves the tutorial asks for, then the bot plays
+// on through the pointer until the level is won, and the map comes back with the location one
+// level further.
 TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBackToTheMap) {
   Script script;
   through_the_first_tutorial(script);
   std::string ending;
-  script.add("the tutorial's level ended", [player = BoardPlayer(0), &ending](App& app) mutable {
-    if (!player(app)) return false;
-    ending = player.ending;
-    return true;
-  });
+  testing_support::play_the_level(script, "the tutorial's level played", ending);
   back_on_the_map(script, "fairy_wood", 1);
   EXPECT_EQ(play(script), 0);
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
-  EXPECT_EQ(ending, "won");
+  EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
@@ -85,24 +81,19 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
 TEST_F(WholeGameAdventure, TheNextLevelsAreWonThroughThePointer) {
   Script script;
   through_the_first_tutorial(script);
+  std::string tutorial_level;
+  testing_support::play_the_level(script, "the tutorial's level played", tutorial_level);
   back_on_the_map(script, "fairy_wood", 1);
-  std::vector<std::string> endings;
+  std::array<std::string, 2> endings;
   for (int level = 1; level <= 2; ++level) {
     choose_location(script, "fairy_wood");
-    script.add(
-        "level " + std::to_string(level) + " played",
-        [player = BoardPlayer(600), &endings](App& app) mutable {
-          if (!player(app)) return false;
-          endings.push_back(player.ending + " after " + std::to_string(player.moves) + " moves");
-          return true;
-        },
-        30000);
+    testing_support::play_the_level(script, "level " + std::to_string(level) + " played",
+                                    endings[size_t(level - 1)]);
     back_on_the_map(script, "fairy_wood", level + 1);
   }
   EXPECT_EQ(play(script), 0);
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
-  ASSERT_EQ(endings.size(), 2u) << (endings.empty() ? "" : endings.front());
   for (const std::string& ending : endings) EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
 }
 

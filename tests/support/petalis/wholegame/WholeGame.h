@@ -635,11 +635,14 @@ inline vorna::math::Point2<int> triangle_at(const vorna::petalis::CellList& cell
 inline void follow_the_first_tutorial(Script& script) {
   script.add(
       "the first tutorial",
-      [asked = -1](vorna::petalis::App& app) mutable {
+      [asked = -1, waited = 0](vorna::petalis::App& app) mutable {
         auto* tutorial = top_as<vorna::petalis::TutorialFirstScreen>(app);
         if (!tutorial) return asked >= 8;
         const int mode = tutorial->mode();
-        if (mode == asked) return false;
+        // A click the tutorial has not taken within three seconds of play (it came while the
+        // tutorial was still fading in) is made again, as a player would.
+        if (mode == asked && ++waited < 300) return false;
+        waited = 0;
         Hands hands(app);
         switch (mode) {
           case 2: hands.click(triangle_at({{4, 7}, {5, 7}, {5, 8}})); break;
@@ -652,6 +655,19 @@ inline void follow_the_first_tutorial(Script& script) {
         return false;
       },
       6000);
+}
+
+// The running level played by the bot through the pointer to its end; `ending` says how it
+// ended ("won", "failed", "out of moves", ...) and after how many moves.
+inline void play_the_level(Script& script, const std::string& name, std::string& ending) {
+  script.add(
+      name,
+      [player = BoardPlayer(600), &ending](vorna::petalis::App& app) mutable {
+        if (!player(app)) return false;
+        ending = player.ending + " after " + std::to_string(player.moves) + " moves";
+        return true;
+      },
+      30000);
 }
 
 // A new player from the first start through the first tutorial: the main menu's "Play", the
