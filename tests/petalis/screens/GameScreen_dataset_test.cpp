@@ -32,32 +32,11 @@
 namespace vorna::petalis {
 namespace {
 
-class LevelScreenDataSet : public testing_support::ScreensDataSetTest {
+class LevelScreenDataSet : public testing_support::LevelScreensDataSetTest {
  protected:
-  void SetUp() override {
-    screens_ = set_map_screens(std::make_shared<GameMapScreens>());
-    ScreensDataSetTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    make_skins(app_->skin_resources(), {"Common"});
-  }
-  void TearDown() override {
-    ScreensDataSetTest::TearDown();
-    if (screens_) set_map_screens(screens_);
-  }
-
   // A new adventure for a player who has seen the first tutorial, up to the first level.
   GameScreen& open_first_level() {
-    session_ = std::make_unique<GameSession>(*app_);
-    session_->set_user(session_->users().create_user("Ann"));
-    session_->current_user()->add_shown("first_screen");
-    session_->start_adventure();
-    frames(200);
-    GlobalMapScreen& map = *session_->map_screen();
-    if (StartLocationScreen* story = map.start_location_screen()) {
-      while (!story->ok_button().is_visible()) story->next_page();
-      story->accept();
-    }
-    frames(200);
+    GlobalMapScreen& map = start_adventure_on_the_map();
     keep("map");
     map.select_location("fairy_wood");
     frame();
@@ -68,8 +47,6 @@ class LevelScreenDataSet : public testing_support::ScreensDataSetTest {
     if (screen == nullptr) throw std::runtime_error("no level screen");
     return *screen;
   }
-
-  std::shared_ptr<MapScreens> screens_;
 };
 
 TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSelection) {

@@ -34,7 +34,7 @@
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
-#include "support/petalis/DataSetTest.h"
+#include "support/petalis/ScreensDataSetTest.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/ParticleSystem.h"
@@ -43,40 +43,13 @@
 namespace vorna::petalis {
 namespace {
 
-class EffectPictures : public testing_support::DataSetTest {
+class EffectPictures : public testing_support::LevelScreensDataSetTest {
  protected:
   void SetUp() override {
-    DataSetTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    screens_ = set_map_screens(std::make_shared<GameMapScreens>());
-    app_ = std::make_unique<App>();
-    app_->mWidth = 800;
-    app_->mHeight = 600;
-    make_skins(app_->skin_resources(), {"Common"});
-    frame_.Create(800, 600);
-  }
-  void TearDown() override {
-    if (session_) {
-      app_->screen_system().pop_all_screens();
-      app_->screen_system().calculate();
-      session_.reset();
-    }
-    release_skins();
-    app_.reset();
-    if (screens_) set_map_screens(screens_);
-    DataSetTest::TearDown();
+    LevelScreensDataSetTest::SetUp();
+    clear_frames_ = true;
   }
 
-  void frame() {
-    app_->screen_system().calculate();
-    app_->mWidgetManager->UpdateOnce();
-    frame_.Clear();
-    Lark::Graphics g(&frame_);
-    app_->mWidgetManager->DrawInto(&g);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
   // Frames until `done` holds, at most `limit`; whether it held.
   template <typename Done>
   bool frames_until(Done done, int limit = 3000) {
@@ -85,12 +58,6 @@ class EffectPictures : public testing_support::DataSetTest {
       frame();
     }
     return done();
-  }
-  // Keeps the frame where a developer asks for it.
-  void keep(const std::string& name) {
-    if (const char* folder = std::getenv("VORNA_KEEP_FRAMES"))
-      testing_support::WritePng(std::string(folder) + "/" + name + ".png", 800, 600,
-                                frame_.GetBits());
   }
   ::testing::AssertionResult matches(const std::string& name) {
     keep(name);
@@ -101,21 +68,14 @@ class EffectPictures : public testing_support::DataSetTest {
   // A player who has seen the first tutorial, with a new game of the kind; for the adventure,
   // the start location's story read up to the map.
   void start_game(bool survival) {
+    if (!survival) {
+      start_adventure_on_the_map();
+      return;
+    }
     session_ = std::make_unique<GameSession>(*app_);
     session_->set_user(session_->users().create_user("Ann"));
     session_->current_user()->add_shown("first_screen");
-    if (survival) {
-      session_->start_survival();
-      frames(200);
-      return;
-    }
-    session_->start_adventure();
-    frames(200);
-    GlobalMapScreen& map = *session_->map_screen();
-    if (StartLocationScreen* story = map.start_location_screen()) {
-      while (!story->ok_button().is_visible()) story->next_page();
-      story->accept();
-    }
+    session_->start_survival();
     frames(200);
   }
   // The level `index` of the location, opened as if the levels before it had been won, once
@@ -146,11 +106,6 @@ class EffectPictures : public testing_support::DataSetTest {
     return board.arrivals_in_progress() != 0 || board.falls_in_progress() != 0 ||
            board.removals_in_progress() != 0 || board.submit_effects_running();
   }
-
-  std::shared_ptr<MapScreens> screens_;
-  std::unique_ptr<App> app_;
-  std::unique_ptr<GameSession> session_;
-  Lark::MemoryImage frame_;
 };
 
 // A combination of nine flowers: "+N" floats from every cell with its trail, and the rating

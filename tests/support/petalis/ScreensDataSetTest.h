@@ -12,10 +12,16 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/map/StartLocationScreen.h"
+#include "petalis/screens/GameMapScreens.h"
 #include "petalis/session/GameSession.h"
+#include "petalis/session/User.h"
+#include "petalis/session/UsersManager.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/DataSetTest.h"
 #include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/StringButton.h"
 
 namespace testing_support {
 
@@ -46,10 +52,11 @@ class ScreensDataSetTest : public DataSetTest {
   // What a test holds beside the session goes here, once the screens are popped.
   virtual void release_screens() {}
 
-  // One update of the screens and one frame drawn.
+  // One update of the screens and one frame drawn (over a cleared frame when `clear_frames_`).
   void frame() {
     app_->screen_system().calculate();
     app_->mWidgetManager->UpdateOnce();
+    if (clear_frames_) frame_.Clear();
     Lark::Graphics g(&frame_);
     app_->mWidgetManager->DrawInto(&g);
   }
@@ -66,6 +73,43 @@ class ScreensDataSetTest : public DataSetTest {
   std::unique_ptr<vorna::petalis::App> app_;
   std::unique_ptr<vorna::petalis::GameSession> session_;
   Lark::MemoryImage frame_;
+  bool clear_frames_ = false;
+};
+
+// The screens of play as the game installs them (the map opens the level screen), over the
+// skins' common group.
+class LevelScreensDataSetTest : public ScreensDataSetTest {
+ protected:
+  void SetUp() override {
+    screens_ = vorna::petalis::set_map_screens(std::make_shared<vorna::petalis::GameMapScreens>());
+    ScreensDataSetTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    make_skins(app_->skin_resources(), {"Common"});
+  }
+  void TearDown() override {
+    ScreensDataSetTest::TearDown();
+    if (screens_) vorna::petalis::set_map_screens(screens_);
+  }
+
+  // A new player who has seen the first tutorial starts a new adventure; the start location's
+  // story is read, and the map is on top.
+  vorna::petalis::GlobalMapScreen& start_adventure_on_the_map() {
+    session_ = std::make_unique<vorna::petalis::GameSession>(*app_);
+    session_->set_user(session_->users().create_user("Ann"));
+    session_->current_user()->add_shown("first_screen");
+    session_->start_adventure();
+    frames(200);
+    vorna::petalis::GlobalMapScreen& map = *session_->map_screen();
+    if (vorna::petalis::StartLocationScreen* story = map.start_location_screen()) {
+      while (!story->ok_button().is_visible()) story->next_page();
+      story->accept();
+    }
+    frames(200);
+    return map;
+  }
+
+ private:
+  std::shared_ptr<vorna::petalis::MapScreens> screens_;
 };
 
 }  // namespace testing_support
