@@ -18,6 +18,7 @@
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/OptionsScreen.h"
 #include "petalis/screens/StartScreens.h"
 #include "petalis/screens/UserScreens.h"
 #include "petalis/session/GameSession.h"
@@ -27,6 +28,7 @@
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "support/petalis/wholegame/WholeGame.h"
+#include "vorna/tindra/gui/ImageCheckButton.h"
 #include "vorna/tindra/gui/StringButton.h"
 
 namespace {
@@ -91,9 +93,25 @@ class FirstStart {
         break;
       case 3:
         if (top != menu_) return;
+        menu_->options_button().set_selected(true);
+        menu_->options_button().set_selected(false);
+        break;
+      case 4: {
+        // The player turns full screen off, sees OK offered, and cancels: nothing is kept.
+        auto* options = dynamic_cast<OptionsScreen*>(top);
+        if (!options) return;
+        options->full_screen_box().set_checked(!options->full_screen_box().is_checked());
+        options->on_calculate();
+        options_changed_offered = options->ok_button().is_enabled();
+        options->cancel_button().set_selected(true);
+        options->cancel_button().set_selected(false);
+        break;
+      }
+      case 5:
+        if (top != menu_) return;
         menu_->on_escape();  // the exit choice
         break;
-      case 4:
+      case 6:
         if (!dynamic_cast<MenuExitScreen*>(top)) return;
         dynamic_cast<MenuExitScreen*>(top)->on_exit();
         exited = true;
@@ -106,6 +124,7 @@ class FirstStart {
 
   std::string logged_in;
   bool scores_shown = false;
+  bool options_changed_offered = false;
   bool exited = false;
   std::string failure;
 
@@ -124,7 +143,7 @@ class FirstStart {
   MainMenuScreen* menu_ = nullptr;
 };
 
-TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresAndLeavesFromTheMenu) {
+TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresCancelsTheOptionsAndLeaves) {
   // The logo screens advance by a step per drawn frame, so under the sanitizers they take
   // minutes: the test configuration skips them, as the developers' does.
   configure("debug/@show_load_progress", false);
@@ -137,13 +156,14 @@ TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresAndLeavesFromTheMenu)
   EXPECT_TRUE(player.exited);
   EXPECT_EQ(player.logged_in, "Ann");
   EXPECT_TRUE(player.scores_shown);
+  EXPECT_TRUE(player.options_changed_offered);
   UsersManager users(profiles);
   ASSERT_EQ(users.users().size(), 1u);
   EXPECT_EQ(users.users()[0].name, "Ann");
   EXPECT_TRUE(fs::exists(users.users()[0].file));
   EXPECT_EQ(users.last_user(), "Ann");
   // The user configuration holds the window mode the game ended in (a first start is full
-  // screen), and the play time.
+  // screen; the options turned it off and were cancelled), and the play time.
   EXPECT_EQ(stored("options/@full_screen"), "1");
   EXPECT_NE(stored("app/@elapsed_time"), "(missing)");
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
