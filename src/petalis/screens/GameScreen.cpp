@@ -318,8 +318,13 @@ void GameScreen::on_calculate() {
     }
   }
   if (level_ended_) return;
-  check_level_won();
-  check_level_failed();
+  // A tutorial over the level holds its end: the run a tutorial's move starts may reach the
+  // goal, and a level that ended under it would take the board away from the move the
+  // tutorial still waits for. The level ends once the tutorial has closed.
+  if (!tutorial_) {
+    check_level_won();
+    check_level_failed();
+  }
   if (Level* level = session_->current_level()) {
     if (!arrival_started_) {
       arrival_started_ = true;
