@@ -17,6 +17,7 @@
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -318,10 +319,8 @@ void GameScreen::on_calculate() {
     }
   }
   if (level_ended_) return;
-  // A tutorial over the level holds its end: the run a tutorial's move starts may reach the
-  // goal, and a level that ended under it would take the board away from the move the
-  // tutorial still waits for. The level ends once the tutorial has closed.
-  if (!tutorial_) {
+  // A tutorial that asks for moves on the board holds the level's end until it has closed.
+  if (dynamic_cast<const BoardMovesTutorial*>(tutorial_.get()) == nullptr) {
     check_level_won();
     check_level_failed();
   }
