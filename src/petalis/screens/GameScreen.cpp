@@ -17,6 +17,7 @@
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -318,8 +319,11 @@ void GameScreen::on_calculate() {
     }
   }
   if (level_ended_) return;
-  check_level_won();
-  check_level_failed();
+  // A tutorial that asks for moves on the board holds the level's end until it has closed.
+  if (dynamic_cast<const BoardMovesTutorial*>(tutorial_.get()) == nullptr) {
+    check_level_won();
+    check_level_failed();
+  }
   if (Level* level = session_->current_level()) {
     if (!arrival_started_) {
       arrival_started_ = true;

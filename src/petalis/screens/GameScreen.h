@@ -9,7 +9,9 @@
 //
 // While a level runs the screen is the session's game screen (set when its push effect starts,
 // cleared when it leaves the stack). Pop-ups are held by the screen and dropped when it shows
-// again; what a pop-up answered is acted on then.
+// again; what a pop-up answered is acted on then. While a tutorial that asks for moves on the
+// board is open (BoardMovesTutorial) the level does not end: a goal reached or a failure under
+// it counts once the tutorial has closed.
 //
 // Developer keys (with "debug/@cheats_enable" only): F11 wins the level, Ctrl+F11 fails it, G
 // gives 100 gold and Ctrl+G takes 100. Space, and the window losing the focus, pause a level

@@ -23,7 +23,7 @@
 //   9  fades the veil out; then "first_screen" joins the current user's shown tutorials and the
 //      screen pops itself;
 //   10 done.
-// The game cannot be saved while the tutorial lives.
+// The game cannot be saved while the tutorial lives, and the level does not end under it.
 #include <functional>
 #include <memory>
 #include <set>
@@ -31,6 +31,7 @@
 
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameEvents.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/tindra/BasicScreen.h"
 
@@ -48,7 +49,9 @@ class GameState;
 class Level;
 class TutorialBalloon;
 
-class TutorialFirstScreen : public tindra::BasicScreen, private GameEventsListener {
+class TutorialFirstScreen : public tindra::BasicScreen,
+                            public BoardMovesTutorial,
+                            private GameEventsListener {
  public:
   // The tutorial over the level, its board read from "data/tutorial/board.dat". None when the
   // level shows no board, or when the file is missing, damaged or of another size than the

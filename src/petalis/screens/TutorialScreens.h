@@ -53,6 +53,15 @@ inline constexpr int kTutorialScreenHeight = 600;
 // The veil's alpha where nothing is cut out.
 inline constexpr int kVeilAlpha = 125;
 
+// A tutorial that asks the player for moves on the board. The level screen does not end the
+// level while such a tutorial is open over it: the run a move it asked for starts may reach the
+// level's goal, and the board an ended level takes away would leave the tutorial waiting for
+// its next move for ever. The goal counts once the tutorial has closed.
+class BoardMovesTutorial {
+ public:
+  virtual ~BoardMovesTutorial() = default;
+};
+
 // Every pixel of the veil becomes (0, 0, 0, 125).
 void fill_dark_veil(Lark::MemoryImage& veil);
 // Clears the veil where the mask (drawn at the position) is opaque; the part of the mask past

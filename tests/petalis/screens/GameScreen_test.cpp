@@ -2,8 +2,9 @@
 // won levels (effect, slide-out, a key, the pop and the game's progress), failed adventure levels
 // (yes plays again with every flag of the failed attempt gone, no returns), the survival game
 // over (two pops and the score), the menu's exit and restart, the pause (space, the lost focus,
-// only in a level with a time limit), the developer keys (only with the setting), and the
-// warning balloon's timing.
+// only in a level with a time limit), the developer keys (only with the setting), the level's
+// end held while a tutorial that asks for moves is open over it, and the warning balloon's
+// timing.
 #include "petalis/screens/GameScreen.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/screens_fixture.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -422,6 +424,71 @@ TEST_F(GameScreenTest, ALevelsExtraScreenIsPushedAndItsCallbackRunsWhenItCloses)
   screens().pop_all_screens();
   calculate();
   session.close_game();
+}
+
+// A level with one tutorial to show as it starts, whose goal and failure the test sets.
+class TutorialLevel : public testing_support::TestLevel {
+ public:
+  using TestLevel::TestLevel;
+  std::unique_ptr<vorna::screens::Screen> show_intro(GameSession&) override {
+    return std::move(tutorial);
+  }
+  bool is_goal_reached() override { return goal; }
+  bool is_failed() override { return failing; }
+  std::unique_ptr<vorna::screens::Screen> tutorial;
+  bool goal = false;
+  bool failing = false;
+};
+
+// A tutorial that asks for moves on the board.
+class MovesTutorial : public vorna::tindra::BasicScreen, public BoardMovesTutorial {
+ public:
+  using BasicScreen::BasicScreen;
+};
+
+// The run a move the tutorial asked for starts may reach the goal (or the level may fail) while
+// the tutorial still waits for the player's next move: the level ends only once that tutorial
+// has closed, so the board stays for the moves it asks for. A tutorial that only shows a
+// message does not hold the end.
+TEST_F(GameScreenTest, ALevelDoesNotEndUnderATutorialThatAsksForMoves) {
+  struct Case {
+    const char* name;
+    bool asks_for_moves;
+    bool won;
+  };
+  for (const Case c : {Case{"goal reached", true, true}, Case{"failed", true, false},
+                       Case{"goal reached under a message", false, true}}) {
+    SCOPED_TRACE(c.name);
+    session.start_adventure();
+    session.go_to_location("", false);
+    ASSERT_TRUE(game().start_level("prehistory", 0));
+    const LevelDescription description = session.current_level()->description();
+    SimpleCellGenerator generator(description);
+    auto owned = std::make_unique<TutorialLevel>(game(), description, generator);
+    TutorialLevel& level = *owned;
+    game().set_current_level(std::move(owned));
+    if (c.asks_for_moves)
+      level.tutorial = std::make_unique<MovesTutorial>(screens(), std::string());
+    else
+      level.tutorial = std::make_unique<vorna::tindra::BasicScreen>(screens(), std::string());
+    const vorna::screens::Screen* tutorial = level.tutorial.get();
+    show_level_screen();
+    calculate();
+    ASSERT_EQ(screens().top_screen(), tutorial);
+    (c.won ? level.goal : level.failing) = true;
+    for (int i = 0; i < 50; ++i) calculate();
+    EXPECT_EQ(screen->won() || screen->failed(), !c.asks_for_moves);
+    EXPECT_EQ(screens().top_screen(), tutorial);
+    // The tutorial closes: the level ends as it would have.
+    screens().pop_screen();
+    calculate();
+    calculate();
+    EXPECT_EQ(screen->won(), c.won);
+    EXPECT_EQ(screen->failed(), !c.won);
+    screens().pop_all_screens();
+    calculate();
+    session.close_game();
+  }
 }
 
 TEST_F(GameScreenTest, SpaceAndTheLostFocusPauseOnlyALevelWithATimeLimit) {

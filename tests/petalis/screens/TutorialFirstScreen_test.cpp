@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "petalis/view/CellView.h"
 #include "support/lark/PngImage.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 #include "vorna/stream.h"
 #include "vorna/tindra/gui/Tooltip.h"
 
@@ -161,8 +163,26 @@ TEST_F(FirstTutorialFileTest, ABoardFileThatDoesNotFitSkipsTheTutorialAndLeavesT
     level.create_controls(parent_);
     const std::vector<int> before = kinds_of(level.board());
 
-    auto screen = TutorialFirstScreen::create(session, level);
+    std::string log;
+    std::unique_ptr<TutorialFirstScreen> screen;
+    {
+      testing_support::LogCapture capture;
+      screen = TutorialFirstScreen::create(session, level);
+      log = capture.text();
+    }
     EXPECT_EQ(screen != nullptr, c.shown);
+    // A skipped tutorial says so once, in a line that names the file (the board's reading may
+    // have said what was wrong with it before).
+    std::vector<std::string> skipped;
+    for (size_t at = 0, end = 0; at < log.size(); at = end + 1) {
+      end = std::min(log.find('\n', at), log.size());
+      const std::string line = log.substr(at, end - at);
+      if (line.find("first tutorial is skipped") != std::string::npos) skipped.push_back(line);
+    }
+    ASSERT_EQ(skipped.size(), c.shown ? 0u : 1u) << log;
+    if (!c.shown) {
+      EXPECT_NE(skipped[0].find(kTutorialBoardPath), std::string::npos) << skipped[0];
+    }
     if (c.shown) {
       // The file's four kinds are the four the level plays with, whichever it drew.
       EXPECT_EQ(kinds_of(level.board()), kinds_on_level(file, level));

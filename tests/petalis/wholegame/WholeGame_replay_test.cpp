@@ -56,10 +56,10 @@ class WholeGameReplay : public testing_support::WholeGameFixture {
   std::string demo_;
 };
 
-// Off for now: while the game records, the first tutorial on top stays at its first step
-// although its veil has faded in (the same steps pass when nothing records), so the recording
-// never gets past the tutorial.
-TEST_F(WholeGameReplay, DISABLED_ADemoThroughTheFirstTutorialPlaysBackToTheSameFrames) {
+// The run the tutorial's first move starts goes on through the flowers that arrive and may reach
+// the level's goal while the tutorial is still open (this recording's arrivals do): the level
+// then ends once the tutorial has closed, in the recording and in the playback alike.
+TEST_F(WholeGameReplay, ADemoThroughTheFirstTutorialPlaysBackToTheSameFrames) {
   Script script;
   testing_support::through_the_first_tutorial(script);
   std::string ending;
