@@ -36,6 +36,7 @@ class QuietLevel : public Level {
   QuietLevel(GameState& game, const LevelDescription& description)
       : Level(game, description), skin_("", "", {0, 0}, {0, 0}), generator_(description) {}
   const CellSkin& cell_skin() const override { return skin_; }
+  const CellPictures& cell_pictures() const override { return skin_; }
   CellGenerator& cell_generator() override { return generator_; }
   const CellOperationRules& cell_rules() const override { return rules_; }
   void init_board() override {}

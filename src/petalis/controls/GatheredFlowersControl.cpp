@@ -275,13 +275,6 @@ void TimeControl::set_time(float seconds) {
   refresh_text();
 }
 
-void TimeControl::update(float dt) {
-  if (stopped_) return;
-  time_ -= dt;
-  if (time_ < 0) time_ = 0;
-  refresh_text();
-}
-
 void TimeControl::refresh_text() {
   const double time = double(time_);
   const int minutes = int(time / 60);

@@ -4,7 +4,8 @@
 //   from the bottom as flowers of the kind arrive and which opens when the kind is complete;
 // - RemoveSpecCellsProgressControl, the same panel reduced to one counter of cleared special
 //   cells, the other places covered;
-// - TimeControl, the count-down clock in minutes and seconds.
+// - TimeControl, the count-down clock in minutes and seconds; the level counts the time down
+//   (Countdown) and the clock shows what it is given.
 // Marker and text positions are relative to the control's own corner.
 #include <map>
 #include <memory>
@@ -133,13 +134,9 @@ class TimeControl : public GameControl {
   explicit TimeControl(const std::string& path);
   ~TimeControl() override;
 
+  // Shows the seconds; the text changes only when the whole seconds do.
   void set_time(float seconds);
   float get_time() const { return time_; }
-  // Counts down by dt, not below 0, unless stopped.
-  void update(float dt);
-  void stop() { stopped_ = true; }
-  bool stopped() const { return stopped_; }
-  bool is_time_over() const { return time_ <= 0; }
   // The shown time: whole minutes, ":", two-digit whole seconds ("1:05" for 65.9 s).
   std::string text() const;
 
@@ -148,7 +145,6 @@ class TimeControl : public GameControl {
  private:
   void refresh_text();
 
-  bool stopped_ = false;
   float time_ = 0;
   tindra::StringSpot text_;
   int shown_minutes_ = -1;

@@ -15,7 +15,6 @@
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
 #include "vorna/Random.h"
-#include "vorna/stream_operators.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/Control.h"
@@ -24,21 +23,12 @@
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
-namespace {
-
-// The fewest bytes of one bind entry: x, y and bind index.
-constexpr int kBindEntry = 12;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The fairy
 
-FairyControl::FairyControl(const std::string& path, std::string type)
-    : GameControl(path),
-      type_(std::move(type)),
-      binds_{{{2, 3}, 0}, {{5, 3}, 1}, {{5, 5}, 2}, {{4, 7}, 3}, {{3, 7}, 4}, {{2, 5}, 5}},
-      bind_shown_(kBinds, true) {
+FairyControl::FairyControl(const std::string& path, std::string type, const FairyBinds& binds)
+    : GameControl(path), type_(std::move(type)), binds_(&binds) {
   set_position(home_);
   tindra::Skin* main = tindra::skin();
   if (main != nullptr) {
@@ -91,66 +81,19 @@ void FairyControl::on_cell_removed(BoardManager& board, const CellIndex& positio
       fly_->play();
     }
   }
-  const auto bind = binds_.find(position);
-  if (bind == binds_.end()) return;
-  bind_shown_[size_t(bind->second)] = false;
-  binds_.erase(bind);
+  // Its bind, if it had one, has gone with it.
   mark_dirty();
 }
 
 void FairyControl::on_draw(Lark::Graphics* g) {
   if (stand_ && !flying_) stand_->draw(g);
   if (fly_ && flying_) fly_->draw(g);
-  for (size_t i = 0; i < bind_pictures_.size() && i < bind_shown_.size(); ++i) {
+  const std::vector<bool>& shown = binds_->shown();
+  for (size_t i = 0; i < bind_pictures_.size() && i < shown.size(); ++i) {
     const BindPicture& bind = bind_pictures_[i];
-    if (bind_shown_[i] && bind.image != nullptr)
+    if (shown[i] && bind.image != nullptr)
       g->DrawImage(bind.image, bind.position.x, bind.position.y);
   }
-}
-
-void FairyControl::write(io::OStream& out) const {
-  out << 0 << int(binds_.size());
-  for (const auto& [cell, bind] : binds_) out << cell.x << cell.y << bind;
-  out << int(bind_shown_.size());
-  for (bool shown : bind_shown_) out << shown;
-}
-
-void FairyControl::read(io::IStream& in) {
-  int version = 0, count = 0;
-  in >> version >> count;
-  if (!in.ok()) return;
-  if (count < 0) {
-    fail_record(in, "Fairy: " + std::to_string(count) + " bound cells.");
-    return;
-  }
-  if (!in.check_count(count, kBindEntry)) return;
-  std::map<CellIndex, int> binds;
-  for (int i = 0; i < count; ++i) {
-    int x = 0, y = 0, bind = 0;
-    in >> x >> y >> bind;
-    if (!in.ok()) return;
-    if (bind < 0 || bind >= kBinds) {
-      fail_record(in, "Fairy: bind " + std::to_string(bind) + " out of range.");
-      return;
-    }
-    binds[{x, y}] = bind;
-  }
-  int flags = 0;
-  in >> flags;
-  if (in.ok() && flags == -2) in >> flags;
-  if (!in.ok() || !in.check_count(flags, 1)) return;
-  std::vector<bool> shown(kBinds, true);
-  for (int i = 0; i < flags; ++i) {
-    bool flag = false;
-    in >> flag;
-    if (!in.ok()) return;
-    if (i < kBinds) shown[size_t(i)] = flag;
-  }
-  // A dropped bind leaves the map with its cells.
-  for (auto it = binds.begin(); it != binds.end();)
-    it = shown[size_t(it->second)] ? std::next(it) : binds.erase(it);
-  binds_ = std::move(binds);
-  bind_shown_ = std::move(shown);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/FairyBinds.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/view/Controller.h"
@@ -42,18 +43,16 @@ class ControllerList;
 
 // The fairy beside a fairy level's board: a control and a listener of the game events. She
 // stands (her stand animation) until a bewitched cell goes, then flies once (her fly animation)
-// and stands again; six bind pictures hang over the board, and the bind of one of the six bound
-// cells is dropped when that cell goes. Without a skin (a headless game) she keeps her state and
-// draws nothing. Her record: int32 version (written 0, ignored); the bind-cell map (int32 count,
-// then per entry in board order int32 x, int32 y, int32 bind index); the bind flags (int32
-// count, 6 when written, -2 meaning the count follows, then one byte per bind, 1 while the bind
-// is still shown).
+// and stands again; the binds of the level's board (FairyBinds, kept by the level) hang over
+// the board, one picture for each bind still shown. Without a skin (a headless game) she keeps
+// her state and draws nothing.
 class FairyControl : public GameControl, public GameEventsListener {
  public:
-  static constexpr int kBinds = 6;
+  static constexpr int kBinds = FairyBinds::kBinds;
   // The layout at the path places her; the type picks her animations ("root/fairy/stand/" and
-  // "root/fairy/fly/" followed by it). A missing picture raises the skin's error.
-  FairyControl(const std::string& path, std::string type);
+  // "root/fairy/fly/" followed by it). A missing picture raises the skin's error. The binds
+  // outlive her.
+  FairyControl(const std::string& path, std::string type, const FairyBinds& binds);
   ~FairyControl() override;
   const std::string& type() const { return type_; }
   // Advances the flight, or the standing when she does not fly.
@@ -62,17 +61,12 @@ class FairyControl : public GameControl, public GameEventsListener {
   bool is_flying() const { return flying_; }
   // Where its layout puts it when the board stands in place.
   const math::Point2<int>& home_position() const { return home_; }
-  const std::map<CellIndex, int>& binds() const { return binds_; }
-  const std::vector<bool>& bind_shown() const { return bind_shown_; }
+  const FairyBinds& binds() const { return *binds_; }
 
-  // A bewitched cell went: she flies (unless she already does) and its bind, if any, goes.
+  // A bewitched cell went: she flies, unless she already does.
   void on_cell_removed(BoardManager& board, const CellIndex& position) override;
-  // Her animation, then the remaining binds, the first one first.
+  // Her animation, then the binds still shown, the first one first.
   void on_draw(Lark::Graphics* g) override;
-
-  void write(io::OStream& out) const;
-  // A damaged record fails the stream and leaves the fairy as it was.
-  void read(io::IStream& in);
 
  private:
   struct BindPicture {
@@ -81,9 +75,8 @@ class FairyControl : public GameControl, public GameEventsListener {
   };
 
   std::string type_;
+  const FairyBinds* binds_;
   math::Point2<int> home_{20, 300};
-  std::map<CellIndex, int> binds_;
-  std::vector<bool> bind_shown_;
   std::unique_ptr<tindra::PropertyControlHolder> holder_;
   boost::shared_ptr<tindra::AnimationSpot> stand_;
   boost::shared_ptr<tindra::AnimationSpot> fly_;

@@ -6,14 +6,32 @@
 namespace vorna::petalis {
 
 BasicLevel::BasicLevel(GameState& game, const LevelDescription& description)
-    : BasicLevel(game, description, CellSkin::Pictures::from_skin) {}
+    : BasicLevel(game, description, SkinPictures::from_skin) {}
 
-BasicLevel::BasicLevel(GameState& game, const LevelDescription& description,
-                       CellSkin::Pictures pictures)
+BasicLevel::BasicLevel(GameState& game, const LevelDescription& description, SkinPictures pictures)
     : Level(game, description),
-      skin_(description.flowers_set, description.skin_size_set, description.board.position,
-            description.board.dimensions, pictures),
+      geometry_(description.flowers_set, description.skin_size_set, description.board.position,
+                description.board.dimensions, pictures),
       generator_(description) {}
+
+BasicLevel::~BasicLevel() = default;
+
+const CellSkin& BasicLevel::cell_skin() const {
+  if (!skin_)
+    skin_ = std::make_unique<CellSkin>(geometry_, description().flowers_set,
+                                       description().skin_size_set);
+  return *skin_;
+}
+
+CellSkin& BasicLevel::skin() {
+  cell_skin();
+  return *skin_;
+}
+
+const CellPictures& BasicLevel::cell_pictures() const {
+  if (skin_) return *skin_;
+  return geometry_;
+}
 
 void BasicLevel::write_framed(io::OStream& out) const {
   out << 0;

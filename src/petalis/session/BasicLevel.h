@@ -1,8 +1,13 @@
 #pragma once
-// What every level kind is made of: a cell skin from the description's flower set, size set
-// and board geometry, the simple cell generator and the simple rules. Each kind's record is an
-// int32 version (written 0, ignored), the level's record, then the kind's own fields.
+// What every level kind is made of: the board's geometry from the description's flower set,
+// size set and board place, the simple cell generator and the simple rules. The cell skin that
+// shows the cells is made over the geometry when the level is first shown (or its skin first
+// asked for), so a level played unseen reads no pictures. Each kind's record is an int32
+// version (written 0, ignored), the level's record, then the kind's own fields.
+#include <memory>
+
 #include "petalis/board/CellGenerator.h"
+#include "petalis/board/CellGeometry.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/CellSkin.h"
@@ -13,10 +18,16 @@ class BasicLevel : public Level {
  public:
   BasicLevel(GameState& game, const LevelDescription& description);
   // A level whose board shows no flowers reads no cell pictures.
-  BasicLevel(GameState& game, const LevelDescription& description, CellSkin::Pictures pictures);
+  BasicLevel(GameState& game, const LevelDescription& description, SkinPictures pictures);
+  ~BasicLevel() override;
 
-  const CellSkin& cell_skin() const override { return skin_; }
-  CellSkin& skin() { return skin_; }
+  // The skin, made over the geometry at the first ask.
+  const CellSkin& cell_skin() const override;
+  CellSkin& skin();
+  bool skin_made() const { return skin_ != nullptr; }
+  // The skin once made, else the geometry.
+  const CellPictures& cell_pictures() const override;
+  const CellGeometry& geometry() const { return geometry_; }
   CellGenerator& cell_generator() override { return generator_; }
   const CellOperationRules& cell_rules() const override { return rules_; }
   SimpleCellGenerator& generator() { return generator_; }
@@ -28,7 +39,10 @@ class BasicLevel : public Level {
   void read_framed(io::IStream& in);
 
  private:
-  CellSkin skin_;
+  CellGeometry geometry_;
+  // Made on demand by the const accessor too: the pictures are the screen's, not the level's
+  // state.
+  mutable std::unique_ptr<CellSkin> skin_;
   SimpleCellGenerator generator_;
   SimpleCellOperationRules rules_;
 };

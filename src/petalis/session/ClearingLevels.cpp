@@ -296,16 +296,17 @@ void ClearWeedLevel::read(io::IStream& in) { read_counts(in); }
 
 FairyLevel::FairyLevel(GameState& game, const LevelDescription& description)
     : ClearingLevel(game, description, kCoverWeed, "clear_weed_fairy"),
-      time_left_(description.time),
-      fairy_("root/fairy", description.fairy_type),
-      clock_("root/levels/fairy/time") {
-  clock_.set_time(time_left_);
-}
+      countdown_(description.time) {}
 
-FairyLevel::~FairyLevel() {
-  fairy_.detach();
-  clock_.detach();
-  game_state().listeners().remove(&fairy_);
+FairyLevel::~FairyLevel() { release_fairy(); }
+
+void FairyLevel::release_fairy() {
+  if (clock_) clock_->detach();
+  clock_.reset();
+  if (!fairy_) return;
+  fairy_->detach();
+  game_state().listeners().remove(fairy_.get());
+  fairy_.reset();
 }
 
 void FairyLevel::run_initer() { FairyBoardIniter(description(), generator()).init(board()); }
@@ -323,62 +324,65 @@ void FairyLevel::init_board() {
   bewitched_left_ = total_;
 }
 
-bool FairyLevel::is_failed() { return Level::is_failed() || clock_.is_time_over(); }
+bool FairyLevel::is_failed() { return Level::is_failed() || countdown_.is_time_over(); }
 
 void FairyLevel::on_cell_removed(BoardManager& board, const CellIndex& position) {
-  if ((board_of(board).at(position.x, position.y).flags() & kShapeBewitched) && bewitched_left_ > 0)
-    --bewitched_left_;
+  if (board_of(board).at(position.x, position.y).flags() & kShapeBewitched) {
+    if (bewitched_left_ > 0) --bewitched_left_;
+    binds_.drop(position);
+  }
   ClearingLevel::on_cell_removed(board, position);
 }
 
 void FairyLevel::update_mode(float dt) {
   // Once the last bewitched cell is gone the clock stands still: the win cannot be lost.
   if (bewitched_left_ != 0) {
-    clock_.update(dt);
-    time_left_ = clock_.get_time();
+    countdown_.update(dt);
+    if (clock_) clock_->set_time(countdown_.time());
   }
-  fairy_.update(dt);
+  if (fairy_) fairy_->update(dt);
   if (stars()) stars()->update(dt);
 }
 
 void FairyLevel::create_mode_controls(GameControl& parent) {
-  parent.add_child(&fairy_);
+  fairy_ = std::make_unique<FairyControl>("root/fairy", description().fairy_type, binds_);
+  parent.add_child(fairy_.get());
   ClearingLevel::create_mode_controls(parent);
-  clock_.set_time(time_left_);
-  parent.add_child(&clock_);
-  game_state().listeners().add(&fairy_);
+  clock_ = std::make_unique<TimeControl>("root/levels/fairy/time");
+  clock_->set_time(countdown_.time());
+  parent.add_child(clock_.get());
+  game_state().listeners().add(fairy_.get());
 }
 
 void FairyLevel::release_mode_controls() {
-  fairy_.detach();
   ClearingLevel::release_mode_controls();
-  clock_.detach();
-  game_state().listeners().remove(&fairy_);
+  release_fairy();
 }
 
 void FairyLevel::start_complete_effect(GameControl& parent, bool failed) {
-  clock_.stop();
-  clock_.set_visible(false);
+  countdown_.stop();
+  if (clock_) clock_->set_visible(false);
   ClearingLevel::start_complete_effect(parent, failed);
 }
 
 void FairyLevel::on_board_moved(const math::Point2<int>& position) {
-  fairy_.set_visible(true);
-  const math::Point2<int> home = fairy_.home_position();
+  if (!fairy_) return;
+  fairy_->set_visible(true);
+  const math::Point2<int> home = fairy_->home_position();
   const math::Point2<int> board = cell_skin().get_board_position();
-  fairy_.set_position({home.x + position.x - board.x, home.y + position.y - board.y});
+  fairy_->set_position({home.x + position.x - board.x, home.y + position.y - board.y});
 }
 
 void FairyLevel::cut_out(Veil& veil) {
   ClearingLevel::cut_out(veil);
-  cut_out_rect(veil, fairy_.position(), fairy_.size());
+  if (fairy_) cut_out_rect(veil, fairy_->position(), fairy_->size());
 }
 
 void FairyLevel::write(io::OStream& out) const {
   write_framed(out);
-  out << bewitched_left_ << remaining_ << total_ << time_left_;
+  out << bewitched_left_ << remaining_ << total_ << countdown_.time();
   generator().write(out);
-  fairy_.write(out);
+  binds_.write(out);
 }
 
 void FairyLevel::read(io::IStream& in) {
@@ -387,13 +391,13 @@ void FairyLevel::read(io::IStream& in) {
   float time = 0;
   in >> bewitched >> left >> total >> time;
   generator().read(in);
-  fairy_.read(in);
+  binds_.read(in);
   if (!in.ok()) return;
   bewitched_left_ = bewitched;
   remaining_ = left;
   total_ = total;
-  time_left_ = time;
-  clock_.set_time(time_left_);
+  countdown_.set_time(time);
+  if (clock_) clock_->set_time(time);
 }
 
 }  // namespace vorna::petalis

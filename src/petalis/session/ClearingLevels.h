@@ -8,19 +8,24 @@
 //   ClearWebLevel   every web must go; won when the last web lands on the panel.
 //   ClearWeedLevel  every weed must go; likewise.
 //   FairyLevel      every bewitched cell must be removed before the clock runs out; the panel
-//                   counts the weed, the fairy stands beside the board.
+//                   counts the weed, the fairy stands beside the board. The clock and the
+//                   fairy's binds are the level's, shown or not; the clock and the fairy's
+//                   controls are made with the level's controls.
 //
 // Records (after the level's framing): web and weed: int32 remaining, int32 total, the
 // generator's record. Fairy: int32 bewitched left, int32 weed left, int32 weed total, float time
 // left, the generator's record, the fairy's record.
+#include <memory>
 #include <set>
 
 #include <boost/shared_ptr.hpp>
 
+#include "petalis/board/FairyBinds.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/controls/LevelKindControls.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/Countdown.h"
 
 namespace vorna::tindra {
 class Tooltip;
@@ -143,9 +148,12 @@ class FairyLevel : public ClearingLevel {
   void read(io::IStream& in) override;
 
   int bewitched_left() const { return bewitched_left_; }
-  float time_left() const { return time_left_; }
-  FairyControl& fairy() { return fairy_; }
-  TimeControl& clock() { return clock_; }
+  float time_left() const { return countdown_.time(); }
+  const Countdown& countdown() const { return countdown_; }
+  const FairyBinds& binds() const { return binds_; }
+  // The fairy and the clock on screen; none while the level is not shown.
+  FairyControl* fairy() const { return fairy_.get(); }
+  TimeControl* clock() const { return clock_.get(); }
 
  protected:
   int count_on_board() const override;
@@ -159,10 +167,13 @@ class FairyLevel : public ClearingLevel {
   void on_board_moved(const math::Point2<int>& position) override;
 
  private:
+  void release_fairy();
+
   int bewitched_left_ = -1;
-  float time_left_;
-  FairyControl fairy_;
-  TimeControl clock_;
+  Countdown countdown_;
+  FairyBinds binds_;
+  std::unique_ptr<FairyControl> fairy_;
+  std::unique_ptr<TimeControl> clock_;
 };
 
 }  // namespace vorna::petalis

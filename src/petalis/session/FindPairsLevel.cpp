@@ -22,7 +22,7 @@ constexpr int kPairKinds = 8;
 }  // namespace
 
 FindPairsLevel::FindPairsLevel(GameState& game, const LevelDescription& description)
-    : BasicLevel(game, description, CellSkin::Pictures::none), game_(&grid_) {
+    : BasicLevel(game, description, SkinPictures::none), game_(&grid_) {
   const int width = description.board_dim.width;
   const int height = description.board_dim.height;
   grid_.init(width, height);

@@ -32,6 +32,7 @@ class FindPairsLevel : public BasicLevel {
   const CellOperationRules& cell_rules() const override { return rules_; }
   bool is_goal_reached() override { return game_.all_found(); }
   bool is_failed() override { return false; }
+  bool has_dead_limit() const override { return false; }
   void write(io::OStream& out) const override;
   // A damaged grid or game fails the stream; the level then keeps neither part of it.
   void read(io::IStream& in) override;
@@ -48,9 +49,7 @@ class FindPairsLevel : public BasicLevel {
 
  protected:
   std::unique_ptr<BackBoardControl> create_back_board() override { return nullptr; }
-  void create_dead_limit_control(GameControl& /*parent*/) override {}
   void create_select_bonus_control(GameControl& /*parent*/) override {}
-  void release_dead_limit_control() override {}
   void release_select_bonus_control() override {}
   void update_mode(float dt) override;
   void create_mode_controls(GameControl& parent) override;

@@ -9,7 +9,6 @@
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
-#include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
 #include "vorna/stream_ptr.h"
 
@@ -131,7 +130,7 @@ bool GameState::butterfly_gathered(int points) {
 }
 
 const CellPictures* GameState::level_pictures() const {
-  return level_ ? &level_->cell_skin() : nullptr;
+  return level_ ? &level_->cell_pictures() : nullptr;
 }
 
 bool GameState::is_bonus_enabled(const std::string& name) const {

@@ -169,8 +169,6 @@ void Level::no_move_left() {
                                     : std::string(kNoMoveWarning));
 }
 
-const CellPictures& Level::cell_pictures() const { return cell_skin(); }
-
 void Level::dead_cell_healed() {
   --dead_count_;
   if (dead_limit_control_) dead_limit_control_->remove_dead();
@@ -208,7 +206,7 @@ void Level::cell_struck(BoardManager& board, const CellIndex& position) {
   on_combination(board, CellSet{position});
 }
 
-bool Level::is_failed() { return dead_limit_control_ && dead_limit_control_->is_limit_reached(); }
+bool Level::is_failed() { return has_dead_limit() && dead_count_ >= dead_limit_; }
 
 std::unique_ptr<BackBoardControl> Level::create_back_board() {
   return std::make_unique<BackBoardControl>("root/back_board", board_, cell_skin());
@@ -217,6 +215,7 @@ std::unique_ptr<BackBoardControl> Level::create_back_board() {
 void Level::update_mode(float /*dt*/) {}
 
 void Level::create_dead_limit_control(GameControl& parent) {
+  if (!has_dead_limit()) return;
   dead_limit_control_ =
       std::make_unique<DeadLimitControl>("root/dead_limit_control", dead_limit_, dead_count_);
   parent.add_child(dead_limit_control_.get());

@@ -97,8 +97,15 @@ class Level : public GameEventsListener, public BoardHost {
   virtual bool has_time_limit() const { return false; }
   virtual void init_board() = 0;
   virtual bool is_goal_reached() = 0;
-  // The dead-cell limit reached (only while its control exists).
+  // Whether the kind counts its dead cells against the description's limit; the dead-limit
+  // control shows the count only then.
+  virtual bool has_dead_limit() const { return true; }
+  // The dead-cell limit reached: the dead count stands at the limit or above it. The level
+  // decides, shown or not; the dead-limit control only shows the count.
   virtual bool is_failed();
+  // The pictures that show the cells, over the level's geometry: made when the level is first
+  // shown or they are first asked for. The board's rules use cell_pictures() instead, which
+  // answers without them while the level is unseen.
   virtual const CellSkin& cell_skin() const = 0;
   CellGenerator& cell_generator() override = 0;
   const CellOperationRules& cell_rules() const override = 0;
@@ -153,7 +160,6 @@ class Level : public GameEventsListener, public BoardHost {
                    const boost::shared_ptr<BuzzCompleteHandler>& handler) override;
   // The level screen's warning balloon says so, unless a balloon is showing already.
   void no_move_left() override;
-  const CellPictures& cell_pictures() const override;
   void disable_slide_in() { slide_in_enabled_ = false; }
   void disable_slide_out() { slide_out_enabled_ = false; }
 

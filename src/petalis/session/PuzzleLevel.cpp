@@ -88,10 +88,8 @@ bool PuzzleLevel::is_goal_reached() {
   return true;
 }
 
-void PuzzleLevel::create_dead_limit_control(GameControl& /*parent*/) {}
 void PuzzleLevel::create_bouquets_control(GameControl& /*parent*/) {}
 void PuzzleLevel::create_select_bonus_control(GameControl& /*parent*/) {}
-void PuzzleLevel::release_dead_limit_control() {}
 void PuzzleLevel::release_bouquets_control() {}
 void PuzzleLevel::release_select_bonus_control() {}
 

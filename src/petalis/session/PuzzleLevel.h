@@ -46,6 +46,7 @@ class PuzzleLevel : public BasicLevel {
   void on_cell_moved(BoardManager& board, const CellIndex& position) override;
   // After a move: does the board equal the sample? A solved board scores once.
   bool is_goal_reached() override;
+  bool has_dead_limit() const override { return false; }
   std::unique_ptr<screens::Screen> show_intro(GameSession& session) override;
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
@@ -54,10 +55,8 @@ class PuzzleLevel : public BasicLevel {
   RemoveSpecCellsProgressControl* progress() const { return progress_.get(); }
 
  protected:
-  void create_dead_limit_control(GameControl& parent) override;
   void create_bouquets_control(GameControl& parent) override;
   void create_select_bonus_control(GameControl& parent) override;
-  void release_dead_limit_control() override;
   void release_bouquets_control() override;
   void release_select_bonus_control() override;
   void create_mode_controls(GameControl& parent) override;

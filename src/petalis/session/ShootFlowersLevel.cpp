@@ -71,16 +71,13 @@ void ShootFlowersLevel::ShootedCellsVisualizer::on_draw(Lark::Graphics* g) {
 }
 
 ShootFlowersLevel::ShootFlowersLevel(GameState& game, const LevelDescription& description)
-    : BasicLevel(game, description),
-      clock_("root/levels/shoot_flowers/time"),
-      time_left_(description.time) {
+    : BasicLevel(game, description), countdown_(description.time) {
   disable_slide_in();
   disable_slide_out();
-  clock_.set_time(time_left_);
 }
 
 ShootFlowersLevel::~ShootFlowersLevel() {
-  clock_.detach();
+  if (clock_) clock_->detach();
   if (counter_) counter_->detach();
   if (visualizer_) visualizer_->detach();
 }
@@ -128,8 +125,8 @@ void ShootFlowersLevel::arrived(int kind) {
 }
 
 void ShootFlowersLevel::update_mode(float dt) {
-  clock_.update(dt);
-  time_left_ = clock_.get_time();
+  countdown_.update(dt);
+  if (clock_) clock_->set_time(countdown_.time());
   if (counter_) counter_->update_animations(dt);
   // Nothing draws a headless game: the flights' arrivals are counted here when they asked for
   // a drawing pass.
@@ -168,12 +165,14 @@ void ShootFlowersLevel::create_mode_controls(GameControl& parent) {
   visualizer_ = boost::make_shared<ShootedCellsVisualizer>(*this);
   visualizer_->set_size(parent.size());
   parent.add_child(visualizer_.get());
-  clock_.set_time(time_left_);
-  parent.add_child(&clock_);
+  clock_ = std::make_unique<TimeControl>("root/levels/shoot_flowers/time");
+  clock_->set_time(countdown_.time());
+  parent.add_child(clock_.get());
 }
 
 void ShootFlowersLevel::release_mode_controls() {
-  clock_.detach();
+  if (clock_) clock_->detach();
+  clock_.reset();
   if (visualizer_) visualizer_->detach();
   visualizer_.reset();
   if (counter_) counter_->detach();
@@ -182,8 +181,8 @@ void ShootFlowersLevel::release_mode_controls() {
 }
 
 void ShootFlowersLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
-  clock_.stop();
-  clock_.set_visible(false);
+  countdown_.stop();
+  if (clock_) clock_->set_visible(false);
   // No flower arrives after the end; those in the sky fade out.
   if (ArriveCellForShootController* arrival =
           board_control() ? board_control()->get_arrival_controller() : nullptr) {
@@ -204,7 +203,7 @@ bool ShootFlowersLevel::update_complete_effect(float dt) {
 
 void ShootFlowersLevel::write(io::OStream& out) const {
   write_framed(out);
-  out << gathered_ << in_flight_ << time_left_;
+  out << gathered_ << in_flight_ << countdown_.time();
   generator().write(out);
 }
 
@@ -218,8 +217,8 @@ void ShootFlowersLevel::read(io::IStream& in) {
   if (!in.ok()) return;
   gathered_ = std::move(gathered);
   in_flight_ = std::move(in_flight);
-  time_left_ = time;
-  clock_.set_time(time_left_);
+  countdown_.set_time(time);
+  if (clock_) clock_->set_time(time);
 }
 
 }  // namespace vorna::petalis

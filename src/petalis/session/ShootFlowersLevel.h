@@ -8,6 +8,7 @@
 // kind, int32 count), the flowers in flight in the same form, float time left, the generator's
 // record. Kinds are 0 to 7.
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "petalis/controls/LevelKindControls.h"
 #include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/Countdown.h"
 #include "petalis/session/LevelKinds.h"
 
 namespace vorna::petalis {
@@ -57,7 +59,8 @@ class ShootFlowersLevel : public BasicLevel {
   const CellOperationRules& cell_rules() const override { return rules_; }
   void on_cell_shot(BoardManager& board, const boost::shared_ptr<Cell>& cell) override;
   bool is_goal_reached() override { return counter_ && counter_->is_complete(); }
-  bool is_failed() override { return clock_.is_time_over(); }
+  bool is_failed() override { return countdown_.is_time_over(); }
+  bool has_dead_limit() const override { return false; }
   bool has_time_limit() const override { return true; }
   // Whether a shot flower of the kind is wanted: the counter still needs more of it than are
   // already flying.
@@ -67,16 +70,16 @@ class ShootFlowersLevel : public BasicLevel {
 
   const std::map<int, int>& gathered() const { return gathered_; }
   const std::map<int, int>& in_flight() const { return in_flight_; }
-  float time_left() const { return time_left_; }
+  float time_left() const { return countdown_.time(); }
+  const Countdown& countdown() const { return countdown_; }
   GatheredFlowersControl* counter() const { return counter_.get(); }
   ShootedCellsVisualizer* visualizer() const { return visualizer_.get(); }
-  TimeControl& clock() { return clock_; }
+  // The clock on screen; none while the level is not shown.
+  TimeControl* clock() const { return clock_.get(); }
 
  protected:
   std::unique_ptr<BackBoardControl> create_back_board() override { return nullptr; }
-  void create_dead_limit_control(GameControl& /*parent*/) override {}
   void create_select_bonus_control(GameControl& /*parent*/) override {}
-  void release_dead_limit_control() override {}
   void release_select_bonus_control() override {}
   void update_mode(float dt) override;
   void create_mode_controls(GameControl& parent) override;
@@ -92,8 +95,8 @@ class ShootFlowersLevel : public BasicLevel {
   std::map<int, int> in_flight_;
   boost::shared_ptr<GatheredFlowersControl> counter_;
   boost::shared_ptr<ShootedCellsVisualizer> visualizer_;
-  TimeControl clock_;
-  float time_left_;
+  Countdown countdown_;
+  std::unique_ptr<TimeControl> clock_;
   bool fading_ = false;
 };
 

@@ -10,12 +10,10 @@
 namespace vorna::petalis {
 
 SurvivalLevel::SurvivalLevel(GameState& game, const LevelDescription& description)
-    : BasicLevel(game, description),
-      clock_("root/levels/survival/time"),
-      time_left_(game.level_data().survival_time()) {}
+    : BasicLevel(game, description), countdown_(game.level_data().survival_time()) {}
 
 SurvivalLevel::~SurvivalLevel() {
-  clock_.detach();
+  if (clock_) clock_->detach();
   if (progress_) progress_->detach();
 }
 
@@ -23,12 +21,12 @@ void SurvivalLevel::init_board() { SimpleBoardIniter(description(), generator())
 
 bool SurvivalLevel::scores_minimum(const CellIndex& /*position*/) { return false; }
 
-bool SurvivalLevel::is_failed() { return Level::is_failed() || clock_.is_time_over(); }
+bool SurvivalLevel::is_failed() { return Level::is_failed() || countdown_.is_time_over(); }
 
 void SurvivalLevel::update_mode(float dt) {
-  if (clock_.is_time_over()) return;
-  clock_.update(dt);
-  time_left_ = clock_.get_time();
+  if (countdown_.is_time_over()) return;
+  countdown_.update(dt);
+  if (clock_) clock_->set_time(countdown_.time());
 }
 
 void SurvivalLevel::create_select_bonus_control(GameControl& /*parent*/) {}
@@ -36,8 +34,9 @@ void SurvivalLevel::create_select_bonus_control(GameControl& /*parent*/) {}
 void SurvivalLevel::release_select_bonus_control() {}
 
 void SurvivalLevel::create_mode_controls(GameControl& parent) {
-  clock_.set_time(time_left_);
-  parent.add_child(&clock_);
+  clock_ = std::make_unique<TimeControl>("root/levels/survival/time");
+  clock_->set_time(countdown_.time());
+  parent.add_child(clock_.get());
   progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
   parent.add_child(progress_.get());
 }
@@ -45,20 +44,21 @@ void SurvivalLevel::create_mode_controls(GameControl& parent) {
 void SurvivalLevel::release_mode_controls() {
   if (progress_) progress_->detach();
   progress_.reset();
-  clock_.detach();
+  if (clock_) clock_->detach();
+  clock_.reset();
 }
 
 void SurvivalLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
   if (progress_) progress_->detach();
   progress_.reset();
-  clock_.stop();
-  clock_.set_visible(false);
+  countdown_.stop();
+  if (clock_) clock_->set_visible(false);
 }
 
 void SurvivalLevel::write(io::OStream& out) const {
   write_framed(out);
   generator().write(out);
-  out << time_left_ << reserved_;
+  out << countdown_.time() << reserved_;
 }
 
 void SurvivalLevel::read(io::IStream& in) {
@@ -67,8 +67,9 @@ void SurvivalLevel::read(io::IStream& in) {
   float time_left = 0, reserved = 0;
   in >> time_left >> reserved;
   if (!in.ok()) return;
-  time_left_ = time_left;
+  countdown_.set_time(time_left);
   reserved_ = reserved;
+  if (clock_) clock_->set_time(time_left);
 }
 
 }  // namespace vorna::petalis

@@ -1,14 +1,18 @@
 #pragma once
 // A survival level: an endless board against a count-down clock. It is never won; it fails
 // when the clock runs out or the dead-cell limit is reached. It has no bonus bar. A saved
-// level resumes its clock from the time that was left.
+// level resumes its clock from the time that was left. The time runs whether or not the level
+// is shown; its clock control, made with the controls, shows it.
 //
 // Record (after the level's framing): the generator's record, float time left, float reserved
 // (1.0, kept and read back).
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
+
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/Countdown.h"
 
 namespace vorna::petalis {
 
@@ -25,9 +29,11 @@ class SurvivalLevel : public BasicLevel {
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 
-  float time_left() const { return time_left_; }
+  float time_left() const { return countdown_.time(); }
   float reserved() const { return reserved_; }
-  TimeControl& clock() { return clock_; }
+  const Countdown& countdown() const { return countdown_; }
+  // The clock on screen; none while the level is not shown.
+  TimeControl* clock() const { return clock_.get(); }
   RemoveSpecCellsProgressControl* progress() const { return progress_.get(); }
 
  protected:
@@ -39,9 +45,9 @@ class SurvivalLevel : public BasicLevel {
   void start_complete_effect(GameControl& parent, bool failed) override;
 
  private:
-  TimeControl clock_;
-  float time_left_;
+  Countdown countdown_;
   float reserved_ = 1.0f;
+  std::unique_ptr<TimeControl> clock_;
   boost::shared_ptr<RemoveSpecCellsProgressControl> progress_;
 };
 

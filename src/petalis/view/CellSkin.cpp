@@ -29,13 +29,16 @@ CellSkin::CellSkin(const std::string& flowers_set, const std::string& skin_size_
 CellSkin::CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
                    const math::Point2<int>& board_position,
                    const math::Dimensions2<int>& board_dimensions, Pictures pictures)
-    : flowers_set_(flowers_set),
-      skin_size_set_(skin_size_set),
-      board_position_(board_position),
-      board_dimensions_(board_dimensions) {
-  // A level that names no flowers set (the rules' own test levels) has no pictures to read.
+    : CellSkin(CellGeometry(flowers_set, skin_size_set, board_position, board_dimensions, pictures),
+               flowers_set, skin_size_set) {}
+
+CellSkin::CellSkin(const CellGeometry& geometry, const std::string& flowers_set,
+                   const std::string& skin_size_set)
+    : flowers_set_(flowers_set), skin_size_set_(skin_size_set), geometry_(geometry) {
+  // The geometry was read where the pictures are: a level that names no flowers set (the
+  // rules' own test levels) has none.
   tindra::Skin* skin = tindra::skin();
-  if (pictures == Pictures::from_skin && skin && !flowers_set_.empty()) read(*skin);
+  if (geometry_.from_skin() && skin) read(*skin);
 }
 
 CellSkin::~CellSkin() = default;
@@ -44,8 +47,6 @@ CellSkin& CellSkin::operator=(CellSkin&&) noexcept = default;
 
 void CellSkin::read(tindra::Skin& skin) {
   const std::string size_set = "root/cell_skin/" + skin_size_set_;
-  cell_ = skin.get_dimensions(size_set + "/cell");
-  offset_ = skin.get_offset(size_set + "/cell");
   const std::string flowers = "root/cell_skin/" + flowers_set_;
   for (int n = 1; n <= 8; ++n) {
     for (int state = kStateNormal; state <= kStateDead; ++state) {
@@ -71,8 +72,7 @@ void CellSkin::read(tindra::Skin& skin) {
 
 void CellSkin::set_cell_geometry(const math::Dimensions2<int>& cell,
                                  const math::Vector2<int>& offset) {
-  cell_ = cell;
-  offset_ = offset;
+  geometry_.set_cell_geometry(cell, offset);
 }
 
 void CellSkin::set_image(CellType kind, int state, Lark::Image* image) {
@@ -137,11 +137,6 @@ std::unique_ptr<Lark::MemoryImage> CellSkin::make_state_overlay(const Cell& cell
   }
   paint_state_silhouette(*overlay, cell.state());
   return overlay;
-}
-
-math::Point2<int> CellSkin::grid_to_pixel(int x, int y) const {
-  const int shift = y % 2 != 0 ? get_row_shift() : 0;
-  return {x * (cell_.width + offset_.x) + shift, y * (cell_.height + offset_.y)};
 }
 
 void paint_state_silhouette(Lark::MemoryImage& image, int state) {

@@ -1,12 +1,11 @@
 #pragma once
 // The look and the geometry of one level's board: the image of every flower kind in every cell
-// state, the cover images drawn over a cell, the selection images and their offsets, the cell
-// size and spacing, and the board's place on the screen. Column x, row y lies at
-// (x * (w + ox), y * (h + oy)) from the board's top-left corner, odd rows moved right by half a
-// cell width (w / 2), for cells of w x h pixels and the cell offset (ox, oy).
+// state, the cover images drawn over a cell, the selection images and their offsets, and the
+// board's geometry (CellGeometry: the cell size and spacing, and the board's place on the
+// screen). A shown level makes its skin over the geometry it keeps.
 //
 // Everything is read at construction from the main skin: under "root/cell_skin/" + the size
-// set, "/cell" gives the cell's "dimensions" and "offset", then the selection images
+// set, "/cell" gives the cell's "dimensions" and "offset" (the geometry), then the selection images
 // ("/selection_up", "/selection_down", "/selection_7", each with its "offset"), the covers
 // ("/weed", "/web", "/ice", "/born_ice", "/butterfly") and the bonus selection images ("/cut/..."
 // and "/whirl/..."); under "root/cell_skin/" + the flower set the 24 images
@@ -24,6 +23,7 @@
 #include <string>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/CellGeometry.h"
 #include "petalis/board/CellPictures.h"
 #include "vorna/math/Vector2.h"
 
@@ -45,7 +45,7 @@ class CellSkin : public CellPictures {
   static constexpr int kSelectionDown = 1;
   static constexpr int kSelectionRing = 2;
 
-  enum class Pictures { from_skin, none };
+  using Pictures = SkinPictures;
 
   // Reads the pictures from the main skin when one is installed and a flowers set is named,
   // else none.
@@ -55,6 +55,10 @@ class CellSkin : public CellPictures {
   CellSkin(const std::string& flowers_set, const std::string& skin_size_set,
            const math::Point2<int>& board_position, const math::Dimensions2<int>& board_dimensions,
            Pictures pictures);
+  // The pictures over a level's geometry, taken as it stands: they are read when the geometry
+  // was read from the skin.
+  CellSkin(const CellGeometry& geometry, const std::string& flowers_set,
+           const std::string& skin_size_set);
   ~CellSkin() override;
   CellSkin(CellSkin&&) noexcept;
   CellSkin& operator=(CellSkin&&) noexcept;
@@ -95,13 +99,21 @@ class CellSkin : public CellPictures {
   // state.
   Lark::Image* get_state_overlay(const Cell& cell) const;
 
-  math::Point2<int> grid_to_pixel(int x, int y) const override;
-  const math::Point2<int>& get_board_position() const override { return board_position_; }
-  const math::Dimensions2<int>& get_board_dimensions() const override { return board_dimensions_; }
-  const math::Dimensions2<int>& get_cell_dimensions() const override { return cell_; }
-  const math::Vector2<int>& get_cell_offset() const { return offset_; }
-  // The horizontal shift of odd rows: half the cell width, rounded down.
-  int get_row_shift() const override { return cell_.width / 2; }
+  const CellGeometry& geometry() const { return geometry_; }
+  math::Point2<int> grid_to_pixel(int x, int y) const override {
+    return geometry_.grid_to_pixel(x, y);
+  }
+  const math::Point2<int>& get_board_position() const override {
+    return geometry_.get_board_position();
+  }
+  const math::Dimensions2<int>& get_board_dimensions() const override {
+    return geometry_.get_board_dimensions();
+  }
+  const math::Dimensions2<int>& get_cell_dimensions() const override {
+    return geometry_.get_cell_dimensions();
+  }
+  const math::Vector2<int>& get_cell_offset() const { return geometry_.get_cell_offset(); }
+  int get_row_shift() const override { return geometry_.get_row_shift(); }
 
  private:
   void read(tindra::Skin& skin);
@@ -109,10 +121,7 @@ class CellSkin : public CellPictures {
 
   std::string flowers_set_;
   std::string skin_size_set_;
-  math::Point2<int> board_position_;
-  math::Dimensions2<int> board_dimensions_;
-  math::Dimensions2<int> cell_;
-  math::Vector2<int> offset_;
+  CellGeometry geometry_;
   bool has_pictures_ = false;
   std::map<std::pair<CellType, int>, Lark::Image*> images_;
   std::map<int, Lark::Image*> covers_;

@@ -121,15 +121,7 @@ TEST_F(GoalControlsTest, TheClockShowsWholeMinutesAndSeconds) {
     clock.set_time(c.seconds);
     EXPECT_EQ(clock.text(), c.text) << c.seconds;
   }
-  clock.set_time(0.5f);
-  clock.update(2);
-  EXPECT_EQ(clock.get_time(), 0) << "a count-down stops at zero";
-  EXPECT_TRUE(clock.is_time_over());
-  EXPECT_EQ(clock.text(), "0:00");
   clock.set_time(30);
-  clock.stop();
-  clock.update(5);
-  EXPECT_EQ(clock.get_time(), 30);
   font.drawn.clear();
   draw(clock, 100, 20);
   ASSERT_EQ(font.drawn.size(), 1u);

@@ -15,7 +15,6 @@
 #include "petalis/view/CellView.h"
 #include "support/petalis/BoardMove.h"
 #include "vorna/Random.h"
-#include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 
@@ -135,14 +134,13 @@ TEST_F(LevelKindControlsTest, TheFairyDrawsTheBindsThatRemain) {
   picture("root/fairy/stand/blue", 8, 8, 0xFF0000FFu);
   picture("root/fairy/fly/blue", 8, 8, 0xFF00FF00u);
   property("root/fairy", {{"position", "40; 200"}, {"dimensions", "120; 60"}});
-  FairyControl fairy("root/fairy", "blue");
+  // Binds 2 and 5 dropped.
+  FairyBinds binds;
+  ASSERT_TRUE(binds.drop({5, 3}));
+  ASSERT_TRUE(binds.drop({3, 7}));
+  FairyControl fairy("root/fairy", "blue", binds);
   EXPECT_EQ(fairy.home_position(), (Point{40, 200})) << "her layout's place";
-  // A record that has dropped binds 2 and 5.
-  const std::string record =
-      stream_test::Bytes().i32(0).i32(0).i32(6).raw(std::string("\1\0\1\1\0\1", 6)).str();
-  stream_test::MemoryIn in(record);
-  fairy.read(in.stream);
-  ASSERT_TRUE(in.stream.ok());
+  EXPECT_EQ(&fairy.binds(), &binds);
   auto canvas = draw(fairy, 120, 60);
   EXPECT_EQ(at(*canvas, 2, 2), 0xFF0000FFu) << "she stands";
   for (int n = 1; n <= FairyControl::kBinds; ++n) {
@@ -152,33 +150,27 @@ TEST_F(LevelKindControlsTest, TheFairyDrawsTheBindsThatRemain) {
   }
 }
 
-TEST(FairyControlFlight, ABewitchedCellMakesHerFlyOnceAndDropsItsBind) {
+TEST(FairyControlFlight, ABewitchedCellMakesHerFlyOnce) {
   // Eight rows of six cells: every bound cell lies on the board.
   std::string text;
   for (int y = 0; y < 8; ++y) text += std::string(y % 2 ? " " : "") + "1 2 3 4 5 6\n";
   board_test::Move move(text, board_test::script({}));
   Board& board = move.level().board();
-  for (const CellIndex& p : {CellIndex{0, 0}, CellIndex{2, 3}, CellIndex{5, 5}})
+  for (const CellIndex& p : {CellIndex{0, 0}, CellIndex{2, 3}})
     board.at(p.x, p.y).set_flags(board.at(p.x, p.y).flags() | kShapeBewitched);
-  FairyControl fairy("root/fairy", "blue");
-  ASSERT_EQ(fairy.binds().size(), 6u);
+  const FairyBinds binds;
+  FairyControl fairy("root/fairy", "blue", binds);
 
   fairy.on_cell_removed(move.manager(), {1, 1});
   EXPECT_FALSE(fairy.is_flying()) << "an ordinary cell";
   fairy.on_cell_removed(move.manager(), {0, 0});
-  EXPECT_TRUE(fairy.is_flying()) << "a bewitched cell that is not bound";
-  EXPECT_EQ(fairy.binds().size(), 6u);
-  fairy.on_cell_removed(move.manager(), {2, 3});
-  EXPECT_TRUE(fairy.is_flying());
-  EXPECT_EQ(fairy.binds().count({2, 3}), 0u) << "its bind goes";
-  EXPECT_FALSE(fairy.bind_shown()[0]);
-  EXPECT_TRUE(fairy.bind_shown()[1]);
+  EXPECT_TRUE(fairy.is_flying()) << "a bewitched cell";
   // Without pictures the flight has nothing to play: it ends with the next update.
   fairy.update(0.01f);
   EXPECT_FALSE(fairy.is_flying());
-  fairy.on_cell_removed(move.manager(), {5, 5});
-  EXPECT_FALSE(fairy.bind_shown()[2]);
-  EXPECT_EQ(fairy.binds().size(), 4u);
+  fairy.on_cell_removed(move.manager(), {2, 3});
+  EXPECT_TRUE(fairy.is_flying());
+  EXPECT_EQ(binds.binds().size(), 6u) << "the binds are the level's to drop";
 }
 
 TEST_F(LevelKindControlsTest, ThePuzzleSampleFliesOntoTheBoardInOneSecond) {

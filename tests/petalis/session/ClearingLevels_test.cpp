@@ -181,9 +181,11 @@ TEST_F(ClearingTest, TheFairyPanelCountsWeedWhileTheGoalCountsBewitchedCells) {
   EXPECT_FLOAT_EQ(level.time_left(), 20);
   level.create_controls(parent_);
   level.create_visualizers(layer_);
-  EXPECT_TRUE(game_.listeners().contains(&level.fairy()));
-  EXPECT_EQ(level.fairy().parent(), &parent_);
-  EXPECT_EQ(level.fairy().type(), "red");
+  FairyControl* fairy = level.fairy();
+  ASSERT_NE(fairy, nullptr);
+  EXPECT_TRUE(game_.listeners().contains(fairy));
+  EXPECT_EQ(fairy->parent(), &parent_);
+  EXPECT_EQ(fairy->type(), "red");
   EXPECT_EQ(level.progress()->total(), 2);
   // A bare weed elsewhere flies to the panel but does not bring the goal closer.
   level.board().at(4, 4).set_cover(kCoverWeed);
@@ -205,8 +207,9 @@ TEST_F(ClearingTest, TheFairyPanelCountsWeedWhileTheGoalCountsBewitchedCells) {
   EXPECT_FLOAT_EQ(level.time_left(), left);
   EXPECT_FALSE(level.is_failed());
   level.release_controls();
-  EXPECT_FALSE(game_.listeners().contains(&level.fairy()));
-  EXPECT_EQ(level.fairy().parent(), nullptr);
+  EXPECT_FALSE(game_.listeners().contains(fairy));
+  EXPECT_EQ(level.fairy(), nullptr);
+  EXPECT_EQ(level.clock(), nullptr);
 }
 
 TEST_F(ClearingTest, TheFairyClockFailsTheLevel) {
@@ -219,8 +222,8 @@ TEST_F(ClearingTest, TheFairyClockFailsTheLevel) {
   int done = 0;
   timed.finish(
       parent_, [&done] { ++done; }, true);
-  EXPECT_TRUE(timed.clock().stopped());
-  EXPECT_FALSE(timed.clock().visible());
+  EXPECT_TRUE(timed.countdown().stopped());
+  EXPECT_FALSE(timed.clock()->visible());
   EXPECT_FALSE(timed.progress());
   timed.release_controls();
   game_.drop_level();
@@ -229,15 +232,40 @@ TEST_F(ClearingTest, TheFairyClockFailsTheLevel) {
   EXPECT_FLOAT_EQ(dynamic_cast<FairyLevel&>(*game_.current_level()).time_left(), 300);
 }
 
+TEST_F(ClearingTest, UnseenTheFairyLevelRunsItsClockAndDropsBinds) {
+  ASSERT_TRUE(game_.start_level("fairy", 0));  // 20 seconds
+  auto& level = dynamic_cast<FairyLevel&>(*game_.current_level());
+  level.start_board();
+  EXPECT_EQ(level.fairy(), nullptr);
+  EXPECT_EQ(level.clock(), nullptr);
+  level.update(2.0f);
+  EXPECT_FLOAT_EQ(level.time_left(), 18);
+  // A bound bewitched cell goes: its bind goes with it, and a bewitched cell less is left.
+  Cell& bound = level.board().at(2, 3);
+  bound.set_flags(bound.flags() | kShapeBewitched);
+  level.on_cell_removed(manager(), {2, 3});
+  EXPECT_EQ(level.binds().binds().count({2, 3}), 0u);
+  EXPECT_FALSE(level.binds().shown()[0]);
+  EXPECT_EQ(level.bewitched_left(), 1);
+  // Shown later, the fairy draws the level's binds and the clock shows the time left.
+  level.create_controls(parent_);
+  ASSERT_NE(level.fairy(), nullptr);
+  EXPECT_EQ(&level.fairy()->binds(), &level.binds());
+  EXPECT_FLOAT_EQ(level.clock()->get_time(), 18);
+  level.release_controls();
+  for (int i = 0; i < 40; ++i) level.update(0.5f);
+  EXPECT_TRUE(level.is_failed()) << "the time ran out unseen";
+}
+
 TEST_F(ClearingTest, TheFairyFollowsTheBoard) {
   auto& level = start<FairyLevel>("fairy", 0);
-  EXPECT_FALSE(level.fairy().visible());
+  EXPECT_FALSE(level.fairy()->visible());
   level.board_arrive();
   level.update(0.01f);
-  EXPECT_TRUE(level.fairy().visible());
-  const vorna::math::Point2<int> home = level.fairy().home_position();
+  EXPECT_TRUE(level.fairy()->visible());
+  const vorna::math::Point2<int> home = level.fairy()->home_position();
   const int dx = level.board_control()->position().x - 150;
-  EXPECT_EQ(level.fairy().position(), (vorna::math::Point2<int>{home.x + dx, home.y}));
+  EXPECT_EQ(level.fairy()->position(), (vorna::math::Point2<int>{home.x + dx, home.y}));
 }
 
 TEST_F(ClearingTest, WinningBurstsAtThePanel) {
@@ -348,46 +376,6 @@ TEST_F(ClearingTest, TheFairyRecordKeepsItsFieldsAndTheFairy) {
   auto& fairy = dynamic_cast<FairyLevel&>(*read);
   EXPECT_EQ(fairy.bewitched_left(), 2);
   EXPECT_FLOAT_EQ(fairy.time_left(), 18);
-}
-
-TEST(FairyControlRecord, ReadsBindsDropsUnshownOnesAndRefusesDamage) {
-  // Two bound cells, bind 1 dropped; the flags given with the -2 count form and a seventh flag.
-  const std::string good = stream_test::Bytes()
-                               .i32(0)
-                               .i32(2)
-                               .i32(1)
-                               .i32(0)
-                               .i32(0)
-                               .i32(2)
-                               .i32(3)
-                               .i32(1)
-                               .i32(-2)
-                               .i32(7)
-                               .raw(std::string("\1\0\1\1\1\1\0", 7))
-                               .str();
-  FairyControl fairy("root/fairy", "blue");
-  {
-    stream_test::MemoryIn in(good);
-    fairy.read(in.stream);
-    EXPECT_TRUE(in.stream.ok());
-  }
-  EXPECT_EQ(fairy.binds(), (std::map<CellIndex, int>{{{1, 0}, 0}}));
-  EXPECT_FALSE(fairy.bind_shown()[1]);
-  struct Bad {
-    const char* what;
-    std::string bytes;
-  };
-  for (const Bad& bad :
-       {Bad{"bind out of range", stream_test::Bytes().i32(0).i32(1).i32(0).i32(0).i32(6).str()},
-        Bad{"count past the data", stream_test::Bytes().i32(0).i32(1000).str()},
-        Bad{"negative count", stream_test::Bytes().i32(0).i32(-5).str()},
-        Bad{"short flags", stream_test::Bytes().i32(0).i32(0).i32(6).u8(1).str()}}) {
-    SCOPED_TRACE(bad.what);
-    stream_test::MemoryIn in(bad.bytes);
-    fairy.read(in.stream);
-    EXPECT_FALSE(in.stream.ok());
-    EXPECT_EQ(fairy.binds().size(), 1u);  // unchanged
-  }
 }
 
 }  // namespace

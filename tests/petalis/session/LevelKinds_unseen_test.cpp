@@ -1,12 +1,13 @@
 // The level kinds played without being shown: the board plays with no presentation, every step
-// of a move completing at once, the level makes no controls and no cell view is made; a board
-// in play can be shown later from where it stands.
+// of a move completing at once, the level makes no controls, no cell skin and no cell view; a
+// board in play can be shown later from where it stands.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "level_kinds_fixture.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/session/BasicLevel.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/LevelBot.h"
@@ -50,6 +51,8 @@ class UnseenTest : public session_test::LevelKindsTest {
     EXPECT_EQ(level.board_presentation(), nullptr);
     EXPECT_EQ(level.board_manager()->animator(), nullptr);
     EXPECT_EQ(level.board_manager()->screen(), nullptr);
+    const auto* basic = dynamic_cast<const BasicLevel*>(&level);
+    EXPECT_TRUE(basic && !basic->skin_made()) << "no cell picture was read";
     out.bytes = game_bytes(game);
     return out;
   }

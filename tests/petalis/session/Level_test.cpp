@@ -84,17 +84,39 @@ TEST_F(LevelTest, IllnessAndDeath) {
   EXPECT_EQ(level.dead_limit_control()->count(), 0);
 }
 
-TEST_F(LevelTest, DeadLimitFailsTheLevel) {
-  Level& level = start("ill", 0);
-  for (int x = 0; x < 3; ++x) {
+TEST_F(LevelTest, TheDeadLimitFailsTheLevelShownOrNot) {
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "unseen");
+    ASSERT_TRUE(game_.start_level("ill", 0));  // dead limit 3
+    Level& level = *game_.current_level();
+    if (shown)
+      level.create_controls(parent_);
+    else
+      level.start_board();
+    EXPECT_EQ(level.dead_limit_control() != nullptr, shown);
+    const auto kill = [this, &level](int x) {
+      cell(x, 1) = Cell(1, kStateIll);
+      cell(x, 1).set_counter(1);
+      level.on_cell_moved(manager(), {x, 1});
+    };
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_FALSE(level.is_failed()) << x << " dead";
+      kill(x);
+    }
+    EXPECT_TRUE(level.is_failed());
+    // A dead cell taken away brings the count under the limit again.
+    level.on_cell_removed(manager(), {0, 1});
     EXPECT_FALSE(level.is_failed());
-    cell(x, 1) = Cell(1, kStateIll);
-    cell(x, 1).set_counter(1);
-    level.on_cell_moved(manager(), {x, 1});
+    kill(0);
+    kill(3);  // past the limit
+    EXPECT_EQ(level.dead_count(), 4);
+    EXPECT_TRUE(level.is_failed());
+    if (shown) {
+      EXPECT_TRUE(level.dead_limit_control()->is_limit_reached());
+      level.release_controls();
+      EXPECT_TRUE(level.is_failed()) << "the count is the level's, not its control's";
+    }
   }
-  EXPECT_TRUE(level.is_failed());
-  level.release_controls();
-  EXPECT_FALSE(level.is_failed());  // only while its control exists
 }
 
 TEST_F(LevelTest, BoardSlidesInFromTheRightAndArrivesOnce) {

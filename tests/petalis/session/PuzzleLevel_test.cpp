@@ -102,6 +102,19 @@ TEST_F(PuzzleTest, ControlsSampleAndCompletion) {
   EXPECT_FALSE(level.sample());
 }
 
+TEST_F(PuzzleTest, DeadCellsPastTheLimitNeverFailAPuzzle) {
+  auto& level = start<PuzzleLevel>("puzzle");  // the adventure's dead limit 3
+  // No puzzle cell falls ill; the common rule is called to count dead cells all the same.
+  for (int x = 0; x < 3; ++x) {
+    Cell& cell = level.board().at(x, 0);
+    cell.set_state(kStateIll);
+    cell.set_counter(100);
+    level.Level::on_cell_moved(manager(), {x, 0});
+  }
+  EXPECT_EQ(level.dead_count(), 3);
+  EXPECT_FALSE(level.is_failed());
+}
+
 TEST_F(PuzzleTest, AMapThatDoesNotFitTheBoardIsRefused) {
   EXPECT_FALSE(game_.start_level("puzzle", 1));
   EXPECT_EQ(game_.current_level(), nullptr);

@@ -50,7 +50,7 @@ TEST_F(ShootTest, TheKindsToShootAndTheCounter) {
   EXPECT_FALSE(level.dead_limit_control());
   EXPECT_FALSE(level.select_bonus_control());
   EXPECT_TRUE(level.has_time_limit());
-  EXPECT_FLOAT_EQ(level.clock().get_time(), 30);
+  EXPECT_FLOAT_EQ(level.clock()->get_time(), 30);
   // The board stands in place at once.
   level.board_arrive();
   level.update(0.01f);
@@ -103,7 +103,7 @@ TEST_F(ShootTest, TheClockFailsTheLevelAndLateArrivalsChangeNothing) {
   level.finish(
       parent_, [&done] { ++done; }, true);
   EXPECT_FALSE(level.counter());
-  EXPECT_TRUE(level.clock().stopped());
+  EXPECT_TRUE(level.countdown().stopped());
   EXPECT_TRUE(level.board_control()->get_arrival_controller()->arrivals_stopped());
   for (int i = 0; i < 100; ++i) level.update(0.01f);
   EXPECT_EQ(level.gathered().at(kind), 0);
@@ -189,7 +189,7 @@ TEST_F(ShootTest, FlowersFlyingWhenSavedCountAtOnceAfterReading) {
   EXPECT_TRUE(shoot_level.in_flight().empty());
   EXPECT_EQ(shoot_level.gathered().at(kind), 1);
   EXPECT_EQ(shoot_level.counter()->get_kind_gathered(kind), 1);
-  EXPECT_FLOAT_EQ(shoot_level.clock().get_time(), 299.5f);
+  EXPECT_FLOAT_EQ(shoot_level.clock()->get_time(), 299.5f);
   shoot_level.release_controls();
   // Damaged records fail and leave the level as it was.
   const size_t at = bytes.size() - fields.size();

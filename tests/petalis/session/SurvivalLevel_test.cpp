@@ -31,10 +31,10 @@ TEST_F(SurvivalTest, ClockRunsDownAndFailsTheLevel) {
   SurvivalLevel& level = start(game_);
   EXPECT_TRUE(level.has_time_limit());
   EXPECT_FALSE(level.select_bonus_control());
-  EXPECT_FLOAT_EQ(level.clock().get_time(), 90);
+  EXPECT_FLOAT_EQ(level.clock()->get_time(), 90);
   for (int i = 0; i < 100; ++i) level.update(0.25f);
   EXPECT_FLOAT_EQ(level.time_left(), 65);
-  EXPECT_EQ(level.clock().text(), "1:05");
+  EXPECT_EQ(level.clock()->text(), "1:05");
   EXPECT_FALSE(level.is_failed());
   EXPECT_FALSE(level.is_goal_reached());
   for (int i = 0; i < 400; ++i) level.update(0.25f);
@@ -44,11 +44,23 @@ TEST_F(SurvivalTest, ClockRunsDownAndFailsTheLevel) {
   int done = 0;
   level.finish(
       parent_, [&done] { ++done; }, true);
-  EXPECT_TRUE(level.clock().stopped());
-  EXPECT_FALSE(level.clock().visible());
+  EXPECT_TRUE(level.countdown().stopped());
+  EXPECT_FALSE(level.clock()->visible());
   EXPECT_FALSE(level.progress());
   level.update(0.01f);
   EXPECT_EQ(done, 1);
+}
+
+TEST_F(SurvivalTest, TheClockRunsUnseen) {
+  ASSERT_TRUE(game_.start_level("survival", 0));
+  auto& level = dynamic_cast<SurvivalLevel&>(*game_.current_level());
+  level.start_board();
+  EXPECT_EQ(level.clock(), nullptr);
+  EXPECT_FALSE(level.is_failed()) << "90 seconds to go";
+  for (int i = 0; i < 4; ++i) level.update(0.25f);
+  EXPECT_FLOAT_EQ(level.time_left(), 89);
+  for (int i = 0; i < 400; ++i) level.update(0.25f);
+  EXPECT_TRUE(level.is_failed());
 }
 
 TEST_F(SurvivalTest, NoTimeFailsAtTheFirstTest) {
@@ -79,7 +91,7 @@ TEST_F(SurvivalTest, SavedClockContinues) {
   EXPECT_FLOAT_EQ(survival.reserved(), 1);
   GameControl parent;
   survival.create_controls(parent);
-  EXPECT_FLOAT_EQ(survival.clock().get_time(), 80);
+  EXPECT_FLOAT_EQ(survival.clock()->get_time(), 80);
   EXPECT_EQ(testing_support::board_to_text(survival.board()),
             testing_support::board_to_text(level.board()));
 }

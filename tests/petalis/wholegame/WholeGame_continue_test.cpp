@@ -89,10 +89,10 @@ bool look_at(LevelView& out) {
     out.buyers += " [" + buyer.look + " " + order_text(buyer.order) + " " + buyer.prize + " " +
                   std::to_string(buyer.prize_points) + "]";
   }
-  FairyControl& fairy = level->fairy();
-  out.fairy = std::string(fairy.is_visible() ? "shown" : "hidden") + " left " +
+  const FairyControl* fairy = level->fairy();
+  out.fairy = std::string(fairy && fairy->is_visible() ? "shown" : "hidden") + " left " +
               std::to_string(level->bewitched_left()) + " binds";
-  for (const bool shown : fairy.bind_shown()) out.fairy += shown ? " 1" : " 0";
+  for (const bool shown : level->binds().shown()) out.fairy += shown ? " 1" : " 0";
   out.time_left = level->time_left();
   return true;
 }

@@ -46,6 +46,7 @@ class TestLevel : public vorna::petalis::Level {
   void init_board() override {}
   bool is_goal_reached() override { return false; }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
+  const vorna::petalis::CellPictures& cell_pictures() const override { return skin_; }
   vorna::petalis::CellSkin& skin() { return skin_; }
   bool bonus_target(const std::string& name, vorna::math::Point2<int>& point) const override {
     const auto it = bonus_buttons.find(name);
