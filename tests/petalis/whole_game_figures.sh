@@ -18,7 +18,9 @@
 #
 # Measure a Release build: a sanitizer build's figures are several times higher. With
 # FIGURES_DISPLAY set (an X display such as :93, e.g. an Xvfb of one's own) the program runs in a
-# window there instead, on SDL's X11 driver, and the 3-D path presents into it.
+# window there instead, on SDL's X11 driver, and the 3-D path presents into it; with
+# FIGURES_POINTER=1 as well, the pointer rests in the middle of that display (over the centred
+# window) while idle, where the main menu's star trail sparkles (xdotool moves it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
@@ -89,6 +91,9 @@ measure() {
     locked=$(date +%s%N)
     cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
     sleep "$wait"
+    if [ -n "${FIGURES_DISPLAY:-}" ] && [ -n "${FIGURES_POINTER:-}" ]; then
+      xdotool mousemove 500 380 && sleep 0.2 && xdotool mousemove 512 384 && sleep 1
+    fi
     before=$(cpu)
     sleep "$idle"
     after=$(cpu)
