@@ -89,6 +89,10 @@ void App::setup_custom_cursors() {
 }
 
 void App::Init() {
+  // The first display is made on the path the player chose: a software start never starts the
+  // 3-D driver only to leave it at once (its libraries would stay loaded for the whole run).
+  load_config();
+  mIs3D = config_acceleration();
   tindra::App::Init();
   play_time_ms_ = static_cast<uint32_t>(config_elapsed_time() * 1000.0f + 0.5f);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/Window.h"
 
 namespace platform::dd {
 
@@ -74,6 +75,16 @@ constexpr char kCreateEx[] = "DirectDrawCreateEx";
 
 TestHooks& hooks() { return hooks_store(); }
 void reset_hooks() { hooks_store() = TestHooks(); }
+
+DesktopSize desktop_size() {
+  DesktopSize size{hooks().desktop_width, hooks().desktop_height};
+  if (size.width <= 0 || size.height <= 0) {
+    const WindowRect extent = desktop_extent();
+    if (size.width <= 0) size.width = extent.width;
+    if (size.height <= 0) size.height = extent.height;
+  }
+  return size;
+}
 
 std::string result_name(Result result) {
   static const struct {
@@ -311,8 +322,8 @@ uint32_t Frame::argb_at(int x, int y) const {
 
 Device::Device()
     : owner_(std::this_thread::get_id()),
-      desktop_width_(hooks().desktop_width),
-      desktop_height_(hooks().desktop_height),
+      desktop_width_(desktop_size().width),
+      desktop_height_(desktop_size().height),
       desktop_format_(hooks().desktop_format),
       refresh_rate_(hooks().monitor_frequency) {}
 
@@ -482,21 +493,28 @@ Frame Device::shown_frame() {
   Frame frame;
   if (primary_ == nullptr) return frame;
   Surface& primary = *primary_;
-  // A window shows its client area of the desktop-sized primary; full screen shows it all.
-  Rect area{0, 0, primary.width_, primary.height_};
+  // A window shows its whole client area of the desktop-sized primary, black where the client
+  // reaches past the desktop (a window partly off the screens keeps its picture in place);
+  // full screen shows the primary.
+  const Rect whole{0, 0, primary.width_, primary.height_};
+  Rect client = whole;
   if (!full_screen_ && window_ != nullptr)
-    area = intersect(area, Rect{window_->x, window_->y, window_->x + window_->width,
-                                window_->y + window_->height});
-  frame.width = area.width();
-  frame.height = area.height();
+    client = Rect{window_->x, window_->y, window_->x + std::max(window_->width, 0),
+                  window_->y + std::max(window_->height, 0)};
+  const Rect area = intersect(whole, client);
+  frame.width = client.width();
+  frame.height = client.height();
   frame.format = primary.format_;
   frame.full_screen = full_screen_;
   const size_t bytesPerPixel = size_t(primary.format_.bits / 8);
   const size_t rowBytes = size_t(frame.width) * bytesPerPixel;
-  frame.pixels.resize(rowBytes * size_t(frame.height));
-  for (int y = 0; y < frame.height; ++y)
-    std::memcpy(frame.pixels.data() + size_t(y) * rowBytes,
-                primary.row(area.top + y) + size_t(area.left) * bytesPerPixel, rowBytes);
+  frame.pixels.assign(rowBytes * size_t(frame.height), 0);
+  if (area.width() <= 0 || area.height() <= 0) return frame;
+  const size_t areaBytes = size_t(area.width()) * bytesPerPixel;
+  const size_t areaOffset = size_t(area.left - client.left) * bytesPerPixel;
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(frame.pixels.data() + size_t(y - client.top) * rowBytes + areaOffset,
+                primary.row(y) + size_t(area.left) * bytesPerPixel, areaBytes);
   return frame;
 }
 

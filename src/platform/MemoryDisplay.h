@@ -229,8 +229,9 @@ class Device : public std::enable_shared_from_this<Device> {
   void set_presenter(std::shared_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
   // On the device's thread: presents the primary when it changed since the last present.
   void present_if_changed();
-  // What a present shows now: the window's part of the primary, or all of it in full screen.
-  // Empty (0 by 0) without a primary.
+  // What a present shows now: the window's client area of the primary (black where it reaches
+  // past the desktop's edge), or all of the primary in full screen. Empty (0 by 0) without a
+  // primary.
   Frame shown_frame();
   // Marks every surface lost: locks, blits and flips answer kErrSurfaceLost from then on.
   void lose_surfaces();
@@ -278,8 +279,10 @@ CreateFunction find_create_function(const std::string& name);
 // call; set them before the display starts.
 struct TestHooks {
   PixelFormat desktop_format = PixelFormat::rgb565();
-  int desktop_width = 1024;
-  int desktop_height = 768;
+  // The desktop's size; 0 takes the screens' (platform::desktop_extent), so that a window
+  // anywhere on them lies within the primary.
+  int desktop_width = 0;
+  int desktop_height = 0;
   int monitor_frequency = 60;     // 0: the frequency cannot be read
   int vertical_blank_lines = 32;  // lines of the blank after the desktop's last line
   // Calls by name ("DirectDrawCreateEx", "DirectDrawCreate", "QueryInterface",
@@ -300,5 +303,10 @@ struct TestHooks {
 };
 TestHooks& hooks();
 void reset_hooks();
+// The desktop a device made now emulates: the hooks' size where set, else the screens'.
+struct DesktopSize {
+  int width = 0, height = 0;
+};
+DesktopSize desktop_size();
 
 }  // namespace platform::dd

@@ -708,6 +708,24 @@ WindowRect work_area_at(int x, int y) {
   return work_area();
 }
 
+WindowRect desktop_extent() {
+  WindowRect extent{0, 0, 0, 0};
+  const auto include = [&extent](const WindowRect& r) {
+    extent.width = std::max(extent.width, r.x + r.width);
+    extent.height = std::max(extent.height, r.y + r.height);
+  };
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    const int screens = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < screens; ++i) {
+      SDL_Rect bounds{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(i, &bounds) == 0)
+        include(WindowRect{bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+  }
+  include(work_area());
+  return extent;
+}
+
 void set_work_area_override(std::optional<WindowRect> area) {
   WindowSystem::get().work_area_override = area;
 }

@@ -169,6 +169,10 @@ WindowRect work_area_at(int x, int y);
 // Makes work_area and work_area_at answer a fixed rectangle (tests); nothing restores the real
 // one.
 void set_work_area_override(std::optional<WindowRect> area);
+// The desktop from its origin to the right and bottom edges of the farthest screen (and of the
+// work area, so that an overridden one lies inside too): a window placed on any screen lies
+// within it. 1024 x 768 without a window system.
+WindowRect desktop_extent();
 // Why the last Create failed.
 std::string last_window_error();
 // Whether the system's screen saver may start now (the last SC_SCREENSAVE question's answer).

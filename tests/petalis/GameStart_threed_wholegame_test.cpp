@@ -201,26 +201,60 @@ TEST_F(ThreeDPathTest, BothPathsReachTheMenuAndTheMapAndThe3DPathShowsTheWholeGa
   }
 }
 
-// Off until the software path's shown frame is the game's: in a window of the game's size the
-// software display shows 624 x 568 pixels where the 3-D path presents 800 x 600, so the pictures
-// cannot be compared yet. The tolerance: at most 3% of the pixels differ by more than 24 steps
-// in a channel.
-TEST_F(ThreeDPathTest, DISABLED_TheMenuAndTheMapLookAsOnTheSoftwarePath) {
+// The player's choice of the software path holds from the first display on: the 3-D device is
+// never made (its driver stays unloaded), not even to be left at once.
+TEST_F(ThreeDPathTest, ASoftwareStartNeverMakesThe3DDevice) {
+  fs::remove_all(mData.file("Kestrova17"));
+  fs::remove_all(mData.file("user"));
+  mData.write("user/config_user.cfg.xml",
+              "<root><options full_screen=\"0\" acceleration=\"0\"/></root>");
+  // A device made would take this failure and fall back to software.
+  platform::gpu::Direct3D::fail_calls(platform::gpu::Call::create_device, 1);
+  bool three_d = true;
+  const int status = run_start(
+      [this, &three_d] {
+        auto app = std::make_unique<PathGame>(config_paths());
+        app->each_update = [&three_d](App& game) {
+          three_d = game.mDDInterface != nullptr && game.mDDInterface->mIs3D;
+          game.screen_system().pop_all_screens();
+        };
+        return app;
+      },
+      [](App&) {});
+  vorna::tindra::destroy_skin();
+  vorna::tindra::destroy_properties_skin();
+  forget_found_paths();
+  const bool untouched = platform::gpu::Direct3D::take_failure(platform::gpu::Call::create_device);
+  platform::gpu::Direct3D::clear_hooks();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(three_d);
+  EXPECT_TRUE(untouched) << "a 3-D device was made on a software start";
+}
+
+// The window stands where the work area centres it, past the edge of a desktop of the display's
+// old fixed size, and the menu is still when its frame is kept: the software path shows the
+// window's whole client area, the 3-D path a still screen as drawn. The tolerance: at most 3% of
+// the pixels differ by more than 24 steps in a channel. The map's drifting decor moves on the
+// real clock, so the two paths keep it at different places: its frames are compared in size.
+TEST_F(ThreeDPathTest, TheMenuLooksAsOnTheSoftwarePathAndTheMapHasItsSize) {
   MenuAndMap software, accelerated;
   run_both(software, accelerated);
   struct Shown {
     const char* name;
     const Picture& software;
     const Picture& accelerated;
+    bool compared;
   };
-  const Shown shown[] = {{"main menu", software.menu, accelerated.menu},
-                         {"map", software.map, accelerated.map}};
+  const Shown shown[] = {{"main menu", software.menu, accelerated.menu, true},
+                         {"map", software.map, accelerated.map, false}};
   for (const Shown& s : shown) {
     SCOPED_TRACE(s.name);
     ASSERT_GT(s.software.width, 0);
     EXPECT_EQ(s.accelerated.width, s.software.width);
     EXPECT_EQ(s.accelerated.height, s.software.height);
-    EXPECT_LT(differing_share(s.software, s.accelerated), 0.03);
+    if (s.compared) {
+      EXPECT_LT(differing_share(s.software, s.accelerated), 0.03);
+    }
   }
 }
 

@@ -16,7 +16,11 @@
 #                                       [seconds before the idle ones: logos and loading]
 #                                       [the same with a known player, whose logos play longer]
 #
-# Measure a Release build: a sanitizer build's figures are several times higher.
+# Measure a Release build: a sanitizer build's figures are several times higher. With
+# FIGURES_DISPLAY set (an X display such as :93, e.g. an Xvfb of one's own) the program runs in a
+# window there instead, on SDL's X11 driver, and the 3-D path presents into it; with
+# FIGURES_POINTER=1 as well, the pointer rests in the middle of that display (over the centred
+# window) while idle, where the main menu's star trail sparkles (xdotool moves it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
@@ -69,7 +73,12 @@ measure() {
     where="the main menu"
   fi
   (
-    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$home XDG_RUNTIME_DIR=$home \
+    if [ -n "${FIGURES_DISPLAY:-}" ]; then
+      export SDL_VIDEODRIVER=x11 DISPLAY=$FIGURES_DISPLAY
+    else
+      export SDL_VIDEODRIVER=dummy
+    fi
+    export SDL_AUDIODRIVER=dummy HOME=$home XDG_RUNTIME_DIR=$home \
       XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_STATE_HOME=$home/state \
       TMPDIR=$home
     start=$(date +%s%N)
@@ -82,6 +91,9 @@ measure() {
     locked=$(date +%s%N)
     cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
     sleep "$wait"
+    if [ -n "${FIGURES_DISPLAY:-}" ] && [ -n "${FIGURES_POINTER:-}" ]; then
+      xdotool mousemove 500 380 && sleep 0.2 && xdotool mousemove 512 384 && sleep 1
+    fi
     before=$(cpu)
     sleep "$idle"
     after=$(cpu)

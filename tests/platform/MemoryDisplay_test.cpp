@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Window.h"
+
 namespace platform::dd {
 namespace {
 
@@ -107,6 +109,65 @@ TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
   EXPECT_EQ(sink->frames.size(), 1u);
   ASSERT_EQ(primary->blt(&at, source.get(), nullptr, kBltWait), kOk);
   EXPECT_EQ(sink->frames.size(), 2u);
+}
+
+// A window shows its whole client area at its own size wherever it stands: where it reaches past
+// the desktop's edge (or starts before it) the picture stays in place and the rest is black,
+// never a cut, shifted or smaller frame.
+TEST_F(MemoryDisplayTest, AWindowShowsItsWholeClientAreaWhereverItStands) {
+  SurfaceDesc desc;
+  desc.flags = kDescCaps;
+  desc.caps = kCapsPrimarySurface;
+  std::shared_ptr<Surface> primary;
+  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  ASSERT_EQ(primary->width(), 32);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) primary->set_pixel_at(x, y, uint32_t(1 + y * 32 + x));
+  struct Case {
+    const char* name;
+    WindowFrame window;
+    int inside_x, inside_y;    // a client pixel on the desktop
+    int outside_x, outside_y;  // a client pixel past its edge (-1: none)
+  };
+  const Case cases[] = {
+      {"on the desktop", {4, 2, 8, 6, 0}, 7, 5, -1, -1},
+      {"past the right and bottom edges", {28, 20, 8, 6, 0}, 3, 3, 4, 4},
+      {"before the left and top edges", {-3, -2, 8, 6, 0}, 3, 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowFrame window = c.window;
+    ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
+    const Frame frame = device->shown_frame();
+    ASSERT_EQ(frame.width, 8);
+    ASSERT_EQ(frame.height, 6);
+    EXPECT_EQ(frame.pixel_at(c.inside_x, c.inside_y),
+              uint32_t(1 + (window.y + c.inside_y) * 32 + window.x + c.inside_x));
+    if (c.outside_x >= 0) {
+      EXPECT_EQ(frame.pixel_at(c.outside_x, c.outside_y), 0u);
+    }
+  }
+}
+
+// Without a size of its own the desktop is the screens': a window placed anywhere in the work
+// area lies inside the primary.
+TEST(MemoryDisplayDesktop, FollowsTheScreensUnlessSet) {
+  reset_hooks();
+  set_work_area_override(WindowRect{0, 0, 1600, 1000});
+  DesktopSize size = desktop_size();
+  EXPECT_GE(size.width, 1600);
+  EXPECT_GE(size.height, 1000);
+  std::shared_ptr<Device> device;
+  ASSERT_EQ(find_create_function("DirectDrawCreateEx")(&device), kOk);
+  EXPECT_EQ(device->desktop_width(), size.width);
+  EXPECT_EQ(device->desktop_height(), size.height);
+  hooks().desktop_width = 320;
+  hooks().desktop_height = 200;
+  size = desktop_size();
+  EXPECT_EQ(size.width, 320);
+  EXPECT_EQ(size.height, 200);
+  set_work_area_override(std::nullopt);
+  reset_hooks();
 }
 
 TEST_F(MemoryDisplayTest, FullScreenFlipSwapsTheBuffers) {

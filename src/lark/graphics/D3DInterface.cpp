@@ -11,6 +11,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/TextureData.h"
+#include "lark/widgets/WidgetManager.h"
 #include "vorna/Profiler.h"
 
 namespace gpu = platform::gpu;
@@ -457,6 +458,11 @@ bool D3DInterface::Flush() {
   if (mClearsLeft > 0) {
     mD3DDevice->clear(0xFF000000);
     --mClearsLeft;
+    // The back buffer keeps what was drawn from one frame to the next, and the widgets redraw
+    // only what changed: after the clear the whole screen is drawn again, or a still screen
+    // would be presented black.
+    if (gAppBase != nullptr && gAppBase->mWidgetManager != nullptr)
+      gAppBase->mWidgetManager->InvalidateAll();
   }
   return true;
 }

@@ -251,8 +251,9 @@ int DDInterface::Init(dd::WindowFrame* window, bool windowed) {
   mWidth = mApp->mWidth;
   mHeight = mApp->mHeight;
   mAspect.Set(mWidth, mHeight);
-  mDesktopWidth = dd::hooks().desktop_width;
-  mDesktopHeight = dd::hooks().desktop_height;
+  const dd::DesktopSize desktop = dd::desktop_size();
+  mDesktopWidth = desktop.width;
+  mDesktopHeight = desktop.height;
   mDesktopAspect.Set(mDesktopWidth, mDesktopHeight);
   mDisplayWidth = mWidth;
   mDisplayHeight = mHeight;

@@ -242,9 +242,11 @@ void MainMenuScreen::on_hide() {
 void MainMenuScreen::on_calculate() {
   BasicScreen::on_calculate();
   // Alone on top, every control of the menu marks what it changes, so a still menu draws
-  // nothing new; under a pop-up (whose shade darkens it in every frame) it is redrawn in every
-  // update.
-  set_redrawn_each_update(screen_system().top_screen() != this);
+  // nothing new; under a pop-up that is redrawn in every update (whose shade darkens it in every
+  // frame) it is redrawn with it; under one that draws only its changes (the name entry), each
+  // change draws the menu again below it.
+  const auto* top = dynamic_cast<const tindra::BasicScreen*>(screen_system().top_screen());
+  set_redrawn_each_update(top != this && (top == nullptr || top->redrawn_each_update()));
   release_retired_start_screens();
   if (fader_) {
     if (fader_->update(step_)) return;

@@ -63,6 +63,8 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool first_start)
   list_ = std::make_unique<ListBoxControl>(control()->widget(), skin_path() + "/list_box");
   properties_ =
       std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
+  // The list and the buttons mark what they change: a still list draws nothing new.
+  set_redrawn_each_update(false);
 
   buttons_[0]->set_on_click([this] { on_ok(); });
   buttons_[1]->set_on_click([this] { on_new(); });
@@ -213,6 +215,9 @@ NewUserScreen::NewUserScreen(tindra::ScreenSystem& system, GameSession& session,
   ok_->set_on_click([this] { on_ok(); });
   cancel_->set_on_click([this] { on_cancel(); });
   edit_->set_max_chars(kMaxNameLength);
+  // The field's caret and text, the buttons' hover and the ok button's state mark what they
+  // change: a still entry draws only when its caret blinks.
+  set_redrawn_each_update(false);
   // Return in the field confirms like the button.
   edit_->set_enter_callback([this](const std::wstring&) { on_ok(); });
 

@@ -80,6 +80,8 @@ void BasicScreen::common_setup() {
   impl_->shade->set_color(Lark::Color(0, 0, 0, alpha));
   impl_->shade_alpha = static_cast<float>(alpha) / 255.0f;
   impl_->shade->set_visible(false);
+  // What lies below shows through the shade: drawing it again draws those below first.
+  impl_->shade->widget()->mTranslucent = true;
   impl_->effect_control = std::make_unique<ScreenEffectControl>(nullptr);
   impl_->effect_control->set_position({-offset.x, -offset.y});
   impl_->effect_control->set_dimensions(size);
@@ -157,6 +159,9 @@ int BasicScreen::active_widget_flags() const {
 
 void BasicScreen::set_redrawn_each_update(bool redrawn) {
   impl_->redrawn_each_update = redrawn;
+  // Redrawn only where it changed, a pop-up (whose edges and shade blend over what lies below)
+  // draws the screens below it again with it, never over its own last picture.
+  if (impl_->root) impl_->root->widget()->mTranslucent = !redrawn;
   if (is_active()) control()->widget()->mAddFlags = active_widget_flags();
 }
 

@@ -81,7 +81,8 @@ class BasicScreen : public screens::Screen {
   void set_mouse_off(bool off);
   // While active, the screen is redrawn in every update (the default), or, when off, only where
   // a control marked itself dirty: for screens whose controls all mark what they change, so that
-  // a still screen draws nothing new.
+  // a still screen draws nothing new. Then a change draws the screens below it again too (its
+  // root control counts as see-through), so a pop-up and its shade never blend over themselves.
   void set_redrawn_each_update(bool redrawn);
   bool redrawn_each_update() const;
   // Whether the control hosting the running effect is in the widget tree.
