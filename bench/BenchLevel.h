@@ -35,6 +35,7 @@ class BenchLevel : public vorna::petalis::Level {
     return minimum_scoring_ && Level::scores_minimum(position);
   }
   const vorna::petalis::CellSkin& cell_skin() const override { return skin_; }
+  const vorna::petalis::CellPictures& cell_pictures() const override { return skin_; }
   // The skin's pictures are given by hand (no main skin in the benchmarks).
   vorna::petalis::CellSkin& skin() { return skin_; }
   vorna::petalis::CellGenerator& cell_generator() override { return generator_; }
