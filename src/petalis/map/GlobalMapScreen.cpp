@@ -24,7 +24,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr float kFadeSeconds = 0.75f;
+constexpr float kGlobalMapScreenFadeSeconds = 0.75f;
 constexpr float kFirstHintDelay = 2.0f;
 constexpr float kHintDelay = 10.0f;
 constexpr int kBalloonWidth = 300;
@@ -66,7 +66,7 @@ GlobalMapScreen::GlobalMapScreen(GameSession* session)
       session_(session),
       step_seconds_(static_cast<float>(app_->step_time_ms()) / 1000.0f),
       scroller_(this),
-      fader_(this, *app_, kFadeSeconds) {
+      fader_(this, *app_, kGlobalMapScreenFadeSeconds) {
   const math::Dimensions2<int> root = control()->dimensions();
   map_position_ = {root.width / 2, root.height / 2};
   menu_button_ = std::make_unique<MenuButton>(control(), std::string(kPath) + "/menu_button");

@@ -13,15 +13,15 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr const char* kButtonStyle = "root/button_styles/normal";
-constexpr float kArrivalSeconds = 0.15f;
+constexpr const char* kMessageScreensButtonStyle = "root/button_styles/normal";
+constexpr float kMessageScreensArrivalSeconds = 0.15f;
 
 [[noreturn]] void unknown_button_set() { throw std::runtime_error("unknown button set type"); }
 
 std::unique_ptr<tindra::StringButton> make_button(tindra::BasicScreen& screen,
                                                   const std::string& name) {
   return std::make_unique<tindra::StringButton>(screen.control(), screen.skin_path() + name,
-                                                kButtonStyle);
+                                                kMessageScreensButtonStyle);
 }
 
 // The prompt in opaque white, fitted to its text and centred again on its old box.
@@ -43,7 +43,7 @@ MessageScreen::MessageScreen(App& app, int button_set, const std::wstring& text,
       ok_(make_button(*this, "/ok")),
       yes_(make_button(*this, "/yes")),
       no_(make_button(*this, "/no")),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   ok_->hide();
   yes_->hide();
   no_->hide();
@@ -118,7 +118,7 @@ MenuExitScreen::MenuExitScreen(App& app, std::function<void()> log_off)
       cancel_(make_button(*this, "/cancel")),
       text_(std::make_unique<tindra::StaticText>(control(), skin_path() + "/text")),
       log_off_(std::move(log_off)),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   exit_->set_on_click([this] { on_exit(); });
   logoff_->set_on_click([this] { on_logoff(); });
   cancel_->set_on_click([this] { on_cancel(); });
@@ -164,7 +164,7 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
       continue_game_(make_button(*this, "/continue_game")),
       return_(make_button(*this, "/return")),
       text_(std::make_unique<tindra::StaticText>(control(), skin_path() + "/text")),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   new_game_->set_on_click([this] { on_new_game(); });
   continue_game_->set_on_click([this] { on_continue_game(); });
   return_->set_on_click([this] { on_return(); });

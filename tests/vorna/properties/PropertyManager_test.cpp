@@ -166,7 +166,7 @@ std::string Int(int32_t v) {
 }
 std::string Str(const std::string& s) { return Int(int32_t(s.size())) + s; }
 
-Lines Dump(const vorna::properties::PropertyManager& manager) {
+Lines PropertyManagerDump(const vorna::properties::PropertyManager& manager) {
   Lines lines;
   for (const auto& [path, node] : manager.nodes()) {
     std::string line = path + ":";
@@ -205,7 +205,8 @@ TEST(PropertyManager, TheBinaryFormRoundTrips) {
   EventLog events;
   again.add_listener(&events);
   again.load(path);
-  EXPECT_EQ(Dump(again), (Lines{"root/a: y=2 x=1", "root/b: z=", "root/c:", "root/d:"}));
+  EXPECT_EQ(PropertyManagerDump(again),
+            (Lines{"root/a: y=2 x=1", "root/b: z=", "root/c:", "root/d:"}));
   EXPECT_TRUE(events.lines.empty());  // nodes read from the binary form are not announced
   EXPECT_FALSE(again.is_modified());
   EXPECT_EQ(again.find_properties("root/a")->manager(), &again);

@@ -20,9 +20,9 @@ using vorna::screens::ScreenSystem;
 
 using Log = std::vector<std::string>;
 
-class LogScreen : public Screen {
+class ScreenSystemLogScreen : public Screen {
  public:
-  LogScreen(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
+  ScreenSystemLogScreen(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
   void on_activate() override { note("activate"); }
   void on_deactivate() override { note("deactivate"); }
   void on_stack_change_queued() override { note("stack-change"); }
@@ -73,11 +73,11 @@ class ScreenStack : public ::testing::Test {
  protected:
   ScreenStack() {
     for (const char* name : {"A", "B", "C", "D"}) {
-      screens_[name] = std::make_unique<LogScreen>(name, log_);
+      screens_[name] = std::make_unique<ScreenSystemLogScreen>(name, log_);
     }
   }
 
-  LogScreen& screen(const std::string& name) { return *screens_.at(name); }
+  ScreenSystemLogScreen& screen(const std::string& name) { return *screens_.at(name); }
 
   void run(const std::string& script) {
     std::istringstream words(script);
@@ -120,7 +120,7 @@ class ScreenStack : public ::testing::Test {
 
   Log log_;
   LogSystem system_{log_};
-  std::map<std::string, std::unique_ptr<LogScreen>> screens_;
+  std::map<std::string, std::unique_ptr<ScreenSystemLogScreen>> screens_;
 };
 
 TEST_F(ScreenStack, CommandSequencesLeaveTheStackAndFlags) {
@@ -263,7 +263,7 @@ TEST_F(ScreenStack, ScreenDestroyedByAnEarlierCommandOfTheBatchIsNotPushed) {
 }
 
 TEST_F(ScreenStack, ScreensOutliveTheirSystem) {
-  auto screen = std::make_unique<LogScreen>("E", log_);
+  auto screen = std::make_unique<ScreenSystemLogScreen>("E", log_);
   {
     Log log;
     LogSystem system(log);

@@ -17,7 +17,7 @@ namespace vorna::tindra {
 
 namespace {
 
-constexpr wchar_t kCaret = L'_';
+constexpr wchar_t kTextSpotPropCaret = L'_';
 constexpr int kPasteKey = 86;  // V
 constexpr int kUndoKey = 90;   // Z
 
@@ -224,7 +224,7 @@ void TextSpotProp::refresh_text() {
   std::wstring text = skin()->get_text(text_key_);
   // The caret is shown in the spot, never stored.
   if (caret_shown_ && caret_ >= 0)
-    text.insert(std::min(static_cast<size_t>(caret_), text.size()), 1, kCaret);
+    text.insert(std::min(static_cast<size_t>(caret_), text.size()), 1, kTextSpotPropCaret);
   spot_->set_text(text);
 }
 
