@@ -23,8 +23,10 @@ build="$root/build/test"
 # VORNA_UNITY=ON compiles the libraries and test programs in batches of sources: about half the
 # build time from scratch, but a rebuild after editing one file compiles its whole batch. CI
 # builds from scratch and sets it (.ci/run); a developer's tree stays without batches by default.
+# VORNA_LINE_DEBUG_INFO=ON keeps only the debug information the sanitizers' reports use (-g1).
 step configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON -DVORNA_UNITY="${VORNA_UNITY:-OFF}" >/dev/null
+  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON -DVORNA_UNITY="${VORNA_UNITY:-OFF}" \
+  -DVORNA_LINE_DEBUG_INFO="${VORNA_LINE_DEBUG_INFO:-OFF}" >/dev/null
 tidy_log=$(mktemp)
 trap 'rm -f "$tidy_log"' EXIT
 step tidy "$root/scripts/check-tidy.sh" "$build" >"$tidy_log" 2>&1 &
