@@ -60,7 +60,10 @@ endif()
 # (scripts/test.sh turns it on through VORNA_UNITY). Files with compile settings of their own
 # are built alone.
 option(VORNA_UNITY "Compile libraries and test programs in batches of sources (unity build)" OFF)
-set(VORNA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
+# With 32 sources to a batch the framework library compiles in 45% of the processor time it takes
+# with 8 (59 s against 130 s; 16 took 80 s), and a batch of the game's tests peaks at 1.3 GB of
+# memory, so two compile at once on a small machine.
+set(VORNA_UNITY_BATCH 32 CACHE STRING "Sources per translation unit of a unity build")
 
 # In a batch the file-local names of its sources (anonymous namespaces, static functions and
 # variables, constants, classes, aliases and macros of a .cpp file) meet, and which sources
