@@ -218,10 +218,17 @@ def first_top_level(stmt, wanted):
     return -1
 
 
+# GoogleTest finds a printer for a type of the tests by its name, in the type's namespace: the
+# overloads of several test sources for their own types must keep it.
+CUSTOMISATION_POINTS = {"PrintTo"}
+
+
 class Definition:
-    """Where and how a source defines a file-local name. kind "alias" (text: the aliased type) and
-    "function" (text: its parameters) can be declared again without a clash: the same alias of
-    the same type, or an overload with other parameters. A macro or any other name cannot."""
+    """Where and how a source defines a file-local name. Only an alias ("alias", text: the
+    aliased type) can be declared again without a clash, as the same alias of the same type.
+    Functions of the same name clash whatever their parameters: in one translation unit the
+    overloads of two sources can make a call ambiguous, or silently pick the other source's
+    function for a better match."""
     __slots__ = ("line", "kind", "namespace", "text")
 
     def __init__(self, line, kind, namespace, text):
@@ -230,15 +237,17 @@ class Definition:
         self.namespace = namespace
         self.text = text
 
-    def clashes_with(self, other):
-        if self.kind != other.kind or self.kind == "name":
+    def clashes_with(self, other, name):
+        if self.kind != other.kind:
             return True
         if self.kind == "alias":
             # The same text names the same type in the same namespace, or anywhere when it
             # starts from the global namespace or the standard library's.
             anywhere = self.text.startswith(("std ::", "::"))
             return self.text != other.text or (self.namespace != other.namespace and not anywhere)
-        return self.text == other.text
+        if self.kind == "function" and name in CUSTOMISATION_POINTS:
+            return self.text == other.text
+        return True
 
 
 def joined(tokens):
@@ -463,7 +472,7 @@ def clashes(sources):
         for name in sorted(names, key=lambda name: names[name][0].line):
             earlier = seen.setdefault(name, [])
             hit = next(((other, theirs, mine) for other, theirs in earlier for mine in names[name]
-                        if theirs.clashes_with(mine)), None)
+                        if theirs.clashes_with(mine, name)), None)
             if hit:
                 other, theirs, mine = hit
                 found.append((name, (other, theirs.line), (path, mine.line)))

@@ -42,6 +42,12 @@ CASES = [
      "namespace {\ntypedef bool (*Callback)();\n}\n", "Callback"),
     ("overload with the same parameters", "namespace {\nint at(int i) { return i; }\n}\n",
      "namespace {\nint at(int i) { return -i; }\n}\n", "at"),
+    # In one translation unit a call with an Image* matches both: ambiguous.
+    ("overload with other parameters",
+     "namespace {\nbool resolve(Image*& image, Rect& r) { return true; }\n}\n",
+     "namespace {\nMemoryImage* resolve(Image* image, Rect& r) { return nullptr; }\n}\n", "resolve"),
+    ("printer of the same type", "namespace {\nvoid PrintTo(const Case& c, std::ostream* os) {}\n}\n",
+     "namespace {\nvoid PrintTo(const Case& other, std::ostream* out) {}\n}\n", "PrintTo"),
     ("function and variable", "namespace {\nint scale(int v) { return v; }\n}\n",
      "namespace {\nconst auto scale = [](int v) { return v * 2; };\n}\n", "scale"),
     ("enumerator of an unscoped enumeration", "namespace {\nenum Mode { kIdle, kBusy = 2 };\n}\n",
@@ -60,7 +66,7 @@ CASES = [
     # What a batch compiles without a clash.
     ("the same alias of the same type", "namespace a {\nnamespace {\nusing Lines = std::vector<int>;\n}\n}\n",
      "namespace {\nusing Lines = std::vector<int>;\n}\n", None),
-    ("overloads with other parameters",
+    ("printers of other types",
      "namespace {\nvoid PrintTo(const A& a, std::ostream* os) {}\n}\n",
      "namespace {\nvoid PrintTo(const B& b, std::ostream* os) {}\n}\n", None),
     ("members, locals and parameters",

@@ -176,7 +176,7 @@ T Fail(int error, T result) {
   return result;
 }
 
-MusicLibraryChannel* Find(uint32_t handle) {
+MusicLibraryChannel* MusicLibraryFind(uint32_t handle) {
   auto it = MusicLibraryState().channels.find(handle);
   if (it == MusicLibraryState().channels.end() || !it->second.voice)
     return Fail(kErrorHandle, nullptr);
@@ -286,7 +286,7 @@ uint32_t GetVersion() { return 0x02000000; }
 int ErrorGetCode() { return MusicLibraryState().error; }
 
 bool ChannelStop(uint32_t handle) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   c->voice->stop();
   c->paused = false;
@@ -295,7 +295,7 @@ bool ChannelStop(uint32_t handle) {
 }
 
 bool ChannelPlay(uint32_t handle, bool restart) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (restart) c->voice->set_position(0);
   c->voice->play((c->flags & kChannelLoop) != 0);
@@ -304,7 +304,7 @@ bool ChannelPlay(uint32_t handle, bool restart) {
 }
 
 bool ChannelPause(uint32_t handle) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (!c->voice->is_playing()) return Fail(kErrorNotAvailable, false);
   c->voice->stop();
@@ -313,7 +313,7 @@ bool ChannelPause(uint32_t handle) {
 }
 
 uint32_t ChannelIsActive(uint32_t handle) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return kChannelStopped;
   if (c->voice->is_playing()) return kChannelPlaying;
   return c->paused || c->held_by_stop ? kChannelPaused : kChannelStopped;
@@ -322,7 +322,7 @@ uint32_t ChannelIsActive(uint32_t handle) {
 // -1 leaves the frequency and volume as they are, -101 the pan; a frequency of 0 is the
 // source's own.
 bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (frequency == 0)
     c->voice->set_frequency(c->voice->format().rate);
@@ -335,23 +335,23 @@ bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
 }
 
 bool ChannelSetPosition(uint32_t handle, uint64_t position) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   return c->voice->set_position(position) ? true : Fail(kErrorIllegalParam, false);
 }
 
 uint64_t ChannelGetPosition(uint32_t handle) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   return c ? c->voice->get_position() : uint64_t(-1);
 }
 
 uint64_t ChannelGetLength(uint32_t handle) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   return c ? c->voice->length() : uint64_t(-1);
 }
 
 bool ChannelSetFlags(uint32_t handle, uint32_t flags) {
-  MusicLibraryChannel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   c->flags = flags;
   if (c->voice->is_playing()) c->voice->play((flags & kChannelLoop) != 0);
@@ -386,7 +386,7 @@ uint32_t StreamCreateFile(bool memory, const void* file, uint32_t offset, uint32
 }
 
 bool StreamFree(uint32_t handle) {
-  if (!Find(handle)) return false;
+  if (!MusicLibraryFind(handle)) return false;
   MusicLibraryState().channels.erase(handle);
   return true;
 }

@@ -49,7 +49,7 @@ App& start_screens_app_of(GameSession& session) {
 float step_seconds(const App& app) { return static_cast<float>(app.step_time_ms()) / 1000.0f; }
 
 // Draws the whole picture at (0, 0) in white of that alpha.
-void draw_faded(Lark::Graphics* g, Lark::Image* image, float alpha) {
+void start_screens_draw_faded(Lark::Graphics* g, Lark::Image* image, float alpha) {
   if (image == nullptr) return;
   const Lark::Color color = g->GetColor();
   const bool tint = g->GetTintImages();
@@ -154,7 +154,7 @@ void LS::draw(Lark::Graphics* g) {
   g->SetColor(Lark::Color(0, 0, 0, 255));
   g->FillRect(0, 0, app.mWidth, app.mHeight);
   g->SetColor(colour);
-  draw_faded(g, background_, fade_);
+  start_screens_draw_faded(g, background_, fade_);
   Lark::MemoryImage layer;
   layer.Create(app.mWidth, app.mHeight);
   layer.Clear();
@@ -163,7 +163,7 @@ void LS::draw(Lark::Graphics* g) {
     animation_.draw(&layer_graphics);
     text_.draw(&layer_graphics);
   }
-  draw_faded(g, &layer, fade_);
+  start_screens_draw_faded(g, &layer, fade_);
 }
 
 void LS::on_loaded() {

@@ -26,9 +26,9 @@ namespace {
 constexpr const char* kUserScreensButtonStyle = "root/button_styles/normal";
 constexpr float kUserScreensArrivalSeconds = 0.15f;
 
-std::unique_ptr<tindra::StringButton> make_button(tindra::BasicScreen& screen,
-                                                  const std::string& name,
-                                                  const std::string& label_key) {
+std::unique_ptr<tindra::StringButton> user_screens_make_button(tindra::BasicScreen& screen,
+                                                               const std::string& name,
+                                                               const std::string& label_key) {
   auto button = std::make_unique<tindra::StringButton>(screen.control(), screen.skin_path() + name,
                                                        kUserScreensButtonStyle);
   button->set_label(tindra::skin()->get_text(label_key));
@@ -57,9 +57,9 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool first_start)
     : BasicScreen(user_screens_app_of(session).screen_system(), "root/select_user"),
       session_(&session),
       first_start_(first_start) {
-  buttons_[0] = make_button(*this, "/ok", "root/buttons/ok/@label");
-  buttons_[1] = make_button(*this, "/new", "root/buttons/new_user/@label");
-  buttons_[2] = make_button(*this, "/delete", "root/buttons/delete/@label");
+  buttons_[0] = user_screens_make_button(*this, "/ok", "root/buttons/ok/@label");
+  buttons_[1] = user_screens_make_button(*this, "/new", "root/buttons/new_user/@label");
+  buttons_[2] = user_screens_make_button(*this, "/delete", "root/buttons/delete/@label");
   list_ = std::make_unique<ListBoxControl>(control()->widget(), skin_path() + "/list_box");
   properties_ =
       std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
@@ -208,8 +208,8 @@ NewUserScreen::NewUserScreen(tindra::ScreenSystem& system, GameSession& session,
       arrival_(this, user_screens_app_of(session), kUserScreensArrivalSeconds,
                ArriveOutsidePushScreenEffect::random) {
   edit_ = std::make_unique<tindra::EditBox>(control()->widget(), skin_path() + "/edit");
-  ok_ = make_button(*this, "/ok", "root/buttons/ok/@label");
-  cancel_ = make_button(*this, "/cancel", "root/buttons/cancel/@label");
+  ok_ = user_screens_make_button(*this, "/ok", "root/buttons/ok/@label");
+  cancel_ = user_screens_make_button(*this, "/cancel", "root/buttons/cancel/@label");
   properties_ =
       std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
   ok_->set_on_click([this] { on_ok(); });

@@ -376,8 +376,8 @@ TEST(WebpReader, LosslessFileReadsBackExactly) {
   EXPECT_EQ(ImageLib::GetWebPImage(dir.write("b.webp", "RIFF\x10\0\0\0WEBPVP8 ")), nullptr);
 }
 
-std::unique_ptr<ImageLib::Image> MakeImage(int width, int height,
-                                           const std::vector<uint32_t>& pixels) {
+std::unique_ptr<ImageLib::Image> ImageLibMakeImage(int width, int height,
+                                                   const std::vector<uint32_t>& pixels) {
   auto image = std::make_unique<ImageLib::Image>();
   image->Create(width, height);
   std::copy(pixels.begin(), pixels.end(), image->mBits.get());
@@ -391,7 +391,7 @@ TEST(ImageWriters, PngRoundTripsExactlyJpegWithinTolerance) {
     for (int x = 0; x < 16; ++x)
       gradient.push_back(uint32_t(x * 16) << 24 | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 |
                          99);
-  const auto made = MakeImage(16, 16, gradient);
+  const auto made = ImageLibMakeImage(16, 16, gradient);
   const ImageLib::Image& image = *made;
 
   ASSERT_TRUE(ImageLib::WritePNGImage(dir.file("out.png"), image));
@@ -421,7 +421,7 @@ TEST(ImageWriters, FailureLeavesNoFile) {
   EXPECT_FALSE(ImageLib::WriteJPEGImage(dir.file("wide.jpg"), wide, 80));
   EXPECT_FALSE(std::filesystem::exists(dir.file("wide.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("wide.jpg")));
-  EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("none/x.png"), *MakeImage(1, 1, {0})));
+  EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("none/x.png"), *ImageLibMakeImage(1, 1, {0})));
   EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("empty.png"), ImageLib::Image()));
 }
 

@@ -351,7 +351,7 @@ TEST(TransformationControllerTest, SaveWritesTheRecord) {
   EXPECT_EQ(in.stream.remaining(), 0);
 }
 
-V3 moved(const V3& p, const Matrix4& m) {
+V3 controller_moved(const V3& p, const Matrix4& m) {
   V3 out;
   vorna::math::transform_point(p, m, out);
   return out;
@@ -362,7 +362,7 @@ TEST(TransformationControllerTest, MatrixIsScaleThenRotationThenTranslation) {
   t.set_scale(V3(2, 2, 2));
   t.set_rotation(Q(0, 0, 0.7071068f, 0.7071068f));
   t.set_translation(V3(10, 0, 0));
-  const V3 p = moved(V3(1, 0, 0), t.matrix_at(0));
+  const V3 p = controller_moved(V3(1, 0, 0), t.matrix_at(0));
   EXPECT_NEAR(p.x, 10, 1e-5f);
   EXPECT_NEAR(p.y, -2, 1e-5f) << "the quarter turn runs the other way to its matrix";
 
@@ -372,18 +372,18 @@ TEST(TransformationControllerTest, MatrixIsScaleThenRotationThenTranslation) {
   d.set_rotation(Q(0, 0, 0, 1));
   d.set_pivot(Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1}));
   // pivot⁻¹ × S × T(0) × pivot: (1, 0, 0) → (−4, 0, 0) → (−8, 0, 0) → (−3, 0, 0).
-  EXPECT_EQ(moved(V3(1, 0, 0), d.matrix_at(0)), V3(-3, 0, 0));
+  EXPECT_EQ(controller_moved(V3(1, 0, 0), d.matrix_at(0)), V3(-3, 0, 0));
   TransformationController plain;
   plain.set_scale(V3(2, 2, 2));
   plain.set_rotation(Q(0, 0, 0, 1));
   plain.set_pivot(Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1}));
-  EXPECT_EQ(moved(V3(1, 0, 0), plain.matrix_at(0)), V3(-8, 0, 0));
+  EXPECT_EQ(controller_moved(V3(1, 0, 0), plain.matrix_at(0)), V3(-8, 0, 0));
 
   // A rotation track is normalised before use.
   plain.set_pivot(Matrix4());
   plain.rotation.reset(new vorna::g::LinearInterpolator<vorna::g::LinearKey<Q>>);
   plain.rotation->add_key(Q(0, 0, 2, 2), 0);
-  const V3 turned = moved(V3(1, 0, 0), plain.matrix_at(0));
+  const V3 turned = controller_moved(V3(1, 0, 0), plain.matrix_at(0));
   EXPECT_NEAR(turned.y, -2, 1e-5f);
 
   // Disabled: update changes nothing.
