@@ -33,6 +33,16 @@ step tidy "$root/scripts/check-tidy.sh" "$build" >"$tidy_log" 2>&1 &
 tidy_pid=$!
 build_status=0
 step build cmake --build "$build" || build_status=$?
+# The build checks that no two sources of a target define the same file-local name, but a
+# batch can still fail where one source's own names meet what another brings in through its
+# headers and using-directives. Such a failure depends only on which sources share a batch: the
+# build is then done again file by file, and only a failure there fails the run.
+if [ "$build_status" -ne 0 ] && [ "${VORNA_UNITY:-OFF}" = ON ]; then
+  echo "test.sh: the unity build failed (its errors are above); building file by file" >&2
+  cmake "$build" -DVORNA_UNITY=OFF >/dev/null
+  build_status=0
+  step build-by-file cmake --build "$build" || build_status=$?
+fi
 tidy_status=0
 wait "$tidy_pid" || tidy_status=$?
 cat "$tidy_log"

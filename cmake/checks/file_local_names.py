@@ -225,7 +225,8 @@ CUSTOMISATION_POINTS = {"PrintTo"}
 
 class Definition:
     """Where and how a source defines a file-local name. Only an alias ("alias", text: the
-    aliased type) can be declared again without a clash, as the same alias of the same type.
+    aliased type) or a using-declaration ("using", text: the name it brings) can be declared
+    again without a clash, as the same alias of the same type or the same name.
     Functions of the same name clash whatever their parameters: in one translation unit the
     overloads of two sources can make a call ambiguous, or silently pick the other source's
     function for a better match."""
@@ -240,10 +241,11 @@ class Definition:
     def clashes_with(self, other, name):
         if self.kind != other.kind:
             return True
-        if self.kind == "alias":
+        if self.kind in ("alias", "using"):
             # The same text names the same type in the same namespace, or anywhere when it
-            # starts from the global namespace or the standard library's.
-            anywhere = self.text.startswith(("std ::", "::"))
+            # starts from the global namespace or the standard library's; a using-declaration
+            # names the namespace it takes the name from.
+            anywhere = self.kind == "using" or self.text.startswith(("std ::", "::"))
             return self.text != other.text or (self.namespace != other.namespace and not anywhere)
         if self.kind == "function" and name in CUSTOMISATION_POINTS:
             return self.text == other.text
@@ -368,6 +370,11 @@ class Scanner:
         if first == "using":
             if len(words) >= 3 and words[2] == "=" and IDENT.fullmatch(words[1]):
                 self.add(stmt[1], kind="alias", text=joined(stmt[3:]))
+            elif len(words) >= 3 and words[1] != "namespace" and words[-2] == "::" \
+                    and IDENT.fullmatch(words[-1]):
+                # A using-declaration brings the name into this namespace for the rest of the
+                # translation unit.
+                self.add(stmt[-1], kind="using", text=joined(stmt[1:]).lstrip(": "))
             return False
         if first == "typedef":
             if "(" in words:
