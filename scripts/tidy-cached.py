@@ -120,8 +120,9 @@ def main():
     # them. cmake/Project.cmake marks its includes of .cpp files as meant. A few checks look
     # across functions (bugprone-exception-escape follows the calls into every body the
     # translation unit holds), so a batch can show findings its sources do not have alone, and
-    # which ones would change as sources move between batches: a batch with findings is
-    # checked again file by file, and those results count.
+    # which ones would change as sources move between batches: when a batch has findings, each
+    # of its sources that they name or that includes a file they name is checked again alone,
+    # and those results count.
     entries = json.load(open(os.path.join(build, 'compile_commands.json')))
     entries = [e for e in entries if all(p.startswith(src) for p in sources_of(e))]
     database = build
@@ -142,11 +143,14 @@ def main():
 
     headers = Headers(root)
 
+    searches = {}
+
     def key_of(e):
         path = os.path.realpath(os.path.join(e['directory'], e['file']))
         args = e['arguments'] if 'arguments' in e else shlex.split(e['command'])
         search = [os.path.normpath(os.path.join(e['directory'], a[2:])) for a in args
                   if a.startswith('-I') and len(a) > 2]
+        searches[path] = search
         h = hashlib.sha256(tool.digest())
         # The object file's name is left out: a unity build names it after the batch.
         flags = [a for i, a in enumerate(args) if a != '-o' and (i == 0 or args[i - 1] != '-o')]
@@ -165,8 +169,15 @@ def main():
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         code, output = run.returncode, run.stdout
         if code != 0 and UNITY_SOURCE.search(path):
+            # Each source the findings name, or that includes a file they name, alone (every
+            # source when the run failed without findings).
+            named = set(os.path.realpath(m.decode('utf-8', 'replace')) for m in
+                        re.findall(rb'^(/[^:\n]+):[0-9]+:[0-9]+: (?:error|warning): ', output, re.MULTILINE))
+            search = searches[path]
+            sources = [source for source in sources_of({'directory': build, 'file': path})
+                       if not named or source in named or named & set(headers.closure(source, search))]
             code, output = 0, b''
-            for source in sources_of({'directory': build, 'file': path}):
+            for source in sources:
                 alone = subprocess.run(['clang-tidy', '-p', singles, '-quiet', '-extra-arg=-w', source],
                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                 code, output = code or alone.returncode, output + alone.stdout
