@@ -33,6 +33,15 @@ if(VORNA_TSAN)
   target_link_options(vorna_options INTERFACE -fsanitize=thread)
 endif()
 
+# Debug information of functions and line tables only (-g1, without the types and local
+# variables of -g): the sanitizers' reports and the crash report still name each frame's function,
+# file and line, and a build from scratch compiles about 7% faster with objects 13% smaller.
+# CI turns it on (.ci/run); a developer's tree keeps the full information for the debugger.
+option(VORNA_LINE_DEBUG_INFO "Compile with line tables and function names only (-g1)" OFF)
+if(VORNA_LINE_DEBUG_INFO)
+  target_compile_options(vorna_options INTERFACE -g1)
+endif()
+
 # lld links the large programs of a sanitizer build with debug information in less than half
 # the time of the default linker; it is used when installed (scripts/setup.sh installs it).
 option(VORNA_LLD "Link with lld when the compiler can use it" ON)
@@ -48,49 +57,75 @@ endif()
 # translation unit per batch, so the standard library, Boost and GoogleTest headers are parsed
 # once per batch instead of once per file. A full build takes about half the time; a rebuild
 # after editing one file compiles its whole batch, so it is meant for CI and full builds
-# (scripts/test.sh turns it on through VORNA_UNITY). File-local names must therefore be unique
-# within a library or test program. Files with compile settings of their own are built alone.
+# (scripts/test.sh turns it on through VORNA_UNITY). Files with compile settings of their own
+# are built alone.
 option(VORNA_UNITY "Compile libraries and test programs in batches of sources (unity build)" OFF)
-set(VORNA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a unity build")
-# The game's own libraries still hold file-local names that several of their sources define
-# alike (kVersion, app_of, kArrivalSeconds, ...): they are built file by file until those are
-# made unique. Their test programs are built in batches like the others.
-set(VORNA_UNITY_LIBRARIES platform vorna_core vorna_data lark tindra CACHE STRING
-  "The libraries a unity build compiles in batches")
+# With 32 sources to a batch the framework library compiles in 45% of the processor time it takes
+# with 8 (59 s against 130 s; 16 took 80 s), and a batch of the game's tests peaks at 1.3 GB of
+# memory, so two compile at once on a small machine.
+set(VORNA_UNITY_BATCH 32 CACHE STRING "Sources per translation unit of a unity build")
 
-# vorna_unity(<targets...>): builds the targets in batches when VORNA_UNITY is on. GCC warns
-# when a class of an included file holds a type of a file-local namespace, which is meant for
-# headers: in a batch every source is an included file, so the warning is left to the build
-# without batches.
+# In a batch the file-local names of its sources (anonymous namespaces, static functions and
+# variables, constants, classes, aliases and macros of a .cpp file) meet, and which sources
+# share a batch changes whenever one is added. So every build, with batches or without, checks
+# each library and test program for a file-local name that two of its sources define
+# (cmake/checks/file_local_names.py) before compiling it: the clash fails the build naming both
+# files, whichever batches they fall in. The check reruns when one of the sources changes.
+find_program(VORNA_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VORNA_PYTHON)
+  find_program(VORNA_PYTHON NAMES python3 REQUIRED)
+endif()
+set(VORNA_FILE_LOCAL_NAMES ${CMAKE_CURRENT_LIST_DIR}/checks/file_local_names.py)
+
+# vorna_unity(<targets...>): checks the targets' file-local names, and builds the targets in
+# batches when VORNA_UNITY is on. GCC warns when a class of an included file holds a type of a
+# file-local namespace, which is meant for headers: in a batch every source is an included file,
+# so the warning is left to the build without batches.
 # A source that depends on what precedes it in its translation unit is always built alone: one
 # that defines a macro before its first include (to change what a system header declares), or
 # one that compiles its functions for another processor (a target pragma around its code and
 # the headers it includes for that).
 function(vorna_unity)
-  if(VORNA_UNITY)
-    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH})
-    foreach(target IN LISTS ARGN)
-      get_target_property(sources ${target} SOURCES)
-      get_target_property(folder ${target} SOURCE_DIR)
-      foreach(source IN LISTS sources)
-        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
-        if(NOT source MATCHES "\\.cpp$")
-          continue()
-        endif()
-        file(STRINGS ${source} lines REGEX "^#[ \t]*(define|include|pragma)")
-        list(GET lines 0 first)
-        if(first MATCHES "^#[ \t]*define" OR lines MATCHES "#[ \t]*pragma[ \t]+(GCC|clang)[^;]*target")
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(batched "")
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+      if(NOT source MATCHES "\\.cpp$")
+        continue()
+      endif()
+      file(STRINGS ${source} lines REGEX "^#[ \t]*(define|include|pragma)")
+      list(GET lines 0 first)
+      if(first MATCHES "^#[ \t]*define" OR lines MATCHES "#[ \t]*pragma[ \t]+(GCC|clang)[^;]*target")
+        if(VORNA_UNITY)
           set_source_files_properties(${source} TARGET_DIRECTORY ${target}
                                       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
-      endforeach()
+      else()
+        list(APPEND batched ${source})
+      endif()
     endforeach()
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      foreach(target IN LISTS ARGN)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_file_local_names.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${VORNA_PYTHON} ${VORNA_FILE_LOCAL_NAMES} --target ${target}
+              --root ${PROJECT_SOURCE_DIR} --stamp ${stamp} ${batched}
+      DEPENDS ${VORNA_FILE_LOCAL_NAMES} ${batched}
+      COMMENT "Checking the file-local names of ${target}'s sources"
+      VERBATIM)
+    add_custom_target(${target}_file_local_names DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_file_local_names)
+    # clang-tidy checks a batch as one file (scripts/tidy-cached.py): it would take each of the
+    # batch's includes of a .cpp file for a mistake.
+    if(VORNA_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+        UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH}
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "// NOLINTNEXTLINE(bugprone-suspicious-include)")
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-      endforeach()
+      endif()
     endif()
-  endif()
+  endforeach()
 endfunction()
 
 find_package(Threads REQUIRED)
@@ -132,9 +167,7 @@ function(vorna_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC vorna_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    if(name IN_LIST VORNA_UNITY_LIBRARIES)
-      vorna_unity(${name})
-    endif()
+    vorna_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE vorna_options ${ARG_DEPS})

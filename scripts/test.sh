@@ -23,14 +23,26 @@ build="$root/build/test"
 # VORNA_UNITY=ON compiles the libraries and test programs in batches of sources: about half the
 # build time from scratch, but a rebuild after editing one file compiles its whole batch. CI
 # builds from scratch and sets it (.ci/run); a developer's tree stays without batches by default.
+# VORNA_LINE_DEBUG_INFO=ON keeps only the debug information the sanitizers' reports use (-g1).
 step configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON -DVORNA_UNITY="${VORNA_UNITY:-OFF}" >/dev/null
+  -DVORNA_SANITIZE=ON -DVORNA_WERROR=ON -DVORNA_BENCH=ON -DVORNA_UNITY="${VORNA_UNITY:-OFF}" \
+  -DVORNA_LINE_DEBUG_INFO="${VORNA_LINE_DEBUG_INFO:-OFF}" >/dev/null
 tidy_log=$(mktemp)
 trap 'rm -f "$tidy_log"' EXIT
 step tidy "$root/scripts/check-tidy.sh" "$build" >"$tidy_log" 2>&1 &
 tidy_pid=$!
 build_status=0
 step build cmake --build "$build" || build_status=$?
+# The build checks that no two sources of a target define the same file-local name, but a
+# batch can still fail where one source's own names meet what another brings in through its
+# headers and using-directives. Such a failure depends only on which sources share a batch: the
+# build is then done again file by file, and only a failure there fails the run.
+if [ "$build_status" -ne 0 ] && [ "${VORNA_UNITY:-OFF}" = ON ]; then
+  echo "test.sh: the unity build failed (its errors are above); building file by file" >&2
+  cmake "$build" -DVORNA_UNITY=OFF >/dev/null
+  build_status=0
+  step build-by-file cmake --build "$build" || build_status=$?
+fi
 tidy_status=0
 wait "$tidy_pid" || tidy_status=$?
 cat "$tidy_log"

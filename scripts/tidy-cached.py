@@ -69,18 +69,28 @@ UNITY_SOURCE = re.compile(r'/Unity/unity_[0-9]+_(cxx|c)\.(cxx|c)$')
 UNITY_INCLUDE = re.compile(r'^#include "([^"]+)"$', re.MULTILINE)
 
 
+def sources_of(e):
+    """The sources a compile command compiles: the one it names, or each source a batch of a
+    unity build (a generated file that includes several) includes."""
+    path = os.path.realpath(os.path.join(e['directory'], e['file']))
+    if not UNITY_SOURCE.search(e['file']) or not os.path.isfile(path):
+        return [path]
+    return [os.path.realpath(s) for s in UNITY_INCLUDE.findall(read(path).decode('utf-8', 'replace'))]
+
+
 def unity_expanded(entries):
-    """Replaces each batch of a unity build (a generated file that includes several sources) by
-    one entry per source it includes, compiled with the batch's command. Other entries stay."""
+    """Replaces each batch of a unity build by one entry per source it includes, compiled with
+    the batch's command. Other entries stay."""
     result = []
     for e in entries:
-        batch = os.path.join(e['directory'], e['file'])
-        if not UNITY_SOURCE.search(e['file']) or not os.path.isfile(batch):
+        sources = sources_of(e)
+        if len(sources) == 1 and sources[0] == os.path.realpath(os.path.join(e['directory'], e['file'])):
             result.append(e)
             continue
         args = e['arguments'] if 'arguments' in e else shlex.split(e['command'])
-        for source in UNITY_INCLUDE.findall(read(batch).decode('utf-8', 'replace')):
-            result.append({'directory': e['directory'], 'file': source, 'unity': True,
+        batch = os.path.join(e['directory'], e['file'])
+        for source in sources:
+            result.append({'directory': e['directory'], 'file': source,
                            'arguments': [source if a in (e['file'], batch) else a for a in args]})
     return result
 
@@ -104,18 +114,24 @@ def main():
             text = text.replace(mark, path)
         return text
 
-    entries = unity_expanded(json.load(open(os.path.join(build, 'compile_commands.json'))))
-    entries = [e for e in entries if os.path.realpath(os.path.join(e['directory'], e['file'])).startswith(src)]
-    # clang-tidy looks each file up in a compile database: the build's own, or, in a unity
-    # build, one written beside it that names every source with its batch's command.
+    # A batch of a unity build is checked as one file, as the build compiles it: the headers of
+    # its sources are read once instead of once per source, which takes about a quarter of the
+    # time. Its findings name the sources themselves; its result is kept under a key of all of
+    # them. cmake/Project.cmake marks its includes of .cpp files as meant. A few checks look
+    # across functions (bugprone-exception-escape follows the calls into every body the
+    # translation unit holds), so a batch can show findings its sources do not have alone, and
+    # which ones would change as sources move between batches: when a batch has findings, each
+    # of its sources that they name or that includes a file they name is checked again alone,
+    # and those results count.
+    entries = json.load(open(os.path.join(build, 'compile_commands.json')))
+    entries = [e for e in entries if all(p.startswith(src) for p in sources_of(e))]
     database = build
-    if any(e.get('unity') for e in entries):
-        database = os.path.join(build, 'tidy-database')
-        os.makedirs(database, exist_ok=True)
-        tmp = os.path.join(database, 'compile_commands.json.%d.tmp' % os.getpid())
-        with open(tmp, 'w') as f:
-            json.dump([{k: v for k, v in e.items() if k != 'unity'} for e in entries], f, indent=1)
-        os.replace(tmp, os.path.join(database, 'compile_commands.json'))
+    singles = os.path.join(build, 'tidy-database')
+    os.makedirs(singles, exist_ok=True)
+    tmp = os.path.join(singles, 'compile_commands.json.%d.tmp' % os.getpid())
+    with open(tmp, 'w') as f:
+        json.dump(unity_expanded(entries), f, indent=1)
+    os.replace(tmp, os.path.join(singles, 'compile_commands.json'))
 
     tool = hashlib.sha256()
     tool.update(subprocess.run(['clang-tidy', '--version'], capture_output=True, check=True).stdout)
@@ -127,11 +143,14 @@ def main():
 
     headers = Headers(root)
 
+    searches = {}
+
     def key_of(e):
         path = os.path.realpath(os.path.join(e['directory'], e['file']))
         args = e['arguments'] if 'arguments' in e else shlex.split(e['command'])
         search = [os.path.normpath(os.path.join(e['directory'], a[2:])) for a in args
                   if a.startswith('-I') and len(a) > 2]
+        searches[path] = search
         h = hashlib.sha256(tool.digest())
         # The object file's name is left out: a unity build names it after the batch.
         flags = [a for i, a in enumerate(args) if a != '-o' and (i == 0 or args[i - 1] != '-o')]
@@ -148,6 +167,21 @@ def main():
             return text, int(text.split(b'\n', 1)[0]), False
         run = subprocess.run(['clang-tidy', '-p', database, '-quiet', '-extra-arg=-w', path],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        code, output = run.returncode, run.stdout
+        if code != 0 and UNITY_SOURCE.search(path):
+            # Each source the findings name, or that includes a file they name, alone (every
+            # source when the run failed without findings).
+            named = set(os.path.realpath(m.decode('utf-8', 'replace')) for m in
+                        re.findall(rb'^(/[^:\n]+):[0-9]+:[0-9]+: (?:error|warning): ', output, re.MULTILINE))
+            search = searches[path]
+            sources = [source for source in sources_of({'directory': build, 'file': path})
+                       if not named or source in named or named & set(headers.closure(source, search))]
+            code, output = 0, b''
+            for source in sources:
+                alone = subprocess.run(['clang-tidy', '-p', singles, '-quiet', '-extra-arg=-w', source],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                code, output = code or alone.returncode, output + alone.stdout
+        run = subprocess.CompletedProcess(run.args, code, output)
         text = b'%d\n' % run.returncode + run.stdout
         # A run that ended without reporting anything (a crash, a signal) is not kept.
         if run.returncode == 0 or re.search(rb': (error|warning): ', run.stdout):
@@ -158,13 +192,14 @@ def main():
         return text, run.returncode, True
 
     keys = [key_of(e) for e in entries]
+    files = sum(len(sources_of(e)) for e in entries)
     status = 0
     fresh = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for text, code, ran in pool.map(lambda k: check(*k), keys):
+        for e, (text, code, ran) in zip(entries, pool.map(lambda k: check(*k), keys)):
             sys.stdout.buffer.write(text.split(b'\n', 1)[1])
             status = status or code
-            fresh += ran
+            fresh += len(sources_of(e)) if ran else 0
     # Another clone or build folder may share the cache: only old entries go.
     now = time.time()
     for name in os.listdir(cache):
@@ -175,7 +210,7 @@ def main():
         except FileNotFoundError:
             pass
     sys.stdout.flush()
-    print('tidy-cached: %d files, %d checked again' % (len(keys), fresh), file=sys.stderr)
+    print('tidy-cached: %d files, %d checked again' % (files, fresh), file=sys.stderr)
     return 1 if status else 0
 
 

@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::atomic<MessageBoxSink*>& installed() {
+std::atomic<MessageBoxSink*>& message_box_installed() {
   static std::atomic<MessageBoxSink*> sink{nullptr};
   return sink;
 }
@@ -53,10 +53,10 @@ HeadlessMessageBox& headless_message_box() {
   return *sink;
 }
 
-void set_message_box_sink(MessageBoxSink* sink) { installed().store(sink); }
+void set_message_box_sink(MessageBoxSink* sink) { message_box_installed().store(sink); }
 
 MessageAnswer show_message_box(const MessageBoxRequest& request) {
-  MessageBoxSink* sink = installed().load();
+  MessageBoxSink* sink = message_box_installed().load();
   return (sink ? *sink : headless_message_box()).show(request);
 }
 

@@ -28,7 +28,7 @@ using std::ios_base;
 long long position_of(std::streampos p) { return std::streamoff(p); }
 
 // Logs an error on "vorna.io" and fails the stream with the text as its description.
-void fail_with(Stream& stream, const std::string& text) {
+void stream_fail_with(Stream& stream, const std::string& text) {
   channel::io_error().line() << text << std::endl;
   TextualErrorInfo info(text.c_str());
   stream.add_state(Stream::fail, &info);
@@ -264,7 +264,7 @@ bool IStream::check_count(int count, int unit) {
     const long long left = remaining();
     if (left < 0 || static_cast<long long>(count) * std::max(unit, 1) <= left) return true;
   }
-  fail_with(*this, "Invalid count (" + std::to_string(count) + ").");
+  stream_fail_with(*this, "Invalid count (" + std::to_string(count) + ").");
   return false;
 }
 
@@ -343,7 +343,7 @@ IStream::ObjectRead IStream::read_object_record(AbstractFactory* factory) {
       if (same_kind(header.kind, object_kind()))
         result.object = static_cast<Object*>(header.object);
       else
-        fail_with(*this, "Invalid object reference (" + std::to_string(header.key) + ").");
+        stream_fail_with(*this, "Invalid object reference (" + std::to_string(header.key) + ").");
     }
     return result;
   }
@@ -367,7 +367,7 @@ Object* IStream::load_object(AbstractFactory* factory, uint32_t key) {
     if (!read_int(length) || !check_count(length)) return nullptr;
   }
   if (depth_ >= kMaxDepth) {
-    fail_with(*this, "Objects nested too deeply.");
+    stream_fail_with(*this, "Objects nested too deeply.");
     return nullptr;
   }
   const long long start = tell();
@@ -409,16 +409,16 @@ Object* IStream::load_object(AbstractFactory* factory, uint32_t key) {
 bool IStream::skip_body() {
   int length = 0;
   if (!read_int(length) || !(flags_ & sized)) {
-    fail_with(*this, "Failed to skip object.");
+    stream_fail_with(*this, "Failed to skip object.");
     return false;
   }
   if (length == -1) {
-    fail_with(*this, "Data length is not available for skipping.");
+    stream_fail_with(*this, "Data length is not available for skipping.");
     return false;
   }
   if (!check_count(length)) return false;
   if (seek(tell() + length) < 0) {
-    fail_with(*this, "Seek failed while skipping data.");
+    stream_fail_with(*this, "Seek failed while skipping data.");
     return false;
   }
   return true;
@@ -437,7 +437,7 @@ IStream::BlockRead IStream::read_shared_record(AbstractFactory* factory) {
       if (same_kind(header.kind, kind))
         result.block = header.object;
       else
-        fail_with(*this, "Invalid object reference (" + std::to_string(header.key) + ").");
+        stream_fail_with(*this, "Invalid object reference (" + std::to_string(header.key) + ").");
     }
     return result;
   }
@@ -445,14 +445,14 @@ IStream::BlockRead IStream::read_shared_record(AbstractFactory* factory) {
   int count = 0;
   if (!read_int(count)) return result;
   if (count < 0) {
-    fail_with(*this, "Invalid count (" + std::to_string(count) + ").");
+    stream_fail_with(*this, "Invalid count (" + std::to_string(count) + ").");
     return result;
   }
   if (!check_count(count)) return result;
   // Only the caller's factory makes the memory: a block is never read into an object that a
   // stored name happens to select.
   if (factory && size_t(count) != factory->object_size()) {
-    fail_with(*this, "Invalid block size (" + std::to_string(count) + ").");
+    stream_fail_with(*this, "Invalid block size (" + std::to_string(count) + ").");
     return result;
   }
   void* memory = factory ? factory->create_obj() : Allocator::allocate(size_t(count));

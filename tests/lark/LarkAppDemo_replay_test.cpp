@@ -25,9 +25,9 @@ using namespace platform;
 
 // A full-screen widget with the focus that logs every input it receives and draws what it saw:
 // a background of the last key's colour and a mark where the mouse last was.
-class LogWidget : public Widget {
+class LarkAppDemoReplayLogWidget : public Widget {
  public:
-  explicit LogWidget(std::ostringstream* log) : mLog(log) { mWantsFocus = true; }
+  explicit LarkAppDemoReplayLogWidget(std::ostringstream* log) : mLog(log) { mWantsFocus = true; }
   void CharInput(wchar_t c) override { *mLog << " char " << int(c); }
   void KeyDown(int key) override {
     *mLog << " down " << key;
@@ -94,7 +94,7 @@ class SceneApp : public lark_test::TestApp {
   // recording).
   bool mWritesSetting = true;
   std::ostringstream mLog;
-  LogWidget mWidget;
+  LarkAppDemoReplayLogWidget mWidget;
 };
 
 // The updates whose frames are compared.

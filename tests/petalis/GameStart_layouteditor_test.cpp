@@ -69,7 +69,7 @@ class LayoutEditorInGame : public testing_support::WholeGameFixture {
   }
 };
 
-std::string top_name(App& app) {
+std::string game_start_layouteditor_top_name(App& app) {
   vorna::screens::Screen* top = app.screen_system().top_screen();
   return top ? typeid(*top).name() : "nothing";
 }
@@ -121,7 +121,8 @@ class Developer {
   void operator()(App& app) {
     if (step_ >= steps_.size()) return;
     if (++waited_ > kPatience) {
-      failure = "waited too long at step " + std::to_string(step_) + "; on top: " + top_name(app);
+      failure = "waited too long at step " + std::to_string(step_) +
+                "; on top: " + game_start_layouteditor_top_name(app);
       step_ = steps_.size();
       app.screen_system().pop_all_screens();
       return;

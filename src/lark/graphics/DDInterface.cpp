@@ -43,7 +43,7 @@ void DebugText(const char* format, int c, int d) {
   platform::debug_output(text);
 }
 
-int* MakeSaturationTable(int bits) {
+int* DDInterfaceMakeSaturationTable(int bits) {
   const int max = (1 << bits) - 1;
   int* table = new int[size_t(2 * max + 1)];
   for (int i = 0; i <= 2 * max; ++i) table[i] = std::min(i, max);
@@ -182,9 +182,9 @@ void DDInterface::FreeTables() {
 
 void DDInterface::BuildTables() {
   FreeTables();
-  mRedSaturate = MakeSaturationTable(mRedBits);
-  mGreenSaturate = MakeSaturationTable(mGreenBits);
-  mBlueSaturate = MakeSaturationTable(mBlueBits);
+  mRedSaturate = DDInterfaceMakeSaturationTable(mRedBits);
+  mGreenSaturate = DDInterfaceMakeSaturationTable(mGreenBits);
+  mBlueSaturate = DDInterfaceMakeSaturationTable(mBlueBits);
   for (uint32_t c = 0; c < 256; ++c) {
     mRedFromByte[c] = int(((mRedMask * c) / 255) & mRedMask);
     mGreenFromByte[c] = int(((mGreenMask * c) / 255) & mGreenMask);

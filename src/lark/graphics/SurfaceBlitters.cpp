@@ -66,7 +66,7 @@ bool IsWhite(const Color& c) { return c == Color(255, 255, 255, 255); }
 
 // The source of a blit resolved to its root image, with the rectangle moved into it. Null when
 // the source is no memory image or the rectangle does not lie inside the root image.
-MemoryImage* ResolveSource(Image* source, Rect& srcRect) {
+MemoryImage* SurfaceBlittersResolveSource(Image* source, Rect& srcRect) {
   if (source == nullptr) return nullptr;
   source = ResolveSubImage(source, srcRect);
   source->mDrawn = true;
@@ -303,7 +303,7 @@ void OverRows(const SurfaceTarget& t, const MemoryImage& source, const uint32_t*
 
 template <class Body>
 void DDImage::WithSource(Image* source, Rect srcRect, Body body) {
-  MemoryImage* memory = ResolveSource(source, srcRect);
+  MemoryImage* memory = SurfaceBlittersResolveSource(source, srcRect);
   if (memory == nullptr || mNoColorKey) return;
   if (!LockSurface()) return;
   SurfaceTarget t(*this);
@@ -313,7 +313,7 @@ void DDImage::WithSource(Image* source, Rect srcRect, Body body) {
 
 void DDImage::NormalBlt(Image* source, int x, int y, const Rect& srcRectIn, const Color& color) {
   Rect srcRect = srcRectIn;
-  MemoryImage* memory = ResolveSource(source, srcRect);
+  MemoryImage* memory = SurfaceBlittersResolveSource(source, srcRect);
   if (memory == nullptr) return;
   memory->UpdateAlphaFlags();
   const bool white = IsWhite(color);
@@ -778,7 +778,7 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
   if (!GetRotatedBounds(x, y, srcRect, clip, angle, box, centerX, centerY)) return;
   if (box.mHeight <= 0) return;
   Rect resolved = srcRectIn;
-  MemoryImage* memory = ResolveSource(source, resolved);
+  MemoryImage* memory = SurfaceBlittersResolveSource(source, resolved);
   if (memory == nullptr) {
     DropMemoryPixels();
     return;

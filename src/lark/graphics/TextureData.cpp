@@ -30,7 +30,7 @@ void D3DFormatFromTextureFlag(int flag, int& format) {
 
 namespace {
 
-bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool TextureDataIsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 int NextPowerOfTwo(int n) {
   int c = 1;
@@ -53,7 +53,7 @@ int TexturePieceLength(int n) {
         continue;
       }
       int d = c / 2;
-      while (d > 1 && i % d > 63 && !IsPowerOfTwo(i % d)) d /= 2;
+      while (d > 1 && i % d > 63 && !TextureDataIsPowerOfTwo(i % d)) d /= 2;
       t[static_cast<size_t>(i)] = d;
     }
     return t;

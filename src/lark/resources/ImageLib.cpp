@@ -584,12 +584,12 @@ namespace {
 
 using Reader = std::unique_ptr<Image> (*)(const std::string&);
 
-struct Format {
+struct ImageLibFormat {
   const char* extension;
   Reader reader;
 };
 
-constexpr Format kFormats[] = {
+constexpr ImageLibFormat kFormats[] = {
     {".tga", GetTGAImage}, {".jpg", GetJPEGImage},  {".gif", GetGIFImage},
     {".png", GetPNGImage}, {".webp", GetWebPImage}, {".wep", GetWebPImage},
 };
@@ -612,7 +612,7 @@ std::unique_ptr<Image> GetImage(const std::string& name, bool lookForAlpha) {
   const std::string extension = hasExtension ? name.substr(dot) : std::string();
 
   std::unique_ptr<Image> image;
-  for (const Format& format : kFormats) {
+  for (const ImageLibFormat& format : kFormats) {
     if (hasExtension && !SameIgnoringCase(extension, format.extension)) continue;
     image = format.reader(base + format.extension);
     if (image != nullptr) break;

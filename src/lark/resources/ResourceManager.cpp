@@ -23,7 +23,7 @@ std::mutex& ManifestLock() {
   return lock;
 }
 
-std::string Narrow(const std::wstring& text) { return platform::wide_to_utf8(text); }
+std::string ResourceManagerNarrow(const std::wstring& text) { return platform::wide_to_utf8(text); }
 
 using Attributes = std::map<std::wstring, std::wstring>;
 
@@ -59,7 +59,8 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 // The format with one or two texts in place of its "%s" (an unused second text is ignored).
-std::string Format(const char* format, const std::string& a, const std::string& b = "") {
+std::string ResourceManagerFormat(const char* format, const std::string& a,
+                                  const std::string& b = "") {
   const int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
   std::string text(size_t(length) + 1, '\0');
   std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str());
@@ -137,7 +138,7 @@ bool ResourceManager::ReadManifest(const std::string& path) {
   XMLElement element;
   while (!mXMLParser->Failed()) {
     if (!ReadElement(element)) {
-      if (mXMLParser->Failed()) Fail(Narrow(mXMLParser->ErrorText()));
+      if (mXMLParser->Failed()) Fail(ResourceManagerNarrow(mXMLParser->ErrorText()));
       break;
     }
     if (element.mKind == XMLElement::KIND_START) {
@@ -154,10 +155,10 @@ bool ResourceManager::ReadManifestBody() {
   while (!mXMLParser->Failed() && ReadElement(element)) {
     if (element.mKind == XMLElement::KIND_START) {
       if (element.mValue != L"Resources") {
-        Fail("Invalid Section '" + Narrow(element.mValue) + "'");
+        Fail("Invalid Section '" + ResourceManagerNarrow(element.mValue) + "'");
         break;
       }
-      mCurResGroup = Narrow(Text(element.mAttributes, L"id"));
+      mCurResGroup = ResourceManagerNarrow(Text(element.mAttributes, L"id"));
       mCurResGroupList = &mResGroupMap[mCurResGroup];
       if (mCurResGroup.empty()) {
         Fail("No id specified.");
@@ -165,11 +166,11 @@ bool ResourceManager::ReadManifestBody() {
       }
       if (!ReadGroup()) break;
     } else if (element.mKind == XMLElement::KIND_TEXT) {
-      Fail("Element Not Expected '" + Narrow(element.mValue) + "'");
+      Fail("Element Not Expected '" + ResourceManagerNarrow(element.mValue) + "'");
       break;
     }
   }
-  if (mXMLParser->Failed()) Fail(Narrow(mXMLParser->ErrorText()));
+  if (mXMLParser->Failed()) Fail(ResourceManagerNarrow(mXMLParser->ErrorText()));
   delete mXMLParser;
   mXMLParser = nullptr;
   return !mHasFailed;
@@ -185,7 +186,7 @@ bool ResourceManager::ReadGroup() {
     switch (element.mKind) {
       case XMLElement::KIND_END: return true;
       case XMLElement::KIND_TEXT:
-        return Fail("Element Not Expected '" + Narrow(element.mValue) + "'");
+        return Fail("Element Not Expected '" + ResourceManagerNarrow(element.mValue) + "'");
       case XMLElement::KIND_START: break;
       default: continue;
     }
@@ -199,7 +200,7 @@ bool ResourceManager::ReadGroup() {
     else if (element.mValue == L"SetDefaults")
       read = ReadDefaults(element);
     else
-      return Fail("Invalid Section '" + Narrow(element.mValue) + "'");
+      return Fail("Invalid Section '" + ResourceManagerNarrow(element.mValue) + "'");
     if (!read || !ReadElement(element)) return false;
     if (element.mKind != XMLElement::KIND_END) return Fail("Unexpected element found.");
   }
@@ -207,15 +208,17 @@ bool ResourceManager::ReadGroup() {
 
 bool ResourceManager::ReadDefaults(XMLElement& element) {
   if (Has(element.mAttributes, L"path"))
-    mDefaultPath = WithoutTrailingSeparator(Narrow(Text(element.mAttributes, L"path"))) + "/";
+    mDefaultPath =
+        WithoutTrailingSeparator(ResourceManagerNarrow(Text(element.mAttributes, L"path"))) + "/";
   if (Has(element.mAttributes, L"idprefix"))
-    mDefaultIdPrefix = WithoutTrailingSeparator(Narrow(Text(element.mAttributes, L"idprefix")));
+    mDefaultIdPrefix =
+        WithoutTrailingSeparator(ResourceManagerNarrow(Text(element.mAttributes, L"idprefix")));
   return true;
 }
 
 bool ResourceManager::ReadCommonAttributes(XMLElement& element, BaseRes* res, ResMap& map) {
   std::lock_guard<std::mutex> lock(ManifestLock());
-  const std::string path = Narrow(Text(element.mAttributes, L"path"));
+  const std::string path = ResourceManagerNarrow(Text(element.mAttributes, L"path"));
   if (path.empty()) return Fail("No path specified.");
   res->mXMLAttributes = element.mAttributes;
   res->mFromProgram = false;
@@ -225,9 +228,9 @@ bool ResourceManager::ReadCommonAttributes(XMLElement& element, BaseRes* res, Re
   } else {
     res->mPath = mDefaultPath + path;
   }
-  res->mId =
-      mDefaultIdPrefix + (Has(element.mAttributes, L"id") ? Narrow(Text(element.mAttributes, L"id"))
-                                                          : BaseNameOf(res->mPath));
+  res->mId = mDefaultIdPrefix + (Has(element.mAttributes, L"id")
+                                     ? ResourceManagerNarrow(Text(element.mAttributes, L"id"))
+                                     : BaseNameOf(res->mPath));
   res->mResGroup = mCurResGroup;
   if (!map.emplace(res->mId, res).second) return Fail("Resource already defined.");
   if (mCurResGroupList != nullptr) mCurResGroupList->push_back(res);
@@ -255,11 +258,13 @@ bool ResourceManager::ReadImageEntry(XMLElement& element) {
   const bool hardware = mApp != nullptr && mApp->IsHardwareDrawing();
   res->mPurgeBits =
       Has(a, L"nobits") || (hardware && Has(a, L"nobits3d")) || (!hardware && Has(a, L"nobits2d"));
-  if (Has(a, L"alphaimage")) res->mAlphaImage = mDefaultPath + Narrow(Text(a, L"alphaimage"));
+  if (Has(a, L"alphaimage"))
+    res->mAlphaImage = mDefaultPath + ResourceManagerNarrow(Text(a, L"alphaimage"));
   if (Has(a, L"alphacolor"))
     res->mAlphaColor = uint32_t(std::wcstoul(Text(a, L"alphacolor").c_str(), nullptr, 16));
-  if (Has(a, L"variant")) res->mVariant = Narrow(Text(a, L"variant"));
-  if (Has(a, L"alphagrid")) res->mAlphaGridImage = mDefaultPath + Narrow(Text(a, L"alphagrid"));
+  if (Has(a, L"variant")) res->mVariant = ResourceManagerNarrow(Text(a, L"variant"));
+  if (Has(a, L"alphagrid"))
+    res->mAlphaGridImage = mDefaultPath + ResourceManagerNarrow(Text(a, L"alphagrid"));
   if (Has(a, L"rows")) res->mRows = IntOf(Text(a, L"rows"));
   if (Has(a, L"cols")) res->mCols = IntOf(Text(a, L"cols"));
   // The grid divides the image into cells: at least one cell, and no more a side than an image
@@ -309,8 +314,8 @@ bool ResourceManager::ReadFontEntry(XMLElement& element) {
   auto* res = NewRecord<FontRes>(element, mFontMap);
   if (res == nullptr) return false;
   const Attributes& a = element.mAttributes;
-  if (Has(a, L"image")) res->mImagePath = Narrow(Text(a, L"image"));
-  if (Has(a, L"tags")) res->mTags = Narrow(Text(a, L"tags"));
+  if (Has(a, L"image")) res->mImagePath = ResourceManagerNarrow(Text(a, L"image"));
+  if (Has(a, L"tags")) res->mTags = ResourceManagerNarrow(Text(a, L"tags"));
   if (res->mPath.compare(0, 5, "!sys:") == 0) {
     res->mPath.erase(0, 5);
     res->mSysFont = true;
@@ -403,13 +408,13 @@ int ResourceManager::GetNumResources(const std::string& group) {
 void ResourceManager::ResourceLoadedHook(BaseRes*) {}
 
 bool ResourceManager::LoadImageEntry(ImageRes* res) {
-  if (mApp == nullptr) return Fail(Format("Failed to load image: %s", res->mPath));
+  if (mApp == nullptr) return Fail(ResourceManagerFormat("Failed to load image: %s", res->mPath));
   bool created = false;
   ImageLib::gAlphaColor = res->mAlphaColor;
   SharedImageHandle handle = mApp->AcquireSharedImage(res->mPath, res->mVariant, &created);
   ImageLib::gAlphaColor = 0xFFFFFF;
   MemoryImage* image = handle.GetImage();
-  if (image == nullptr) return Fail(Format("Failed to load image: %s", res->mPath));
+  if (image == nullptr) return Fail(ResourceManagerFormat("Failed to load image: %s", res->mPath));
 
   if (created) {
     if (!res->mAlphaImage.empty() && !LoadAlphaImage(res, image)) return false;
@@ -440,9 +445,11 @@ bool ResourceManager::LoadImageEntry(ImageRes* res) {
 
 bool ResourceManager::LoadAlphaImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> alpha = ImageLib::GetImage(res->mAlphaImage, true);
-  if (alpha == nullptr) return Fail(Format("Failed to load image: %s", res->mAlphaImage));
+  if (alpha == nullptr)
+    return Fail(ResourceManagerFormat("Failed to load image: %s", res->mAlphaImage));
   if (alpha->mWidth != image->GetWidth() || alpha->mHeight != image->GetHeight())
-    return Fail(Format("AlphaImage size mismatch between %s and %s", res->mPath, res->mAlphaImage));
+    return Fail(ResourceManagerFormat("AlphaImage size mismatch between %s and %s", res->mPath,
+                                      res->mAlphaImage));
   uint32_t* bits = image->GetBits();
   const size_t count = size_t(alpha->mWidth) * size_t(alpha->mHeight);
   for (size_t i = 0; i < count; ++i)
@@ -453,12 +460,13 @@ bool ResourceManager::LoadAlphaImage(ImageRes* res, MemoryImage* image) {
 
 bool ResourceManager::LoadAlphaGridImage(ImageRes* res, MemoryImage* image) {
   std::unique_ptr<ImageLib::Image> grid = ImageLib::GetImage(res->mAlphaGridImage, true);
-  if (grid == nullptr) return Fail(Format("Failed to load image: %s", res->mAlphaGridImage));
+  if (grid == nullptr)
+    return Fail(ResourceManagerFormat("Failed to load image: %s", res->mAlphaGridImage));
   const int cellWidth = image->GetWidth() / res->mCols;
   const int cellHeight = image->GetHeight() / res->mRows;
   if (grid->mWidth != cellWidth || grid->mHeight != cellHeight)
-    return Fail(
-        Format("GridAlphaImage size mismatch between %s and %s", res->mPath, res->mAlphaGridImage));
+    return Fail(ResourceManagerFormat("GridAlphaImage size mismatch between %s and %s", res->mPath,
+                                      res->mAlphaGridImage));
   uint32_t* bits = image->GetBits();
   const int width = image->GetWidth();
   for (int row = 0; row < res->mRows; ++row)
@@ -477,7 +485,7 @@ bool ResourceManager::LoadSoundEntry(SoundRes* res) {
   const int id = sounds != nullptr ? sounds->FreeSoundId() : -1;
   if (id < 0) return Fail("Out of free sound ids");
   if (!sounds->LoadSoundInto(id, res->mPath))
-    return Fail(Format("Failed to load sound: %s", res->mPath));
+    return Fail(ResourceManagerFormat("Failed to load sound: %s", res->mPath));
   if (res->mVolume >= 0) sounds->SetInstanceVolume(id, res->mVolume);
   if (res->mPanning != 0) sounds->SetInstancePan(id, res->mPanning);
   res->mSoundId = id;
@@ -492,7 +500,8 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
     font = new SysFont(mApp, res->mPath, res->mSize, 0, res->mBold, res->mItalic, res->mUnderline);
   } else if (!res->mImagePath.empty()) {
     MemoryImage* strip = mApp != nullptr ? mApp->GetImage(res->mImagePath, true) : nullptr;
-    if (strip == nullptr) return Fail(Format("Failed to load image: %s", res->mImagePath));
+    if (strip == nullptr)
+      return Fail(ResourceManagerFormat("Failed to load image: %s", res->mImagePath));
     delete res->mImage;
     res->mImage = strip;
     font = imageFont = new ImageFont(strip, res->mPath);
@@ -507,7 +516,7 @@ bool ResourceManager::LoadFontEntry(FontRes* res) {
   if (imageFont != nullptr) {
     if (!imageFont->mFontData->mInitialized) {
       delete font;
-      return Fail(Format("Failed to load font: %s", res->mPath));
+      return Fail(ResourceManagerFormat("Failed to load font: %s", res->mPath));
     }
     if (!res->mTags.empty()) {
       static constexpr char kSeparators[] = ", \t\r\n";
@@ -554,7 +563,7 @@ Font* ResourceManager::FontIfLoaded(const std::string& id) {
 }
 
 void ResourceManager::ThrowNotFound(const char* format, const std::string& id) {
-  Fail(Format(format, id));
+  Fail(ResourceManagerFormat(format, id));
   throw ResourceManagerException(ErrorText());
 }
 

@@ -144,7 +144,7 @@ class WavSource : public platform::StreamSource {
 
 // --- The library's state ---
 
-struct Channel {
+struct MusicLibraryChannel {
   std::unique_ptr<platform::Voice> voice;
   int volume = 100;
   int pan = 0;
@@ -156,7 +156,7 @@ struct Channel {
 struct Library {
   bool initialised = false;
   std::shared_ptr<platform::AudioDevice> device;
-  std::map<uint32_t, Channel> channels;
+  std::map<uint32_t, MusicLibraryChannel> channels;
   uint32_t next_handle = 0x10000;
   uint32_t buffer_ms = 500;
   int music_volume = 100;
@@ -165,40 +165,41 @@ struct Library {
   int error = kOk;
 };
 
-Library& State() {
+Library& MusicLibraryState() {
   static Library library;
   return library;
 }
 
 template <class T>
 T Fail(int error, T result) {
-  State().error = error;
+  MusicLibraryState().error = error;
   return result;
 }
 
-Channel* Find(uint32_t handle) {
-  auto it = State().channels.find(handle);
-  if (it == State().channels.end() || !it->second.voice) return Fail(kErrorHandle, nullptr);
-  State().error = kOk;
+MusicLibraryChannel* MusicLibraryFind(uint32_t handle) {
+  auto it = MusicLibraryState().channels.find(handle);
+  if (it == MusicLibraryState().channels.end() || !it->second.voice)
+    return Fail(kErrorHandle, nullptr);
+  MusicLibraryState().error = kOk;
   return &it->second;
 }
 
-void ApplyVolume(Channel& c) {
-  const double gain = c.volume / 100.0 * State().stream_volume / 100.0;
+void ApplyVolume(MusicLibraryChannel& c) {
+  const double gain = c.volume / 100.0 * MusicLibraryState().stream_volume / 100.0;
   c.voice->set_volume(gain <= 0 ? platform::kSilentVolume
                                 : int32_t(std::lround(2000.0 * std::log10(gain))));
   c.voice->set_pan(c.pan * 100);
 }
 
 void ApplyAllVolumes() {
-  for (auto& [handle, channel] : State().channels)
+  for (auto& [handle, channel] : MusicLibraryState().channels)
     if (channel.voice) ApplyVolume(channel);
 }
 
 // --- Exports ---
 
 bool Init(int device, uint32_t, uint32_t, const void*, const void*) {
-  Library& l = State();
+  Library& l = MusicLibraryState();
   if (l.initialised) return Fail(kErrorAlready, false);
   if (device != 0) {
     l.device = platform::AudioDevice::open();
@@ -213,7 +214,7 @@ bool Init1(int device, uint32_t frequency, uint32_t flags, const void* window) {
 }
 
 bool Free() {
-  Library& l = State();
+  Library& l = MusicLibraryState();
   if (!l.initialised) return Fail(kErrorInit, false);
   // Everything goes back to its state at start.
   l = Library();
@@ -221,7 +222,7 @@ bool Free() {
 }
 
 bool Stop() {
-  for (auto& [handle, c] : State().channels) {
+  for (auto& [handle, c] : MusicLibraryState().channels) {
     if (c.voice && c.voice->is_playing()) {
       c.voice->stop();
       c.held_by_stop = true;
@@ -231,7 +232,7 @@ bool Stop() {
 }
 
 bool Start() {
-  for (auto& [handle, c] : State().channels) {
+  for (auto& [handle, c] : MusicLibraryState().channels) {
     if (c.held_by_stop && c.voice) c.voice->play((c.flags & kChannelLoop) != 0);
     c.held_by_stop = false;
   }
@@ -239,7 +240,7 @@ bool Start() {
 }
 
 bool SetGlobalVolumes(int music, int sample, int stream) {
-  Library& l = State();
+  Library& l = MusicLibraryState();
   l.music_volume = std::clamp(music, 0, 100);
   l.sample_volume = std::clamp(sample, 0, 100);
   l.stream_volume = std::clamp(stream, 0, 100);
@@ -256,7 +257,7 @@ bool SetVolume(uint32_t volume) {
 int32_t GetVolume() { return int32_t(platform::master_volume() * 100 / 65535); }
 
 uint32_t SetConfig(uint32_t option, uint32_t value) {
-  Library& l = State();
+  Library& l = MusicLibraryState();
   switch (option) {
     case kConfigBuffer: l.buffer_ms = value; break;
     case kConfigStreamVolume:
@@ -266,12 +267,12 @@ uint32_t SetConfig(uint32_t option, uint32_t value) {
     case kConfigMusicVolume: l.music_volume = int(std::min<uint32_t>(value, 100)); break;
     default: return Fail(kErrorIllegalParam, uint32_t(-1));
   }
-  State().error = kOk;
+  MusicLibraryState().error = kOk;
   return value;
 }
 
 uint32_t GetConfig(uint32_t option) {
-  const Library& l = State();
+  const Library& l = MusicLibraryState();
   switch (option) {
     case kConfigBuffer: return l.buffer_ms;
     case kConfigStreamVolume: return uint32_t(l.stream_volume);
@@ -282,10 +283,10 @@ uint32_t GetConfig(uint32_t option) {
 
 uint32_t GetVersion() { return 0x02000000; }
 
-int ErrorGetCode() { return State().error; }
+int ErrorGetCode() { return MusicLibraryState().error; }
 
 bool ChannelStop(uint32_t handle) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   c->voice->stop();
   c->paused = false;
@@ -294,7 +295,7 @@ bool ChannelStop(uint32_t handle) {
 }
 
 bool ChannelPlay(uint32_t handle, bool restart) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (restart) c->voice->set_position(0);
   c->voice->play((c->flags & kChannelLoop) != 0);
@@ -303,7 +304,7 @@ bool ChannelPlay(uint32_t handle, bool restart) {
 }
 
 bool ChannelPause(uint32_t handle) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (!c->voice->is_playing()) return Fail(kErrorNotAvailable, false);
   c->voice->stop();
@@ -312,7 +313,7 @@ bool ChannelPause(uint32_t handle) {
 }
 
 uint32_t ChannelIsActive(uint32_t handle) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return kChannelStopped;
   if (c->voice->is_playing()) return kChannelPlaying;
   return c->paused || c->held_by_stop ? kChannelPaused : kChannelStopped;
@@ -321,7 +322,7 @@ uint32_t ChannelIsActive(uint32_t handle) {
 // -1 leaves the frequency and volume as they are, -101 the pan; a frequency of 0 is the
 // source's own.
 bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   if (frequency == 0)
     c->voice->set_frequency(c->voice->format().rate);
@@ -334,23 +335,23 @@ bool ChannelSetAttributes(uint32_t handle, int frequency, int volume, int pan) {
 }
 
 bool ChannelSetPosition(uint32_t handle, uint64_t position) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   return c->voice->set_position(position) ? true : Fail(kErrorIllegalParam, false);
 }
 
 uint64_t ChannelGetPosition(uint32_t handle) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   return c ? c->voice->get_position() : uint64_t(-1);
 }
 
 uint64_t ChannelGetLength(uint32_t handle) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   return c ? c->voice->length() : uint64_t(-1);
 }
 
 bool ChannelSetFlags(uint32_t handle, uint32_t flags) {
-  Channel* c = Find(handle);
+  MusicLibraryChannel* c = MusicLibraryFind(handle);
   if (!c) return false;
   c->flags = flags;
   if (c->voice->is_playing()) c->voice->play((flags & kChannelLoop) != 0);
@@ -359,7 +360,7 @@ bool ChannelSetFlags(uint32_t handle, uint32_t flags) {
 
 uint32_t StreamCreateFile(bool memory, const void* file, uint32_t offset, uint32_t length,
                           uint32_t flags) {
-  Library& l = State();
+  Library& l = MusicLibraryState();
   if (!l.initialised) return Fail(kErrorInit, 0u);
   if (!l.device) return Fail(kErrorDevice, 0u);
   if (!memory || !file) return Fail(kErrorFileOpen, 0u);
@@ -376,17 +377,17 @@ uint32_t StreamCreateFile(bool memory, const void* file, uint32_t offset, uint32
   std::unique_ptr<platform::Voice> voice = l.device->mixer().create_stream(std::move(source));
   if (!voice) return Fail(kErrorMemory, 0u);
   const uint32_t handle = l.next_handle++;
-  Channel& c = l.channels[handle];
+  MusicLibraryChannel& c = l.channels[handle];
   c.voice = std::move(voice);
   c.flags = flags;
   ApplyVolume(c);
-  State().error = kOk;
+  MusicLibraryState().error = kOk;
   return handle;
 }
 
 bool StreamFree(uint32_t handle) {
-  if (!Find(handle)) return false;
-  State().channels.erase(handle);
+  if (!MusicLibraryFind(handle)) return false;
+  MusicLibraryState().channels.erase(handle);
   return true;
 }
 
@@ -406,7 +407,7 @@ bool MusicSetAttribute(uint32_t, uint32_t, uint32_t) { return Fail(kErrorHandle,
 uint32_t NotAvailable() { return Fail(kErrorNotAvailable, 0u); }
 
 template <class F>
-MusicEntryPoint Entry(F function) {
+MusicEntryPoint MusicLibraryEntry(F function) {
   return reinterpret_cast<MusicEntryPoint>(function);
 }
 
@@ -414,26 +415,26 @@ MusicEntryPoint Entry(F function) {
 
 MusicLibraryExports MusicLibraryTable(int generation) {
   MusicLibraryExports t = {
-      {"BASS_Free", Entry(&Free)},
-      {"BASS_Stop", Entry(&Stop)},
-      {"BASS_Start", Entry(&Start)},
-      {"BASS_SetGlobalVolumes", Entry(&SetGlobalVolumes)},
-      {"BASS_SetVolume", Entry(&SetVolume)},
-      {"BASS_GetVolume", Entry(&GetVolume)},
-      {"BASS_GetVersion", Entry(&GetVersion)},
-      {"BASS_ErrorGetCode", Entry(&ErrorGetCode)},
-      {"BASS_ChannelStop", Entry(&ChannelStop)},
-      {"BASS_ChannelPlay", Entry(&ChannelPlay)},
-      {"BASS_ChannelPause", Entry(&ChannelPause)},
-      {"BASS_ChannelSetAttributes", Entry(&ChannelSetAttributes)},
-      {"BASS_ChannelSetPosition", Entry(&ChannelSetPosition)},
-      {"BASS_ChannelGetPosition", Entry(&ChannelGetPosition)},
-      {"BASS_ChannelSetFlags", Entry(&ChannelSetFlags)},
-      {"BASS_ChannelIsActive", Entry(&ChannelIsActive)},
-      {"BASS_MusicFree", Entry(&MusicFree)},
-      {"BASS_MusicSetAttribute", Entry(&MusicSetAttribute)},
-      {"BASS_StreamCreateFile", Entry(&StreamCreateFile)},
-      {"BASS_StreamFree", Entry(&StreamFree)},
+      {"BASS_Free", MusicLibraryEntry(&Free)},
+      {"BASS_Stop", MusicLibraryEntry(&Stop)},
+      {"BASS_Start", MusicLibraryEntry(&Start)},
+      {"BASS_SetGlobalVolumes", MusicLibraryEntry(&SetGlobalVolumes)},
+      {"BASS_SetVolume", MusicLibraryEntry(&SetVolume)},
+      {"BASS_GetVolume", MusicLibraryEntry(&GetVolume)},
+      {"BASS_GetVersion", MusicLibraryEntry(&GetVersion)},
+      {"BASS_ErrorGetCode", MusicLibraryEntry(&ErrorGetCode)},
+      {"BASS_ChannelStop", MusicLibraryEntry(&ChannelStop)},
+      {"BASS_ChannelPlay", MusicLibraryEntry(&ChannelPlay)},
+      {"BASS_ChannelPause", MusicLibraryEntry(&ChannelPause)},
+      {"BASS_ChannelSetAttributes", MusicLibraryEntry(&ChannelSetAttributes)},
+      {"BASS_ChannelSetPosition", MusicLibraryEntry(&ChannelSetPosition)},
+      {"BASS_ChannelGetPosition", MusicLibraryEntry(&ChannelGetPosition)},
+      {"BASS_ChannelSetFlags", MusicLibraryEntry(&ChannelSetFlags)},
+      {"BASS_ChannelIsActive", MusicLibraryEntry(&ChannelIsActive)},
+      {"BASS_MusicFree", MusicLibraryEntry(&MusicFree)},
+      {"BASS_MusicSetAttribute", MusicLibraryEntry(&MusicSetAttribute)},
+      {"BASS_StreamCreateFile", MusicLibraryEntry(&StreamCreateFile)},
+      {"BASS_StreamFree", MusicLibraryEntry(&StreamFree)},
   };
   for (const char* name :
        {"BASS_GetInfo",           "BASS_ChannelGetAttributes", "BASS_ChannelSlideAttributes",
@@ -443,18 +444,18 @@ MusicLibraryExports MusicLibraryTable(int generation) {
         "BASS_MusicGetAttribute", "BASS_MusicGetOrders",       "BASS_MusicGetOrderPosition",
         "BASS_SampleLoad",        "BASS_SampleFree",           "BASS_SampleSetInfo",
         "BASS_SampleGetInfo",     "BASS_SampleGetChannel",     "BASS_SampleStop"})
-    t[name] = Entry(&NotAvailable);
+    t[name] = MusicLibraryEntry(&NotAvailable);
   if (generation >= 2) {
-    t["BASS_Init"] = Entry(&Init);
-    t["BASS_MusicLoad"] = Entry(&MusicLoad2);
-    t["BASS_SetConfig"] = Entry(&SetConfig);
-    t["BASS_GetConfig"] = Entry(&GetConfig);
-    t["BASS_ChannelGetLength"] = Entry(&ChannelGetLength);
-    t["BASS_PluginLoad"] = Entry(&NotAvailable);
-    t["BASS_ChannelPreBuf"] = Entry(&NotAvailable);
+    t["BASS_Init"] = MusicLibraryEntry(&Init);
+    t["BASS_MusicLoad"] = MusicLibraryEntry(&MusicLoad2);
+    t["BASS_SetConfig"] = MusicLibraryEntry(&SetConfig);
+    t["BASS_GetConfig"] = MusicLibraryEntry(&GetConfig);
+    t["BASS_ChannelGetLength"] = MusicLibraryEntry(&ChannelGetLength);
+    t["BASS_PluginLoad"] = MusicLibraryEntry(&NotAvailable);
+    t["BASS_ChannelPreBuf"] = MusicLibraryEntry(&NotAvailable);
   } else {
-    t["BASS_Init"] = Entry(&Init1);
-    t["BASS_MusicLoad"] = Entry(&MusicLoad1);
+    t["BASS_Init"] = MusicLibraryEntry(&Init1);
+    t["BASS_MusicLoad"] = MusicLibraryEntry(&MusicLoad1);
   }
   return t;
 }
@@ -476,11 +477,11 @@ ScopedMusicLibrary::ScopedMusicLibrary(const MusicLibraryExports* exports) : mPr
 ScopedMusicLibrary::~ScopedMusicLibrary() { gInstalled = mPrevious; }
 
 namespace music_library {
-size_t ChannelCount() { return State().channels.size(); }
-int StreamVolume() { return State().stream_volume; }
+size_t ChannelCount() { return MusicLibraryState().channels.size(); }
+int StreamVolume() { return MusicLibraryState().stream_volume; }
 platform::Voice* ChannelVoice(uint32_t handle) {
-  auto it = State().channels.find(handle);
-  return it == State().channels.end() ? nullptr : it->second.voice.get();
+  auto it = MusicLibraryState().channels.find(handle);
+  return it == MusicLibraryState().channels.end() ? nullptr : it->second.voice.get();
 }
 }  // namespace music_library
 

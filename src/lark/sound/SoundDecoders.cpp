@@ -29,14 +29,14 @@ namespace {
 constexpr uint8_t kCacheScramble = 0x5A;
 
 // Closes an archive-aware file at the end of a scope unless released.
-class FileCloser {
+class SoundDecodersFileCloser {
  public:
-  explicit FileCloser(ArchiveFile* file) : mFile(file) {}
-  ~FileCloser() {
+  explicit SoundDecodersFileCloser(ArchiveFile* file) : mFile(file) {}
+  ~SoundDecodersFileCloser() {
     if (mFile) PakFileClose(mFile);
   }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
+  SoundDecodersFileCloser(const SoundDecodersFileCloser&) = delete;
+  SoundDecodersFileCloser& operator=(const SoundDecodersFileCloser&) = delete;
   ArchiveFile* Release() { return std::exchange(mFile, nullptr); }
 
  private:
@@ -187,7 +187,7 @@ bool DSoundManager::ReadWAV(int id, const std::string& file) {
   if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
-  FileCloser closer(f);
+  SoundDecodersFileCloser closer(f);
   uint8_t header[12];
   if (!ReadBytes(f, header, sizeof header) || std::memcmp(header, "RIFF", 4) != 0 ||
       std::memcmp(header + 8, "WAVE", 4) != 0)
@@ -246,7 +246,7 @@ bool DSoundManager::ReadOGG(int id, const std::string& file) {
   if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
-  FileCloser closer(f);
+  SoundDecodersFileCloser closer(f);
   VorbisDecoder decoder;
   if (!decoder.Open(f, {OggRead, OggSeek, OggClose, OggTell})) return false;
   closer.Release();  // the decoder closes it
@@ -263,7 +263,7 @@ bool DSoundManager::ReadAU(int id, const std::string& file) {
   if (!ValidId(id) || !mDevice) return false;
   ArchiveFile* f = PakFileOpen(file.c_str(), "rb");
   if (!f) return false;
-  FileCloser closer(f);
+  SoundDecodersFileCloser closer(f);
   uint8_t header[24];
   if (!ReadBytes(f, header, sizeof header) || std::memcmp(header, ".snd", 4) != 0) return false;
   const uint32_t offset = Be32(header + 4), size = Be32(header + 8), encoding = Be32(header + 12);

@@ -17,7 +17,7 @@
 namespace vorna::petalis {
 
 namespace {
-constexpr int kMaxRerolls = 20;
+constexpr int kBoardManagerMaxRerolls = 20;
 const char* const kBombParticles = "data/particles/bomb_bonus.psi";
 const char* const kSotaParticles = "data/particles/sota_bonus.psi";
 }  // namespace
@@ -64,7 +64,7 @@ void BoardGravity::pull_into(int x, int y) {
 void make_arrival_cell(int x, int y, Board& board, const CellLocks& places,
                        CellGenerator& generator) {
   board.set(x, y, generator.generate());
-  for (int i = 0; i < kMaxRerolls; ++i) {
+  for (int i = 0; i < kBoardManagerMaxRerolls; ++i) {
     MatchFinder finder(board);
     finder.add({x, y});
     CellSets runs;

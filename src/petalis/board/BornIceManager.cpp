@@ -14,7 +14,7 @@
 namespace vorna::petalis {
 
 namespace {
-constexpr int kVersion = 0;
+constexpr int kBornIceManagerVersion = 0;
 constexpr int kSourceRecordSize = 5 * 4;
 }  // namespace
 
@@ -90,9 +90,10 @@ void BornIceManager::on_cell_removed(BoardManager& /*board*/, const CellIndex& p
 }
 
 void BornIceManager::write(io::OStream& out) const {
-  out << kVersion << int(sources_.size());
+  out << kBornIceManagerVersion << int(sources_.size());
   for (const Source& source : sources_) {
-    out << kVersion << source.position.x << source.position.y << source.countdown << source.grown;
+    out << kBornIceManagerVersion << source.position.x << source.position.y << source.countdown
+        << source.grown;
   }
 }
 

@@ -18,7 +18,7 @@
 namespace vorna::petalis {
 
 namespace {
-constexpr int kVersion = 0;
+constexpr int kButterflyManagerVersion = 0;
 constexpr int kLandingTries = 20;
 }  // namespace
 
@@ -116,7 +116,7 @@ void ButterflyManager::on_cell_dead(BoardManager& board, const CellIndex& p) {
 }
 
 void ButterflyManager::write(io::OStream& out) const {
-  out << kVersion << on_board_ << remaining_ << countdown_;
+  out << kButterflyManagerVersion << on_board_ << remaining_ << countdown_;
 }
 
 void ButterflyManager::read(io::IStream& in) {

@@ -18,7 +18,7 @@ namespace vorna::petalis {
 
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kCombVersion = 0;
 
 // ---- prices and preview scale ----
 
@@ -249,7 +249,7 @@ void Comb::make_preview() {
 }
 
 void Comb::save_record(io::OStream& out) const {
-  out << kVersion;
+  out << kCombVersion;
   for (CellType kind : kinds()) out << kind;
   out << holder_.lock();
 }

@@ -15,7 +15,7 @@ namespace vorna::petalis {
 
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kCombsManagerVersion = 0;
 constexpr int kKindDraws = 20;
 // The smallest shared-object reference: two null heads.
 constexpr int kReferenceMin = 24;
@@ -168,7 +168,7 @@ void CombsManager::on_comb(BoardManager& /*board*/, const boost::shared_ptr<Comb
 }
 
 void CombsManager::write(io::OStream& out) const {
-  out << kVersion << int(combs_.size());
+  out << kCombsManagerVersion << int(combs_.size());
   for (const boost::shared_ptr<Comb>& comb : combs_) out << comb;
   out << remaining_;
 }

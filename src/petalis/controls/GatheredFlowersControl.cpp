@@ -20,8 +20,8 @@ namespace vorna::petalis {
 namespace {
 
 constexpr const char* kPanelPath = "root/gathered_flowers_control";
-constexpr int kHintWidth = 200;
-constexpr int kHintGap = 5;
+constexpr int kGatheredFlowersControlHintWidth = 200;
+constexpr int kGatheredFlowersControlHintGap = 5;
 constexpr float kHintImageScale = 0.75f;
 
 int image_width(const Lark::Image* image) { return image != nullptr ? image->GetWidth() : 0; }
@@ -154,13 +154,13 @@ void GatheredFlowersControl::refresh_hint(KindState& state) {
   state.hint->set_position(state.marker);
   state.hint->set_dimensions({image_width(back_), image_height(back_)});
   auto text = boost::make_shared<tindra::TextSpot>();
-  text->set_dimensions({kHintWidth, 0});
+  text->set_dimensions({kGatheredFlowersControlHintWidth, 0});
   text->set_font(control_font(kHintFont));
   text->set_text(control_text(
       "root/tooltips/@gather_flowers_hint",
       {{L"%gathered%", std::to_wstring(state.gathered)}, {L"%max%", std::to_wstring(needed_)}}));
-  state.hint->set_tooltip(control_hint(
-      boost::make_shared<ImageWithTextControl>(state.image, kHintImageScale, text, kHintGap)));
+  state.hint->set_tooltip(control_hint(boost::make_shared<ImageWithTextControl>(
+      state.image, kHintImageScale, text, kGatheredFlowersControlHintGap)));
 }
 
 int GatheredFlowersControl::fill_rows(int gathered) const {

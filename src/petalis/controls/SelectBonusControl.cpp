@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* kPictures = "root/bonuses/select/";
 constexpr int kSlideSpeed = 100;
-constexpr int kHintWidth = 200;
-constexpr int kHintGap = 5;
+constexpr int kSelectBonusControlHintWidth = 200;
+constexpr int kSelectBonusControlHintGap = 5;
 constexpr int kPointingHand = 1;
 constexpr int kArrow = 0;
 
@@ -169,10 +169,11 @@ void SelectBonusControl::Button::click() {
 boost::shared_ptr<tindra::Tooltip> SelectBonusControl::Button::tooltip() {
   if (!hover_ || !has_control_skin()) return tindra::Control::tooltip();
   auto text = boost::make_shared<tindra::TextSpot>();
-  text->set_dimensions({kHintWidth, 0});
+  text->set_dimensions({kSelectBonusControlHintWidth, 0});
   text->set_font(control_font(kHintFont));
   text->set_text(control_text("root/tooltips/@bonus_desc_" + name_));
-  return control_hint(boost::make_shared<ImageWithTextControl>(image_, 1.0f, text, kHintGap));
+  return control_hint(
+      boost::make_shared<ImageWithTextControl>(image_, 1.0f, text, kSelectBonusControlHintGap));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ namespace vorna::petalis {
 
 namespace {
 const char* const kSettingsPath = "root/levels/shoot_flowers/fall_settings";
-const Lark::Rect kScreenClip(0, 0, 800, 600);
+const Lark::Rect kArriveCellForShootControllerScreenClip(0, 0, 800, 600);
 
 // Draws the image stretched to size, centred on the point, white with the alpha (0 to 1).
 void draw_stretched(Lark::Graphics* g, Lark::Image* image, int cx, int cy, int width, int height,
@@ -37,8 +37,9 @@ void draw_stretched(Lark::Graphics* g, Lark::Image* image, int cx, int cy, int w
   const Lark::Rect dest(cx - width / 2 + int(g->mTransX), cy - height / 2 + int(g->mTransY), width,
                         height);
   g->GetDestImage()->StretchBlt(
-      image, dest, Lark::Rect(0, 0, image->GetWidth(), image->GetHeight()), kScreenClip,
-      Lark::Color(255, 255, 255, a), Lark::Graphics::DRAWMODE_NORMAL, false);
+      image, dest, Lark::Rect(0, 0, image->GetWidth(), image->GetHeight()),
+      kArriveCellForShootControllerScreenClip, Lark::Color(255, 255, 255, a),
+      Lark::Graphics::DRAWMODE_NORMAL, false);
 }
 }  // namespace
 

@@ -17,7 +17,7 @@
 namespace vorna::petalis {
 
 namespace {
-const Lark::Rect kScreenClip(0, 0, 800, 600);
+const Lark::Rect kFloatStringForSubmitControllerScreenClip(0, 0, 800, 600);
 
 float distance_f(const math::Point2<float>& a, const math::Point2<float>& b) {
   const float dx = b.x - a.x;
@@ -37,8 +37,8 @@ void draw_centred(Lark::Graphics* g, Lark::Image* image, const math::Point2<floa
   const float x = centre.x + g->mTransX - float(half_width);
   const float y = centre.y + g->mTransY - float(half_height);
   g->GetDestImage()->BltFloat(image, x, y, Lark::Rect(0, 0, image->GetWidth(), image->GetHeight()),
-                              kScreenClip, Lark::Color(255, 255, 255, a),
-                              Lark::Graphics::DRAWMODE_NORMAL);
+                              kFloatStringForSubmitControllerScreenClip,
+                              Lark::Color(255, 255, 255, a), Lark::Graphics::DRAWMODE_NORMAL);
 }
 
 // ---- the mover ----

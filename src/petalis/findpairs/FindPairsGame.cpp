@@ -13,7 +13,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kFindPairsGameVersion = 0;
 // Bytes of one spot record and of one position-set entry.
 constexpr int kSpotRecordBytes = 12;
 constexpr int kPositionBytes = 12;
@@ -61,7 +61,7 @@ std::vector<FindPairsSpot*> read_positions(io::IStream& in, const FindPairsSpotG
 // ---------------------------------------------------------------------------------------------
 // Spot
 
-void FindPairsSpot::write(io::OStream& out) const { out << kVersion << kind << state; }
+void FindPairsSpot::write(io::OStream& out) const { out << kFindPairsGameVersion << kind << state; }
 
 void FindPairsSpot::read(io::IStream& in) {
   int version = 0, read_kind = 0, read_state = 0;
@@ -101,7 +101,7 @@ int FindPairsSpotGrid::index_of(const FindPairsSpot* spot) const {
 }
 
 void FindPairsSpotGrid::write(io::OStream& out) const {
-  out << kVersion << width_ << height_ << int(spots_.size());
+  out << kFindPairsGameVersion << width_ << height_ << int(spots_.size());
   for (const FindPairsSpotPtr& spot : spots_) {
     spot->write(out);
     if (!out.ok()) return;
@@ -228,7 +228,7 @@ void FindPairsGame::write(io::OStream& out) const {
                (spot == first_ && spot->state == FindPairsSpot::kOpen))
         open_set.emplace_back(x, y);
     }
-  out << kVersion << streak_ << kVersion;
+  out << kFindPairsGameVersion << streak_ << kFindPairsGameVersion;
   write_positions(out, open_set);
   write_positions(out, found_set);
 }

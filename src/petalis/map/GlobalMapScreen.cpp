@@ -24,7 +24,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr float kFadeSeconds = 0.75f;
+constexpr float kGlobalMapScreenFadeSeconds = 0.75f;
 constexpr float kFirstHintDelay = 2.0f;
 constexpr float kHintDelay = 10.0f;
 constexpr int kBalloonWidth = 300;
@@ -37,7 +37,7 @@ std::shared_ptr<MapScreens>& installed_screens() {
   return screens;
 }
 
-App& app_of(GameSession* session) {
+App& global_map_screen_app_of(GameSession* session) {
   if (session == nullptr || session->app() == nullptr)
     throw std::logic_error("the map needs the game");
   return *session->app();
@@ -61,12 +61,12 @@ std::shared_ptr<MapScreens> set_map_screens(std::shared_ptr<MapScreens> screens)
 MapScreens* map_screens() { return installed_screens().get(); }
 
 GlobalMapScreen::GlobalMapScreen(GameSession* session)
-    : BasicScreen(app_of(session).screen_system(), kPath),
+    : BasicScreen(global_map_screen_app_of(session).screen_system(), kPath),
       app_(session->app()),
       session_(session),
       step_seconds_(static_cast<float>(app_->step_time_ms()) / 1000.0f),
       scroller_(this),
-      fader_(this, *app_, kFadeSeconds) {
+      fader_(this, *app_, kGlobalMapScreenFadeSeconds) {
   const math::Dimensions2<int> root = control()->dimensions();
   map_position_ = {root.width / 2, root.height / 2};
   menu_button_ = std::make_unique<MenuButton>(control(), std::string(kPath) + "/menu_button");

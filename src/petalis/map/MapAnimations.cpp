@@ -22,7 +22,7 @@ constexpr double kJumpAcceleration = 25.0;
 constexpr math::Vector2<float> kStarStartVelocity{0.0f, -100.0f};
 constexpr int kStarKinds = 4;
 
-math::Point2<int> centre_of(const tindra::Control& control) {
+math::Point2<int> map_animations_centre_of(const tindra::Control& control) {
   const math::Point2<int> p = control.position();
   const math::Dimensions2<int> d = control.dimensions();
   return {p.x + d.width / 2, p.y + d.height / 2};
@@ -93,7 +93,7 @@ bool LocationHighlights::step_star(Star& star, float dt) {
   }
   // At rest once the progress is 1; the location still carries it when the map moves.
   const math::Vector2<float> offset = star.velocity.scaled(star.progress, star.progress);
-  const math::Point2<int> centre = centre_of(*star.location);
+  const math::Point2<int> centre = map_animations_centre_of(*star.location);
   const math::Dimensions2<int> frame = star.animation->frame_size();
   star.animation->set_position_f(
       static_cast<float>(centre.x) + offset.x - static_cast<float>(frame.width) / 2.0f,

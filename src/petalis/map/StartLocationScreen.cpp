@@ -26,12 +26,12 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr float kArrivalSeconds = 0.15f;
-constexpr float kHintDelay = 2.0f;
+constexpr float kStartLocationScreenArrivalSeconds = 0.15f;
+constexpr float kStartLocationScreenHintDelay = 2.0f;
 // For a player who has turned pages before.
 constexpr float kLateHintDelay = 60.0f;
-constexpr int kBalloonWidth = 300;
-constexpr const char* kBalloonStyle = "root/tooltips/baloon";
+constexpr int kStartLocationScreenBalloonWidth = 300;
+constexpr const char* kStartLocationScreenBalloonStyle = "root/tooltips/baloon";
 
 std::string narrow(const std::wstring& text) {
   std::string out;
@@ -39,7 +39,7 @@ std::string narrow(const std::wstring& text) {
   return out;
 }
 
-App& app_of(GameSession& session) {
+App& start_location_screen_app_of(GameSession& session) {
   if (session.app() == nullptr) throw std::logic_error("the location pop-up needs the game");
   return *session.app();
 }
@@ -48,7 +48,7 @@ App& app_of(GameSession& session) {
 
 StartLocationScreen::StartLocationScreen(GameSession& session, const std::string& location,
                                          int progress, PageMemory* memory)
-    : BasicScreen(app_of(session).screen_system(), kPath),
+    : BasicScreen(start_location_screen_app_of(session).screen_system(), kPath),
       app_(session.app()),
       session_(&session),
       memory_(memory),
@@ -63,7 +63,8 @@ StartLocationScreen::StartLocationScreen(GameSession& session, const std::string
                                                           std::string(kPath) + "/dialog_prev")),
       next_(std::make_unique<tindra::ImagePushButton>(control(),
                                                       std::string(kPath) + "/dialog_next")),
-      arrival_(this, *app_, kArrivalSeconds, ArriveOutsidePushScreenEffect::random),
+      arrival_(this, *app_, kStartLocationScreenArrivalSeconds,
+               ArriveOutsidePushScreenEffect::random),
       holder_(
           std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, kPath)),
       previous_holder_(std::make_unique<tindra::PropertyControlHolder>(
@@ -115,8 +116,9 @@ StartLocationScreen::StartLocationScreen(GameSession& session, const std::string
   if (next_->is_visible()) {
     const boost::shared_ptr<User>& user = session_->current_user();
     const bool seen = user && user->has_shown(tutorial::kDialogPage);
-    next_hint_ = std::make_unique<DelayedBalloon>(*app_, seen ? kLateHintDelay : kHintDelay,
-                                                  [this] { return make_next_hint(); });
+    next_hint_ = std::make_unique<DelayedBalloon>(
+        *app_, seen ? kLateHintDelay : kStartLocationScreenHintDelay,
+        [this] { return make_next_hint(); });
   }
 }
 
@@ -174,7 +176,7 @@ void StartLocationScreen::next_page() {
   if (!next_hint_) return;
   const boost::shared_ptr<User>& user = session_->current_user();
   if (!(user && user->has_shown(tutorial::kDialogPage))) {
-    previous_hint_ = std::make_unique<DelayedBalloon>(*app_, kHintDelay,
+    previous_hint_ = std::make_unique<DelayedBalloon>(*app_, kStartLocationScreenHintDelay,
                                                       [this] { return make_previous_hint(); });
   }
   next_hint_.reset();
@@ -215,8 +217,9 @@ boost::shared_ptr<tindra::Tooltip> StartLocationScreen::make_previous_hint() {
 
 boost::shared_ptr<tindra::Tooltip> StartLocationScreen::make_hint(const char* text_key,
                                                                   const tindra::Control& button) {
-  boost::shared_ptr<tindra::TextTooltip> balloon = tindra::create_text_tooltip(kBalloonStyle, L"");
-  balloon->set_max_width(kBalloonWidth);
+  boost::shared_ptr<tindra::TextTooltip> balloon =
+      tindra::create_text_tooltip(kStartLocationScreenBalloonStyle, L"");
+  balloon->set_max_width(kStartLocationScreenBalloonWidth);
   balloon->set_text(tindra::skin()->get_text(text_key));
   const math::Point2<int> r = control()->position();
   const math::Point2<int> b = button.position();

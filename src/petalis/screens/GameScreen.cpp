@@ -43,9 +43,9 @@ constexpr int kKeySpace = 32;
 constexpr int kKeyG = 71;
 constexpr int kKeyF11 = 122;
 constexpr int kCheatGold = 100;
-constexpr const char* kSurvival = "survival";
+constexpr const char* kGameScreenSurvival = "survival";
 
-App& app_of(GameSession& session) {
+App& game_screen_app_of(GameSession& session) {
   App* app = session.app();
   if (app == nullptr) raise_game_error("The game screen needs the game's application");
   return *app;
@@ -171,9 +171,9 @@ class GameScreen::InputHandler : public tindra::Control {
 // The screen
 
 GameScreen::GameScreen(GameSession& session)
-    : BasicScreen(app_of(session).screen_system(), kSkinPath),
+    : BasicScreen(game_screen_app_of(session).screen_system(), kSkinPath),
       session_(&session),
-      app_(&app_of(session)),
+      app_(&game_screen_app_of(session)),
       step_(static_cast<float>(app_->step_time_ms()) / 1000.0f),
       input_(std::make_unique<InputHandler>(control(), *this)),
       start_effect_(this, *app_),
@@ -433,7 +433,7 @@ void GameScreen::on_level_failed() {
   forced_fail_ = false;
   if (game == nullptr) return;
   if (level != nullptr) game->stat().add_level_stat(level->stat());
-  if (game->name() == kSurvival) {
+  if (game->name() == kGameScreenSurvival) {
     game_over_ = std::make_unique<GameOverScreen>(*app_, game->stat());
     screen_system().push_modal_screen(game_over_.get());
     game->drop_level();
@@ -484,7 +484,8 @@ void GameScreen::restart_level() {
   }
   create_level_controls();
   arrival_started_ = false;
-  if (GameState* game = session_->game_state(); game != nullptr && game->name() == kSurvival) {
+  if (GameState* game = session_->game_state();
+      game != nullptr && game->name() == kGameScreenSurvival) {
     game->stat().reset_points();
     game->stat().reset_time();
   }

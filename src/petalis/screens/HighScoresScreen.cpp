@@ -20,9 +20,9 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr float kArrivalSeconds = 0.15f;
-constexpr const char* kAdventure = "adventure";
-constexpr const char* kSurvival = "survival";
+constexpr float kHighScoresScreenArrivalSeconds = 0.15f;
+constexpr const char* kHighScoresScreenAdventure = "adventure";
+constexpr const char* kHighScoresScreenSurvival = "survival";
 
 template <class T>
 properties::UpdaterPtr store_into(T* member) {
@@ -45,7 +45,7 @@ HighScoresScreen::HighScoresScreen(App& app, const std::string& mode, int rank, 
                                                  "root/button_styles/normal")),
       rank_(rank),
       points_(points),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random),
+      arrival_(this, app, kHighScoresScreenArrivalSeconds, ArriveOutsidePushScreenEffect::random),
       layout_(std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId,
                                                              skin_path())) {
   tindra::Skin* main = tindra::skin();
@@ -96,10 +96,12 @@ void HighScoresScreen::use_font(const std::string& key) {
 void HighScoresScreen::close() { screen_system().pop_screen(); }
 
 void HighScoresScreen::draw(Lark::Graphics* g) {
-  draw_table(g, first_line_, 0, kAdventure, mode_ == kAdventure ? rank_ : -1,
-             mode_ == kAdventure ? points_ : -1);
-  draw_table(g, first_line_, right_side_x_offset_, kSurvival, mode_ == kSurvival ? rank_ : -1,
-             mode_ == kSurvival ? points_ : -1);
+  draw_table(g, first_line_, 0, kHighScoresScreenAdventure,
+             mode_ == kHighScoresScreenAdventure ? rank_ : -1,
+             mode_ == kHighScoresScreenAdventure ? points_ : -1);
+  draw_table(g, first_line_, right_side_x_offset_, kHighScoresScreenSurvival,
+             mode_ == kHighScoresScreenSurvival ? rank_ : -1,
+             mode_ == kHighScoresScreenSurvival ? points_ : -1);
   icons_made_ = true;
   adventure_header_.draw(g);
   survival_header_.draw(g);

@@ -26,18 +26,18 @@ namespace vorna::petalis {
 namespace {
 
 constexpr const char* kButtonStyle = "root/button_styles/normal";
-constexpr float kArrivalSeconds = 0.15f;
+constexpr float kInGameScreensArrivalSeconds = 0.15f;
 constexpr int kRightAligned = 2;
 const Lark::Color kWhite(255, 255, 255, 255);
 
 template <class T>
-properties::UpdaterPtr setter(boost::function<void(T)> f) {
+properties::UpdaterPtr in_game_screens_setter(boost::function<void(T)> f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(f));
 }
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-App& app_of(GameSession& session) {
+App& in_game_screens_app_of(GameSession& session) {
   App* app = session.app();
   if (app == nullptr) raise_game_error("The game menu needs the game's application");
   return *app;
@@ -67,9 +67,10 @@ std::string format_time(float seconds) {
 // The in-game menu
 
 GameMenuScreen::GameMenuScreen(GameSession& session)
-    : BasicScreen(app_of(session).screen_system(), "root/game_menu"),
+    : BasicScreen(in_game_screens_app_of(session).screen_system(), "root/game_menu"),
       session_(&session),
-      arrival_(this, app_of(session), kArrivalSeconds, ArriveOutsidePushScreenEffect::random),
+      arrival_(this, in_game_screens_app_of(session), kInGameScreensArrivalSeconds,
+               ArriveOutsidePushScreenEffect::random),
       holder_(std::make_unique<tindra::TindraPropertyHolder>(skin_path(), false)) {
   build_buttons(true);
   bind_screen_dimensions(*this, *holder_);
@@ -168,12 +169,12 @@ PauseScreen::PauseScreen(tindra::ScreenSystem& screens)
   if (tindra::Skin* main = tindra::skin()) text_->set_text(main->get_text(skin_path() + "/@text"));
   text_->set_align(1);
   bind_screen_dimensions(*this, *holder_);
-  holder_->get_value("text_font", "", setter<const std::string&>([this](const std::string& name) {
-                       set_text_font(name);
-                     }));
-  holder_->get_color("text_color", kWhite, setter<const Lark::Color&>([this](const Lark::Color& c) {
-                       text_->set_color(c);
-                     }));
+  holder_->get_value("text_font", "",
+                     in_game_screens_setter<const std::string&>(
+                         [this](const std::string& name) { set_text_font(name); }));
+  holder_->get_color("text_color", kWhite,
+                     in_game_screens_setter<const Lark::Color&>(
+                         [this](const Lark::Color& c) { text_->set_color(c); }));
 }
 
 PauseScreen::~PauseScreen() {
@@ -203,7 +204,7 @@ GameOverScreen::GameOverScreen(App& app, const GameStat& stat)
     : BasicScreen(app.screen_system(), "root/game_over"),
       stat_(&stat),
       ok_(make_button(*this, skin_path() + "/ok", "root/buttons/ok/@label")),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random),
+      arrival_(this, app, kInGameScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random),
       header_(std::make_unique<tindra::StringSpot>()),
       table_(std::make_unique<tindra::StringTableSpot>()),
       holder_(std::make_unique<tindra::TindraPropertyHolder>(skin_path(), false)) {
@@ -220,7 +221,7 @@ GameOverScreen::GameOverScreen(App& app, const GameStat& stat)
   header_->set_text(main->get_text("root/headers/@game_over"));
   header_->set_dimensions(header_->text_dimensions());
   holder_->get_position("header_pos", header_at,
-                        setter<const math::Point2<int>&>(
+                        in_game_screens_setter<const math::Point2<int>&>(
                             [this](const math::Point2<int>& p) { header_->set_position(p); }));
 
   const math::Point2<int> table_at = main->get_position(skin_path() + "/table");
@@ -229,13 +230,14 @@ GameOverScreen::GameOverScreen(App& app, const GameStat& stat)
   table_->set_color(kWhite);
   table_->resize(kRows, 2);
   table_->set_cell_align(-1, 1, kRightAligned);
-  holder_->get_int("row_height", 10, setter<int>([this](int h) { table_->set_row_height(-1, h); }));
+  holder_->get_int("row_height", 10,
+                   in_game_screens_setter<int>([this](int h) { table_->set_row_height(-1, h); }));
   holder_->get_int("col_0_width", 10,
-                   setter<int>([this](int w) { table_->set_column_width(0, w); }));
+                   in_game_screens_setter<int>([this](int w) { table_->set_column_width(0, w); }));
   holder_->get_int("col_1_width", 10,
-                   setter<int>([this](int w) { table_->set_column_width(1, w); }));
+                   in_game_screens_setter<int>([this](int w) { table_->set_column_width(1, w); }));
   holder_->get_position("table_pos", table_at,
-                        setter<const math::Point2<int>&>(
+                        in_game_screens_setter<const math::Point2<int>&>(
                             [this](const math::Point2<int>& p) { table_->set_position(p); }));
 
   const std::wstring time = Lark::WidenString(format_time(stat.time()));

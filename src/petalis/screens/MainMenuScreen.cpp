@@ -37,14 +37,14 @@ constexpr const char* kMenuButtonStyle = "root/button_styles/menu";
 constexpr const char* kButtonNames[] = {"play", "survival", "highscores", "options", "exit"};
 constexpr float kFadeSeconds = 1.0f;
 
-App& app_of(GameSession& session) {
+App& main_menu_screen_app_of(GameSession& session) {
   if (session.app() == nullptr)
     throw std::runtime_error("The main menu needs the game's application");
   return *session.app();
 }
 
 template <class T>
-properties::UpdaterPtr setter(boost::function<void(T)> apply) {
+properties::UpdaterPtr main_menu_screen_setter(boost::function<void(T)> apply) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(apply));
 }
 
@@ -79,7 +79,7 @@ void MenuFaderControl::on_draw(Lark::Graphics* g) {
 }
 
 MainMenuScreen::MainMenuScreen(GameSession& session)
-    : BasicScreen(app_of(session).screen_system(), "root/main_menu"),
+    : BasicScreen(main_menu_screen_app_of(session).screen_system(), "root/main_menu"),
       app_(session.app()),
       session_(&session),
       step_(static_cast<float>(app_->step_time_ms()) / 1000.0f) {
@@ -135,7 +135,7 @@ MainMenuScreen::~MainMenuScreen() {
 
 void MainMenuScreen::bind_logoff_style() {
   tindra::StringPushButton* button = logoff_.get();
-  logoff_properties_->get_int("y", 550, setter<int>([button](int y) {
+  logoff_properties_->get_int("y", 550, main_menu_screen_setter<int>([button](int y) {
                                 button->set_position({button->position().x, y});
                               }));
   logoff_style_ = tindra::make_property_holder(*logoff_properties_, "button_style",
@@ -149,10 +149,11 @@ void MainMenuScreen::bind_logoff_style() {
   };
   for (const auto& font : fonts) {
     const Font apply = font.second;
-    logoff_style_->get_value(font.first, std::string(),
-                             setter<const std::string&>([button, apply](const std::string& id) {
-                               (button->*apply)(tindra::skin()->find_font(id));
-                             }));
+    logoff_style_->get_value(
+        font.first, std::string(),
+        main_menu_screen_setter<const std::string&>([button, apply](const std::string& id) {
+          (button->*apply)(tindra::skin()->find_font(id));
+        }));
   }
   using Colour = void (tindra::StringPushButton::*)(const Lark::Color&);
   const std::pair<const char*, Colour> colours[] = {
@@ -162,13 +163,13 @@ void MainMenuScreen::bind_logoff_style() {
   };
   for (const auto& colour : colours) {
     const Colour apply = colour.second;
-    logoff_style_->get_color(
-        colour.first, Lark::Color(255, 255, 255, 255),
-        setter<const Lark::Color&>([button, apply](const Lark::Color& c) { (button->*apply)(c); }));
+    logoff_style_->get_color(colour.first, Lark::Color(255, 255, 255, 255),
+                             main_menu_screen_setter<const Lark::Color&>(
+                                 [button, apply](const Lark::Color& c) { (button->*apply)(c); }));
   }
-  logoff_style_->get_float("on_select_scale", 0.95f, setter<float>([button](float scale) {
-                             button->set_select_scale(scale);
-                           }));
+  logoff_style_->get_float(
+      "on_select_scale", 0.95f,
+      main_menu_screen_setter<float>([button](float scale) { button->set_select_scale(scale); }));
 }
 
 void MainMenuScreen::fit_zone(tindra::Control& zone, const tindra::Control& target) {

@@ -13,15 +13,15 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr const char* kButtonStyle = "root/button_styles/normal";
-constexpr float kArrivalSeconds = 0.15f;
+constexpr const char* kMessageScreensButtonStyle = "root/button_styles/normal";
+constexpr float kMessageScreensArrivalSeconds = 0.15f;
 
 [[noreturn]] void unknown_button_set() { throw std::runtime_error("unknown button set type"); }
 
-std::unique_ptr<tindra::StringButton> make_button(tindra::BasicScreen& screen,
-                                                  const std::string& name) {
+std::unique_ptr<tindra::StringButton> message_screens_make_button(tindra::BasicScreen& screen,
+                                                                  const std::string& name) {
   return std::make_unique<tindra::StringButton>(screen.control(), screen.skin_path() + name,
-                                                kButtonStyle);
+                                                kMessageScreensButtonStyle);
 }
 
 // The prompt in opaque white, fitted to its text and centred again on its old box.
@@ -40,10 +40,10 @@ MessageScreen::MessageScreen(App& app, int button_set, const std::wstring& text,
       callback_(std::move(callback)),
       button_set_(button_set),
       text_(std::make_unique<tindra::TextSpot>()),
-      ok_(make_button(*this, "/ok")),
-      yes_(make_button(*this, "/yes")),
-      no_(make_button(*this, "/no")),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      ok_(message_screens_make_button(*this, "/ok")),
+      yes_(message_screens_make_button(*this, "/yes")),
+      no_(message_screens_make_button(*this, "/no")),
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   ok_->hide();
   yes_->hide();
   no_->hide();
@@ -113,12 +113,12 @@ void MessageScreen::answer(ButtonType button) {
 
 MenuExitScreen::MenuExitScreen(App& app, std::function<void()> log_off)
     : BasicScreen(app.screen_system(), "root/menu_exit"),
-      exit_(make_button(*this, "/exit")),
-      logoff_(make_button(*this, "/logoff")),
-      cancel_(make_button(*this, "/cancel")),
+      exit_(message_screens_make_button(*this, "/exit")),
+      logoff_(message_screens_make_button(*this, "/logoff")),
+      cancel_(message_screens_make_button(*this, "/cancel")),
       text_(std::make_unique<tindra::StaticText>(control(), skin_path() + "/text")),
       log_off_(std::move(log_off)),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   exit_->set_on_click([this] { on_exit(); });
   logoff_->set_on_click([this] { on_logoff(); });
   cancel_->set_on_click([this] { on_cancel(); });
@@ -160,11 +160,11 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
     : BasicScreen(app.screen_system(), "root/new_or_continue_game"),
       app_(&app),
       callback_(std::move(callback)),
-      new_game_(make_button(*this, "/new_game")),
-      continue_game_(make_button(*this, "/continue_game")),
-      return_(make_button(*this, "/return")),
+      new_game_(message_screens_make_button(*this, "/new_game")),
+      continue_game_(message_screens_make_button(*this, "/continue_game")),
+      return_(message_screens_make_button(*this, "/return")),
       text_(std::make_unique<tindra::StaticText>(control(), skin_path() + "/text")),
-      arrival_(this, app, kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, app, kMessageScreensArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
   new_game_->set_on_click([this] { on_new_game(); });
   continue_game_->set_on_click([this] { on_continue_game(); });
   return_->set_on_click([this] { on_return(); });

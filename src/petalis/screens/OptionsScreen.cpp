@@ -22,17 +22,17 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr const char* kButtonStyle = "root/button_styles/normal";
+constexpr const char* kOptionsScreenButtonStyle = "root/button_styles/normal";
 constexpr const char* kLabelFont = "root/options/labels/font";
-constexpr float kArrivalSeconds = 0.15f;
-const Lark::Color kWhite(255, 255, 255, 255);
+constexpr float kOptionsScreenArrivalSeconds = 0.15f;
+const Lark::Color kOptionsScreenWhite(255, 255, 255, 255);
 
 template <class T>
-properties::UpdaterPtr setter(boost::function<void(T)> f) {
+properties::UpdaterPtr options_screen_setter(boost::function<void(T)> f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(f));
 }
 
-App& app_of(GameSession& session) {
+App& options_screen_app_of(GameSession& session) {
   App* app = session.app();
   if (app == nullptr) raise_game_error("The options screen needs the game's application");
   return *app;
@@ -44,16 +44,16 @@ void set_up_label(tindra::StringSpot& spot, tindra::Skin& main, const char* font
                   const char* text) {
   spot.set_font(main.font(font));
   spot.set_text(main.get_text(text));
-  spot.set_color(kWhite);
+  spot.set_color(kOptionsScreenWhite);
   spot.set_dimensions(spot.text_dimensions());
 }
 
 }  // namespace
 
 OptionsScreen::OptionsScreen(GameSession& session)
-    : BasicScreen(app_of(session).screen_system(), "root/options"),
+    : BasicScreen(options_screen_app_of(session).screen_system(), "root/options"),
       session_(&session),
-      app_(&app_of(session)),
+      app_(&options_screen_app_of(session)),
       music_(std::make_unique<tindra::Slidebar>(widget_of(*this), skin_path() + "/music_volume")),
       sound_(std::make_unique<tindra::Slidebar>(widget_of(*this), skin_path() + "/sound_volume")),
       full_screen_(
@@ -62,16 +62,17 @@ OptionsScreen::OptionsScreen(GameSession& session)
           std::make_unique<tindra::ImageCheckButton>(control(), skin_path() + "/acceleration")),
       custom_cursor_(
           std::make_unique<tindra::ImageCheckButton>(control(), skin_path() + "/custom_cursor")),
-      ok_(std::make_unique<tindra::StringButton>(control(), skin_path() + "/ok", kButtonStyle)),
-      cancel_(
-          std::make_unique<tindra::StringButton>(control(), skin_path() + "/cancel", kButtonStyle)),
+      ok_(std::make_unique<tindra::StringButton>(control(), skin_path() + "/ok",
+                                                 kOptionsScreenButtonStyle)),
+      cancel_(std::make_unique<tindra::StringButton>(control(), skin_path() + "/cancel",
+                                                     kOptionsScreenButtonStyle)),
       title_(std::make_unique<tindra::StringSpot>()),
       music_label_(std::make_unique<tindra::StringSpot>()),
       sound_label_(std::make_unique<tindra::StringSpot>()),
       full_screen_label_(std::make_unique<tindra::TextSpot>()),
       acceleration_label_(std::make_unique<tindra::TextSpot>()),
       custom_cursor_label_(std::make_unique<tindra::TextSpot>()),
-      arrival_(this, *app_, kArrivalSeconds, ArriveOutsidePushScreenEffect::random),
+      arrival_(this, *app_, kOptionsScreenArrivalSeconds, ArriveOutsidePushScreenEffect::random),
       holder_(std::make_unique<tindra::TindraPropertyHolder>(skin_path(), false)) {
   tindra::Skin* main = tindra::skin();
   if (main == nullptr) raise_game_error("The options screen needs the skin");
@@ -127,15 +128,15 @@ void OptionsScreen::lay_out() {
     const std::wstring text = main->get_text(w.text);
     Lark::Font* font = main->font(kLabelFont);
     // The width is the one the text wraps within; the spot then takes the laid-out size.
-    holder_->get_dimensions(
-        w.dimensions, {50, 0},
-        setter<const math::Dimensions2<int>&>([spot, text, font](const math::Dimensions2<int>& d) {
-          spot->set_dimensions(d);
-          spot->set_font(font);
-          spot->set_text(text);
-          spot->set_color(kWhite);
-          spot->fit_to_text();
-        }));
+    holder_->get_dimensions(w.dimensions, {50, 0},
+                            options_screen_setter<const math::Dimensions2<int>&>(
+                                [spot, text, font](const math::Dimensions2<int>& d) {
+                                  spot->set_dimensions(d);
+                                  spot->set_font(font);
+                                  spot->set_text(text);
+                                  spot->set_color(kOptionsScreenWhite);
+                                  spot->fit_to_text();
+                                }));
   }
 
   const struct {
@@ -152,7 +153,7 @@ void OptionsScreen::lay_out() {
   for (const auto& p : placed) {
     tindra::BasicSpot* spot = p.spot;
     holder_->get_position(p.name, {0, 0},
-                          setter<const math::Point2<int>&>(
+                          options_screen_setter<const math::Point2<int>&>(
                               [spot](const math::Point2<int>& at) { spot->set_position(at); }));
   }
 
@@ -163,10 +164,12 @@ void OptionsScreen::lay_out() {
   for (const auto& b : bars) {
     tindra::Slidebar* bar = b.bar;
     const std::string prefix = b.prefix;
-    holder_->get_int(prefix + "x", 0, setter<int>([bar](int v) { bar->mX = v; }));
-    holder_->get_int(prefix + "y", 0, setter<int>([bar](int v) { bar->mY = v; }));
-    holder_->get_int(prefix + "width", 0, setter<int>([bar](int v) { bar->mWidth = v; }));
-    holder_->get_int(prefix + "height", 0, setter<int>([bar](int v) { bar->mHeight = v; }));
+    holder_->get_int(prefix + "x", 0, options_screen_setter<int>([bar](int v) { bar->mX = v; }));
+    holder_->get_int(prefix + "y", 0, options_screen_setter<int>([bar](int v) { bar->mY = v; }));
+    holder_->get_int(prefix + "width", 0,
+                     options_screen_setter<int>([bar](int v) { bar->mWidth = v; }));
+    holder_->get_int(prefix + "height", 0,
+                     options_screen_setter<int>([bar](int v) { bar->mHeight = v; }));
     if (bar->mWidth <= 0 || bar->mHeight <= 0) {
       channel::warning().line() << "Options screen: the layout gives the slide bar \"" << prefix
                                 << "\" no area; the data set lacks its rectangle" << std::endl;
@@ -185,11 +188,11 @@ void OptionsScreen::lay_out() {
   for (const auto& b : boxes) {
     tindra::ImageCheckButton* box = b.box;
     holder_->get_position(b.position, {0, 0},
-                          setter<const math::Point2<int>&>(
+                          options_screen_setter<const math::Point2<int>&>(
                               [box](const math::Point2<int>& at) { box->set_position(at); }));
     holder_->get_dimensions(
         b.dimensions, {50, 50},
-        setter<const math::Dimensions2<int>&>(
+        options_screen_setter<const math::Dimensions2<int>&>(
             [box](const math::Dimensions2<int>& d) { box->set_dimensions(d); }));
   }
 }

@@ -40,7 +40,7 @@ void retire(std::unique_ptr<tindra::BasicScreen>& holder, const tindra::BasicScr
   retired_screens().push_back(std::move(holder));
 }
 
-App& app_of(GameSession& session) {
+App& start_screens_app_of(GameSession& session) {
   if (session.app() == nullptr)
     throw std::runtime_error("The start screens need the game's application");
   return *session.app();
@@ -49,7 +49,7 @@ App& app_of(GameSession& session) {
 float step_seconds(const App& app) { return static_cast<float>(app.step_time_ms()) / 1000.0f; }
 
 // Draws the whole picture at (0, 0) in white of that alpha.
-void draw_faded(Lark::Graphics* g, Lark::Image* image, float alpha) {
+void start_screens_draw_faded(Lark::Graphics* g, Lark::Image* image, float alpha) {
   if (image == nullptr) return;
   const Lark::Color color = g->GetColor();
   const bool tint = g->GetTintImages();
@@ -63,7 +63,7 @@ void draw_faded(Lark::Graphics* g, Lark::Image* image, float alpha) {
 }  // namespace
 
 LogoScreen::LogoScreen(GameSession& session)
-    : LogoFaderScreen(app_of(session).screen_system()), session_(&session) {
+    : LogoFaderScreen(start_screens_app_of(session).screen_system()), session_(&session) {
   App& app = *session.app();
   set_time_step(step_seconds(app));
   set_completion([this] { on_logos_done(); });
@@ -93,7 +93,7 @@ void LogoScreen::on_hide() {
 
 LS::LS(GameSession& session)
     : LoadingScreen(
-          app_of(session).screen_system(), "Common",
+          start_screens_app_of(session).screen_system(), "Common",
           boost::bind(&LS::set_progress, this, boost::placeholders::_1, boost::placeholders::_2),
           [this] { on_loaded(); }, kBudgetMs),
       session_(&session),
@@ -154,7 +154,7 @@ void LS::draw(Lark::Graphics* g) {
   g->SetColor(Lark::Color(0, 0, 0, 255));
   g->FillRect(0, 0, app.mWidth, app.mHeight);
   g->SetColor(colour);
-  draw_faded(g, background_, fade_);
+  start_screens_draw_faded(g, background_, fade_);
   Lark::MemoryImage layer;
   layer.Create(app.mWidth, app.mHeight);
   layer.Clear();
@@ -163,7 +163,7 @@ void LS::draw(Lark::Graphics* g) {
     animation_.draw(&layer_graphics);
     text_.draw(&layer_graphics);
   }
-  draw_faded(g, &layer, fade_);
+  start_screens_draw_faded(g, &layer, fade_);
 }
 
 void LS::on_loaded() {
@@ -191,17 +191,17 @@ std::unique_ptr<tindra::BasicScreen>& main_menu_holder() {
 
 void show_logo_screen(GameSession& session) {
   logo_screen_holder() = std::make_unique<LogoScreen>(session);
-  app_of(session).screen_system().push_screen(logo_screen_holder().get());
+  start_screens_app_of(session).screen_system().push_screen(logo_screen_holder().get());
 }
 
 void show_loading_screen(GameSession& session) {
   loading_screen_holder() = std::make_unique<LS>(session);
-  app_of(session).screen_system().push_screen(loading_screen_holder().get());
+  start_screens_app_of(session).screen_system().push_screen(loading_screen_holder().get());
 }
 
 void show_main_menu(GameSession& session) {
   if (!main_menu_holder()) main_menu_holder() = std::make_unique<MainMenuScreen>(session);
-  app_of(session).screen_system().push_screen(main_menu_holder().get());
+  start_screens_app_of(session).screen_system().push_screen(main_menu_holder().get());
 }
 
 void release_logo_screen() {

@@ -23,20 +23,20 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr const char* kButtonStyle = "root/button_styles/normal";
-constexpr float kArrivalSeconds = 0.15f;
+constexpr const char* kUserScreensButtonStyle = "root/button_styles/normal";
+constexpr float kUserScreensArrivalSeconds = 0.15f;
 
-std::unique_ptr<tindra::StringButton> make_button(tindra::BasicScreen& screen,
-                                                  const std::string& name,
-                                                  const std::string& label_key) {
+std::unique_ptr<tindra::StringButton> user_screens_make_button(tindra::BasicScreen& screen,
+                                                               const std::string& name,
+                                                               const std::string& label_key) {
   auto button = std::make_unique<tindra::StringButton>(screen.control(), screen.skin_path() + name,
-                                                       kButtonStyle);
+                                                       kUserScreensButtonStyle);
   button->set_label(tindra::skin()->get_text(label_key));
   return button;
 }
 
 template <class T>
-properties::UpdaterPtr setter(boost::function<void(T)> apply) {
+properties::UpdaterPtr user_screens_setter(boost::function<void(T)> apply) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(apply));
 }
 
@@ -45,7 +45,7 @@ void resize_list(ListBoxControl* list, int x, int y, int width, int height) {
   list->Resize(x, y, width, height);
 }
 
-App& app_of(GameSession& session) {
+App& user_screens_app_of(GameSession& session) {
   if (session.app() == nullptr)
     throw std::runtime_error("The player screens need the game's application");
   return *session.app();
@@ -54,12 +54,12 @@ App& app_of(GameSession& session) {
 }  // namespace
 
 SelectUserScreen::SelectUserScreen(GameSession& session, bool first_start)
-    : BasicScreen(app_of(session).screen_system(), "root/select_user"),
+    : BasicScreen(user_screens_app_of(session).screen_system(), "root/select_user"),
       session_(&session),
       first_start_(first_start) {
-  buttons_[0] = make_button(*this, "/ok", "root/buttons/ok/@label");
-  buttons_[1] = make_button(*this, "/new", "root/buttons/new_user/@label");
-  buttons_[2] = make_button(*this, "/delete", "root/buttons/delete/@label");
+  buttons_[0] = user_screens_make_button(*this, "/ok", "root/buttons/ok/@label");
+  buttons_[1] = user_screens_make_button(*this, "/new", "root/buttons/new_user/@label");
+  buttons_[2] = user_screens_make_button(*this, "/delete", "root/buttons/delete/@label");
   list_ = std::make_unique<ListBoxControl>(control()->widget(), skin_path() + "/list_box");
   properties_ =
       std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
@@ -76,20 +76,21 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool first_start)
               skin_path() + "/header", *properties_, "header_pos");
 
   ListBoxControl* list = list_.get();
-  properties_->get_int("list_box_x", list->mX, setter<int>([list](int x) {
+  properties_->get_int("list_box_x", list->mX, user_screens_setter<int>([list](int x) {
                          resize_list(list, x, list->mY, list->mWidth, list->mHeight);
                        }));
-  properties_->get_int("list_box_y", list->mY, setter<int>([list](int y) {
+  properties_->get_int("list_box_y", list->mY, user_screens_setter<int>([list](int y) {
                          resize_list(list, list->mX, y, list->mWidth, list->mHeight);
                        }));
-  properties_->get_int("list_box_width", list->mWidth, setter<int>([list](int width) {
+  properties_->get_int("list_box_width", list->mWidth, user_screens_setter<int>([list](int width) {
                          resize_list(list, list->mX, list->mY, width, list->mHeight);
                        }));
-  properties_->get_int("list_box_height", list->mHeight, setter<int>([list](int height) {
+  properties_->get_int("list_box_height", list->mHeight,
+                       user_screens_setter<int>([list](int height) {
                          resize_list(list, list->mX, list->mY, list->mWidth, height);
                        }));
   properties_->get_value("list_box_font", list->skin_path() + "/font",
-                         setter<const std::string&>([list](const std::string& id) {
+                         user_screens_setter<const std::string&>([list](const std::string& id) {
                            if (Lark::Font* font = tindra::skin()->find_font(id)) list->mFont = font;
                          }));
   const char* const colours[] = {"background_color", "border_color", "text_color",
@@ -97,9 +98,9 @@ SelectUserScreen::SelectUserScreen(GameSession& session, bool first_start)
   for (int i = 0; i < 6; ++i) {
     const Lark::Color current =
         size_t(i) < list->mColors.size() ? list->mColors[size_t(i)] : Lark::Color(0, 0, 0, 255);
-    properties_->get_color(
-        colours[i], current,
-        setter<const Lark::Color&>([list, i](const Lark::Color& c) { list->SetColor(i, c); }));
+    properties_->get_color(colours[i], current,
+                           user_screens_setter<const Lark::Color&>(
+                               [list, i](const Lark::Color& c) { list->SetColor(i, c); }));
   }
 }
 
@@ -206,10 +207,11 @@ NewUserScreen::NewUserScreen(tindra::ScreenSystem& system, GameSession& session,
     : BasicScreen(system, "root/new_user"),
       session_(&session),
       first_player_(first_player),
-      arrival_(this, app_of(session), kArrivalSeconds, ArriveOutsidePushScreenEffect::random) {
+      arrival_(this, user_screens_app_of(session), kUserScreensArrivalSeconds,
+               ArriveOutsidePushScreenEffect::random) {
   edit_ = std::make_unique<tindra::EditBox>(control()->widget(), skin_path() + "/edit");
-  ok_ = make_button(*this, "/ok", "root/buttons/ok/@label");
-  cancel_ = make_button(*this, "/cancel", "root/buttons/cancel/@label");
+  ok_ = user_screens_make_button(*this, "/ok", "root/buttons/ok/@label");
+  cancel_ = user_screens_make_button(*this, "/cancel", "root/buttons/cancel/@label");
   properties_ =
       std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, skin_path());
   ok_->set_on_click([this] { on_ok(); });
@@ -223,13 +225,13 @@ NewUserScreen::NewUserScreen(tindra::ScreenSystem& system, GameSession& session,
 
   bind_screen_dimensions(*this, *properties_);
   tindra::EditBox* edit = edit_.get();
-  properties_->get_int("edit_x", edit->mX, setter<int>([edit](int x) {
+  properties_->get_int("edit_x", edit->mX, user_screens_setter<int>([edit](int x) {
                          edit->Resize(x, edit->mY, edit->mWidth, edit->mHeight);
                        }));
-  properties_->get_int("edit_y", edit->mY, setter<int>([edit](int y) {
+  properties_->get_int("edit_y", edit->mY, user_screens_setter<int>([edit](int y) {
                          edit->Resize(edit->mX, y, edit->mWidth, edit->mHeight);
                        }));
-  properties_->get_int("width", edit->mWidth, setter<int>([edit](int width) {
+  properties_->get_int("width", edit->mWidth, user_screens_setter<int>([edit](int width) {
                          edit->Resize(edit->mX, edit->mY, width, edit->mHeight);
                        }));
   make_header(header_, "root/header/font",

@@ -11,12 +11,12 @@
 namespace vorna::petalis {
 
 namespace {
-constexpr int kVersion = 0;
+constexpr int kGameStatVersion = 0;
 const char* const kDoubler = "x2";
 }  // namespace
 
 void LevelStat::write(io::OStream& out) const {
-  out << kVersion << points_ << gold_ << turns_ << max_avalanche_ << combs_ << butterflies_;
+  out << kGameStatVersion << points_ << gold_ << turns_ << max_avalanche_ << combs_ << butterflies_;
 }
 
 void LevelStat::read(io::IStream& in) {
@@ -99,7 +99,7 @@ void GameStat::add_level_stat(const LevelStat& level) {
 }
 
 void GameStat::write(io::OStream& out) const {
-  out << kVersion << points_ << gold_ << total_points_ << total_gold_ << total_turns_
+  out << kGameStatVersion << points_ << gold_ << total_points_ << total_gold_ << total_turns_
       << max_avalanche_ << total_combs_ << total_butterflies_ << time_;
 }
 

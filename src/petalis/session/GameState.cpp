@@ -15,7 +15,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kGameStateVersion = 0;
 
 }  // namespace
 
@@ -142,7 +142,7 @@ bool GameState::is_bonus_enabled(const std::string& name) const {
 }
 
 void GameState::write(io::OStream& out) const {
-  out << kVersion << holder_ << root_ << name_ << path_ << open_;
+  out << kGameStateVersion << holder_ << root_ << name_ << path_ << open_;
   stat_->write(out);
   bonuses_.write(out);
   registry_.write(out);
@@ -171,7 +171,7 @@ void GameState::read(io::IStream& in) {
 }
 
 void GameState::write_level_ref(io::OStream& out) const {
-  out << kVersion << (level_ != nullptr);
+  out << kGameStateVersion << (level_ != nullptr);
   if (!level_) return;
   out << level_->location_name() << level_->index();
   level_->write(out);

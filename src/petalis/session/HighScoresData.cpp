@@ -15,9 +15,9 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kHighScoresDataVersion = 0;
 // The fewest bytes of one entry: version, empty name, points, flag.
-constexpr int kEntryMin = 13;
+constexpr int kHighScoresDataEntryMin = 13;
 
 std::map<std::string, std::unique_ptr<HighScoresData>>& tables() {
   static std::map<std::string, std::unique_ptr<HighScoresData>> all;
@@ -26,7 +26,9 @@ std::map<std::string, std::unique_ptr<HighScoresData>>& tables() {
 
 }  // namespace
 
-void HighScoreEntry::write(io::OStream& out) const { out << kVersion << name << points << current; }
+void HighScoreEntry::write(io::OStream& out) const {
+  out << kHighScoresDataVersion << name << points << current;
+}
 
 void HighScoreEntry::read(io::IStream& in) {
   int version = 0;
@@ -122,7 +124,7 @@ void HighScoresData::read(io::IStream& in) {
     return;
   }
   // The count is bounded only by the bytes left.
-  if (!in.check_count(count, kEntryMin)) return;
+  if (!in.check_count(count, kHighScoresDataEntryMin)) return;
   std::vector<HighScoreEntry> entries;
   entries.reserve(size_t(std::min(count, 1024)));
   for (int i = 0; i < count; ++i) {

@@ -31,7 +31,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kLevelVersion = 0;
 constexpr int kSlideInStep = 100;
 constexpr int kSlideOutStep = 50;
 constexpr int kBouquetsSlide = 10;
@@ -597,7 +597,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
 void Level::write_base(io::OStream& out) const {
   // The bonus icons still flying charge their buttons before the stock is saved.
   if (board_manager_) board_manager_->complete_bonus_flights();
-  out << kVersion;
+  out << kLevelVersion;
   board_.write(out);
   combs_->write(out);
   stat_.write(out);

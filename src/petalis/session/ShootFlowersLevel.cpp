@@ -15,7 +15,7 @@ namespace vorna::petalis {
 namespace {
 
 // The fewest bytes of one kind entry: kind and count.
-constexpr int kEntryMin = 8;
+constexpr int kShootFlowersLevelEntryMin = 8;
 
 // A kind table of the record: kinds 0 to 7; a bad count or kind fails the stream.
 bool read_kinds(io::IStream& in, std::map<int, int>& out, const char* what) {
@@ -27,7 +27,7 @@ bool read_kinds(io::IStream& in, std::map<int, int>& out, const char* what) {
     fail_record(in, std::string("Shoot level: ") + std::to_string(count) + " " + what + ".");
     return false;
   }
-  if (!in.check_count(count, kEntryMin)) return false;
+  if (!in.check_count(count, kShootFlowersLevelEntryMin)) return false;
   std::map<int, int> kinds;
   for (int i = 0; i < count; ++i) {
     int kind = 0, n = 0;

@@ -6,7 +6,7 @@
 namespace vorna::petalis {
 namespace {
 
-constexpr int kVersion = 0;
+constexpr int kUserVersion = 0;
 
 }  // namespace
 
@@ -15,7 +15,7 @@ bool User::is_survival_enabled() const {
 }
 
 void User::write(io::OStream& out) const {
-  out << kVersion << name_ << folder_ << flag_ << shown_tutorials_ << enabled_modes_;
+  out << kUserVersion << name_ << folder_ << flag_ << shown_tutorials_ << enabled_modes_;
 }
 
 void User::read(io::IStream& in) {

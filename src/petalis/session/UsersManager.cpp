@@ -19,7 +19,7 @@ namespace vorna::petalis {
 namespace {
 
 // The fewest bytes of one entry of the list: three empty strings.
-constexpr int kEntryMin = 12;
+constexpr int kUsersManagerEntryMin = 12;
 
 bool is_link(const std::string& path) {
   std::error_code error;
@@ -55,7 +55,7 @@ void UsersManager::load_index() {
     int count = 0;
     in >> counter >> count;
     if (counter < 0) fail_record(in, "Users list: folder counter " + std::to_string(counter) + ".");
-    in.check_count(count, kEntryMin);
+    in.check_count(count, kUsersManagerEntryMin);
     if (count < 0) fail_record(in, "Users list: count " + std::to_string(count) + ".");
     for (int i = 0; i < count; ++i) {
       UserEntry entry;

@@ -3,7 +3,7 @@
 namespace vorna::properties {
 
 namespace {
-std::unique_ptr<PropertyInfoRegistry>& installed() {
+std::unique_ptr<PropertyInfoRegistry>& property_info_installed() {
   static std::unique_ptr<PropertyInfoRegistry> registry;
   return registry;
 }
@@ -29,10 +29,10 @@ const PropertyInfo* PropertyInfoRegistry::find(const std::string& path,
   return it == by_path_.end() ? nullptr : &it->second;
 }
 
-PropertyInfoRegistry* property_info_registry() { return installed().get(); }
+PropertyInfoRegistry* property_info_registry() { return property_info_installed().get(); }
 
 void set_property_info_registry(std::unique_ptr<PropertyInfoRegistry> registry) {
-  installed() = std::move(registry);
+  property_info_installed() = std::move(registry);
 }
 
 }  // namespace vorna::properties

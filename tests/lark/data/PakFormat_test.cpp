@@ -84,12 +84,12 @@ TEST(PakFormat, ScrambleIsItsOwnInverseForEveryLength) {
   }
 }
 
-std::vector<uint8_t> Bytes(const std::string& s) {
+std::vector<uint8_t> PakFormatBytes(const std::string& s) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 TEST(PakFormat, ParsesTheDirectoryItEncodes) {
-  const std::vector<uint8_t> file = Bytes(pak_fixture::ArchiveBytes(
+  const std::vector<uint8_t> file = PakFormatBytes(pak_fixture::ArchiveBytes(
       {{"a.txt", "hello"}, {"Sub\\B.bin", "xy"}, {"empty", ""}}, 0x0123456789ABCDEFull));
   std::vector<pak::DirectoryEntry> entries;
   std::string error;
@@ -106,7 +106,7 @@ TEST(PakFormat, ParsesTheDirectoryItEncodes) {
 }
 
 TEST(PakFormat, ADirectoryWithoutEndFlagHasItsDataAtTheEndOfTheFile) {
-  std::vector<uint8_t> file = Bytes(pak_fixture::ArchiveBytes({{"a", ""}, {"b", ""}}));
+  std::vector<uint8_t> file = PakFormatBytes(pak_fixture::ArchiveBytes({{"a", ""}, {"b", ""}}));
   file.pop_back();  // the end flag
   std::vector<pak::DirectoryEntry> entries;
   std::string error;
@@ -149,14 +149,14 @@ TEST(PakFormat, RefusesDamagedDirectories) {
       {"flags only", kHeader + std::string(1, '\0')},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> file = Bytes(pak_fixture::Scrambled(c.plain));
+    const std::vector<uint8_t> file = PakFormatBytes(pak_fixture::Scrambled(c.plain));
     std::vector<pak::DirectoryEntry> entries;
     std::string error;
     EXPECT_FALSE(pak::ParseDirectory(file.data(), file.size(), &entries, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
     EXPECT_TRUE(entries.empty()) << c.what;
   }
-  const std::vector<uint8_t> file = Bytes(pak_fixture::Scrambled(kHeader + good));
+  const std::vector<uint8_t> file = PakFormatBytes(pak_fixture::Scrambled(kHeader + good));
   std::vector<pak::DirectoryEntry> entries;
   std::string error;
   EXPECT_TRUE(pak::ParseDirectory(file.data(), file.size(), &entries, &error)) << error;

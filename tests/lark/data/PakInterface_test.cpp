@@ -18,7 +18,7 @@ using pak_fixture::WriteArchive;
 using testing_support::TempDir;
 
 // Reads the whole file through Read.
-std::string ReadAll(PakInterface& pak, ArchiveFile* f) {
+std::string PakInterfaceReadAll(PakInterface& pak, ArchiveFile* f) {
   std::string out;
   char buffer[7];
   for (size_t n; (n = pak.Read(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
@@ -28,7 +28,7 @@ std::string ReadAll(PakInterface& pak, ArchiveFile* f) {
 std::string ReadEntry(PakInterface& pak, const std::string& name) {
   ArchiveFile* f = pak.Open(name, "rb");
   if (!f) return "<missing>";
-  std::string s = ReadAll(pak, f);
+  std::string s = PakInterfaceReadAll(pak, f);
   pak.Close(f);
   return s;
 }
@@ -205,7 +205,7 @@ TEST(PakInterface, TheLastArchiveAddedWinsAndOpenFilesKeepTheirEntry) {
   ASSERT_TRUE(pak.AddArchive(WriteArchive(dir, "second.pak", {{"A.TXT", "second"}})));
   EXPECT_EQ(ReadEntry(pak, "a.txt"), "second");
   EXPECT_EQ(ReadEntry(pak, "b.txt"), "only");
-  EXPECT_EQ(ReadAll(pak, early), "first");
+  EXPECT_EQ(PakInterfaceReadAll(pak, early), "first");
   pak.Close(early);
 }
 

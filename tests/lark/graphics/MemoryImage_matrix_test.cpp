@@ -391,7 +391,8 @@ TEST_F(MemoryImageMatrix, DestinationAlphaKeptOrWrittenOpaqueByItsAlphaFlags) {
 // --- Textured triangles -------------------------------------------------------------------
 
 // Two triangles covering the rectangle (x0, y0) - (x1, y1) with the texture's 0..1 over it.
-std::vector<TexturedVertex> Quad(float x0, float y0, float x1, float y1, uint32_t color = 0) {
+std::vector<TexturedVertex> MemoryImageMatrixQuad(float x0, float y0, float x1, float y1,
+                                                  uint32_t color = 0) {
   auto v = [&](float x, float y, float u, float w) {
     return TexturedVertex{x, y, 0, 1, u, w, 0, 0, color};
   };
@@ -412,7 +413,8 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesWithAndWithoutVertexColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto dest = Filled(10, 8, kOpaqueBlack);
-    const std::vector<TexturedVertex> quad = Quad(-0.5f, -0.5f, 5.5f, 3.5f, c.vertexColor);
+    const std::vector<TexturedVertex> quad =
+        MemoryImageMatrixQuad(-0.5f, -0.5f, 5.5f, 3.5f, c.vertexColor);
     dest->BltTexturedTriangles(texture.get(), quad.data(), 2, Rect(0, 0, 10, 8), kWhite, 0, 3, 2,
                                false);
     for (int y = 0; y < 8; ++y) {
@@ -439,7 +441,7 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesFromASubImageReadTheParentsRectangle)
   MemoryImage& sub = *framed.sub;
   MemoryImage* parent = framed.parent.get();
   auto dest = Filled(5, 4, kOpaqueBlack);
-  const std::vector<TexturedVertex> quad = Quad(-0.5f, -0.5f, 4.5f, 3.5f);
+  const std::vector<TexturedVertex> quad = MemoryImageMatrixQuad(-0.5f, -0.5f, 4.5f, 3.5f);
   dest->BltTexturedTriangles(&sub, quad.data(), 2, Rect(0, 0, 5, 4), kWhite, 0, 0, 0, false);
   EXPECT_EQ(Pixels(*dest), inner);
   EXPECT_TRUE(parent->mDrawn);
@@ -458,12 +460,13 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesWithoutAMemoryTextureUseTheVertexColo
   Lark::Image plain;
   plain.mWidth = plain.mHeight = 4;
   auto dest = Filled(4, 4, kOpaqueBlack);
-  const std::vector<TexturedVertex> coloured = Quad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFF20A060);
+  const std::vector<TexturedVertex> coloured =
+      MemoryImageMatrixQuad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFF20A060);
   dest->BltTexturedTriangles(&plain, coloured.data(), 2, Rect(0, 0, 4, 4), kWhite, 0, 0, 0, false);
   EXPECT_EQ(Pixels(*dest), std::vector<uint32_t>(16, 0xFF20A060));
   EXPECT_TRUE(plain.mDrawn);
   auto blank = Filled(4, 4, kOpaqueBlack);
-  const std::vector<TexturedVertex> uncoloured = Quad(-0.5f, -0.5f, 3.5f, 3.5f);
+  const std::vector<TexturedVertex> uncoloured = MemoryImageMatrixQuad(-0.5f, -0.5f, 3.5f, 3.5f);
   blank->BltTexturedTriangles(&plain, uncoloured.data(), 2, Rect(0, 0, 4, 4), kWhite, 0, 0, 0,
                               false);
   EXPECT_EQ(Pixels(*blank), std::vector<uint32_t>(16, kOpaqueBlack));
@@ -471,7 +474,7 @@ TEST_F(MemoryImageMatrix, TexturedTrianglesWithoutAMemoryTextureUseTheVertexColo
 
 TEST_F(MemoryImageMatrix, TexturedTrianglesHonourTheClipAndTheDrawMode) {
   auto texture = Filled(4, 4, 0xFF3060A0);
-  const std::vector<TexturedVertex> quad = Quad(-20, -20, 40, 40);
+  const std::vector<TexturedVertex> quad = MemoryImageMatrixQuad(-20, -20, 40, 40);
   auto dest = Filled(10, 10, kOpaqueBlack);
   dest->BltTexturedTriangles(texture.get(), quad.data(), 2, Rect(2, 3, 5, 4), kWhite, 0, 0, 0,
                              true);

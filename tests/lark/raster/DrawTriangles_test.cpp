@@ -24,12 +24,12 @@ const Color kOpaqueWhite(255, 255, 255, 255);
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Vertex At(float x, float y, float u = 0, float v = 0, uint32_t color = 0xFFFFFFFF) {
+Vertex DrawTrianglesAt(float x, float y, float u = 0, float v = 0, uint32_t color = 0xFFFFFFFF) {
   return Vertex{x, y, u, v, color};
 }
 
 // A texture whose pixels all hold `fill`.
-void MakeImage(MemoryImage& image, int w, int h, uint32_t fill) {
+void DrawTrianglesMakeImage(MemoryImage& image, int w, int h, uint32_t fill) {
   image.Create(w, h);
   std::fill_n(image.GetBits(), size_t(w * h), fill);
   image.MarkBitsChanged();
@@ -113,16 +113,17 @@ class RasteriserDispatch : public testing::Test {
   DrawFn saved_[kTableSize];
 };
 
-const std::vector<Vertex> kTriangle = {At(10, 10), At(30, 10), At(10, 30)};
+const std::vector<Vertex> kTriangle = {DrawTrianglesAt(10, 10), DrawTrianglesAt(30, 10),
+                                       DrawTrianglesAt(10, 30)};
 
 TEST_F(RasteriserDispatch, SlotFromFormatAndFlags) {
   MemoryImage opaque, transparent, translucent, byHand;
-  MakeImage(opaque, 4, 4, 0xFF808080);
-  MakeImage(transparent, 4, 4, 0xFF808080);
+  DrawTrianglesMakeImage(opaque, 4, 4, 0xFF808080);
+  DrawTrianglesMakeImage(transparent, 4, 4, 0xFF808080);
   transparent.GetBits()[5] = 0x00808080;
   transparent.MarkBitsChanged();
-  MakeImage(translucent, 4, 4, 0x80808080);
-  MakeImage(byHand, 4, 4, 0x00000000);
+  DrawTrianglesMakeImage(translucent, 4, 4, 0x80808080);
+  DrawTrianglesMakeImage(byHand, 4, 4, 0x00000000);
   byHand.SetAlphaFlags(false, false);
   const Color almostWhite(255, 255, 255, 254);
   const struct {
@@ -156,7 +157,7 @@ TEST_F(RasteriserDispatch, SlotFromFormatAndFlags) {
 
 TEST_F(RasteriserDispatch, AlphaFlagsAreRescannedWhenThePixelsChange) {
   MemoryImage image;
-  MakeImage(image, 4, 4, 0xFFFFFFFF);
+  DrawTrianglesMakeImage(image, 4, 4, 0xFFFFFFFF);
   Draw(kTriangle, &image);
   image.GetBits()[3] = 0x00FFFFFF;
   image.MarkBitsChanged();
@@ -169,7 +170,8 @@ TEST_F(RasteriserDispatch, AlphaFlagsAreRescannedWhenThePixelsChange) {
 TEST_F(RasteriserDispatch, StripGivesTrianglesOfOneWinding) {
   // Vertex i lies at x = i + 10; the recorded x values name the corners.
   std::vector<Vertex> strip;
-  for (int i = 0; i < 5; ++i) strip.push_back(At(float(10 + i), float(10 + 7 * (i % 2) + i)));
+  for (int i = 0; i < 5; ++i)
+    strip.push_back(DrawTrianglesAt(float(10 + i), float(10 + 7 * (i % 2) + i)));
   const std::vector<std::vector<std::array<int, 3>>> expected = {
       {}, {}, {}, {{0, 1, 2}}, {{0, 1, 2}, {1, 3, 2}}, {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}}};
   for (size_t count = 0; count <= 5; ++count) {
@@ -185,7 +187,7 @@ TEST_F(RasteriserDispatch, StripGivesTrianglesOfOneWinding) {
 
 TEST_F(RasteriserDispatch, OnlyTheNormalDrawModeDraws) {
   MemoryImage image;
-  MakeImage(image, 4, 4, 0xFFFFFFFF);
+  DrawTrianglesMakeImage(image, 4, 4, 0xFFFFFFFF);
   for (int mode : {1, 2, -1}) {
     Draw(kTriangle, nullptr, kOpaqueWhite, 0x8888, false, true, mode);
     Draw(kTriangle, &image, kOpaqueWhite, 0x8888, false, false, mode);
@@ -195,8 +197,9 @@ TEST_F(RasteriserDispatch, OnlyTheNormalDrawModeDraws) {
 
 TEST_F(RasteriserDispatch, VerticesReachTheMemberInFixedPoint) {
   MemoryImage image;
-  MakeImage(image, 16, 8, 0xFFFFFFFF);
-  Draw({At(2.75f, 3.5f, 0.25f, 0.5f, 0x80FF4020), At(20.1f, 3.5f, 1, 0.5f), At(2.75f, 9, 0.25f, 1)},
+  DrawTrianglesMakeImage(image, 16, 8, 0xFFFFFFFF);
+  Draw({DrawTrianglesAt(2.75f, 3.5f, 0.25f, 0.5f, 0x80FF4020),
+        DrawTrianglesAt(20.1f, 3.5f, 1, 0.5f), DrawTrianglesAt(2.75f, 9, 0.25f, 1)},
        &image, Color(10, 20, 30, 40), 0x8888, false, true);
   ASSERT_EQ(gCalls.size(), 1u);
   const Call& c = gCalls[0];
@@ -223,7 +226,8 @@ TEST_F(RasteriserDispatch, VerticesReachTheMemberInFixedPoint) {
 
 TEST_F(RasteriserDispatch, ClippedPolygonIsDrawnAsAFanOfFreshRecords) {
   // Beyond all four sides of the rectangle (10, 20) - (50, 40): seven corners, five triangles.
-  Draw({At(30, 8, 0, 0, 0xFF808080), At(62, 42, 0, 0, 0xFF808080), At(-2, 38, 0, 0, 0xFF808080)},
+  Draw({DrawTrianglesAt(30, 8, 0, 0, 0xFF808080), DrawTrianglesAt(62, 42, 0, 0, 0xFF808080),
+        DrawTrianglesAt(-2, 38, 0, 0, 0xFF808080)},
        nullptr, Color(255, 255, 255, 128), 0x8888, false, true, 0, Rect(10, 20, 40, 20));
   ASSERT_EQ(gCalls.size(), 5u);
   for (const Call& c : gCalls) {
@@ -265,32 +269,34 @@ TEST_F(RasteriserDispatch, NothingToDrawMakesNoCall) {
 
 TEST_F(RasteriserDispatch, TrianglesWithNonFiniteCoordinatesAreDropped) {
   MemoryImage image;
-  MakeImage(image, 4, 4, 0xFFFFFFFF);
+  DrawTrianglesMakeImage(image, 4, 4, 0xFFFFFFFF);
   const struct {
     const char* what;
     Vertex fourth;
     bool textured;
     size_t calls;
   } cases[] = {
-      {"finite", At(30, 30), false, 2},
-      {"x NaN", At(kNaN, 30), false, 1},
-      {"y infinite", At(30, -kInf), false, 1},
-      {"u NaN with a texture", At(30, 30, kNaN, 0), true, 1},
-      {"v infinite with a texture", At(30, 30, 0, kInf), true, 1},
-      {"u NaN without a texture is not read", At(30, 30, kNaN, 0), false, 2},
+      {"finite", DrawTrianglesAt(30, 30), false, 2},
+      {"x NaN", DrawTrianglesAt(kNaN, 30), false, 1},
+      {"y infinite", DrawTrianglesAt(30, -kInf), false, 1},
+      {"u NaN with a texture", DrawTrianglesAt(30, 30, kNaN, 0), true, 1},
+      {"v infinite with a texture", DrawTrianglesAt(30, 30, 0, kInf), true, 1},
+      {"u NaN without a texture is not read", DrawTrianglesAt(30, 30, kNaN, 0), false, 2},
   };
   for (const auto& c : cases) {
     gCalls.clear();
-    Draw({At(10, 10), At(30, 10), At(10, 30), c.fourth}, c.textured ? &image : nullptr,
-         kOpaqueWhite, 0x8888, false, true);
+    Draw({DrawTrianglesAt(10, 10), DrawTrianglesAt(30, 10), DrawTrianglesAt(10, 30), c.fourth},
+         c.textured ? &image : nullptr, kOpaqueWhite, 0x8888, false, true);
     EXPECT_EQ(gCalls.size(), c.calls) << c.what;
   }
 }
 
 TEST_F(RasteriserDispatch, HugeTextureCoordinatesAreHeldToTheFixedPointRange) {
   MemoryImage image;
-  MakeImage(image, 64, 64, 0xFFFFFFFF);
-  Draw({At(10, 10, 1e30f, -1e30f), At(30, 10, 3e38f, 0), At(10, 30, -3e38f, 1e9f)}, &image);
+  DrawTrianglesMakeImage(image, 64, 64, 0xFFFFFFFF);
+  Draw({DrawTrianglesAt(10, 10, 1e30f, -1e30f), DrawTrianglesAt(30, 10, 3e38f, 0),
+        DrawTrianglesAt(10, 30, -3e38f, 1e9f)},
+       &image);
   ASSERT_EQ(gCalls.size(), 1u);
   for (const FixedVertex& f : gCalls[0].v) {
     EXPECT_LE(std::abs(int64_t(f.u)), int64_t(16383) << 16);
@@ -319,7 +325,8 @@ TEST_F(RasteriserDraw, QuadOverTheClipRectangleCoversEveryPixelOnce) {
         const float y0 = quad == 0 ? float(r.mY) - 0.5f : -100.0f;
         const float x1 = quad == 0 ? float(r.mX + r.mWidth) - 0.5f : 200.0f;
         const float y1 = quad == 0 ? float(r.mY + r.mHeight) - 0.5f : 200.0f;
-        const std::vector<Vertex> strip = {At(x0, y0), At(x1, y0), At(x0, y1), At(x1, y1)};
+        const std::vector<Vertex> strip = {DrawTrianglesAt(x0, y0), DrawTrianglesAt(x1, y0),
+                                           DrawTrianglesAt(x0, y1), DrawTrianglesAt(x1, y1)};
         Canvas canvas(fmt, 20, 12, 6);
         DrawTriangles(strip.data(), 4, nullptr, kOpaqueWhite, 0, r, canvas.origin(), canvas.pitch(),
                       FormatCode(fmt), false, true);
@@ -336,9 +343,10 @@ TEST_F(RasteriserDraw, QuadOverTheClipRectangleCoversEveryPixelOnce) {
 
 TEST_F(RasteriserDraw, QuadDiagonalIsDrawnOnce) {
   // Half-transparent white over black: a pixel blended twice would come out brighter.
-  const std::vector<Vertex> strip = {
-      At(-0.5f, -0.5f, 0, 0, 0x80FFFFFF), At(16.2f, 1.3f, 0, 0, 0x80FFFFFF),
-      At(1.7f, 13.9f, 0, 0, 0x80FFFFFF), At(17.5f, 15.5f, 0, 0, 0x80FFFFFF)};
+  const std::vector<Vertex> strip = {DrawTrianglesAt(-0.5f, -0.5f, 0, 0, 0x80FFFFFF),
+                                     DrawTrianglesAt(16.2f, 1.3f, 0, 0, 0x80FFFFFF),
+                                     DrawTrianglesAt(1.7f, 13.9f, 0, 0, 0x80FFFFFF),
+                                     DrawTrianglesAt(17.5f, 15.5f, 0, 0, 0x80FFFFFF)};
   Canvas canvas(Fmt::k888, 18, 16);
   canvas.Fill(0xFF000000);
   DrawTriangles(strip.data(), 4, nullptr, kOpaqueWhite, 0, Rect(0, 0, 18, 16), canvas.origin(),
@@ -357,7 +365,8 @@ TEST_F(RasteriserDraw, QuadDiagonalIsDrawnOnce) {
 TEST_F(RasteriserDraw, DrawColourScalesEveryFanTriangleOnce) {
   Canvas canvas(Fmt::k8888, 64, 48);
   canvas.Fill(0xFF000000);
-  const std::vector<Vertex> tri = {At(30, 8), At(62, 42), At(-2, 38)};
+  const std::vector<Vertex> tri = {DrawTrianglesAt(30, 8), DrawTrianglesAt(62, 42),
+                                   DrawTrianglesAt(-2, 38)};
   DrawTriangles(tri.data(), 3, nullptr, Color(128, 128, 128, 128), 0, Rect(10, 20, 40, 20),
                 canvas.origin(), canvas.pitch(), 0x8888, false, true);
   const uint32_t first = canvas.Get(30, 30);
@@ -376,8 +385,9 @@ TEST_F(RasteriserDraw, UnrotatedBlitReproducesTheImage) {
   for (int i = 0; i < 20; ++i) image.GetBits()[i] = 0xFF000000u | uint32_t(i * 0x0B0D11);
   image.MarkBitsChanged();
   const float px = 3, py = 2;
-  const std::vector<Vertex> quad = {At(px - 0.5f, py - 0.5f, 0, 0), At(px + 4.5f, py - 0.5f, 1, 0),
-                                    At(px - 0.5f, py + 3.5f, 0, 1), At(px + 4.5f, py + 3.5f, 1, 1)};
+  const std::vector<Vertex> quad = {
+      DrawTrianglesAt(px - 0.5f, py - 0.5f, 0, 0), DrawTrianglesAt(px + 4.5f, py - 0.5f, 1, 0),
+      DrawTrianglesAt(px - 0.5f, py + 3.5f, 0, 1), DrawTrianglesAt(px + 4.5f, py + 3.5f, 1, 1)};
   for (bool filter : {false, true}) {
     Canvas canvas(Fmt::k8888, 12, 8);
     DrawTriangles(quad.data(), 4, &image, kOpaqueWhite, 0, Rect(0, 0, 12, 8), canvas.origin(),
@@ -386,7 +396,8 @@ TEST_F(RasteriserDraw, UnrotatedBlitReproducesTheImage) {
       for (int x = 0; x < 5; ++x) {
         uint32_t texel = image.GetBits()[y * 5 + x];
         if (filter) {
-          // At a texel's centre the filter takes (all but 1/65536 of) that texel: 254/256 of it.
+          // DrawTrianglesAt a texel's centre the filter takes (all but 1/65536 of) that texel:
+          // 254/256 of it.
           auto channel = [&](int s) { return (((texel >> s) & 0xFF) * 254 >> 8) << s; };
           texel = 0xFF000000u | channel(16) | channel(8) | channel(0);
         }
@@ -407,9 +418,9 @@ TEST_F(RasteriserDraw, WildCoordinatesNeverWriteOutsideTheClipRectangle) {
     return std::uniform_real_distribution<float>(-span, 2 * span)(rng);
   };
   MemoryImage texture;
-  MakeImage(texture, 7, 5, 0x80FF8040);
+  DrawTrianglesMakeImage(texture, 7, 5, 0x80FF8040);
   MemoryImage opaque;
-  MakeImage(opaque, 3, 3, 0xFF102030);
+  DrawTrianglesMakeImage(opaque, 3, 3, 0xFF102030);
   for (int i = 0; i < 3000; ++i) {
     const Fmt fmt = Fmt(pick(4));
     Canvas canvas(fmt, 24, 20, 6);

@@ -42,7 +42,7 @@ Pixels Covered(const FixedVertex (&tri)[3], int width = 24, int height = 24) {
   return covered;
 }
 
-std::set<int> Rows(const Pixels& p) {
+std::set<int> ScanConvertRows(const Pixels& p) {
   std::set<int> rows;
   for (const auto& [x, y] : p) rows.insert(y);
   return rows;
@@ -58,7 +58,7 @@ TEST(RasteriserScan, RowsBetweenTopAndBottomUnderTheTopLeftRule) {
   };
   for (const auto& c : cases) {
     const FixedVertex tri[3] = {FixedAt(0, c.top), FixedAt(20, c.top), FixedAt(0, c.bottom)};
-    EXPECT_EQ(Rows(Covered(tri)), c.rows) << c.top << " to " << c.bottom;
+    EXPECT_EQ(ScanConvertRows(Covered(tri)), c.rows) << c.top << " to " << c.bottom;
   }
 }
 

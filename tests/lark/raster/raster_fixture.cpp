@@ -91,17 +91,23 @@ int64_t Product(int64_t a, int64_t b) { return int64_t(uint64_t(a) * uint64_t(b)
 int32_t CeilPixel(int32_t v) { return int32_t((int64_t(v) + 65535) >> 16); }
 int64_t Reciprocal(int32_t d) { return (int64_t(1) << 48) / int64_t(d); }
 
-struct Rgb {
+struct RasterFixtureRgb {
   uint32_t r, g, b;
 };
 
-Rgb Channels(uint32_t argb) { return {(argb >> 16) & 255, (argb >> 8) & 255, argb & 255}; }
-Rgb Times(Rgb c, Rgb f) { return {(c.r * f.r) >> 8, (c.g * f.g) >> 8, (c.b * f.b) >> 8}; }
-Rgb Times(Rgb c, uint32_t s) { return {(c.r * s) >> 8, (c.g * s) >> 8, (c.b * s) >> 8}; }
+RasterFixtureRgb Channels(uint32_t argb) {
+  return {(argb >> 16) & 255, (argb >> 8) & 255, argb & 255};
+}
+RasterFixtureRgb Times(RasterFixtureRgb c, RasterFixtureRgb f) {
+  return {(c.r * f.r) >> 8, (c.g * f.g) >> 8, (c.b * f.b) >> 8};
+}
+RasterFixtureRgb Times(RasterFixtureRgb c, uint32_t s) {
+  return {(c.r * s) >> 8, (c.g * s) >> 8, (c.b * s) >> 8};
+}
 
 // ---- What a destination pixel becomes.
 
-uint32_t OpaquePixel(Fmt fmt, Rgb c) {
+uint32_t OpaquePixel(Fmt fmt, RasterFixtureRgb c) {
   switch (fmt) {
     case Fmt::k565: return (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3);
     case Fmt::k555: return (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
@@ -109,16 +115,16 @@ uint32_t OpaquePixel(Fmt fmt, Rgb c) {
   }
 }
 
-uint32_t BlendedPixel(Fmt fmt, uint32_t d, Rgb sc, uint32_t sa) {
+uint32_t BlendedPixel(Fmt fmt, uint32_t d, RasterFixtureRgb sc, uint32_t sa) {
   if (fmt == Fmt::k888) {
-    const Rgb dc = Channels(d);
+    const RasterFixtureRgb dc = Channels(d);
     const uint32_t f = 255 - sa;
     return 0xFF000000u | (((dc.r * f) >> 8) + sc.r) << 16 | (((dc.g * f) >> 8) + sc.g) << 8 |
            (((dc.b * f) >> 8) + sc.b);
   }
   if (fmt == Fmt::k8888) {
     const uint32_t da = d >> 24;
-    const Rgb dc = Channels(d);
+    const RasterFixtureRgb dc = Channels(d);
     const uint32_t k = 256 - (((256 - da) * (256 - sa)) >> 8);
     if (k == 0) return 0;
     auto mix = [&](uint32_t dch, uint32_t sch) {
@@ -154,7 +160,8 @@ uint32_t PointTexel(const TextureInfo& t, int32_t u, int32_t v) {
 }
 
 // The bilinear sample, from the texel under the floor of the point half a texel up-left.
-void Bilinear(const TextureInfo& t, int32_t u, int32_t v, Rgb& color, uint32_t& alpha) {
+void Bilinear(const TextureInfo& t, int32_t u, int32_t v, RasterFixtureRgb& color,
+              uint32_t& alpha) {
   const int64_t su = int64_t(u) - 32768;
   const int64_t sv = int64_t(v) - 32768;
   const int64_t column = su >> 16;  // floor
@@ -171,7 +178,7 @@ void Bilinear(const TextureInfo& t, int32_t u, int32_t v, Rgb& color, uint32_t& 
   for (int i = 0; i < 4; ++i) {
     const uint32_t w = (distance[i] * (texel[i] >> 24)) >> 16;
     alpha += w;
-    const Rgb c = Channels(texel[i]);
+    const RasterFixtureRgb c = Channels(texel[i]);
     r += c.r * w;
     g += c.g * w;
     b += c.b * w;
@@ -191,8 +198,8 @@ void ShadePixel(uint32_t flags, const Attributes& at, const TextureInfo& tex,
   const bool textured = flags & 16, alphaFlag = flags & 8, vertex = flags & 4, modulate = flags & 2,
              bilinear = flags & 1;
   const Fmt fmt = canvas.fmt();
-  auto opaque = [&](Rgb c) { canvas.Set(x, y, OpaquePixel(fmt, c)); };
-  auto blend = [&](Rgb sc, uint32_t sa) {
+  auto opaque = [&](RasterFixtureRgb c) { canvas.Set(x, y, OpaquePixel(fmt, c)); };
+  auto blend = [&](RasterFixtureRgb sc, uint32_t sa) {
     canvas.Set(x, y, BlendedPixel(fmt, canvas.Get(x, y), sc, sa));
   };
 
@@ -206,14 +213,14 @@ void ShadePixel(uint32_t flags, const Attributes& at, const TextureInfo& tex,
       if (fmt == Fmt::k8888)
         blend({(r * sa) >> 24, (((g >> 8) * sa) >> 16) & 0xFF, ((b >> 16) * sa) >> 8}, sa);
       else
-        blend(Times(Rgb{r >> 16, g >> 16, b >> 16}, sa), sa);
+        blend(Times(RasterFixtureRgb{r >> 16, g >> 16, b >> 16}, sa), sa);
     }
     return;
   }
 
   // Modulation factors: the interpolated vertex colour, else the draw colour.
   const bool modulated = vertex || modulate;
-  Rgb factor{255, 255, 255};
+  RasterFixtureRgb factor{255, 255, 255};
   uint32_t factorAlpha = 255;
   if (vertex) {
     factor = {Held(at.red) >> 16, Held(at.green) >> 16, Held(at.blue) >> 16};
@@ -227,7 +234,7 @@ void ShadePixel(uint32_t flags, const Attributes& at, const TextureInfo& tex,
     const uint32_t texel = PointTexel(tex, at.u, at.v);
     const uint32_t ta = texel >> 24;
     if (alphaFlag && ta <= 8) return;
-    Rgb c = Channels(texel);
+    RasterFixtureRgb c = Channels(texel);
     if (modulated) c = Times(c, factor);
     if (!alphaFlag && !modulated) return opaque(c);
     uint32_t sa;
@@ -239,11 +246,11 @@ void ShadePixel(uint32_t flags, const Attributes& at, const TextureInfo& tex,
     return blend(Times(c, sa), sa);
   }
 
-  Rgb cf;
+  RasterFixtureRgb cf;
   uint32_t af;
   Bilinear(tex, at.u, at.v, cf, af);
   if (alphaFlag && af <= 8) return;
-  Rgb sc;
+  RasterFixtureRgb sc;
   uint32_t sa;
   if (!modulated) {
     if (!alphaFlag) return opaque(cf);

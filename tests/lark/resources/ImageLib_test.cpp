@@ -32,7 +32,7 @@ using testing_support::GifSpec;
 using testing_support::PngSpec;
 using testing_support::TempDir;
 
-std::vector<uint32_t> Pixels(const ImageLib::Image& image) {
+std::vector<uint32_t> ImageLibPixels(const ImageLib::Image& image) {
   return std::vector<uint32_t>(image.mBits.get(),
                                image.mBits.get() + size_t(image.mWidth) * size_t(image.mHeight));
 }
@@ -50,7 +50,7 @@ TEST(TgaReader, ThirtyTwoBitRowsFromTheBottom) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->mWidth, 3);
   EXPECT_EQ(image->mHeight, 2);
-  EXPECT_EQ(Pixels(*image), kSmall);
+  EXPECT_EQ(ImageLibPixels(*image), kSmall);
 }
 
 TEST(TgaReader, RefusesWhatItWouldMisread) {
@@ -131,8 +131,8 @@ TEST(GifReader, InterlacedRowsOfHeightThreeComeInPassOrder) {
   spec.indices = {0, 0, 2, 2, 1, 1};  // rows 0, 2, 1 in the stream
   auto image = ReadGif(testing_support::GifFile(spec));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00,
-                                                   0xFF0000FF, 0xFF0000FF}));
+  EXPECT_EQ(ImageLibPixels(*image), (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF00FF00,
+                                                           0xFF00FF00, 0xFF0000FF, 0xFF0000FF}));
 }
 
 TEST(GifReader, TransparentIndexGivesZeroAndTheRestIsOpaque) {
@@ -145,7 +145,7 @@ TEST(GifReader, TransparentIndexGivesZeroAndTheRestIsOpaque) {
   spec.indices = {5, 1, 5, 7};
   auto image = ReadGif(testing_support::GifFile(spec));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0, 0xFF101010, 0, 0xFF707070}));
+  EXPECT_EQ(ImageLibPixels(*image), (std::vector<uint32_t>{0, 0xFF101010, 0, 0xFF707070}));
 }
 
 TEST(GifReader, LongImagesDecodeThroughManyClearCodesAndBlocks) {
@@ -164,12 +164,12 @@ TEST(GifReader, IndicesPastTheTableAndImagesWithoutTableAreOpaqueBlack) {
   spec.indices = {1, 2, 3};
   auto image = ReadGif(testing_support::GifFile(spec));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF00FF00, 0xFF000000, 0xFF000000}));
+  EXPECT_EQ(ImageLibPixels(*image), (std::vector<uint32_t>{0xFF00FF00, 0xFF000000, 0xFF000000}));
 
   spec.palette.clear();
   image = ReadGif(testing_support::GifFile(spec));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF000000}));
+  EXPECT_EQ(ImageLibPixels(*image), (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF000000}));
 }
 
 TEST(GifReader, ShortDataLeavesTheMissingRowsTransparent) {
@@ -177,7 +177,7 @@ TEST(GifReader, ShortDataLeavesTheMissingRowsTransparent) {
   spec.indices = {1, 1};  // one row's worth, then the end code
   auto image = ReadGif(testing_support::GifFile(spec));
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF00FF00, 0xFF00FF00, 0, 0}));
+  EXPECT_EQ(ImageLibPixels(*image), (std::vector<uint32_t>{0xFF00FF00, 0xFF00FF00, 0, 0}));
 
   // The file cut inside the image data.
   spec.indices = {1, 1, 2, 2};
@@ -285,7 +285,7 @@ TEST(PngReader, EveryKindComesOutAsEightBitArgb) {
   for (const Case& c : cases) {
     auto image = ReadPng(c.spec);
     ASSERT_NE(image, nullptr) << c.name;
-    EXPECT_EQ(Pixels(*image), c.want) << c.name;
+    EXPECT_EQ(ImageLibPixels(*image), c.want) << c.name;
   }
 }
 
@@ -370,14 +370,14 @@ TEST(WebpReader, LosslessFileReadsBackExactly) {
   ASSERT_NE(image, nullptr);
   std::vector<uint32_t> want = kSmall;
   want[2] = 0;  // an invisible pixel's colour may be dropped by the encoder
-  std::vector<uint32_t> got = Pixels(*image);
+  std::vector<uint32_t> got = ImageLibPixels(*image);
   got[2] &= 0xFF000000;
   EXPECT_EQ(got, want);
   EXPECT_EQ(ImageLib::GetWebPImage(dir.write("b.webp", "RIFF\x10\0\0\0WEBPVP8 ")), nullptr);
 }
 
-std::unique_ptr<ImageLib::Image> MakeImage(int width, int height,
-                                           const std::vector<uint32_t>& pixels) {
+std::unique_ptr<ImageLib::Image> ImageLibMakeImage(int width, int height,
+                                                   const std::vector<uint32_t>& pixels) {
   auto image = std::make_unique<ImageLib::Image>();
   image->Create(width, height);
   std::copy(pixels.begin(), pixels.end(), image->mBits.get());
@@ -391,13 +391,13 @@ TEST(ImageWriters, PngRoundTripsExactlyJpegWithinTolerance) {
     for (int x = 0; x < 16; ++x)
       gradient.push_back(uint32_t(x * 16) << 24 | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 |
                          99);
-  const auto made = MakeImage(16, 16, gradient);
+  const auto made = ImageLibMakeImage(16, 16, gradient);
   const ImageLib::Image& image = *made;
 
   ASSERT_TRUE(ImageLib::WritePNGImage(dir.file("out.png"), image));
   auto back = ImageLib::GetPNGImage(dir.file("out.png"));
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(Pixels(*back), gradient);
+  EXPECT_EQ(ImageLibPixels(*back), gradient);
 
   ASSERT_TRUE(ImageLib::WriteJPEGImage(dir.file("out.jpg"), image, 95));
   back = ImageLib::GetJPEGImage(dir.file("out.jpg"));
@@ -421,7 +421,7 @@ TEST(ImageWriters, FailureLeavesNoFile) {
   EXPECT_FALSE(ImageLib::WriteJPEGImage(dir.file("wide.jpg"), wide, 80));
   EXPECT_FALSE(std::filesystem::exists(dir.file("wide.png")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("wide.jpg")));
-  EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("none/x.png"), *MakeImage(1, 1, {0})));
+  EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("none/x.png"), *ImageLibMakeImage(1, 1, {0})));
   EXPECT_FALSE(ImageLib::WritePNGImage(dir.file("empty.png"), ImageLib::Image()));
 }
 

@@ -19,7 +19,7 @@ using Point = vorna::math::Point2<int>;
 
 constexpr uint32_t kPicture = 0xFF00FF00u;
 constexpr uint32_t kDisabled = 0xFF0000FFu;
-constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kSelectBonusControlRed = 0xFFFF0000u;
 
 class BonusBarTest : public ::testing::Test, public controls_test::ControlsFixture {
  protected:
@@ -81,8 +81,8 @@ TEST_F(BonusBarTest, TheChargeLineRisesWithTheCharge) {
     SelectBonusControl::Button& button = *control->buttons()[0];
     EXPECT_EQ(button.charge_row(), c.row) << c.charge;
     auto canvas = draw(button, 30, 24, 0xFF000000u);
-    EXPECT_EQ(at(*canvas, 5, c.row), kRed) << c.charge;
-    EXPECT_EQ(at(*canvas, 5, c.row + 1), kRed) << c.charge;
+    EXPECT_EQ(at(*canvas, 5, c.row), kSelectBonusControlRed) << c.charge;
+    EXPECT_EQ(at(*canvas, 5, c.row + 1), kSelectBonusControlRed) << c.charge;
     if (c.row > 0) {
       EXPECT_EQ(at(*canvas, 5, c.row - 1), kPicture) << c.charge;
     }

@@ -36,13 +36,13 @@ class FakeMap : public MapScroller::Map {
   int sets = 0;
 };
 
-constexpr float kStep = 0.01f;
+constexpr float kMapAnimationsStep = 0.01f;
 
 // Updates until the jump ends (at most `limit` updates); the number of updates it took.
 int run_jump(MapScroller& scroller, int limit) {
   int updates = 0;
   while (scroller.is_jumping() && updates < limit) {
-    scroller.update(kStep);
+    scroller.update(kMapAnimationsStep);
     ++updates;
   }
   return updates;
@@ -82,7 +82,7 @@ TEST(MapScrollerTest, EveryJumpEndsOnItsClampedTarget) {
     // level centres the map on its location) stays.
     map.position = {1000, 800};
     const int sets = map.sets;
-    for (int i = 0; i < 5; ++i) scroller.update(kStep);
+    for (int i = 0; i < 5; ++i) scroller.update(kMapAnimationsStep);
     EXPECT_EQ(map.position, Point(1000, 800));
     EXPECT_EQ(map.sets, sets);
   }
@@ -99,7 +99,7 @@ TEST(MapScrollerTest, AJumpAcceleratesToHalfWayThenSlowsDown) {
   scroller.jump_to({400, 300});
   std::vector<int> xs;
   while (scroller.is_jumping()) {
-    scroller.update(kStep);
+    scroller.update(kMapAnimationsStep);
     xs.push_back(map.position.x);
     if (scroller.is_jumping()) {
       if (scroller.jump()->progress <= 0.5f) {
@@ -115,7 +115,7 @@ TEST(MapScrollerTest, ASecondJumpStartsWhereTheFirstHasBroughtTheMap) {
   FakeMap map;
   MapScroller scroller(&map);
   scroller.jump_to({1200, 300});
-  for (int i = 0; i < 40; ++i) scroller.update(kStep);
+  for (int i = 0; i < 40; ++i) scroller.update(kMapAnimationsStep);
   const Point between = map.position;
   ASSERT_GT(between.x, 400);
   ASSERT_LT(between.x, 1200);
@@ -146,14 +146,14 @@ TEST_F(HighlightsTest, EachLocationKeepsTenStarsThatRiseInAConeAndEndWithTheirAn
   highlights_.add(wood_.get());
   highlights_.add(meadow_.get());
   EXPECT_TRUE(highlights_.stars().at(wood_.get()).empty()) << "stars come with the update";
-  highlights_.update(kStep);
+  highlights_.update(kMapAnimationsStep);
   for (const auto& [location, stars] : highlights_.stars())
     EXPECT_EQ(stars.size(), 10u) << location->name();
 
   // 0.41 s on: every star stands above the location's centre, started inside 45 degrees
   // of straight up at 100 pixels per second and pulled down at 25; the animations (0.5 s, no loop)
   // end, and the next update refills.
-  for (int i = 0; i < 40; ++i) highlights_.update(kStep);
+  for (int i = 0; i < 40; ++i) highlights_.update(kMapAnimationsStep);
   const float cx = 300 + 32;
   const float cy = 400 + 32;
   for (const LocationHighlights::Star& star : highlights_.stars().at(wood_.get())) {
@@ -165,7 +165,7 @@ TEST_F(HighlightsTest, EachLocationKeepsTenStarsThatRiseInAConeAndEndWithTheirAn
     EXPECT_GE(dy, p * (100.0f * std::cos(0.785398f) - 25.0f * p) - 0.5f);
     EXPECT_LE(std::fabs(dx), p * 100.0f * std::sin(0.785398f) + 0.5f);
   }
-  for (int i = 0; i < 15; ++i) highlights_.update(kStep);
+  for (int i = 0; i < 15; ++i) highlights_.update(kMapAnimationsStep);
   for (const auto& [location, stars] : highlights_.stars())
     EXPECT_EQ(stars.size(), 10u) << "replaced as they end";
 

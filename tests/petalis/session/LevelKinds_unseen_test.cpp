@@ -19,7 +19,7 @@ namespace {
 
 using namespace vorna::petalis;
 
-std::string game_bytes(const GameState& game) {
+std::string level_kinds_unseen_game_bytes(const GameState& game) {
   return player_file_bytes([&game](vorna::io::OStream& out) { game.write(out); });
 }
 
@@ -53,7 +53,7 @@ class UnseenTest : public session_test::LevelKindsTest {
     EXPECT_EQ(level.board_manager()->screen(), nullptr);
     const auto* basic = dynamic_cast<const BasicLevel*>(&level);
     EXPECT_TRUE(basic && !basic->skin_made()) << "no cell picture was read";
-    out.bytes = game_bytes(game);
+    out.bytes = level_kinds_unseen_game_bytes(game);
     return out;
   }
 
@@ -111,10 +111,11 @@ TEST_F(UnseenTest, ABoardInPlayIsShownFromWhereItStands) {
   EXPECT_GT(level.stat().turns(), 0);
 
   BoardManager* manager = level.board_manager();
-  const std::string before = game_bytes(game);
+  const std::string before = level_kinds_unseen_game_bytes(game);
   level.create_controls(parent_);
   EXPECT_EQ(level.board_manager(), manager) << "the board plays on";
-  EXPECT_EQ(game_bytes(game), before) << "showing the board changes nothing on it";
+  EXPECT_EQ(level_kinds_unseen_game_bytes(game), before)
+      << "showing the board changes nothing on it";
   ASSERT_NE(level.board_presentation(), nullptr);
   EXPECT_EQ(manager->animator(), level.board_presentation());
   const Board& board = level.board();

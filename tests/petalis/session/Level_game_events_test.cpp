@@ -16,30 +16,38 @@ namespace {
 using namespace vorna::petalis;
 using Log = std::vector<std::string>;
 
-std::string at(const CellIndex& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string level_game_events_at(const CellIndex& p) {
+  return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 
 // Writes every event it hears as "<name> <event> <arguments>".
 class Recorder : public GameEventsListener {
  public:
   Recorder(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
 
-  void on_cell_moved(BoardManager&, const CellIndex& p) override { note("moved " + at(p)); }
+  void on_cell_moved(BoardManager&, const CellIndex& p) override {
+    note("moved " + level_game_events_at(p));
+  }
   void on_turn_done(BoardManager&, const CellList& cells) override {
     note("turn " + std::to_string(cells.size()));
   }
   void on_combination(BoardManager&, const CellSet& cells) override {
-    note("combination " + at(*cells.begin()));
+    note("combination " + level_game_events_at(*cells.begin()));
   }
-  void on_cell_removed(BoardManager&, const CellIndex& p) override { note("removed " + at(p)); }
-  void on_cell_dead(BoardManager&, const CellIndex& p) override { note("dead " + at(p)); }
+  void on_cell_removed(BoardManager&, const CellIndex& p) override {
+    note("removed " + level_game_events_at(p));
+  }
+  void on_cell_dead(BoardManager&, const CellIndex& p) override {
+    note("dead " + level_game_events_at(p));
+  }
   void on_cell_shot(BoardManager&, const boost::shared_ptr<Cell>& cell) override {
     note("shot " + std::to_string(cell->kind()));
   }
   void on_comb(BoardManager&, const boost::shared_ptr<Comb>&, const CombPlace& place) override {
-    note("comb " + at(place.cells.front()));
+    note("comb " + level_game_events_at(place.cells.front()));
   }
   void on_butterfly_arrived(BoardManager&, const CellIndex& p) override {
-    note("butterfly " + at(p));
+    note("butterfly " + level_game_events_at(p));
   }
   void on_board_arrived(BoardManager&) override { note("arrived"); }
   void on_board_settled(BoardManager&) override { note("settled"); }
@@ -50,7 +58,7 @@ class Recorder : public GameEventsListener {
   Log& log_;
 };
 
-// The level's illness rule in small: a moved cell at one place dies.
+// The level's illness rule in small: a moved cell level_game_events_at one place dies.
 class Killer : public GameEventsListener {
  public:
   explicit Killer(CellIndex victim) : victim_(victim) {}

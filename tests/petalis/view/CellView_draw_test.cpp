@@ -23,7 +23,7 @@ namespace {
 using namespace vorna::petalis;
 using vorna::math::Point2;
 
-constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kCellViewDrawRed = 0xFFFF0000u;
 constexpr uint32_t kBlue = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
 
@@ -86,7 +86,7 @@ struct DrawFixture {
     target.Clear();
   }
   CellSkin skin{"spring", "large", {0, 0}, {200, 200}, CellSkin::Pictures::none};
-  Lark::MemoryImage flower = solid(60, 52, kRed);
+  Lark::MemoryImage flower = solid(60, 52, kCellViewDrawRed);
   Lark::MemoryImage other = solid(60, 52, kBlue);
   Lark::MemoryImage web = solid(60, 52, kGreen);
   Lark::MemoryImage target;
@@ -99,9 +99,9 @@ TEST(CellViewDraw, AlphaAndScalePickTheirPathAndPlacement) {
     Box box;
     uint32_t centre;  // the pixel at the view's centre; 0: not checked
   } cases[] = {
-      {1, 1, false, {40, 30, 60, 52}, kRed},
-      {1, 1, true, {40, 30, 60, 52}, kRed},
-      {1, 0.5f, false, {55, 43, 30, 26}, kRed},  // 30 x 26 at (+15, +13)
+      {1, 1, false, {40, 30, 60, 52}, kCellViewDrawRed},
+      {1, 1, true, {40, 30, 60, 52}, kCellViewDrawRed},
+      {1, 0.5f, false, {55, 43, 30, 26}, kCellViewDrawRed},  // 30 x 26 at (+15, +13)
       {0.5f, 1, false, {40, 30, 60, 52}, 0},
       {0.5f, 1, true, {40, 30, 60, 52}, 0},
       {0.5f, 0.5f, false, {55, 43, 30, 26}, 0},
@@ -167,7 +167,7 @@ TEST(CellViewDraw, TheCoverFollowsTheCellImageAndTheTranslation) {
   CellView odd(&cell, &bad.skin);
   Lark::Graphics b(&bad.target);
   odd.draw(b);
-  EXPECT_TRUE(near(pixel(bad.target, 30, 30), kRed));
+  EXPECT_TRUE(near(pixel(bad.target, 30, 30), kCellViewDrawRed));
 }
 
 TEST(BoardViewDraw, LaterCellsAreDrawnOverEarlierOnesAndMarkedCellsShowTheirSilhouette) {
@@ -182,7 +182,7 @@ TEST(BoardViewDraw, LaterCellsAreDrawnOverEarlierOnesAndMarkedCellsShowTheirSilh
     Lark::Graphics g(&f.target);
     view.draw(g);
   }
-  EXPECT_TRUE(near(pixel(f.target, 10, 10), kRed)) << "the newer cell on top";
+  EXPECT_TRUE(near(pixel(f.target, 10, 10), kCellViewDrawRed)) << "the newer cell on top";
 
   board.at(0, 0) = Cell(1);  // newest now, blue
   board.at(0, 0).set_state(kStateIll);
@@ -262,7 +262,7 @@ TEST(CellViewDraw, AnArrivingOrLeavingCellDrawsNoIcon) {
       view.set_removing(true);
     Lark::Graphics g(&f.target);
     view.draw(g);
-    EXPECT_TRUE(near(pixel(f.target, 30, 30), kRed));
+    EXPECT_TRUE(near(pixel(f.target, 30, 30), kCellViewDrawRed));
     EXPECT_EQ(pixel(f.target, 82, 16), 0u) << (arriving ? "arriving" : "removing");
   }
 }

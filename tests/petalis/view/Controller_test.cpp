@@ -20,12 +20,12 @@ namespace {
 using namespace vorna::petalis;
 using vorna::math::Point2;
 
-constexpr float kStep = 0.01f;
+constexpr float kControllerStep = 0.01f;
 
 // Runs one controller until it is done, at most 1000 updates.
 int updates_until_done(ControllerList& list, const Controller& controller) {
   for (int n = 1; n <= 1000; ++n) {
-    list.update(kStep);
+    list.update(kControllerStep);
     if (controller.is_done()) return n;
   }
   return -1;
@@ -90,7 +90,8 @@ TEST_F(Controllers, AnArrivalGrowsFromNothingPastItsSize) {
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_FALSE(view.at(2, 1).is_arriving());
   EXPECT_GE(view.at(2, 1).get_scale(), 1.2f);
-  EXPECT_LT(view.at(2, 1).get_scale(), 1.2f + 5 * kStep) << "no growth in the last update";
+  EXPECT_LT(view.at(2, 1).get_scale(), 1.2f + 5 * kControllerStep)
+      << "no growth in the last update";
 }
 
 TEST_F(Controllers, RemovalsByKind) {
@@ -126,7 +127,7 @@ TEST_F(Controllers, AnUnknownRemovalKindRaisesInItsUpdate) {
                                                          [](const CellIndex&) {});
   list.add(remove);
   try {
-    list.update(kStep);
+    list.update(kControllerStep);
     ADD_FAILURE() << "no error";
   } catch (const GameError& e) {
     EXPECT_STREQ(e.what(), "Unknown remove type");
@@ -163,13 +164,13 @@ TEST_F(Controllers, APassReachesWhatItsCompletionsAddAndDropsFinishedOnesLater) 
   });
   list.add(first);
   list.add(boost::make_shared<Probe>("b", calls, 3));
-  list.update(kStep);
+  list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1"}));
   EXPECT_EQ(list.size(), 3u) << "a finished controller stays until the next pass";
-  list.update(kStep);
+  list.update(kControllerStep);
   EXPECT_EQ(list.size(), 2u);
-  list.update(kStep);
-  list.update(kStep);
+  list.update(kControllerStep);
+  list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1", "b2", "c2", "b3"}));
   EXPECT_TRUE(list.empty());
 }
@@ -188,12 +189,12 @@ TEST_F(Controllers, MovesChainThroughTheirCompletionsInOnePass) {
   };
   list.add(boost::make_shared<RemoveCellController>(
       &view, CellIndex(1, 1), RemoveCellController::kAtOnce, nullptr, remove_done));
-  list.update(kStep);
+  list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"removed"}));
   EXPECT_NE(view.at(1, 0).get_float_position(), place(1, 0)) << "the fall ran in the same pass";
-  for (int i = 0; i < 24; ++i) list.update(kStep);
+  for (int i = 0; i < 24; ++i) list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"removed", "fell"}));
-  EXPECT_EQ(view.at(1, 1).get_scale(), 5 * kStep) << "the arrival grew in the same pass";
+  EXPECT_EQ(view.at(1, 1).get_scale(), 5 * kControllerStep) << "the arrival grew in the same pass";
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ vorna::Factory<ProbeController> probe_controller_factory;
 const bool registered = (vorna::tindra::a3d::register_animation_classes(), true);
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr int kMask = vorna::io::Stream::kSavedDataMask;
+constexpr int kControllerMask = vorna::io::Stream::kSavedDataMask;
 
 TEST(ControllerTest, LocalTime) {
   struct Case {
@@ -123,7 +123,7 @@ TEST(ControllerTest, RecordForms) {
        true, 0, 1, 5, 0.5f, 2},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes.str(), kMask);
+    MemoryIn in(c.bytes.str(), kControllerMask);
     ProbeController controller;
     controller.Controller::load(in.stream);
     EXPECT_TRUE(in.stream.ok()) << c.what;
@@ -163,7 +163,7 @@ TEST(ControllerTest, SaveWritesTheRecords) {
   list.unshared(anim_test::kProbeControllerName, [](Record& r) { probe_body(r); });
   EXPECT_EQ(list_out.bytes(), list.str());
 
-  MemoryIn in(list.str(), kMask);
+  MemoryIn in(list.str(), kControllerMask);
   in.stream.read_header();
   Probe back;
   back.load(in.stream);
@@ -178,7 +178,7 @@ TEST(ControllerTest, ListUpdate) {
   r.unshared(anim_test::kProbeControllerName, [](Record& b) { probe_body(b, true, true); });
   r.unshared(anim_test::kProbeControllerName, [](Record& b) { probe_body(b, false); });
   r.unshared(anim_test::kProbeControllerName, [](Record& b) { probe_body(b); });
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kControllerMask);
   in.stream.read_header();
   Probe probe;
   probe.load(in.stream);
@@ -215,7 +215,7 @@ TEST(ControllerTest, TrackSpanAndSharing) {
   });
   r.unshared(anim_test::kProbeControllerName,
              [&track](Record& b) { b.controller().u8(0).ref(track).f32(0); });
-  MemoryIn in(r.str(), kMask);
+  MemoryIn in(r.str(), kControllerMask);
   in.stream.read_header();
   Probe probe;
   probe.load(in.stream);
@@ -264,7 +264,7 @@ TEST(ControllerTest, WrongClassesFailTheRead) {
       {"an object read before, in a list", key_for_two_kinds},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes.str(), kMask);
+    MemoryIn in(c.bytes.str(), kControllerMask);
     in.stream.read_header();
     Probe probe;
     const std::string message = stream_test::failure_of([&] { probe.load(in.stream); });
@@ -305,7 +305,7 @@ TEST(TransformationControllerTest, RecordForms) {
       {"no marker", transformation(0, false)},
   };
   for (const Case& c : cases) {
-    MemoryIn in(c.bytes.str(), kMask);
+    MemoryIn in(c.bytes.str(), kControllerMask);
     in.stream.read_header();
     TransformationController t;
     t.load(in.stream);
@@ -344,14 +344,14 @@ TEST(TransformationControllerTest, SaveWritesTheRecord) {
   discrete.floats({0, 0, 0}).floats({0, 0, 0, 1}).floats({5, 5, 5});
   discrete.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   EXPECT_EQ(discrete_out.bytes(), discrete.str());
-  MemoryIn in(discrete.str(), kMask);
+  MemoryIn in(discrete.str(), kControllerMask);
   DiscreteTransformationController back;
   back.load(in.stream);
   EXPECT_EQ(back.base_scale, V3(5, 5, 5));
   EXPECT_EQ(in.stream.remaining(), 0);
 }
 
-V3 moved(const V3& p, const Matrix4& m) {
+V3 controller_moved(const V3& p, const Matrix4& m) {
   V3 out;
   vorna::math::transform_point(p, m, out);
   return out;
@@ -362,7 +362,7 @@ TEST(TransformationControllerTest, MatrixIsScaleThenRotationThenTranslation) {
   t.set_scale(V3(2, 2, 2));
   t.set_rotation(Q(0, 0, 0.7071068f, 0.7071068f));
   t.set_translation(V3(10, 0, 0));
-  const V3 p = moved(V3(1, 0, 0), t.matrix_at(0));
+  const V3 p = controller_moved(V3(1, 0, 0), t.matrix_at(0));
   EXPECT_NEAR(p.x, 10, 1e-5f);
   EXPECT_NEAR(p.y, -2, 1e-5f) << "the quarter turn runs the other way to its matrix";
 
@@ -372,18 +372,18 @@ TEST(TransformationControllerTest, MatrixIsScaleThenRotationThenTranslation) {
   d.set_rotation(Q(0, 0, 0, 1));
   d.set_pivot(Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1}));
   // pivot⁻¹ × S × T(0) × pivot: (1, 0, 0) → (−4, 0, 0) → (−8, 0, 0) → (−3, 0, 0).
-  EXPECT_EQ(moved(V3(1, 0, 0), d.matrix_at(0)), V3(-3, 0, 0));
+  EXPECT_EQ(controller_moved(V3(1, 0, 0), d.matrix_at(0)), V3(-3, 0, 0));
   TransformationController plain;
   plain.set_scale(V3(2, 2, 2));
   plain.set_rotation(Q(0, 0, 0, 1));
   plain.set_pivot(Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1}));
-  EXPECT_EQ(moved(V3(1, 0, 0), plain.matrix_at(0)), V3(-8, 0, 0));
+  EXPECT_EQ(controller_moved(V3(1, 0, 0), plain.matrix_at(0)), V3(-8, 0, 0));
 
   // A rotation track is normalised before use.
   plain.set_pivot(Matrix4());
   plain.rotation.reset(new vorna::g::LinearInterpolator<vorna::g::LinearKey<Q>>);
   plain.rotation->add_key(Q(0, 0, 2, 2), 0);
-  const V3 turned = moved(V3(1, 0, 0), plain.matrix_at(0));
+  const V3 turned = controller_moved(V3(1, 0, 0), plain.matrix_at(0));
   EXPECT_NEAR(turned.y, -2, 1e-5f);
 
   // Disabled: update changes nothing.

@@ -19,11 +19,11 @@ using vorna::math::Vector4;
 using V3 = Vector3<float>;
 using Q = Quaternion<float>;
 
-Matrix4 translation(float x, float y, float z) {
+Matrix4 matrix4_transform_translation(float x, float y, float z) {
   return Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1});
 }
 
-Matrix4 diagonal(float a, float b, float c, float d) {
+Matrix4 matrix4_transform_diagonal(float a, float b, float c, float d) {
   return Matrix4({a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, d});
 }
 
@@ -43,7 +43,7 @@ void expect_near(const Matrix4& a, const Matrix4& b, float tolerance) {
 }
 
 TEST(TransformTest, ProductsActLeftFactorFirst) {
-  const Matrix4 t = translation(1, 0, 0);
+  const Matrix4 t = matrix4_transform_translation(1, 0, 0);
   const Matrix4 s = vorna::math::make_scaling(Vector4(2, 2, 2, 1));
   EXPECT_EQ(apply(V3(0, 0, 0), vorna::math::multiply(t, s)), V3(2, 0, 0));
   EXPECT_EQ(apply(V3(0, 0, 0), vorna::math::multiply(s, t)), V3(1, 0, 0));
@@ -61,15 +61,15 @@ TEST(TransformTest, ProductsActLeftFactorFirst) {
                           r.m[8], 0, 0, 0, 0, 1});
   expect_near(vorna::math::rotated(r, before), vorna::math::multiply(embedded, before), 1e-5f);
   EXPECT_TRUE(vorna::math::translated(V3(1, -2, 3), before) ==
-              vorna::math::multiply(translation(1, -2, 3), before));
+              vorna::math::multiply(matrix4_transform_translation(1, -2, 3), before));
 
   Matrix4 columns = before;
   columns.scale_columns(2, 3, 4, 1);
-  EXPECT_TRUE(columns == vorna::math::multiply(before, diagonal(2, 3, 4, 1)));
+  EXPECT_TRUE(columns == vorna::math::multiply(before, matrix4_transform_diagonal(2, 3, 4, 1)));
 }
 
 TEST(TransformTest, EqualityIsFloatEquality) {
-  Matrix4 zero = diagonal(0, 0, 0, 0);
+  Matrix4 zero = matrix4_transform_diagonal(0, 0, 0, 0);
   Matrix4 negative_zero = zero;
   negative_zero.m[5] = -0.0f;
   EXPECT_TRUE(zero == negative_zero);
@@ -86,10 +86,12 @@ TEST(TransformTest, InverseCases) {
   };
   const Case cases[] = {
       {"identity", Matrix4(), Matrix4()},
-      {"diagonal", diagonal(2, 4, 0.5f, 1), diagonal(0.5f, 0.25f, 2, 1)},
-      {"translation", translation(3, -2, 4), translation(-3, 2, -4)},
+      {"diagonal", matrix4_transform_diagonal(2, 4, 0.5f, 1),
+       matrix4_transform_diagonal(0.5f, 0.25f, 2, 1)},
+      {"translation", matrix4_transform_translation(3, -2, 4),
+       matrix4_transform_translation(-3, 2, -4)},
       // The pivoting's tie rule leaves float rounding in this one.
-      {"translation with rounding", translation(3, -2, 7),
+      {"translation with rounding", matrix4_transform_translation(3, -2, 7),
        Matrix4({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.99999994f, 0, -3, 2, -6.9999995f, 1})},
   };
   for (const Case& c : cases) {
@@ -101,7 +103,7 @@ TEST(TransformTest, InverseCases) {
 }
 
 TEST(TransformTest, SingularMatricesInvertWithoutError) {
-  const Matrix4 zero = diagonal(0, 0, 0, 0);
+  const Matrix4 zero = matrix4_transform_diagonal(0, 0, 0, 0);
   const Matrix4 inv = vorna::math::inverse(zero);  // values are open; no trap, no crash
   (void)inv;
   Matrix4 lu = zero;

@@ -164,9 +164,9 @@ std::string Int(int32_t v) {
   for (int i = 0; i < 4; ++i) out[size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
   return out;
 }
-std::string Str(const std::string& s) { return Int(int32_t(s.size())) + s; }
+std::string PropertyManagerStr(const std::string& s) { return Int(int32_t(s.size())) + s; }
 
-Lines Dump(const vorna::properties::PropertyManager& manager) {
+Lines PropertyManagerDump(const vorna::properties::PropertyManager& manager) {
   Lines lines;
   for (const auto& [path, node] : manager.nodes()) {
     std::string line = path + ":";
@@ -190,22 +190,26 @@ TEST(PropertyManager, TheBinaryFormRoundTrips) {
     child.set_parent(boost::make_shared<PropertyHolder>(&manager, "root/a"));
     child.get_value("x", "0");  // linked: the file gets the value it shows
     EXPECT_TRUE(manager.save_if_modified());
-    EXPECT_NE(TempDir::read(path).find(Str("root/c") + Int(1) + Str("x") + Str("1")),
+    EXPECT_NE(TempDir::read(path).find(PropertyManagerStr("root/c") + Int(1) +
+                                       PropertyManagerStr("x") + PropertyManagerStr("1")),
               std::string::npos);
     manager.create_properties("root/d");
   }  // the destructor writes the modified tree again (the link ended with its parent holder)
   EXPECT_EQ(TempDir::read(path),
             "vorna::io::Stream" + Int(2) + Int(0) + Int(4) +  //
-                Str("root/a") + Int(2) + Str("y") + Str("2") + Str("x") + Str("1") + Str("root/b") +
-                Int(1) + Str("z") + Str("") +  //
-                Str("root/c") + Int(0) + Str("root/d") + Int(0));
+                PropertyManagerStr("root/a") + Int(2) + PropertyManagerStr("y") +
+                PropertyManagerStr("2") + PropertyManagerStr("x") + PropertyManagerStr("1") +
+                PropertyManagerStr("root/b") + Int(1) + PropertyManagerStr("z") +
+                PropertyManagerStr("") +  //
+                PropertyManagerStr("root/c") + Int(0) + PropertyManagerStr("root/d") + Int(0));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
   vorna::properties::PropertyManager again;
   EventLog events;
   again.add_listener(&events);
   again.load(path);
-  EXPECT_EQ(Dump(again), (Lines{"root/a: y=2 x=1", "root/b: z=", "root/c:", "root/d:"}));
+  EXPECT_EQ(PropertyManagerDump(again),
+            (Lines{"root/a: y=2 x=1", "root/b: z=", "root/c:", "root/d:"}));
   EXPECT_TRUE(events.lines.empty());  // nodes read from the binary form are not announced
   EXPECT_FALSE(again.is_modified());
   EXPECT_EQ(again.find_properties("root/a")->manager(), &again);
@@ -214,11 +218,14 @@ TEST(PropertyManager, TheBinaryFormRoundTrips) {
 
 TEST(PropertyManager, ADamagedBinaryFileIsSetAsideAndTheTreeStaysEmpty) {
   TempDir dir;
-  const std::string whole = "vorna::io::Stream" + Int(2) + Int(0) + Int(2) + Str("root/a") +
-                            Int(1) + Str("x") + Str("1") + Str("root/b") + Int(1) + Str("y");
+  const std::string whole = "vorna::io::Stream" + Int(2) + Int(0) + Int(2) +
+                            PropertyManagerStr("root/a") + Int(1) + PropertyManagerStr("x") +
+                            PropertyManagerStr("1") + PropertyManagerStr("root/b") + Int(1) +
+                            PropertyManagerStr("y");
   for (const std::string& damaged :
        {whole, std::string("vorna::io::Stream") + Int(2) + Int(0) + Int(-3),
-        std::string("vorna::io::Stream") + Int(2) + Int(0) + Int(1) + Str("a") + Int(1 << 30)}) {
+        std::string("vorna::io::Stream") + Int(2) + Int(0) + Int(1) + PropertyManagerStr("a") +
+            Int(1 << 30)}) {
     const std::string path = dir.write("props.bin", damaged);
     vorna::properties::PropertyManager manager;
     manager.load(path);

@@ -28,7 +28,8 @@ using vorna::tindra::TindraPropertyManager;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
+const std::string kTindraPropertyManagerDeclaration =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
 
 // The tree as one line per node: "path: name=value ..." in path order, properties in order.
 Lines DumpManager(const vorna::properties::PropertyManager& manager) {
@@ -76,7 +77,7 @@ TEST(TindraPropertyManager, GoldenFileWithNumberedElementsRoundTrips) {
     EXPECT_TRUE(manager.save_if_modified());
     EXPECT_FALSE(manager.is_modified());
   }
-  EXPECT_EQ(TempDir::read(path), kDeclaration +
+  EXPECT_EQ(TempDir::read(path), kTindraPropertyManagerDeclaration +
                                      "<root>\r\n"
                                      "  <a.b\r\n"
                                      "    c=\"d\"\r\n"
@@ -143,7 +144,7 @@ TEST(TindraPropertyManager, WhatIsNotWritten) {
     child.get_value("d", "4");
     manager.create_properties("/leading")->add_property(boost::make_shared<Property>("e", "5"));
   }
-  EXPECT_EQ(TempDir::read(path), kDeclaration +
+  EXPECT_EQ(TempDir::read(path), kTindraPropertyManagerDeclaration +
                                      "<root>\r\n"
                                      "  <linked\r\n"
                                      "    d=\"4\"\r\n"

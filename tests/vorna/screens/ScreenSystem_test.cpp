@@ -18,11 +18,12 @@ using vorna::screens::Screen;
 using vorna::screens::ScreenCommand;
 using vorna::screens::ScreenSystem;
 
-using Log = std::vector<std::string>;
+using ScreenSystemLog = std::vector<std::string>;
 
-class LogScreen : public Screen {
+class ScreenSystemLogScreen : public Screen {
  public:
-  LogScreen(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
+  ScreenSystemLogScreen(std::string name, ScreenSystemLog& log)
+      : name_(std::move(name)), log_(log) {}
   void on_activate() override { note("activate"); }
   void on_deactivate() override { note("deactivate"); }
   void on_stack_change_queued() override { note("stack-change"); }
@@ -44,12 +45,12 @@ class LogScreen : public Screen {
  private:
   void note(const char* what) { log_.push_back(name_ + " " + what); }
   std::string name_;
-  Log& log_;
+  ScreenSystemLog& log_;
 };
 
 class LogSystem : public ScreenSystem {
  public:
-  explicit LogSystem(Log& log) : log_(log) {}
+  explicit LogSystem(ScreenSystemLog& log) : log_(log) {}
   bool ready = true;
 
  protected:
@@ -63,7 +64,7 @@ class LogSystem : public ScreenSystem {
   bool is_ready() override { return ready; }
 
  private:
-  Log& log_;
+  ScreenSystemLog& log_;
 };
 
 // Four screens A, B, C (full screens) and D (pushed as a dialog) over one system; `run` plays a
@@ -73,11 +74,11 @@ class ScreenStack : public ::testing::Test {
  protected:
   ScreenStack() {
     for (const char* name : {"A", "B", "C", "D"}) {
-      screens_[name] = std::make_unique<LogScreen>(name, log_);
+      screens_[name] = std::make_unique<ScreenSystemLogScreen>(name, log_);
     }
   }
 
-  LogScreen& screen(const std::string& name) { return *screens_.at(name); }
+  ScreenSystemLogScreen& screen(const std::string& name) { return *screens_.at(name); }
 
   void run(const std::string& script) {
     std::istringstream words(script);
@@ -118,9 +119,9 @@ class ScreenStack : public ::testing::Test {
     return out;
   }
 
-  Log log_;
+  ScreenSystemLog log_;
   LogSystem system_{log_};
-  std::map<std::string, std::unique_ptr<LogScreen>> screens_;
+  std::map<std::string, std::unique_ptr<ScreenSystemLogScreen>> screens_;
 };
 
 TEST_F(ScreenStack, CommandSequencesLeaveTheStackAndFlags) {
@@ -160,32 +161,32 @@ TEST_F(ScreenStack, HooksRunInOrder) {
   run("A calc");
   log_.clear();
   run("D");
-  EXPECT_EQ(log_, (Log{"system modal-queued", "A stack-change", "A command"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"system modal-queued", "A stack-change", "A command"}));
   log_.clear();
   run("calc");
-  EXPECT_EQ(log_, (Log{"A hide", "system add-modal", "D show", "D activate", "system executed",
-                       "A calculate", "D calculate"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"A hide", "system add-modal", "D show", "D activate",
+                                   "system executed", "A calculate", "D calculate"}));
   log_.clear();
   // The dialog on top hears of the pop and of the command, not of a stack change.
   run("pop");
-  EXPECT_EQ(log_, (Log{"D pop-queued", "system pop-queued", "D command"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"D pop-queued", "system pop-queued", "D command"}));
   log_.clear();
   run("calc");
-  EXPECT_EQ(log_, (Log{"D deactivate", "D hide", "system remove-top", "A show", "system executed",
-                       "A calculate"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"D deactivate", "D hide", "system remove-top", "A show",
+                                   "system executed", "A calculate"}));
   log_.clear();
   run("B calc");
-  EXPECT_EQ(log_,
-            (Log{"system push-queued", "A stack-change", "A command", "A deactivate", "A hide",
-                 "system add", "B show", "B activate", "system executed", "B calculate"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"system push-queued", "A stack-change", "A command",
+                                   "A deactivate", "A hide", "system add", "B show", "B activate",
+                                   "system executed", "B calculate"}));
   log_.clear();
   // Pop-all tells the top screen of the command only, and shows no screen.
   run("all");
-  EXPECT_EQ(log_, (Log{"B command"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"B command"}));
   log_.clear();
   run("calc");
-  EXPECT_EQ(log_, (Log{"B hide", "B deactivate", "system remove-top", "system remove-top",
-                       "system executed"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"B hide", "B deactivate", "system remove-top",
+                                   "system remove-top", "system executed"}));
 }
 
 TEST_F(ScreenStack, PopQueuedGoesToTheScreenThePopWillRemove) {
@@ -193,7 +194,8 @@ TEST_F(ScreenStack, PopQueuedGoesToTheScreenThePopWillRemove) {
   log_.clear();
   run("pop");
   // B is not on the stack yet, but the pop will remove it.
-  EXPECT_EQ(log_, (Log{"B pop-queued", "system pop-queued", "A stack-change", "A command"}));
+  EXPECT_EQ(log_,
+            (ScreenSystemLog{"B pop-queued", "system pop-queued", "A stack-change", "A command"}));
 }
 
 TEST_F(ScreenStack, CommandsQueuedDuringExecutionRunInTheSameCalculation) {
@@ -213,7 +215,7 @@ TEST_F(ScreenStack, CommandsWaitWhileTheSystemIsNotReady) {
   run("calc");
   EXPECT_EQ(state(), "A:as");
   EXPECT_TRUE(system_.changed());
-  EXPECT_EQ(log_, (Log{"A calculate"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"A calculate"}));
   system_.ready = true;
   run("calc");
   EXPECT_EQ(state(), "A:-- B:as");
@@ -263,9 +265,9 @@ TEST_F(ScreenStack, ScreenDestroyedByAnEarlierCommandOfTheBatchIsNotPushed) {
 }
 
 TEST_F(ScreenStack, ScreensOutliveTheirSystem) {
-  auto screen = std::make_unique<LogScreen>("E", log_);
+  auto screen = std::make_unique<ScreenSystemLogScreen>("E", log_);
   {
-    Log log;
+    ScreenSystemLog log;
     LogSystem system(log);
     system.push_screen(screen.get());
     system.calculate();
@@ -279,11 +281,11 @@ TEST_F(ScreenStack, SuspendedSystemCalculatesNoScreen) {
   log_.clear();
   system_.suspend();
   run("calc");
-  EXPECT_EQ(log_, (Log{"A hide"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"A hide"}));
   log_.clear();
   system_.resume();
   run("calc");
-  EXPECT_EQ(log_, (Log{"A show", "A calculate"}));
+  EXPECT_EQ(log_, (ScreenSystemLog{"A show", "A calculate"}));
 }
 
 TEST_F(ScreenStack, ScreenChangePendingAndStackAfterCommands) {

@@ -12,7 +12,7 @@ namespace {
 using vorna::math::Point2;
 using namespace vorna::tindra;
 
-int32_t at(int x, int y) {
+int32_t input_translation_at(int x, int y) {
   return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
                               static_cast<uint16_t>(x));
 }
@@ -68,11 +68,11 @@ TEST(InputTranslation, MessagesMakeEventsInOrder) {
        {"char 1046", "char 97 repeat"}},
       // The first movement is measured from the origin.
       {"moves",
-       {{0x200, 0, at(30, 40)}, {0x200, 0, at(25, -2)}},
+       {{0x200, 0, input_translation_at(30, 40)}, {0x200, 0, input_translation_at(25, -2)}},
        {"move 30,40 at 30,40", "move -5,-42 at 25,-2"}},
       {"buttons read the last move",
-       {{0x200, 0, at(7, 8)},
-        {0x201, 0, at(100, 100)},
+       {{0x200, 0, input_translation_at(7, 8)},
+        {0x201, 0, input_translation_at(100, 100)},
         {0x202, 0, 0},
         {0x204, 0, 0},
         {0x205, 0, 0},
@@ -114,14 +114,14 @@ TEST(InputTranslation, PositionsAreMappedIntoWidgetCoordinates) {
   std::vector<Point2<int>> movements;
   const auto halve = [](Point2<int> p) { return Point2<int>{p.x / 2, p.y / 2}; };
   translate_message(
-      {0x200, 0, at(-40, 60)}, input,
+      {0x200, 0, input_translation_at(-40, 60)}, input,
       [&](vorna::tindra::events::Event& e) {
         movements.push_back(dynamic_cast<PositionEvent&>(e).movement());
       },
       halve);
   EXPECT_EQ(input.position(), (Point2<int>{-20, 30}));
   EXPECT_EQ(movements, (std::vector<Point2<int>>{{-20, 30}}));
-  EXPECT_EQ(message_position(at(-1, -32768)), (Point2<int>{-1, -32768}));
+  EXPECT_EQ(message_position(input_translation_at(-1, -32768)), (Point2<int>{-1, -32768}));
 }
 
 }  // namespace

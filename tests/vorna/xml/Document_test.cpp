@@ -24,7 +24,7 @@ using vorna::tindra::xml::Document;
 using vorna::tindra::xml::Node;
 using vorna::tindra::xml::NodePtr;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
+const std::string kDocumentDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n\r\n";
 
 // The tree as one line: name[attr=value,...]{text}(children).
 std::string Dump(const Node& n);
@@ -53,7 +53,7 @@ TEST(Document, WritesTheFixedLayout) {
   doc.set_attribute("leaf", "x", L"2");
   doc.create_node("leaf2");
   ASSERT_TRUE(doc.save(dir.file("out/doc.xml")));  // the folder is created
-  EXPECT_EQ(TempDir::read(dir.file("out/doc.xml")), kDeclaration +
+  EXPECT_EQ(TempDir::read(dir.file("out/doc.xml")), kDocumentDeclaration +
                                                         "<root\r\n"
                                                         "  v=\"1\"\r\n"
                                                         ">\r\n"
@@ -211,7 +211,7 @@ TEST(Document, EscapesTheMarkupCharacters) {
   doc.create_node("t")->value = L" x  y ";
   ASSERT_TRUE(doc.save(dir.file("e.xml")));
   EXPECT_EQ(TempDir::read(dir.file("e.xml")),
-            kDeclaration +
+            kDocumentDeclaration +
                 "<n\r\n  v=\"a&amp;&quot;&lt;&gt;&apos;&cr;b&#9;&#13;&#11;&#12;\"\r\n/>"
                 "<t>\r\n  &nbsp;x &nbsp;y&nbsp;\r\n</t>");
 }
@@ -269,7 +269,8 @@ TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {
     EXPECT_EQ(doc.find_node("a")->value, L"\xE9") << c.what;
     ASSERT_TRUE(doc.save(dir.file("out.xml")));
     const std::string mark = c.encoding == Document::kEncodingUtf8Mark ? "\xEF\xBB\xBF" : "";
-    EXPECT_EQ(TempDir::read(dir.file("out.xml")), mark + kDeclaration + "<a>\r\n  \xC3\xA9\r\n</a>")
+    EXPECT_EQ(TempDir::read(dir.file("out.xml")),
+              mark + kDocumentDeclaration + "<a>\r\n  \xC3\xA9\r\n</a>")
         << c.what;
   }
   Document fresh;

@@ -22,7 +22,7 @@ using vorna::tindra::XmlConfig;
 const std::string kConfigDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // The table as "path:name=text" lines in table order.
-std::vector<std::string> Dump(const XmlConfig& config) {
+std::vector<std::string> XmlConfigDump(const XmlConfig& config) {
   std::vector<std::string> lines;
   for (const auto& [path, entries] : config.table())
     for (const XmlConfig::Entry& e : entries)
@@ -55,7 +55,7 @@ TEST(XmlConfig, GoldenFileWithNestedKeysAndEscapedValues) {
   // A key of several node components reads back as the same key.
   XmlConfig again;
   ASSERT_TRUE(again.load(dir.file("config/config.cfg.xml")));
-  EXPECT_EQ(Dump(again),
+  EXPECT_EQ(XmlConfigDump(again),
             (std::vector<std::string>{"a/b:c=false", "app:dt=0.00999999978", "app:dt_fixed=true",
                                       "options:music_volume=80"}));
   EXPECT_FALSE(again.load_values());  // nothing registered, nothing recovered
@@ -95,8 +95,9 @@ TEST(XmlConfig, SettingABoolWritesTrueWhenAddedAndOneWhenReplaced) {
   config.set_int("options/@volume", -4);
   config.set_float("options/@speed", 0.25f);
   config.set_float("options/@speed", 1.5f);
-  EXPECT_EQ(Dump(config), (std::vector<std::string>{"options:full_screen=0", "options:volume=-4",
-                                                    "options:speed=1.5"}));
+  EXPECT_EQ(XmlConfigDump(config),
+            (std::vector<std::string>{"options:full_screen=0", "options:volume=-4",
+                                      "options:speed=1.5"}));
 }
 
 TEST(XmlConfig, ElementsOfOnePathCollectTheirAttributesAndTheFirstOfANameWins) {
@@ -104,14 +105,15 @@ TEST(XmlConfig, ElementsOfOnePathCollectTheirAttributesAndTheFirstOfANameWins) {
   XmlConfig config;
   ASSERT_TRUE(config.load(dir.write(
       "c.xml", "<root><a x=\"1\"/><plain/><a x=\"2\" y=\"3\"/><top><a z=\"4\"/></top></root>")));
-  EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1", "a:x=2", "a:y=3", "top/a:z=4"}));
+  EXPECT_EQ(XmlConfigDump(config),
+            (std::vector<std::string>{"a:x=1", "a:x=2", "a:y=3", "top/a:z=4"}));
   EXPECT_EQ(config.get_int("a/@x", 0), 1);
   EXPECT_TRUE(config.has_key("top/a/@z"));
   EXPECT_FALSE(config.has_key("plain/@x"));
   // Saving keeps the value that lookups find.
   ASSERT_TRUE(config.save(dir.file("c.xml")));
   ASSERT_TRUE(config.load(dir.file("c.xml")));
-  EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1", "a:y=3", "top/a:z=4"}));
+  EXPECT_EQ(XmlConfigDump(config), (std::vector<std::string>{"a:x=1", "a:y=3", "top/a:z=4"}));
 }
 
 TEST(XmlConfig, AnUnconvertibleTextCountsAsAbsentAndIsLogged) {
@@ -143,7 +145,7 @@ TEST(XmlConfig, ADamagedFileIsSetAsideAndItsReadablePartWrittenBack) {
   const std::string path = dir.write("c.xml", damaged);
   XmlConfig config;
   ASSERT_TRUE(config.load(path));
-  EXPECT_EQ(Dump(config), (std::vector<std::string>{"app:a=1", "b:c=2"}));
+  EXPECT_EQ(XmlConfigDump(config), (std::vector<std::string>{"app:a=1", "b:c=2"}));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(TempDir::read(path + ".bad"), damaged);
   EXPECT_TRUE(config.load_values());  // the caller writes the readable part back
@@ -156,7 +158,7 @@ TEST(XmlConfig, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
     const std::string path = dir.write("c.xml", c.bytes);
     XmlConfig config;
     ASSERT_TRUE(config.load(path)) << c.what;
-    EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
+    EXPECT_EQ(XmlConfigDump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
     EXPECT_EQ(TempDir::read(path + ".bad"), c.bytes) << c.what;
     EXPECT_NE(log.text().find("'" + path + "' is damaged (" + c.reason + ")"), std::string::npos)
         << c.what << "\n"
@@ -166,7 +168,7 @@ TEST(XmlConfig, EveryKindOfDamageSetsTheFileAsideWithItsReason) {
     ASSERT_TRUE(config.save(path)) << c.what;
     ASSERT_TRUE(config.load(path)) << c.what;
     EXPECT_FALSE(config.load_values()) << c.what;
-    EXPECT_EQ(Dump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
+    EXPECT_EQ(XmlConfigDump(config), (std::vector<std::string>{"a:x=1"})) << c.what;
   }
 }
 

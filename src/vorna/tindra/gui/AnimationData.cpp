@@ -14,7 +14,7 @@ namespace {
 constexpr int kRecordBytes = 25;
 constexpr int kEscapedCount = -2;
 
-bool read_int(io::IStream& in, int& value) { return in.read_raw(&value, 4); }
+bool animation_data_read_int(io::IStream& in, int& value) { return in.read_raw(&value, 4); }
 
 }  // namespace
 
@@ -36,8 +36,8 @@ bool AnimationOptimizedData::read(io::IStream& in) {
   uint8_t version = 0;
   in.read_raw(&version, 1);
   int count = 0;
-  if (read_int(in, count)) {
-    if (count == kEscapedCount && !read_int(in, count)) count = 0;
+  if (animation_data_read_int(in, count)) {
+    if (count == kEscapedCount && !animation_data_read_int(in, count)) count = 0;
     const long long left = in.remaining();
     if (count < 0 || (left >= 0 && count > left / kRecordBytes)) return false;
     frames_.reserve(size_t(count));
@@ -45,12 +45,13 @@ bool AnimationOptimizedData::read(io::IStream& in) {
       AnimationFrame& f = frames_.emplace_back();
       in.read_raw(&version, 1);
       for (int* field : {&f.left, &f.top, &f.right, &f.bottom, &f.offset_x, &f.offset_y})
-        if (!read_int(in, *field)) *field = 0;
+        if (!animation_data_read_int(in, *field)) *field = 0;
     }
   }
   int width = 0;
   int height = 0;
-  if (read_int(in, width) && read_int(in, height)) size_ = {width, height};
+  if (animation_data_read_int(in, width) && animation_data_read_int(in, height))
+    size_ = {width, height};
   return true;
 }
 

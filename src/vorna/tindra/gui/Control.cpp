@@ -25,9 +25,9 @@ namespace {
 // The framework's fixed frame time, when no application is reachable.
 constexpr int kDefaultFrameTimeMs = 10;
 
-constexpr int kAllWidgetFlags = Lark::WIDGETFLAGS_UPDATE | Lark::WIDGETFLAGS_MARK_DIRTY |
-                                Lark::WIDGETFLAGS_DRAW | Lark::WIDGETFLAGS_CLIP |
-                                Lark::WIDGETFLAGS_ALLOW_MOUSE | Lark::WIDGETFLAGS_ALLOW_FOCUS;
+constexpr int kControlAllWidgetFlags =
+    Lark::WIDGETFLAGS_UPDATE | Lark::WIDGETFLAGS_MARK_DIRTY | Lark::WIDGETFLAGS_DRAW |
+    Lark::WIDGETFLAGS_CLIP | Lark::WIDGETFLAGS_ALLOW_MOUSE | Lark::WIDGETFLAGS_ALLOW_FOCUS;
 
 }  // namespace
 
@@ -339,7 +339,7 @@ void Control::draw_at(Lark::Graphics* g, int x, int y) {
   if (impl_->mManager != nullptr) {
     impl_->mManager->ModalFlags(flags);
   } else {
-    flags.mOverFlags = flags.mUnderFlags = kAllWidgetFlags;
+    flags.mOverFlags = flags.mUnderFlags = kControlAllWidgetFlags;
   }
   const int add_mask = impl_->mAddFlags;
   const int remove_mask = impl_->mRemoveFlags;

@@ -27,7 +27,7 @@ namespace {
 
 enum State { kNormal = 0, kActive = 1, kSelected = 2, kDisabled = 3 };
 constexpr const char* kDefaultSoundPath = "data/sounds/buttons/simple_button_%state%";
-const Lark::Color kOpaqueWhite(255, 255, 255, 255);
+const Lark::Color kStringButtonOpaqueWhite(255, 255, 255, 255);
 
 template <class T, class F>
 properties::UpdaterPtr updater(F f) {
@@ -122,12 +122,12 @@ void StringButton::bind_properties(const std::string& name, const std::string& s
   st.get_value("disabled_font", "", updater<const std::string&>([this](const std::string& t) {
                  impl_->loader->load_disabled_font(t);
                }));
-  st.get_color("normal_color", kOpaqueWhite,
+  st.get_color("normal_color", kStringButtonOpaqueWhite,
                updater<const Lark::Color&>([this](const Lark::Color& c) { set_normal_color(c); }));
-  st.get_color("active_color", kOpaqueWhite,
+  st.get_color("active_color", kStringButtonOpaqueWhite,
                updater<const Lark::Color&>([this](const Lark::Color& c) { set_active_color(c); }));
   st.get_color(
-      "disabled_color", kOpaqueWhite,
+      "disabled_color", kStringButtonOpaqueWhite,
       updater<const Lark::Color&>([this](const Lark::Color& c) { set_disabled_color(c); }));
   st.get_float("on_select_scale", 0.95f, updater<float>([this](float f) { set_select_scale(f); }));
 

@@ -10,7 +10,7 @@ namespace vorna::tindra {
 
 namespace {
 
-enum State : int { normal, active, selected, disabled, count };
+enum StringPushButtonState : int { normal, active, selected, disabled, count };
 
 // A w by h image with the label drawn at the baseline.
 std::unique_ptr<Lark::MemoryImage> render_label(const std::wstring& label, Lark::Font* font,

@@ -28,14 +28,14 @@ const char* const kSideNames[4] = {"left", "top", "right", "bottom"};
 
 // Borders come from data as floats: one that is not a number counts as 0, and one beyond any
 // screen is held to 2^24 pixels, so that it and the sums made of it fit an int.
-int round_half_up(float v) {
+int tooltip_round_half_up(float v) {
   constexpr float kLargest = 16777216.0f;
   if (std::isnan(v)) return 0;
   return int(std::clamp(v + 0.5f, -kLargest, kLargest));
 }
 
 template <class T, class F>
-properties::UpdaterPtr updater(F f) {
+properties::UpdaterPtr tooltip_updater(F f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(f);
 }
 
@@ -120,16 +120,16 @@ Tooltip::Tooltip(const std::string& skin_path, const std::string& manager_id)
   widget()->mNotOpaque = true;
   s.border_holder = std::make_unique<TindraPropertyHolder>(manager_id, skin_path + "/border");
   for (int side = 0; side < 4; ++side) {
-    s.border[side] =
-        s.border_holder->get_float(kSideNames[side], 0, updater<float>([this, side](float value) {
-                                     impl_->border[side] = value;
-                                     impl_->frame_dirty = true;
-                                   }));
+    s.border[side] = s.border_holder->get_float(kSideNames[side], 0,
+                                                tooltip_updater<float>([this, side](float value) {
+                                                  impl_->border[side] = value;
+                                                  impl_->frame_dirty = true;
+                                                }));
   }
   s.padding_holder = std::make_unique<TindraPropertyHolder>(manager_id, skin_path + "/padding");
   for (int side = 0; side < 4; ++side) {
-    s.padding_holder->get_int(kSideNames[side], round_half_up(s.border[side]),
-                              updater<int>([this, side](int value) {
+    s.padding_holder->get_int(kSideNames[side], tooltip_round_half_up(s.border[side]),
+                              tooltip_updater<int>([this, side](int value) {
                                 impl_->padding[impl_->padding_side(side)] = value;
                                 impl_->layout_dirty = true;
                               }));
@@ -218,8 +218,9 @@ void Tooltip::lay_out() {
   if (!s.content) return;
   s.content->set_position({s.padding[kLeft], s.padding[kTop]});
   const math::Dimensions2<int> inner = content_size();
-  set_dimensions({std::max(inner.width, round_half_up(s.border[kLeft] + s.border[kRight])),
-                  std::max(inner.height, round_half_up(s.border[kTop] + s.border[kBottom]))});
+  set_dimensions(
+      {std::max(inner.width, tooltip_round_half_up(s.border[kLeft] + s.border[kRight])),
+       std::max(inner.height, tooltip_round_half_up(s.border[kTop] + s.border[kBottom]))});
   s.placement_dirty = true;
   s.layout_dirty = false;
 }
@@ -292,10 +293,10 @@ void Tooltip::build_frame() {
   // Borders beyond the image (or below 0) would cut pieces of negative size.
   const int iw = s.frame->GetWidth();
   const int ih = s.frame->GetHeight();
-  const int bl = std::clamp(round_half_up(s.border[kLeft]), 0, iw);
-  const int br = std::clamp(round_half_up(s.border[kRight]), 0, iw - bl);
-  const int bt = std::clamp(round_half_up(s.border[kTop]), 0, ih);
-  const int bb = std::clamp(round_half_up(s.border[kBottom]), 0, ih - bt);
+  const int bl = std::clamp(tooltip_round_half_up(s.border[kLeft]), 0, iw);
+  const int br = std::clamp(tooltip_round_half_up(s.border[kRight]), 0, iw - bl);
+  const int bt = std::clamp(tooltip_round_half_up(s.border[kTop]), 0, ih);
+  const int bb = std::clamp(tooltip_round_half_up(s.border[kBottom]), 0, ih - bt);
   const int mw = iw - bl - br;
   const int mh = ih - bt - bb;
   s.pieces = {

@@ -17,7 +17,7 @@ namespace vorna::tindra {
 
 namespace {
 
-constexpr wchar_t kCaret = L'_';
+constexpr wchar_t kTextSpotPropCaret = L'_';
 constexpr int kPasteKey = 86;  // V
 constexpr int kUndoKey = 90;   // Z
 
@@ -41,7 +41,7 @@ bool pair_at(const std::wstring& text, int at) {
 }
 
 template <class T, class Owner>
-properties::UpdaterPtr updater(Owner* owner, void (Owner::*method)(T)) {
+properties::UpdaterPtr text_spot_prop_updater(Owner* owner, void (Owner::*method)(T)) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(
       [owner, method](T value) { (owner->*method)(value); });
 }
@@ -98,14 +98,17 @@ TextSpotProp::~TextSpotProp() {
 
 void TextSpotProp::bind_properties() {
   if (!font_loader_) font_loader_ = boost::make_shared<UniversalFontLoader>();
-  text_holder_.get_value("font", "", updater(this, &TextSpotProp::on_font_changed));
+  text_holder_.get_value("font", "", text_spot_prop_updater(this, &TextSpotProp::on_font_changed));
   text_holder_.get_color("color", Lark::Color(0, 0, 0),
-                         updater(this, &TextSpotProp::on_color_changed));
-  text_holder_.get_value("align", "left", updater(this, &TextSpotProp::on_align_changed));
-  spot_holder_.get_value("rect_alignment_hor", "left",
-                         updater(this, &TextSpotProp::on_rect_alignment_hor_changed));
-  spot_holder_.get_value("rect_alignment_ver", "top",
-                         updater(this, &TextSpotProp::on_rect_alignment_ver_changed));
+                         text_spot_prop_updater(this, &TextSpotProp::on_color_changed));
+  text_holder_.get_value("align", "left",
+                         text_spot_prop_updater(this, &TextSpotProp::on_align_changed));
+  spot_holder_.get_value(
+      "rect_alignment_hor", "left",
+      text_spot_prop_updater(this, &TextSpotProp::on_rect_alignment_hor_changed));
+  spot_holder_.get_value(
+      "rect_alignment_ver", "top",
+      text_spot_prop_updater(this, &TextSpotProp::on_rect_alignment_ver_changed));
   if (TindraVisualHoldersManager* editor = get_visual_holders_manager();
       editor != nullptr && layout_editor_text_editing_enabled()) {
     editor->add_listener(&spot_holder_, boost::make_shared<TextSpotPropEventListener>(this));
@@ -120,8 +123,9 @@ void TextSpotProp::bind_properties() {
                   boost::make_shared<RectHorAligmentPropertyValueSelecter>());
   }
   text_holder_.get_int("chars_per_time", 0,
-                       updater(this, &TextSpotProp::on_chars_per_time_changed));
-  text_holder_.get_float("time_appear", 0, updater(this, &TextSpotProp::on_time_appear_changed));
+                       text_spot_prop_updater(this, &TextSpotProp::on_chars_per_time_changed));
+  text_holder_.get_float("time_appear", 0,
+                         text_spot_prop_updater(this, &TextSpotProp::on_time_appear_changed));
   refresh_text();
 }
 
@@ -224,7 +228,7 @@ void TextSpotProp::refresh_text() {
   std::wstring text = skin()->get_text(text_key_);
   // The caret is shown in the spot, never stored.
   if (caret_shown_ && caret_ >= 0)
-    text.insert(std::min(static_cast<size_t>(caret_), text.size()), 1, kCaret);
+    text.insert(std::min(static_cast<size_t>(caret_), text.size()), 1, kTextSpotPropCaret);
   spot_->set_text(text);
 }
 

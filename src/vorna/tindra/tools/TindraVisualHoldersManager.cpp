@@ -13,11 +13,11 @@ namespace vorna::tindra {
 
 namespace {
 
-constexpr int kShift = 16;
-constexpr int kControl = 17;
-constexpr int kLeft = 37;
+constexpr int kTindraVisualHoldersManagerShift = 16;
+constexpr int kTindraVisualHoldersManagerControl = 17;
+constexpr int kTindraVisualHoldersManagerLeft = 37;
 constexpr int kUp = 38;
-constexpr int kRight = 39;
+constexpr int kTindraVisualHoldersManagerRight = 39;
 constexpr int kDown = 40;
 constexpr wchar_t kUndoCharacter = 26;  // Ctrl+Z
 
@@ -235,7 +235,7 @@ void TindraVisualHoldersManager::Impl::MouseDown(int x, int y, int button, int c
   if (button == 0) {
     if (current) return;
     anchor = {x, y};
-    if (!key_down(kShift)) pressed = holder_at(x, y);
+    if (!key_down(kTindraVisualHoldersManagerShift)) pressed = holder_at(x, y);
     if (pressed != nullptr) {
       current = std::make_unique<MoveRecord>();
       current->holders.insert(pressed);
@@ -247,7 +247,7 @@ void TindraVisualHoldersManager::Impl::MouseDown(int x, int y, int button, int c
   notify_select(false);
   PropertyWndHost* window = PropertyWndHost::instance();
   if (RectanglePropertyHolderBase* h = holder_at(x, y)) {
-    if (key_down(kControl)) {
+    if (key_down(kTindraVisualHoldersManagerControl)) {
       window->add_to_selection(h->properties());
     } else {
       int screen_x = x;
@@ -269,7 +269,7 @@ void TindraVisualHoldersManager::Impl::MouseDown(int x, int y, int button, int c
 
 void TindraVisualHoldersManager::Impl::MouseDrag(int x, int y) {
   mouse = {x, y};
-  if (key_down(kShift)) {
+  if (key_down(kTindraVisualHoldersManagerShift)) {
     const math::Point2<int> d{x - anchor.x, y - anchor.y};
     anchor = {x, y};
     if (pressed == nullptr) move_selection(d);
@@ -321,8 +321,8 @@ void TindraVisualHoldersManager::Impl::align(int key) {
     const math::Point2<int> p = holder->get_position();
     const math::Dimensions2<int> d = holder->get_dimensions();
     math::Point2<int> to = p;
-    if (key == kLeft) to.x = r.x;
-    if (key == kRight) to.x = r.x + rd.width - d.width;
+    if (key == kTindraVisualHoldersManagerLeft) to.x = r.x;
+    if (key == kTindraVisualHoldersManagerRight) to.x = r.x + rd.width - d.width;
     if (key == kUp) to.y = r.y;
     if (key == kDown) to.y = r.y + rd.height - d.height;
     holder->set_position(to);
@@ -331,20 +331,20 @@ void TindraVisualHoldersManager::Impl::align(int key) {
 }
 
 void TindraVisualHoldersManager::Impl::KeyDown(int key) {
-  if (key == kControl) {
+  if (key == kTindraVisualHoldersManagerControl) {
     ctrl_down = true;
     for (auto& [holder, list] : listeners)
       for (const auto& l : list) l->set_ctrl_down(true);
   }
-  const bool shift = key_down(kShift);
+  const bool shift = key_down(kTindraVisualHoldersManagerShift);
   for (auto& [holder, list] : listeners)
     for (const auto& l : list) l->set_shift_down(shift);
-  if (key >= kLeft && key <= kDown) {
-    if (key_down(kControl)) {
+  if (key >= kTindraVisualHoldersManagerLeft && key <= kDown) {
+    if (key_down(kTindraVisualHoldersManagerControl)) {
       align(key);
     } else if (shift) {
       static constexpr math::Point2<int> kNudge[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-      move_selection(kNudge[key - kLeft]);
+      move_selection(kNudge[key - kTindraVisualHoldersManagerLeft]);
     }
   }
   for_selected_listeners([key](TindraVisualHoldersEventListener& l,
@@ -362,7 +362,7 @@ void TindraVisualHoldersManager::Impl::finish_current() {
 
 void TindraVisualHoldersManager::Impl::KeyUp(int key) {
   if (pressed == nullptr) finish_current();
-  if (key == kControl) {
+  if (key == kTindraVisualHoldersManagerControl) {
     ctrl_down = false;
     for (auto& [holder, list] : listeners)
       for (const auto& l : list) l->set_ctrl_down(false);
@@ -377,8 +377,8 @@ void TindraVisualHoldersManager::Impl::move_record(const MoveRecord& record, int
 
 void TindraVisualHoldersManager::Impl::CharInput(wchar_t ch) {
   if (ch == kUndoCharacter) {
-    std::vector<MoveRecord>& from = key_down(kShift) ? redo : undo;
-    std::vector<MoveRecord>& to = key_down(kShift) ? undo : redo;
+    std::vector<MoveRecord>& from = key_down(kTindraVisualHoldersManagerShift) ? redo : undo;
+    std::vector<MoveRecord>& to = key_down(kTindraVisualHoldersManagerShift) ? undo : redo;
     if (!from.empty()) {
       const MoveRecord record = from.back();
       from.pop_back();

@@ -28,7 +28,7 @@ boost::shared_ptr<Sound> sound(const std::string& name, float start, std::vector
 }
 
 // An animation that plays for `length` seconds (a transformation over that range).
-boost::shared_ptr<a3d::Animation> timed(float length) {
+boost::shared_ptr<a3d::Animation> animation_render_timed(float length) {
   auto a = boost::make_shared<a3d::Animation>();
   auto object = anim_test::quad_object(0, 0, 10, 0, anim_test::texture(2, 2));
   object->transformation.start_time = 0;
@@ -57,7 +57,7 @@ TEST(AnimationRender, SoundsStartInTheHalfOpenWindowOfAnUpdate) {
     SCOPED_TRACE(c.what);
     FakeSounds sounds;
     a3d::AnimationRender r;
-    r.set_animation(timed(2));
+    r.set_animation(animation_render_timed(2));
     r.animation->loop = c.loop;
     r.animation->sounds.push_back(sound("s", c.start, {7}));
     r.time = c.from;
@@ -82,7 +82,7 @@ TEST(AnimationRender, LoopingSoundsAreNotStartedTwice) {
     SCOPED_TRACE(loop);
     FakeSounds sounds;
     a3d::AnimationRender r;
-    r.set_animation(timed(1));
+    r.set_animation(animation_render_timed(1));
     r.animation->loop = true;
     r.animation->sounds.push_back(sound("wind", 0.25f, {0}, loop, 0, loop));
     for (int i = 0; i < 30; ++i) r.update(0.1f);  // comes round three times
@@ -98,7 +98,7 @@ TEST(AnimationRender, LoopingSoundsAreNotStartedTwice) {
 TEST(AnimationRender, FinishedOneShotsLeaveThePlayingList) {
   FakeSounds sounds;
   a3d::AnimationRender r;
-  r.set_animation(timed(1));
+  r.set_animation(animation_render_timed(1));
   r.animation->loop = true;
   r.animation->sounds.push_back(sound("knock", 0.25f, {0}));
   r.animation->sounds.push_back(sound("hum", 0.25f, {1}, true));
@@ -112,7 +112,7 @@ TEST(AnimationRender, FinishedOneShotsLeaveThePlayingList) {
 TEST(AnimationRender, VariantsArePickedWithTheSharedGenerator) {
   FakeSounds sounds;
   a3d::AnimationRender r;
-  r.set_animation(timed(10));
+  r.set_animation(animation_render_timed(10));
   for (int i = 0; i < 8; ++i) r.animation->sounds.push_back(sound("s", float(i), {10, 11, 12}));
   vorna::srand(7);
   std::vector<std::string> expected;
@@ -125,7 +125,7 @@ TEST(AnimationRender, VariantsArePickedWithTheSharedGenerator) {
 TEST(AnimationRender, StopTimesStopEveryEntryOfTheirSound) {
   FakeSounds sounds;
   a3d::AnimationRender r;
-  r.set_animation(timed(10));
+  r.set_animation(animation_render_timed(10));
   r.animation->sounds.push_back(sound("a", 0, {0}, false, 0));  // never stops
   r.animation->sounds.push_back(sound("b", 0, {1}, false, 1.5f));
   r.update(1);
@@ -145,7 +145,7 @@ TEST(AnimationRender, FinishedAndPlayTime) {
   a3d::AnimationRender r;
   EXPECT_TRUE(r.is_finished());
   EXPECT_EQ(r.play_time(), 0);
-  r.set_animation(timed(2));
+  r.set_animation(animation_render_timed(2));
   r.update(2);
   EXPECT_EQ(r.play_time(), 2);
   EXPECT_FALSE(r.is_finished());

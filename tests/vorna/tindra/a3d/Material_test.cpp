@@ -52,7 +52,7 @@ void alpha_controller(Record& r) {
 }
 
 // A map record of the current form with one controller.
-void map_record(Record& r, const std::string& name) {
+void material_map_record(Record& r, const std::string& name) {
   r.i32(2).text(name).i32(1).i32(1).text("frame.png").floats({0, 0, 1, 1}).i32(64).i32(32);
   r.i32(-3).i32(4).i32(0).i32(0).i32(64).i32(32).u8(0).u8(1).i32(1);
   texture_transformation(r);
@@ -71,8 +71,8 @@ Record material(int version) {
   if (version >= 4) r.i32(99).i32(10).i32(20).i32(30);
   if (version >= 5) r.u8(0);
   if (version >= 6) {
-    map_record(r, "one.png");
-    map_record(r, "two.png");
+    material_map_record(r, "one.png");
+    material_map_record(r, "two.png");
   }
   return r;
 }

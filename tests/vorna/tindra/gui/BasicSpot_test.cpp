@@ -17,14 +17,14 @@ class LogSpot : public BasicSpot {
   std::vector<std::string> log;
 };
 
-using Log = std::vector<std::string>;
+using BasicSpotLog = std::vector<std::string>;
 
 TEST(BasicSpot, PositionHookRunsAlsoForTheSamePointAndKeepsTheSize) {
   LogSpot spot;
   spot.set_dimensions({30, 20});
   spot.set_position({5, 7});
   spot.set_position({5, 7});
-  EXPECT_EQ(spot.log, (Log{"dimensions", "position", "position"}));
+  EXPECT_EQ(spot.log, (BasicSpotLog{"dimensions", "position", "position"}));
   EXPECT_EQ(spot.position(), math::Point2<int>(5, 7));
   EXPECT_EQ(spot.dimensions(), math::Dimensions2<int>(30, 20));
 }
@@ -36,14 +36,14 @@ TEST(BasicSpot, UnchangedDimensionsCallNothing) {
   spot.set_dimensions({0, 0});
   spot.set_dimensions({8, 9});
   spot.set_dimensions({8, 9});
-  EXPECT_EQ(spot.log, Log{"dimensions"});
+  EXPECT_EQ(spot.log, BasicSpotLog{"dimensions"});
   EXPECT_EQ(spot.rect(), Lark::Rect(3, 4, 8, 9));
 }
 
 TEST(BasicSpot, SetRectCallsTheHooksOfWhatChanged) {
   struct Case {
     Lark::Rect rect;
-    Log log;
+    BasicSpotLog log;
   } cases[] = {
       {{1, 2, 3, 4}, {}},
       {{0, 2, 3, 4}, {"position"}},
@@ -65,7 +65,7 @@ TEST(BasicSpot, HiddenSpotIsNotDrawnAndTheBaseNeverAnimates) {
   spot.draw(nullptr);
   spot.hide();
   spot.draw(nullptr);
-  EXPECT_EQ(spot.log, Log{"draw"});
+  EXPECT_EQ(spot.log, BasicSpotLog{"draw"});
   EXPECT_FALSE(spot.is_visible());
   EXPECT_FALSE(spot.update(1.0f));
 }

@@ -23,13 +23,13 @@ namespace vorna::tindra {
 namespace {
 
 using Lark::testing::Take;
-using Log = std::vector<std::string>;
+using ControlLog = std::vector<std::string>;
 using testing_support::StandardManagers;
 
 // A control that writes its hooks into a log as "name:hook".
 class Recorder : public Control {
  public:
-  Recorder(Log* log, std::string tag, Control* parent = nullptr)
+  Recorder(ControlLog* log, std::string tag, Control* parent = nullptr)
       : Control(parent, "", kLangPropertyManagerId), log_(log), tag_(std::move(tag)) {}
   ~Recorder() override = default;
 
@@ -65,12 +65,12 @@ class Recorder : public Control {
   bool pin_dimensions = false;
 
  private:
-  Log* log_;
+  ControlLog* log_;
   std::string tag_;
 };
 
 TEST(Control, SettersCallTheGeometryHooksOnlyForARealChange) {
-  Log log;
+  ControlLog log;
   Recorder c(&log, "c");
   c.set_position({0, 0});
   c.set_dimensions({0, 0});
@@ -80,8 +80,8 @@ TEST(Control, SettersCallTheGeometryHooksOnlyForARealChange) {
   c.set_dimensions({-5, 10});
   EXPECT_EQ(c.position(), math::Point2<int>(3, 4));
   EXPECT_EQ(c.dimensions(), math::Dimensions2<int>(0, 10));
-  EXPECT_EQ(Take(log), (Log{"c:adjust_position", "c:position_changed", "c:adjust_dimensions 0,10",
-                            "c:dimensions_changed"}));
+  EXPECT_EQ(Take(log), (ControlLog{"c:adjust_position", "c:position_changed",
+                                   "c:adjust_dimensions 0,10", "c:dimensions_changed"}));
 
   c.set_dimensions({-1, 10});
   EXPECT_TRUE(log.empty()) << "(-1, 10) is (0, 10), the current size";
@@ -91,12 +91,12 @@ TEST(Control, SettersCallTheGeometryHooksOnlyForARealChange) {
   c.set_dimensions({7, 7});
   EXPECT_EQ(c.position(), math::Point2<int>(3, 4));
   EXPECT_EQ(c.dimensions(), math::Dimensions2<int>(0, 10));
-  EXPECT_EQ(Take(log), (Log{"c:adjust_position", "c:adjust_dimensions 7,7"}))
+  EXPECT_EQ(Take(log), (ControlLog{"c:adjust_position", "c:adjust_dimensions 7,7"}))
       << "a request adjusted back to the current value changes nothing";
 }
 
 TEST(Control, HitTestCoversTheRectangleOnEveryAncestor) {
-  Log log;
+  ControlLog log;
   Recorder parent(&log, "p");
   parent.set_position({100, 50});
   parent.set_dimensions({40, 30});
@@ -183,30 +183,30 @@ TEST(Control, HitAnimationMissesBeyondItsBoxAndOnClearPixels) {
 }
 
 TEST(Control, AddChildMovesItBetweenParentsInOrder) {
-  Log log;
+  ControlLog log;
   Recorder a(&log, "a");
   Recorder b(&log, "b");
   Recorder child(&log, "child", &a);
   // The child is still being built when its base attaches it: its own hook is not reached yet.
-  EXPECT_EQ(Take(log), (Log{"a:child_added"}));
+  EXPECT_EQ(Take(log), (ControlLog{"a:child_added"}));
   EXPECT_EQ(child.parent(), &a);
   EXPECT_EQ(child.widget()->mParent, a.widget());
 
   b.add_child(&child);
-  EXPECT_EQ(Take(log), (Log{"child:detached", "b:child_added", "child:attached"}));
+  EXPECT_EQ(Take(log), (ControlLog{"child:detached", "b:child_added", "child:attached"}));
   EXPECT_EQ(child.parent(), &b);
   EXPECT_TRUE(a.widget()->GetChildren().empty());
   EXPECT_EQ(b.widget()->GetChildren().front(), child.widget());
 
   child.detach();
   child.detach();
-  EXPECT_EQ(Take(log), (Log{"child:detached"})) << "a second detach does nothing";
+  EXPECT_EQ(Take(log), (ControlLog{"child:detached"})) << "a second detach does nothing";
   EXPECT_EQ(child.parent(), nullptr);
   EXPECT_EQ(child.widget()->mParent, nullptr);
 }
 
 TEST(Control, DestroyingAParentLeavesItsChildrenAsRoots) {
-  Log log;
+  ControlLog log;
   auto parent = std::make_unique<Recorder>(&log, "p");
   Recorder first(&log, "first", parent.get());
   Recorder second(&log, "second", parent.get());
@@ -216,7 +216,7 @@ TEST(Control, DestroyingAParentLeavesItsChildrenAsRoots) {
   Take(log);
 
   parent.reset();
-  EXPECT_EQ(Take(log), (Log{"first:detached", "second:detached"}));
+  EXPECT_EQ(Take(log), (ControlLog{"first:detached", "second:detached"}));
   EXPECT_EQ(first.parent(), nullptr);
   EXPECT_EQ(second.parent(), nullptr);
   EXPECT_EQ(first.widget()->mParent, nullptr);
@@ -251,7 +251,7 @@ TEST(Control, ObserversSeeTheControlDieAndTheLastOneFreesTheBlock) {
 }
 
 TEST(Control, VisibilityAndEnablingCallTheirHooksOnChangeOnly) {
-  Log log;
+  ControlLog log;
   Recorder c(&log, "c");
   c.set_visible(true);
   c.set_enabled(true);
@@ -261,12 +261,12 @@ TEST(Control, VisibilityAndEnablingCallTheirHooksOnChangeOnly) {
   c.disable();
   EXPECT_FALSE(c.is_visible());
   EXPECT_FALSE(c.is_enabled());
-  EXPECT_EQ(Take(log), (Log{"c:visibility_changed", "c:enabled_changed"}));
+  EXPECT_EQ(Take(log), (ControlLog{"c:visibility_changed", "c:enabled_changed"}));
 }
 
 TEST(Control, TheTreeUpdateSkipsDisabledControlsWhichStillDraw) {
   Lark::testing::ManagerFixture fixture;
-  Log log;
+  ControlLog log;
   Recorder root(&log, "root");
   root.set_dimensions({100, 100});
   Recorder child(&log, "child", &root);
@@ -280,19 +280,19 @@ TEST(Control, TheTreeUpdateSkipsDisabledControlsWhichStillDraw) {
   child.disable();
   Take(log);
   fixture.manager.UpdateOnce();
-  EXPECT_EQ(Take(log), (Log{"root:update 10", "hidden:update 10"}))
+  EXPECT_EQ(Take(log), (ControlLog{"root:update 10", "hidden:update 10"}))
       << "a hidden control is updated, a disabled one is not";
 
   Lark::MemoryImage target;
   target.Create(200, 200);
   Lark::Graphics g(&target);
   fixture.manager.DrawInto(&g);
-  EXPECT_EQ(Take(log), (Log{"root:draw", "child:draw"}));
+  EXPECT_EQ(Take(log), (ControlLog{"root:draw", "child:draw"}));
   fixture.manager.RemoveWidget(root.widget());
 }
 
 TEST(Control, MouseHooksTakeOnlySingleAndDoubleClicksOfTwoButtons) {
-  Log log;
+  ControlLog log;
   Recorder c(&log, "c");
   Lark::Widget* w = c.widget();
   struct Case {
@@ -319,17 +319,17 @@ TEST(Control, MouseHooksTakeOnlySingleAndDoubleClicksOfTwoButtons) {
     } else {
       w->MouseUp(1, 1, k.button, k.clicks);
     }
-    const Log expected = k.hook[0] != 0 ? Log{k.hook} : Log{};
+    const ControlLog expected = k.hook[0] != 0 ? ControlLog{k.hook} : ControlLog{};
     EXPECT_EQ(Take(log), expected) << k.down << " " << k.button << " " << k.clicks;
   }
   w->MouseEnter();
   w->MouseLeave();
-  EXPECT_EQ(Take(log), (Log{"c:enter", "c:leave"}));
+  EXPECT_EQ(Take(log), (ControlLog{"c:enter", "c:leave"}));
 }
 
 TEST(Control, DrawAtDrawsAVisibleSubtreeWhateverTheModalFlags) {
   Lark::testing::ManagerFixture fixture;
-  Log log;
+  ControlLog log;
   Recorder root(&log, "root");
   root.set_dimensions({20, 20});
   Recorder child(&log, "child", &root);
@@ -346,7 +346,7 @@ TEST(Control, DrawAtDrawsAVisibleSubtreeWhateverTheModalFlags) {
   Lark::Graphics g(&target);
   g.Translate(3, 3);
   root.draw_at(&g, 30, 40);
-  EXPECT_EQ(Take(log), (Log{"root:draw", "child:draw"}));
+  EXPECT_EQ(Take(log), (ControlLog{"root:draw", "child:draw"}));
   EXPECT_EQ(g.mTransX, 3.0f) << "the caller's translation comes back";
   EXPECT_EQ(g.mClipRect.mWidth, 64) << "and its clip";
   EXPECT_EQ(root.widget()->mAddFlags, 0);
@@ -440,7 +440,7 @@ namespace {
 // An effect that runs for a number of updates and keeps the control's own update off.
 class StepEffect : public VisibilityEffect {
  public:
-  explicit StepEffect(Log* log) : log_(log) {}
+  explicit StepEffect(ControlLog* log) : log_(log) {}
   void draw(Lark::Graphics*) override { log_->push_back("effect:draw"); }
   void update(float) override { ++steps_; }
   bool draws_content() override { return false; }
@@ -450,13 +450,13 @@ class StepEffect : public VisibilityEffect {
   void start() override { steps_ = 0; }
 
  private:
-  Log* log_;
+  ControlLog* log_;
   int steps_ = 0;
 };
 
 TEST(Control, AHidingEffectKeepsTheControlVisibleUntilItEnds) {
   Lark::testing::ManagerFixture fixture;
-  Log log;
+  ControlLog log;
   Recorder c(&log, "c");
   c.set_dimensions({10, 10});
   Recorder child(&log, "child", &c);
@@ -470,15 +470,16 @@ TEST(Control, AHidingEffectKeepsTheControlVisibleUntilItEnds) {
   c.hide();
   EXPECT_TRUE(c.is_visible()) << "visible while the effect plays";
   EXPECT_TRUE(child.in_visibility_effect());
-  EXPECT_EQ(Take(log), (Log{"prepare hide", "c:visibility_changed"}));
+  EXPECT_EQ(Take(log), (ControlLog{"prepare hide", "c:visibility_changed"}));
   Lark::MemoryImage target;
   target.Create(20, 20);
   Lark::Graphics g(&target);
   fixture.manager.DrawInto(&g);
-  EXPECT_EQ(Take(log), (Log{"effect:draw"})) << "the effect draws in place of the control and "
-                                                "its children";
+  EXPECT_EQ(Take(log), (ControlLog{"effect:draw"}))
+      << "the effect draws in place of the control and "
+         "its children";
   fixture.manager.UpdateOnce();
-  EXPECT_EQ(Take(log), (Log{"child:update 10"})) << "the control's own update is off";
+  EXPECT_EQ(Take(log), (ControlLog{"child:update 10"})) << "the control's own update is off";
   fixture.manager.UpdateOnce();
   EXPECT_FALSE(c.is_visible());
   EXPECT_FALSE(c.in_visibility_effect());
