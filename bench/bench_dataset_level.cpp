@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "FrameFigures.h"
+#include "lark/graphics/DDInterface.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MessageScreens.h"
@@ -39,17 +41,35 @@ struct BusyLevel {
 };
 constexpr BusyLevel kLevels[] = {{"star_garden", 3}, {"lake", 4}, {"brook", 4}};
 
+// Where a frame goes: the whole picture drawn into a memory image (the data-set tests' frame, an
+// upper bound of the software path), or the game loop's own frame (the screens' changed parts
+// drawn into the display, then presented) on the software display or the 3-D one.
+enum class Path { memory, software, three_d };
+constexpr const char* kPathNames[] = {"memory", "software", "3-D"};
+
 // The data-set tests' level screens, driven by hand outside a test run.
 class DataSetLevel : public testing_support::LevelScreensDataSetTest {
  public:
   void TestBody() override {}
 
-  // False (with the reason in `state`) when the data set or the level cannot be opened.
-  bool open(benchmark::State& state, const BusyLevel& which) {
+  // False (with the reason in `state`) when the data set, the display or the level cannot be
+  // opened. Except on the memory path the application makes its window and display as the
+  // game's start-up does, the 3-D one with the "acceleration" option: under SDL's dummy driver it
+  // draws through Mesa's surfaceless OpenGL.
+  bool open(benchmark::State& state, const BusyLevel& which, Path path) {
     SetUp();
     if (IsSkipped() || HasFatalFailure()) {
       state.SkipWithError("no data set in this build: build the target 'dataset'");
       return false;
+    }
+    path_ = path;
+    if (path != Path::memory) {
+      app_->mIs3D = path == Path::three_d;
+      app_->CreateMainWindow();
+      if (app_->mDDInterface == nullptr || app_->mDDInterface->mIs3D != app_->mIs3D) {
+        state.SkipWithError("the display could not be made here");
+        return false;
+      }
     }
     try {
       open_level(which.location, which.index);
@@ -108,8 +128,16 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
           ++turns;
       }
       const auto start = std::chrono::steady_clock::now();
-      frame();
-      benchmark::DoNotOptimize(frame_.GetBits());
+      if (path_ != Path::memory) {
+        // The game loop's frame: an update, the screens drawn into the display, the present.
+        app_->screen_system().calculate();
+        app_->mWidgetManager->UpdateOnce();
+        app_->mWidgetManager->DrawScreen();
+        app_->Redraw(0);
+      } else {
+        frame();
+        benchmark::DoNotOptimize(frame_.GetBits());
+      }
       frames_ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
@@ -118,17 +146,23 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
     state.counters["ended_at_frame"] = ended_at;
     bench_support::report_frames(state, frames_ms);
   }
+
+ private:
+  Path path_ = Path::memory;
 };
 
 void BM_DataSetLevelFrame(benchmark::State& state) {
   const BusyLevel& which = kLevels[state.range(0)];
-  state.SetLabel(std::string(which.location) + " " + std::to_string(which.index));
+  const auto path = static_cast<Path>(state.range(1));
+  state.SetLabel(std::string(which.location) + " " + std::to_string(which.index) + " " +
+                 kPathNames[state.range(1)]);
   DataSetLevel level;
-  if (level.open(state, which)) level.measure(state);
+  if (level.open(state, which, path)) level.measure(state);
   level.close();
 }
 BENCHMARK(BM_DataSetLevelFrame)
-    ->DenseRange(0, static_cast<int>(std::size(kLevels)) - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kLevels)) - 1, 1),
+                   {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1500);
