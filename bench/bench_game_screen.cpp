@@ -5,14 +5,13 @@
 // frame against the 5 ms budget of a frame, and the process's peak resident memory
 // ("peak_rss_mb").
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrameFigures.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/GamePaths.h"
@@ -33,8 +32,6 @@
 namespace {
 
 using namespace vorna::petalis;
-
-constexpr double kBudgetMs = 5.0;
 
 // One gather level that does not end while measured: flowers to gather far beyond reach, no
 // illness.
@@ -107,17 +104,9 @@ void BM_GameScreenFrame(benchmark::State& state) {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
     }
-    std::sort(frames.begin(), frames.end());
-    if (!frames.empty()) {
-      state.counters["p50_ms"] = frames[frames.size() / 2];
-      state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
-      state.counters["budget_ms"] = kBudgetMs;
-    }
     state.counters["turns"] = turns;
-    // The process's peak resident memory so far (the level in play included).
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) == 0)
-      state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    // The process's peak resident memory so far includes the level in play.
+    bench_support::report_frames(state, frames);
     app.screen_system().pop_all_screens();
     app.screen_system().calculate();
   }

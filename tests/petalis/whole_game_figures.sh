@@ -10,7 +10,9 @@
 # exit status.
 # The start-up to the first frame of the main menu is measured by the benchmark
 # bench_game_start (BM_StartUpToMainMenu), the game screen's frame p50/p95 by bench_game_screen
-# (BM_GameScreenFrame); this script runs them when they are built.
+# (BM_GameScreenFrame, a made-up busy level) and by bench_dataset_level (BM_DataSetLevelFrame,
+# the data set's busiest levels, on the software and the 3-D paths, with the peak memory in
+# play); this script runs them when they are built.
 #
 #   tests/petalis/whole_game_figures.sh [build folder, default build/release] [idle seconds]
 #                                       [seconds before the idle ones: logos and loading]
@@ -121,8 +123,13 @@ measure 3-D 1
 measure software 0 menu
 measure 3-D 1 menu
 
-for bench in bench_game_start:StartUpTo bench_game_screen:GameScreenFrame; do
+for bench in bench_game_start:StartUpTo bench_game_screen:GameScreenFrame \
+  bench_dataset_level:DataSetLevelFrame; do
   program=$build/bench/${bench%%:*}
   [ -x "$program" ] || continue
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" --benchmark_filter="${bench#*:}" 2>/dev/null | grep -E '^BM_' || true
+  # The data-set benchmark works in a temporary folder of its own.
+  scratch=$(mktemp -d)
+  TMPDIR=$scratch SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$program" \
+    --benchmark_filter="${bench#*:}" 2>/dev/null | grep -E '^BM_' || true
+  rm -rf "$scratch"
 done

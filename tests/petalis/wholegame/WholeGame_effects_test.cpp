@@ -50,15 +50,6 @@ class EffectPictures : public testing_support::LevelScreensDataSetTest {
     clear_frames_ = true;
   }
 
-  // Frames until `done` holds, at most `limit`; whether it held.
-  template <typename Done>
-  bool frames_until(Done done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      frame();
-    }
-    return done();
-  }
   ::testing::AssertionResult matches(const std::string& name) {
     keep(name);
     return testing_support::MatchesGoldenPng("wholegame/effects/" + name + ".png", 800, 600,
@@ -77,34 +68,6 @@ class EffectPictures : public testing_support::LevelScreensDataSetTest {
     session_->current_user()->add_shown("first_screen");
     session_->start_survival();
     frames(200);
-  }
-  // The level `index` of the location, opened as if the levels before it had been won, once
-  // its board has come to rest.
-  GameScreen& open_level(const std::string& location, int index) {
-    start_game(false);
-    GameState& game = *session_->game_state();
-    game.open_location(location);
-    while (game.location_progress(location) < index) game.advance_location(location);
-    vorna::srand(1);
-    session_->map_screen()->select_location(location);
-    return settled_screen();
-  }
-  GameScreen& settled_screen() {
-    const bool settled = frames_until([this] {
-      GameScreen* screen = session_->game_screen();
-      Level* level = session_->current_level();
-      return screen && level && level->board_manager() &&
-             app_->screen_system().top_screen() == screen && !board_busy(*level) &&
-             level->board_control()->position() == level->cell_skin().get_board_position();
-    });
-    if (!settled) throw std::runtime_error("the level's board never came to rest");
-    frames(20);
-    return *session_->game_screen();
-  }
-  static bool board_busy(Level& level) {
-    BoardManager& board = *level.board_manager();
-    return board.arrivals_in_progress() != 0 || board.falls_in_progress() != 0 ||
-           board.removals_in_progress() != 0 || board.submit_effects_running();
   }
 };
 

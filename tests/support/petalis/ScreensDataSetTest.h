@@ -6,20 +6,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
+#include "petalis/board/BoardManager.h"
+#include "petalis/controls/GameControls.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/screens/GameMapScreens.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/DataSetTest.h"
+#include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/StringButton.h"
 
@@ -106,6 +114,45 @@ class LevelScreensDataSetTest : public ScreensDataSetTest {
     }
     frames(200);
     return map;
+  }
+
+  // Frames until `done` holds, at most `limit`; whether it held.
+  template <typename Done>
+  bool frames_until(Done done, int limit = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      frame();
+    }
+    return done();
+  }
+  // The level `index` of the location, opened from the map as a click on the location opens
+  // it, as if the levels before it had been won, once its board has come to rest.
+  vorna::petalis::GameScreen& open_level(const std::string& location, int index) {
+    start_adventure_on_the_map();
+    vorna::petalis::GameState& game = *session_->game_state();
+    game.open_location(location);
+    while (game.location_progress(location) < index) game.advance_location(location);
+    vorna::srand(1);
+    session_->map_screen()->select_location(location);
+    return settled_screen();
+  }
+  // The level screen on top once its board has slid in and come to rest, 20 frames later.
+  vorna::petalis::GameScreen& settled_screen() {
+    const bool settled = frames_until([this] {
+      vorna::petalis::GameScreen* screen = session_->game_screen();
+      vorna::petalis::Level* level = session_->current_level();
+      return screen && level && level->board_manager() &&
+             app_->screen_system().top_screen() == screen && !board_busy(*level) &&
+             level->board_control()->position() == level->cell_skin().get_board_position();
+    });
+    if (!settled) throw std::runtime_error("the level's board never came to rest");
+    frames(20);
+    return *session_->game_screen();
+  }
+  static bool board_busy(vorna::petalis::Level& level) {
+    vorna::petalis::BoardManager& board = *level.board_manager();
+    return board.arrivals_in_progress() != 0 || board.falls_in_progress() != 0 ||
+           board.removals_in_progress() != 0 || board.submit_effects_running();
   }
 
  private:
