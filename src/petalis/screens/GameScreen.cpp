@@ -18,6 +18,7 @@
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/TutorialScreens.h"
+#include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -176,6 +177,7 @@ GameScreen::GameScreen(GameSession& session)
       app_(&game_screen_app_of(session)),
       step_(static_cast<float>(app_->step_time_ms()) / 1000.0f),
       input_(std::make_unique<InputHandler>(control(), *this)),
+      bonus_tips_(*control(), session),
       start_effect_(this, *app_),
       fader_(this, *app_, kFaderSeconds),
       level_parent_(kSkinPath) {
@@ -190,10 +192,15 @@ GameScreen::GameScreen(GameSession& session)
   // The level's controls hang below the root control, above the screen's own pictures.
   control()->add_child(&level_parent_);
   level_parent_.set_size({Level::kScreenWidth, Level::kScreenHeight});
+  follow_game_events();
   create_level_controls();
 }
 
 GameScreen::~GameScreen() {
+  // The tips leave the game's listeners before they go.
+  if (const boost::shared_ptr<GameState> game = listened_game_.lock())
+    game->listeners().remove(&bonus_tips_);
+  listened_game_.reset();
   // The layers draw the level's effects: they go before the level can.
   strings_layer_.reset();
   fly_layer_.reset();
@@ -206,6 +213,16 @@ GameScreen::~GameScreen() {
   prompt_.reset();
   menu_button_.reset();
   input_.reset();
+}
+
+void GameScreen::follow_game_events() {
+  GameFileSlot* slot = session_->slot();
+  const boost::shared_ptr<GameState> now = slot != nullptr ? slot->state() : nullptr;
+  const boost::shared_ptr<GameState> before = listened_game_.lock();
+  if (now == before) return;
+  if (before) before->listeners().remove(&bonus_tips_);
+  if (now) now->listeners().add(&bonus_tips_);
+  listened_game_ = now;
 }
 
 void GameScreen::set_warning_balloon_maker(WarningBalloons::Maker maker) {
@@ -291,7 +308,12 @@ void GameScreen::on_show() {
 
 void GameScreen::on_calculate() {
   BasicScreen::on_calculate();
-  if (!updates_enabled_ || paused_ || !control()->is_visible()) return;
+  follow_game_events();
+  // A tip would take the board's selection from a tutorial that asks for moves: the tips wait
+  // until it has closed.
+  bonus_tips_.hold(dynamic_cast<const BoardMovesTutorial*>(tutorial_.get()) != nullptr);
+  bonus_tips_.update(step_);
+  if (!updates_enabled_ || paused_ || !control()->is_visible() || bonus_tips_.is_showing()) return;
   if (decor_fading_) {
     decor_alpha_ -= step_;
     if (decor_alpha_ <= 0) {

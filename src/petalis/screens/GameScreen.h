@@ -13,6 +13,12 @@
 // board is open (BoardMovesTutorial) the level does not end: a goal reached or a failure under
 // it counts once the tutorial has closed.
 //
+// The bonus tips (LocalBonusTutorial) hang over the screen's root control and follow the board's
+// events of the game being played. While a tip is up the game does not advance and the menu
+// button is disabled. While a tutorial that asks for moves on the board is open the tips wait
+// (a tip would take the board's selection the tutorial waits on); they are looked for again
+// once it has closed.
+//
 // Developer keys (with "debug/@cheats_enable" only): F11 wins the level, Ctrl+F11 fails it, G
 // gives 100 gold and Ctrl+G takes 100. Space, and the window losing the focus, pause a level
 // with a time limit. Escape opens the game menu.
@@ -30,9 +36,11 @@
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "petalis/board/Cell.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/LocalBonusTutorial.h"
 #include "petalis/screens/PushEffects.h"
 #include "vorna/tindra/BasicScreen.h"
 
@@ -52,6 +60,7 @@ class BoardManager;
 class GameMenuScreen;
 class GameOverScreen;
 class GameSession;
+class GameState;
 class MenuButton;
 class MessageScreen;
 class PauseScreen;
@@ -189,6 +198,7 @@ class GameScreen : public tindra::BasicScreen {
   FlyFlowersEffectLayer* fly_flowers_layer() const { return fly_layer_.get(); }
   FloatStringsControl* float_strings_layer() const { return strings_layer_.get(); }
   GameControl& level_parent() { return level_parent_; }
+  LocalBonusTutorial& bonus_tips() { return bonus_tips_; }
 
  private:
   class InputHandler;
@@ -209,6 +219,8 @@ class GameScreen : public tindra::BasicScreen {
   bool board_busy() const;
   void take_screen_image();
   void on_key(int key, bool control, bool handled);
+  // The bonus tips listen to the game the session holds now, and to no game it let go.
+  void follow_game_events();
 
   GameSession* session_;
   App* app_;
@@ -224,6 +236,9 @@ class GameScreen : public tindra::BasicScreen {
   std::unique_ptr<MessageScreen> ill_confirm_;
   std::unique_ptr<screens::Screen> tutorial_;
   boost::shared_ptr<std::pair<boost::shared_ptr<screens::Screen>, boost::function<void()>>> extra_;
+  LocalBonusTutorial bonus_tips_;
+  // The game whose listeners hold the bonus tips.
+  boost::weak_ptr<GameState> listened_game_;
   std::unique_ptr<PauseScreen> pause_;
   std::unique_ptr<MessageScreen> failed_message_;
   bool updates_enabled_ = true;

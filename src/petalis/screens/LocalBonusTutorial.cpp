@@ -2,6 +2,7 @@
 
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -43,7 +44,10 @@ void LocalBonusTutorial::on_board_arrived(BoardManager&) { check(); }
 void LocalBonusTutorial::on_board_settled(BoardManager&) { check(); }
 
 void LocalBonusTutorial::update(float) {
-  if (!closed_) return;
+  if (!closed_) {
+    if (look_due_ && !held_) check();
+    return;
+  }
   closed_ = false;
   click_handler_.reset();
   tip_.reset();
@@ -53,6 +57,7 @@ void LocalBonusTutorial::update(float) {
 }
 
 void LocalBonusTutorial::enable_board(bool on) {
+  if (GameScreen* screen = session_->game_screen()) screen->set_menu_enabled(on);
   Level* level = session_->current_level();
   LevelBoardControl* board = level != nullptr ? level->board_control() : nullptr;
   CellSelector* selector = board != nullptr ? board->get_selector() : nullptr;
@@ -66,6 +71,11 @@ void LocalBonusTutorial::enable_board(bool on) {
 }
 
 void LocalBonusTutorial::check() {
+  if (held_) {
+    look_due_ = true;
+    return;
+  }
+  look_due_ = false;
   Level* level = session_->current_level();
   const boost::shared_ptr<User>& user = session_->current_user();
   if (level == nullptr || !user || tip_) return;

@@ -12,8 +12,10 @@
 //      heal all or whirl without one stops the search until the next look;
 //   2. the board's cells row by row: a cell's bonus ("bonus_hint_" + its bonus), a snowflake
 //      ("snow"), an ice cell ("born_ice"), at the cell's centre.
-// While a tip is up the board takes no selection. Closing it (a left click on it) lets the next
-// pending hint follow at the next update.
+// While a tip is up the board takes no selection and the game screen's menu button is disabled.
+// Closing it (a left click on it) lets the next pending hint follow at the next update. While
+// held (a tutorial that asks for moves on the board is open) no hint is looked for; the look
+// that was due runs at the first update after the hold ends.
 #include <memory>
 #include <string>
 
@@ -45,8 +47,11 @@ class LocalBonusTutorial : public GameEventsListener {
   bool is_showing() const { return static_cast<bool>(tip_); }
   // After a close: drops the tip, lets the board select again and looks for the next hint.
   void update(float step);
-  // Looks for the next hint and shows it; nothing when no level runs.
+  // Looks for the next hint and shows it; nothing when no level runs. While held it only
+  // remembers that a look is due.
   void check();
+  void hold(bool held) { held_ = held; }
+  bool held() const { return held_; }
 
   // The text key of the tip shown; empty when none.
   const std::string& tip_text() const { return tip_text_; }
@@ -54,6 +59,7 @@ class LocalBonusTutorial : public GameEventsListener {
 
  private:
   void show_tip(const math::Point2<int>& point, const std::string& text);
+  // The board's selection and the game screen's menu button.
   void enable_board(bool on);
 
   tindra::Control* parent_;
@@ -62,6 +68,8 @@ class LocalBonusTutorial : public GameEventsListener {
   std::unique_ptr<TutorialClickHandler> click_handler_;
   std::string tip_text_;
   bool closed_ = false;
+  bool held_ = false;
+  bool look_due_ = false;
 };
 
 }  // namespace vorna::petalis

@@ -20,11 +20,14 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/common/CommonControls.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/screens/InGameScreens.h"
+#include "petalis/screens/LocalBonusTutorial.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/screens_fixture.h"
+#include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/GatherFlowersLevel.h"
@@ -32,9 +35,11 @@
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "petalis/view/BoardPresentation.h"
+#include "petalis/view/CellSelector.h"
 #include "support/petalis/GameWorld.h"
 #include "support/petalis/RunBot.h"
 #include "support/petalis/TestLevel.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -47,6 +52,7 @@ using namespace vorna::petalis;
 
 const char* const kGameScreenSkin =
     "<game><menu_button/></game>"
+    "<tooltips><tooltip><font id=\"font\"/></tooltip></tooltips>"
     "<message_screen><text position=\"100; 50\" dimensions=\"300; 200\"/><font id=\"font\"/>"
     "</message_screen>"
     "<game_menu/><pause_screen/>"
@@ -131,6 +137,13 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
     vorna::tindra::KeyPressEvent event(input, key, false);
     screens().deliver(event);
     input.set_key_down(kKeyControl, false);
+  }
+  void click(int x, int y) {
+    using namespace testing_support;
+    auto& system = app.screen_system();
+    system.process_message(kMouseMove, 0, at(x, y));
+    system.process_message(kLeftDown, 1, at(x, y));
+    system.process_message(kLeftUp, 0, at(x, y));
   }
   size_t stack() { return app.screen_system().stack().size(); }
   GameState& game() { return *session.game_state(); }
@@ -489,6 +502,85 @@ TEST_F(GameScreenTest, ALevelDoesNotEndUnderATutorialThatAsksForMoves) {
     calculate();
     session.close_game();
   }
+}
+
+// The bonus tips over the running level. The cut bonus is offered with a button on the bar: its
+// tip shows once the board has arrived, and while it is up the game's clock stands, the board
+// takes no selection and the menu button does not react. A click on the tip closes it and the
+// game goes on. Under a tutorial that asks for moves on the board no tip shows (it would take
+// the board from the tutorial); the tip follows once the tutorial has closed.
+TEST_F(GameScreenTest, ABonusTipHoldsTheGameAndWaitsForATutorialThatAsksForMoves) {
+  for (const bool under_tutorial : {false, true}) {
+    SCOPED_TRACE(under_tutorial ? "under a tutorial that asks for moves" : "on the board");
+    // A player who has seen no tip.
+    session.set_user(session.users().create_user(under_tutorial ? "Bo" : "Cy"));
+    session.start_adventure();
+    session.go_to_location("", false);
+    ASSERT_TRUE(game().start_level("prehistory", 0));
+    const LevelDescription description = session.current_level()->description();
+    SimpleCellGenerator generator(description);
+    auto owned = std::make_unique<TutorialLevel>(game(), description, generator);
+    TutorialLevel& level = *owned;
+    game().set_current_level(std::move(owned));
+    game().bonus_registry().enable("cut");
+    level.bonus_buttons["cut"] = {300, 400};
+    if (under_tutorial) level.tutorial = std::make_unique<MovesTutorial>(screens(), std::string());
+    const vorna::screens::Screen* tutorial = level.tutorial.get();
+    show_level_screen();
+    // The screen's size comes from its skin; this one has none.
+    screen->control()->set_dimensions({800, 600});
+    LocalBonusTutorial& tips = screen->bonus_tips();
+    if (under_tutorial) {
+      // The board arrives and settles under the tutorial: no tip.
+      for (int i = 0; i < 200; ++i) calculate();
+      EXPECT_EQ(screens().top_screen(), tutorial);
+      EXPECT_FALSE(tips.is_showing());
+      EXPECT_FALSE(session.current_user()->has_shown("cut_bonus"));
+      EXPECT_TRUE(level.board_control()->get_selector()->enabled());
+      screens().pop_screen();
+    }
+    ASSERT_TRUE(run_until([&tips] { return tips.is_showing(); }));
+    EXPECT_EQ(tips.tip_text(), "root/tutorial/@select_bonus_cut");
+    EXPECT_TRUE(session.current_user()->has_shown("cut_bonus"));
+    EXPECT_FALSE(level.board_control()->get_selector()->enabled());
+    ASSERT_NE(screen->menu_button(), nullptr);
+    EXPECT_FALSE(screen->menu_button()->is_enabled());
+    const float clock = game().stat().time();
+    for (int i = 0; i < 20; ++i) calculate();
+    EXPECT_EQ(game().stat().time(), clock);
+    EXPECT_TRUE(tips.is_showing());
+
+    const vorna::tindra::Control& text = tips.tip()->content();
+    const vorna::math::Point2<int> at = text.absolute_position();
+    click(at.x + 2, at.y + 2);
+    calculate();
+    EXPECT_FALSE(tips.is_showing());
+    EXPECT_TRUE(level.board_control()->get_selector()->enabled());
+    EXPECT_TRUE(screen->menu_button()->is_enabled());
+    calculate();
+    EXPECT_GT(game().stat().time(), clock);
+    // Shown once: the next level's board offers it no more.
+    for (int i = 0; i < 50; ++i) calculate();
+    EXPECT_FALSE(tips.is_showing());
+    close();
+  }
+}
+
+// The tips hear the board's events of the game being played, and leave its listeners with the
+// screen: a new game lets the old one and its map (with the screen) go, and neither game's list
+// keeps the tips.
+TEST_F(GameScreenTest, TheBonusTipsLeaveTheGamesListenersWithTheScreen) {
+  open(false);
+  const GameEventsListener* tips = &screen->bonus_tips();
+  EXPECT_TRUE(game().listeners().contains(tips));
+  const boost::shared_ptr<GameState> first = session.slot()->state();
+  session.on_new_or_continue(0, false);
+  calculate();
+  ASSERT_NE(session.slot()->state(), first);
+  EXPECT_EQ(session.game_screen(), nullptr);
+  EXPECT_FALSE(first->listeners().contains(tips));
+  EXPECT_FALSE(game().listeners().contains(tips));
+  close();
 }
 
 TEST_F(GameScreenTest, SpaceAndTheLostFocusPauseOnlyALevelWithATimeLimit) {

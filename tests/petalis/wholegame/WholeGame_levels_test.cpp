@@ -101,6 +101,54 @@ TEST_F(WholeGameLevelPairs, AMemoryGameIsWonByClicksOnItsSpots) {
   play_level({"find_pairs", "meadow", 3});
 }
 
+// A new player offered the cut bonus meets its tip at the bonus bar as the board arrives; the
+// game waits until the player clicks the tip away, then the board takes turns again (the level
+// may even be won by them).
+class WholeGameLevelBonusTip : public testing_support::WholeGameFixture {};
+
+TEST_F(WholeGameLevelBonusTip, TheCutTipShowsOnceAndTheBoardPlaysAfterItsClose) {
+  software_window();
+  clock_speed = 10;
+  Script script;
+  start_a_new_game(script);
+  read_the_story(script);
+  script.when(
+      "the cut bonus is offered", [](App& app) { return top_as<GlobalMapScreen>(app) != nullptr; },
+      [](App&) { GameSession::current()->game_state()->bonus_registry().enable("cut"); });
+  start_level_directly(script, "fairy_wood", 1);
+  std::string tip;
+  script.add("the tip shows", [&tip](App&) {
+    GameScreen* screen = GameSession::current()->game_screen();
+    if (!screen || !screen->bonus_tips().is_showing()) return false;
+    tip = screen->bonus_tips().tip_text();
+    return true;
+  });
+  int moves = 0;
+  script.add(
+      "a few turns",
+      [player = BoardPlayer(4), &moves](App& app) mutable {
+        if (!player(app)) return false;
+        moves = player.moves;
+        return true;
+      },
+      20000);
+  bool shown = false;
+  bool showing = true;
+  script.add("the tip is gone", [&shown, &showing](App&) {
+    GameSession& session = *GameSession::current();
+    shown = session.current_user()->has_shown("cut_bonus");
+    showing = session.game_screen()->bonus_tips().is_showing();
+    return true;
+  });
+  EXPECT_EQ(play(script), 0);
+  EXPECT_EQ(script.failure, "");
+  EXPECT_TRUE(script.finished()) << script.progress();
+  EXPECT_EQ(tip, "root/tutorial/@select_bonus_cut");
+  EXPECT_GT(moves, 0);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(showing);
+}
+
 // A failed adventure level (the developer key's failure) asks whether to play it again; yes
 // starts it afresh on a new level screen, with the location where it was.
 class WholeGameLevelRetry : public testing_support::WholeGameFixture {};

@@ -208,11 +208,17 @@ inline vorna::math::Point2<int> inside_balloon(const vorna::petalis::TutorialBal
   return {at.x + 3, at.y + content.dimensions().height / 2};
 }
 
-// What a player does with a pop-up over a running level: a tutorial's balloon is read and
-// clicked, the question before turning an ill flower answered yes. False when there is none.
+// What a player does with a pop-up over a running level: a bonus tip over the level or a
+// tutorial's balloon is read and clicked, the question before turning an ill flower answered
+// yes. False when there is none.
 inline bool answer_pop_up(vorna::petalis::App& app) {
   using namespace vorna::petalis;
   Hands hands(app);
+  if (auto* screen = top_as<GameScreen>(app)) {
+    if (!screen->bonus_tips().tip()) return false;
+    hands.click(inside_balloon(*screen->bonus_tips().tip()));
+    return true;
+  }
   if (auto* tutorial = top_as<TutorialSimpleScreen>(app)) {
     if (tutorial->balloon()) hands.click(inside_balloon(*tutorial->balloon()));
     return true;
@@ -288,9 +294,9 @@ class BoardPlayer {
       return true;
     }
     if (!screen || !level || !level->board_manager() || !level->board_control()) return false;
-    // Only the level's own screen takes the clicks; pop-ups over it are answered, a few updates
-    // apart (a balloon takes its click once it shows).
-    if (!top_as<GameScreen>(app)) {
+    // Only the level's own screen takes the clicks; pop-ups over it and the bonus tips on it are
+    // answered, a few updates apart (a balloon takes its click once it shows).
+    if (!top_as<GameScreen>(app) || screen->bonus_tips().is_showing()) {
       if (++waiting_ % 20 == 0) answer_pop_up(app);
       return false;
     }
