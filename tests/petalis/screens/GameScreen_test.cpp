@@ -99,6 +99,20 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
     }
     show_level_screen();
   }
+  // A new adventure whose current level is a test level of type L over the first level's
+  // description, its flowers from a generator of the fixture's.
+  template <class L>
+  L& install_level() {
+    session.start_adventure();
+    session.go_to_location("", false);
+    EXPECT_TRUE(game().start_level("prehistory", 0));
+    description = session.current_level()->description();
+    generator = std::make_unique<SimpleCellGenerator>(description);
+    auto owned = std::make_unique<L>(game(), description, *generator);
+    L& level = *owned;
+    game().set_current_level(std::move(owned));
+    return level;
+  }
   // The map shows and opens the level screen of the current level.
   void show_level_screen() {
     calculate();
@@ -148,6 +162,10 @@ class GameScreenTest : public session_test::SessionTest, public screens_test::Ga
   size_t stack() { return app.screen_system().stack().size(); }
   GameState& game() { return *session.game_state(); }
 
+  // The installed level's description and flowers: made before the session, so that they
+  // outlive the levels reading them.
+  LevelDescription description;
+  std::unique_ptr<SimpleCellGenerator> generator;
   GameSession session;
   Lark::MemoryImage decor;
   GameScreen* screen = nullptr;
@@ -408,14 +426,7 @@ class ExtraScreenLevel : public testing_support::TestLevel {
 };
 
 TEST_F(GameScreenTest, ALevelsExtraScreenIsPushedAndItsCallbackRunsWhenItCloses) {
-  session.start_adventure();
-  session.go_to_location("", false);
-  ASSERT_TRUE(game().start_level("prehistory", 0));
-  const LevelDescription description = session.current_level()->description();
-  SimpleCellGenerator generator(description);
-  auto owned = std::make_unique<ExtraScreenLevel>(game(), description, generator);
-  ExtraScreenLevel& level = *owned;
-  game().set_current_level(std::move(owned));
+  ExtraScreenLevel& level = install_level<ExtraScreenLevel>();
   auto extra = boost::make_shared<vorna::tindra::BasicScreen>(screens(), std::string());
   vorna::tindra::BasicScreen* extra_screen = extra.get();
   level.screen = extra;
@@ -472,14 +483,7 @@ TEST_F(GameScreenTest, ALevelDoesNotEndUnderATutorialThatAsksForMoves) {
   for (const Case c : {Case{"goal reached", true, true}, Case{"failed", true, false},
                        Case{"goal reached under a message", false, true}}) {
     SCOPED_TRACE(c.name);
-    session.start_adventure();
-    session.go_to_location("", false);
-    ASSERT_TRUE(game().start_level("prehistory", 0));
-    const LevelDescription description = session.current_level()->description();
-    SimpleCellGenerator generator(description);
-    auto owned = std::make_unique<TutorialLevel>(game(), description, generator);
-    TutorialLevel& level = *owned;
-    game().set_current_level(std::move(owned));
+    TutorialLevel& level = install_level<TutorialLevel>();
     if (c.asks_for_moves)
       level.tutorial = std::make_unique<MovesTutorial>(screens(), std::string());
     else
@@ -514,14 +518,7 @@ TEST_F(GameScreenTest, ABonusTipHoldsTheGameAndWaitsForATutorialThatAsksForMoves
     SCOPED_TRACE(under_tutorial ? "under a tutorial that asks for moves" : "on the board");
     // A player who has seen no tip.
     session.set_user(session.users().create_user(under_tutorial ? "Bo" : "Cy"));
-    session.start_adventure();
-    session.go_to_location("", false);
-    ASSERT_TRUE(game().start_level("prehistory", 0));
-    const LevelDescription description = session.current_level()->description();
-    SimpleCellGenerator generator(description);
-    auto owned = std::make_unique<TutorialLevel>(game(), description, generator);
-    TutorialLevel& level = *owned;
-    game().set_current_level(std::move(owned));
+    TutorialLevel& level = install_level<TutorialLevel>();
     game().bonus_registry().enable("cut");
     level.bonus_buttons["cut"] = {300, 400};
     if (under_tutorial) level.tutorial = std::make_unique<MovesTutorial>(screens(), std::string());
