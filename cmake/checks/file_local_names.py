@@ -44,6 +44,13 @@ class Token:
         return f"{self.text}@{self.line}"
 
 
+def past_block_comment(text, i, line):
+    """The index just past the block comment starting at i, and the line number there."""
+    end = text.find("*/", i + 2)
+    end = len(text) if end < 0 else end + 2
+    return end, line + text.count("\n", i, end)
+
+
 def tokenize(text):
     """Splits C++ source text into tokens (strings and characters become a placeholder) and
     returns them with the macros the file defines and does not undefine again."""
@@ -70,10 +77,7 @@ def tokenize(text):
             i = n if end < 0 else end
             continue
         if text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            line += text.count("\n", i, end)
-            i = end
+            i, line = past_block_comment(text, i, line)
             continue
         if c == "#" and line_start:
             # A directive runs to the end of its line, continuation lines included.
@@ -84,10 +88,7 @@ def tokenize(text):
                     line += 1
                     continue
                 if text.startswith("/*", i):
-                    end = text.find("*/", i + 2)
-                    end = n if end < 0 else end + 2
-                    line += text.count("\n", i, end)
-                    i = end
+                    i, line = past_block_comment(text, i, line)
                     continue
                 i += 1
             directive = re.match(r"#\s*(define|undef)\s+([A-Za-z_][A-Za-z0-9_]*)", text[start:i])
