@@ -154,6 +154,24 @@ function(vorna_layer_sources out lib)
   set(${out} "${sources}" PARENT_SCOPE)
 endfunction()
 
+# The software drawing's inner loops (blending a row of pixels; the blits, stretches, rotations
+# and clears that call it for every row; the triangle rasteriser's spans) and the particles'
+# steps. An unoptimised build (Debug) makes a call of every small helper of theirs, and under the
+# sanitizers the tests that draw whole screens frame by frame spent three quarters of their time
+# in them. In such a build these few files are compiled at -O1, the sanitizers' instrumentation
+# and the frame pointers kept, so that their reports stay as useful; each is compiled alone,
+# outside the unity batches.
+set(VORNA_HOT_SOURCES
+  lark/graphics/SoftwareBlendSpans.cpp
+  lark/graphics/SoftwareBlendWide.cpp
+  lark/graphics/SurfaceBlitters.cpp
+  lark/graphics/MemoryImage.cpp
+  lark/graphics/MemoryImageDraw.cpp
+  lark/graphics/MemoryImageTransform.cpp
+  lark/graphics/DDImage.cpp
+  lark/raster/Members.cpp
+  vorna/tindra/gui/ParticleSystem.cpp)
+
 # vorna_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # One static library per layer, built from the .cpp files of its folders in src/layers.txt.
 # DEPS are part of its interface (the layer below, header-only libraries its headers use);
@@ -168,6 +186,12 @@ function(vorna_library name)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC vorna_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     vorna_unity(${name})
+    foreach(hot IN LISTS VORNA_HOT_SOURCES)
+      if(${PROJECT_SOURCE_DIR}/src/${hot} IN_LIST sources)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/src/${hot} PROPERTIES
+          COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O1>;$<$<CONFIG:Debug>:-fno-omit-frame-pointer>")
+      endif()
+    endforeach()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE vorna_options ${ARG_DEPS})
