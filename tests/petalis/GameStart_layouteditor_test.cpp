@@ -90,7 +90,7 @@ void post_ctrl_h(App& app) {
   post(app, platform::WM_KEYUP, platform::VK_CONTROL);
 }
 
-intptr_t at(Point p) { return platform::make_lparam(p.x, p.y); }
+intptr_t lparam_at(Point p) { return platform::make_lparam(p.x, p.y); }
 
 Point centre_of(const vorna::tindra::StringButton& button) {
   const Point corner = button.absolute_position();
@@ -183,7 +183,7 @@ TEST_F(LayoutEditorInGame, CtrlHFramesTheMenuAndADraggedButtonKeepsItsPlaceAfter
         if (!app.layout_editor().is_active()) return false;
         editor_on = true;
         from = centre_of(menu_on_top(app)->play_button());
-        post(app, platform::WM_MOUSEMOVE, 0, at(from));
+        post(app, platform::WM_MOUSEMOVE, 0, lparam_at(from));
         return true;
       },
       [&](App& app) {
@@ -191,10 +191,11 @@ TEST_F(LayoutEditorInGame, CtrlHFramesTheMenuAndADraggedButtonKeepsItsPlaceAfter
         frame_over = drawn_pixel(app, start_corner);
         if (frame_over != kRed) return false;
         const Point to{from.x + drag.x, from.y + drag.y};
-        post(app, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at(from));
-        post(app, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at({from.x + 10, from.y - 5}));
-        post(app, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, at(to));
-        post(app, platform::WM_LBUTTONUP, 0, at(to));
+        post(app, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, lparam_at(from));
+        post(app, platform::WM_MOUSEMOVE, platform::MK_LBUTTON,
+             lparam_at({from.x + 10, from.y - 5}));
+        post(app, platform::WM_MOUSEMOVE, platform::MK_LBUTTON, lparam_at(to));
+        post(app, platform::WM_LBUTTONUP, 0, lparam_at(to));
         return true;
       },
       [&](App& app) {
@@ -249,7 +250,7 @@ TEST_F(LayoutEditorInGame, WithoutTheDeveloperSettingCtrlHShowsNoFrames) {
         published = vorna::tindra::get_visual_holders_manager() != nullptr;
         before = menu->play_button().absolute_position();
         post_ctrl_h(app);
-        post(app, platform::WM_MOUSEMOVE, 0, at(centre_of(menu->play_button())));
+        post(app, platform::WM_MOUSEMOVE, 0, lparam_at(centre_of(menu->play_button())));
         return true;
       },
       [&](App& app) {
