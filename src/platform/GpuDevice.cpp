@@ -733,18 +733,16 @@ Result Device::create_texture(uint32_t width, uint32_t height, uint32_t usage, F
   GLenum internal, layout, type;
   texel_layout(format, &internal, &layout, &type);
   // New textures start zeroed.
-  t->staging_.assign(size_t{width} * height * static_cast<size_t>(bytes_per_texel(format)), 0);
+  const std::vector<uint8_t> zeros(t->texture_bytes(), 0);
   glGenTextures(1, &t->name_);
   glBindTexture(GL_TEXTURE_2D, t->name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, layout, type, t->staging_.data());
+               static_cast<GLsizei>(height), 0, layout, type, zeros.data());
   if (target) {
     glGenFramebuffers(1, &t->framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name_, 0);
-    t->staging_.clear();
-    t->staging_.shrink_to_fit();
   }
   impl_->textures.insert(t);
   if (t->pool_default_) ++impl_->default_pool_objects;
@@ -932,11 +930,24 @@ Texture::~Texture() {
   if (pool_default_) --device_->impl_->default_pool_objects;
 }
 
+size_t Texture::texture_bytes() const {
+  return size_t{width_} * height_ * static_cast<size_t>(bytes_per_texel(format_));
+}
+
 Result Texture::lock(LockedRect* out, uint32_t flags) {
-  (void)flags;
   *out = LockedRect{};
   if (device_ == nullptr || render_target_ || locked_) return kInvalidCall;
   if (Direct3D::take_failure(Call::lock_texture)) return kInvalidCall;
+  if (!device_->make_current()) return kFail;
+  // The texels live in the driver alone between locks: the staging copy holds them only while
+  // locked, read back unless the lock discards them.
+  staging_.resize(texture_bytes());
+  if ((flags & kLockDiscard) == 0) {
+    GLenum internal, layout, type;
+    texel_layout(format_, &internal, &layout, &type);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glGetTexImage(GL_TEXTURE_2D, 0, layout, type, staging_.data());
+  }
   locked_ = true;
   out->pitch = static_cast<int>(width_) * bytes_per_texel(format_);
   out->bits = staging_.data();
@@ -946,13 +957,16 @@ Result Texture::lock(LockedRect* out, uint32_t flags) {
 Result Texture::unlock() {
   if (device_ == nullptr || !locked_) return kInvalidCall;
   locked_ = false;
+  // Whatever happens to the upload, the staging copy goes.
+  const std::vector<uint8_t> texels = std::move(staging_);
+  staging_ = {};
   if (Direct3D::take_failure(Call::unlock_texture)) return kInvalidCall;
   if (!device_->make_current()) return kFail;
   GLenum internal, layout, type;
   texel_layout(format_, &internal, &layout, &type);
   glBindTexture(GL_TEXTURE_2D, name_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width_),
-                  static_cast<GLsizei>(height_), layout, type, staging_.data());
+                  static_cast<GLsizei>(height_), layout, type, texels.data());
   return kOk;
 }
 

@@ -252,13 +252,15 @@ class Texture : public Object {
   uint32_t height() const { return height_; }
   Format get_format() const { return format_; }
   bool is_render_target() const { return render_target_; }
-  // The whole texture through a staging copy; the texels reach the device at unlock().
+  // The whole texture through a staging copy, which holds what the texture holds (nothing
+  // read with kLockDiscard) and lives only until unlock(), where the texels reach the device.
   Result lock(LockedRect* out, uint32_t flags);
   Result unlock();
 
  private:
   friend class Device;
   Texture() = default;
+  size_t texture_bytes() const;
   Device* device_ = nullptr;
   uint32_t width_ = 0, height_ = 0;
   Format format_ = kFormatUnknown;

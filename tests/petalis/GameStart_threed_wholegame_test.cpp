@@ -1,9 +1,10 @@
 // The whole game on its 3-D path (the player's "acceleration" option, drawing through Mesa's
 // surfaceless OpenGL under SDL's dummy video driver) against the same start on the software path:
-// both reach the main menu and, after "Play", the map, and the frames they present there are
-// compared. Skipped where no OpenGL context can be made.
+// both reach the main menu, the map after "Play" and a level, and the frames they present there
+// are compared. Skipped where no OpenGL context can be made.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,24 +15,29 @@
 #include "lark/graphics/D3DDisplay.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDInterface.h"
-#include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
 #include "petalis/GamePaths.h"
 #include "petalis/GameStart.h"
 #include "petalis/map/GlobalMapScreen.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
-#include "petalis/screens/UserScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/Level.h"
 #include "platform/GpuDevice.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
+#include "support/lark/PngImage.h"
+#include "support/petalis/LevelBot.h"
 #include "support/petalis/wholegame/WholeGame.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
-#include "vorna/xml/XmlConfig.h"
 
 namespace {
 
 using namespace vorna::petalis;
+using testing_support::Hands;
+using testing_support::Script;
+using testing_support::top_as;
 namespace fs = std::filesystem;
 
 // A presented frame as opaque 0xRRGGBB words.
@@ -96,61 +102,48 @@ class PathGame : public App {
   std::function<void(App&)> each_update;
 };
 
-// A first start: the name typed, the main menu shown for a while and its frame kept, "Play",
-// the map shown for a while and its frame kept, then every screen leaves.
-class MenuAndMap {
- public:
-  // Updates a screen is left to settle (its entrance effects) before its frame is kept.
-  static constexpr int kSettle = 150;
-  static constexpr int kPatience = 3000;
-
-  void operator()(App& app) {
-    ++updates_;
-    if (step_ == kDone) return;
-    if (updates_ > kPatience) {
-      failure = "waited too long at step " + std::to_string(step_);
-      finish(app);
-      return;
-    }
-    vorna::screens::Screen* top = app.screen_system().top_screen();
-    switch (step_) {
-      case 0:
-        if (!dynamic_cast<NewUserScreen*>(top)) return;
-        for (const wchar_t typed : std::wstring(L"Ann")) app.mWidgetManager->CharInput(typed);
-        app.mWidgetManager->KeyDown(Lark::KEYCODE_RETURN);
-        break;
-      case 1:
-        if (!dynamic_cast<MainMenuScreen*>(top)) return;
-        if (updates_ < kSettle) return;
-        three_d = app.mDDInterface != nullptr && app.mDDInterface->mIs3D;
-        menu = presented(app);
-        dynamic_cast<MainMenuScreen*>(top)->play_button().set_selected(true);
-        dynamic_cast<MainMenuScreen*>(top)->play_button().set_selected(false);
-        break;
-      case 2:
-        if (!dynamic_cast<GlobalMapScreen*>(top)) return;
-        if (updates_ < kSettle) return;
-        map = presented(app);
-        finish(app);
-        return;
-    }
-    ++step_;
-    updates_ = 0;
-  }
-
-  Picture menu, map;
+// The frames a first start presents at its still moments: the main menu once it has faded in,
+// the map after the start location's story once it has faded in, glided to the location and
+// shown its hint, and the first gathering level (started by the test's switch) once its board
+// has come to rest.
+struct Shown {
+  Picture menu, map, level;
   bool three_d = false;
-  std::string failure;
-
- private:
-  static constexpr int kDone = 100;
-  void finish(App& app) {
-    step_ = kDone;
-    app.screen_system().pop_all_screens();
-  }
-  int step_ = 0;
-  int updates_ = 0;
 };
+
+// Updates a still screen is left before its frame is kept: the loop draws and presents at least
+// every ten updates, so the frame presented then shows it as it stands.
+constexpr int kStill = 40;
+
+void keep_the_still_frames(Script& script, Shown& shown) {
+  testing_support::name_a_new_player(script);
+  script.after(
+      "the main menu's frame", 150, [](App& app) { return top_as<MainMenuScreen>(app) != nullptr; },
+      [&shown](App& app) {
+        shown.three_d = app.mDDInterface != nullptr && app.mDDInterface->mIs3D;
+        shown.menu = presented(app);
+        Hands(app).click(top_as<MainMenuScreen>(app)->play_button());
+      });
+  testing_support::read_the_story(script);
+  script.after(
+      "the map's frame", kStill,
+      [](App& app) {
+        GlobalMapScreen* map = top_as<GlobalMapScreen>(app);
+        return map && map->control()->is_visible() && !map->scroller().is_jumping() &&
+               map->hint().balloon();
+      },
+      [&shown](App& app) { shown.map = presented(app); });
+  testing_support::start_level_directly(script, "fairy_wood", 1);
+  script.after(
+      "the level's frame", kStill,
+      [](App& app) {
+        GameScreen* screen = top_as<GameScreen>(app);
+        Level* level = GameSession::current()->current_level();
+        return screen && screen->control()->is_visible() && level && level->board_control() &&
+               level->board_control()->visible() && testing_support::board_still(*level);
+      },
+      [&shown](App& app) { shown.level = presented(app); });
+}
 
 class ThreeDPathTest : public testing_support::WholeGameFixture {
  protected:
@@ -160,46 +153,37 @@ class ThreeDPathTest : public testing_support::WholeGameFixture {
     WholeGameFixture::SetUp();
   }
 
-  // A first start in a window of the game's size, on the path the option chooses.
-  int run(bool acceleration, MenuAndMap& player) {
+  // A first start in a window of the game's size, on the path the option chooses, played by
+  // the script.
+  int run(bool acceleration, Script& script) {
     fs::remove_all(mData.file("Kestrova17"));
     fs::remove_all(mData.file("user"));
     mData.write("user/config_user.cfg.xml",
                 std::string("<root><options full_screen=\"0\" acceleration=\"") +
                     (acceleration ? "1" : "0") + "\"/></root>");
-    const int status = run_start(
-        [this, &player] {
-          auto app = std::make_unique<PathGame>(config_paths());
-          app->each_update = [&player](App& game) { player(game); };
-          return app;
-        },
-        [](App&) {});
+    clock_speed = 10;
+    const int status = play(script);
     vorna::tindra::destroy_skin();
     vorna::tindra::destroy_properties_skin();
     forget_found_paths();
     return status;
   }
 
-  // The same first start on both paths.
-  void run_both(MenuAndMap& software, MenuAndMap& accelerated) {
-    ASSERT_EQ(run(false, software), 0);
-    ASSERT_EQ(software.failure, "");
-    EXPECT_FALSE(software.three_d);
-    ASSERT_EQ(run(true, accelerated), 0);
-    ASSERT_EQ(accelerated.failure, "");
-    EXPECT_TRUE(accelerated.three_d) << "the 3-D path fell back to software";
+  // The same first start on both paths, each keeping its still frames.
+  void run_both(Shown& software, Shown& accelerated) {
+    for (const bool acceleration : {false, true}) {
+      SCOPED_TRACE(acceleration ? "3-D path" : "software path");
+      Shown& shown = acceleration ? accelerated : software;
+      Script script;
+      keep_the_still_frames(script, shown);
+      ASSERT_EQ(run(acceleration, script), 0);
+      ASSERT_EQ(script.failure, "");
+      ASSERT_TRUE(script.finished()) << script.progress();
+      EXPECT_EQ(shown.three_d, acceleration) << "the path the option chose";
+    }
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
   }
 };
-
-TEST_F(ThreeDPathTest, BothPathsReachTheMenuAndTheMapAndThe3DPathShowsTheWholeGame) {
-  MenuAndMap software, accelerated;
-  run_both(software, accelerated);
-  for (const Picture* picture : {&accelerated.menu, &accelerated.map}) {
-    EXPECT_EQ(picture->width, 800);
-    EXPECT_EQ(picture->height, 600);
-  }
-}
 
 // The player's choice of the software path holds from the first display on: the 3-D device is
 // never made (its driver stays unloaded), not even to be left at once.
@@ -232,28 +216,37 @@ TEST_F(ThreeDPathTest, ASoftwareStartNeverMakesThe3DDevice) {
 }
 
 // The window stands where the work area centres it, past the edge of a desktop of the display's
-// old fixed size, and the menu is still when its frame is kept: the software path shows the
-// window's whole client area, the 3-D path a still screen as drawn. The tolerance: at most 3% of
-// the pixels differ by more than 24 steps in a channel. The map's drifting decor moves on the
-// real clock, so the two paths keep it at different places: its frames are compared in size.
-TEST_F(ThreeDPathTest, TheMenuLooksAsOnTheSoftwarePathAndTheMapHasItsSize) {
-  MenuAndMap software, accelerated;
+// old fixed size; the software path shows the window's whole client area, the 3-D path a still
+// screen as drawn. The tolerance: at most 3% of the pixels differ by more than 24 steps in a
+// channel (the two paths round blends and scaled pictures differently, and the stars over the map's
+// locations move on).
+TEST_F(ThreeDPathTest, TheMenuTheMapAndALevelLookAsOnTheSoftwarePath) {
+  Shown software, accelerated;
   run_both(software, accelerated);
-  struct Shown {
+  struct Frame {
     const char* name;
     const Picture& software;
     const Picture& accelerated;
-    bool compared;
   };
-  const Shown shown[] = {{"main menu", software.menu, accelerated.menu, true},
-                         {"map", software.map, accelerated.map, false}};
-  for (const Shown& s : shown) {
-    SCOPED_TRACE(s.name);
-    ASSERT_GT(s.software.width, 0);
-    EXPECT_EQ(s.accelerated.width, s.software.width);
-    EXPECT_EQ(s.accelerated.height, s.software.height);
-    if (s.compared) {
-      EXPECT_LT(differing_share(s.software, s.accelerated), 0.03);
+  const Frame frames[] = {{"main menu", software.menu, accelerated.menu},
+                          {"map", software.map, accelerated.map},
+                          {"level", software.level, accelerated.level}};
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(f.software.width, 800);
+    EXPECT_EQ(f.software.height, 600);
+    EXPECT_EQ(f.accelerated.width, f.software.width);
+    EXPECT_EQ(f.accelerated.height, f.software.height);
+    EXPECT_LT(differing_share(f.software, f.accelerated), 0.03);
+    if (const char* keep = std::getenv("VORNA_KEEP_FRAMES")) {
+      for (const auto& [path, picture] :
+           {std::pair{"_software", &f.software}, std::pair{"_3d", &f.accelerated}}) {
+        std::vector<uint32_t> argb;
+        for (const uint32_t pixel : picture->pixels) argb.push_back(pixel | 0xFF000000u);
+        testing_support::WritePng(std::string(keep) + "/" + f.name + path + ".png", picture->width,
+                                  picture->height, argb.data());
+      }
+      std::fprintf(stderr, "%s: %.4f differ\n", f.name, differing_share(f.software, f.accelerated));
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace gpu = platform::gpu;
@@ -101,6 +102,63 @@ TEST_F(GpuDeviceTest, TexturesUploadInEachFormatAndStartZeroed) {
     Quad(0, 0, 2, 2, 0xFFFFFFFF);  // texel (0,0) lands on pixel (0,0)
     EXPECT_EQ(Pixel(0, 0), c.shown) << c.format;
     dev->set_texture(0, nullptr);
+    t->release();
+  }
+}
+
+// The texels live in the driver between locks: a later lock sees what the last unlock gave
+// (a partial update keeps the rest), unless it discards them.
+TEST_F(GpuDeviceTest, ALockSeesWhatTheTextureHoldsUnlessItDiscards) {
+  struct Case {
+    gpu::Format format;
+    uint32_t first, second;  // as stored
+  };
+  const Case cases[] = {
+      {gpu::kA8R8G8B8, 0x80336699, 0xFF102030},
+      {gpu::kX8R8G8B8, 0xFF336699, 0xFF102030},
+      {gpu::kA4R4G4B4, 0xF369, 0x1234},
+      {gpu::kR5G6B5, 0xF800, 0x07E0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    gpu::Texture* t = nullptr;
+    ASSERT_EQ(dev->create_texture(3, 2, 0, c.format, gpu::kPoolManaged, &t), gpu::kOk);
+    const int bytes = c.format == gpu::kA8R8G8B8 || c.format == gpu::kX8R8G8B8 ? 4 : 2;
+    auto texel = [bytes](const gpu::LockedRect& locked, int x, int y) {
+      const auto* row = static_cast<const uint8_t*>(locked.bits) + y * locked.pitch;
+      uint32_t value = 0;
+      std::memcpy(&value, row + x * bytes, size_t(bytes));
+      return value;
+    };
+    auto set = [bytes](gpu::LockedRect& locked, int x, int y, uint32_t value) {
+      std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * bytes, &value,
+                  size_t(bytes));
+    };
+    gpu::LockedRect locked;
+    ASSERT_EQ(t->lock(&locked, 0), gpu::kOk);
+    set(locked, 0, 0, c.first);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
+    // Only the last texel of the second row changes.
+    ASSERT_EQ(t->lock(&locked, 0), gpu::kOk);
+    EXPECT_EQ(texel(locked, 0, 0), c.first);
+    EXPECT_EQ(texel(locked, 1, 0), 0u);
+    set(locked, 2, 1, c.second);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
+    ASSERT_EQ(t->lock(&locked, gpu::kLockReadOnly), gpu::kOk);
+    EXPECT_EQ(texel(locked, 0, 0), c.first);
+    EXPECT_EQ(texel(locked, 2, 1), c.second);
+    EXPECT_EQ(texel(locked, 2, 0), 0u);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
+    // A discarding lock is written whole: what it left unwritten is undefined, what it wrote
+    // reaches the texture.
+    ASSERT_EQ(t->lock(&locked, gpu::kLockDiscard), gpu::kOk);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) set(locked, x, y, c.second);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
+    ASSERT_EQ(t->lock(&locked, 0), gpu::kOk);
+    EXPECT_EQ(texel(locked, 0, 0), c.second);
+    EXPECT_EQ(texel(locked, 1, 1), c.second);
+    ASSERT_EQ(t->unlock(), gpu::kOk);
     t->release();
   }
 }

@@ -50,7 +50,10 @@ void back_on_the_map(Script& script, const std::string& location, int progress) 
 }
 
 // A new player reads the story and follows the first tutorial in the first location, in a
-// software window of the game's size, the game played ten times faster than the clock.
+// software window of the game's size, the game played ten times faster than the clock. Each
+// level is dealt from a known seed, given with the click on its location: the steps the map's
+// stars take before it (and draw numbers for) follow how much time the loop got, so an unseeded
+// level dealt a different board in each run, some of them cascading for minutes of play.
 class WholeGameAdventure : public testing_support::WholeGameFixture {
  protected:
   void SetUp() override {
@@ -66,7 +69,7 @@ class WholeGameAdventure : public testing_support::WholeGameFixture {
 // level further.
 TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBackToTheMap) {
   Script script;
-  through_the_first_tutorial(script);
+  through_the_first_tutorial(script, 1);
   std::string ending;
   testing_support::play_the_level(script, "the tutorial's level played", ending);
   back_on_the_map(script, "fairy_wood", 1);
@@ -80,13 +83,13 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
 // The next levels of the first location, each won by the bot through the pointer.
 TEST_F(WholeGameAdventure, TheNextLevelsAreWonThroughThePointer) {
   Script script;
-  through_the_first_tutorial(script);
+  through_the_first_tutorial(script, 1);
   std::string tutorial_level;
   testing_support::play_the_level(script, "the tutorial's level played", tutorial_level);
   back_on_the_map(script, "fairy_wood", 1);
   std::array<std::string, 2> endings;
   for (int level = 1; level <= 2; ++level) {
-    choose_location(script, "fairy_wood");
+    choose_location(script, "fairy_wood", uint32_t(level));
     testing_support::play_the_level(script, "level " + std::to_string(level) + " played",
                                     endings[size_t(level - 1)]);
     back_on_the_map(script, "fairy_wood", level + 1);

@@ -616,15 +616,20 @@ inline void read_the_story(Script& script) {
   });
 }
 
-// A click on the location on the map, once the map is on top and has the location.
-inline void choose_location(Script& script, const std::string& name) {
+// A click on the location on the map, once the map is on top and has the location. With a
+// seed, the game's randomness is seeded with the click: the click is the first thing the next
+// step of the screens takes, so the level it starts deals the same board whatever the stars over
+// the map drew before (they draw once per step, and the steps per update follow the clock).
+inline void choose_location(Script& script, const std::string& name,
+                            std::optional<uint32_t> seed = std::nullopt) {
   script.when(
       "the map's " + name,
       [name](vorna::petalis::App& app) {
         vorna::petalis::GlobalMapScreen* map = top_as<vorna::petalis::GlobalMapScreen>(app);
         return map && location_on(*map, name) != nullptr;
       },
-      [name](vorna::petalis::App& app) {
+      [name, seed](vorna::petalis::App& app) {
+        if (seed) vorna::srand(*seed);
         Hands(app).click(*location_on(*top_as<vorna::petalis::GlobalMapScreen>(app), name));
       });
 }
@@ -677,11 +682,13 @@ inline void play_the_level(Script& script, const std::string& name, std::string&
 }
 
 // A new player from the first start through the first tutorial: the main menu's "Play", the
-// start location's pages, the first location on the map and the tutorial's clicks.
-inline void through_the_first_tutorial(Script& script) {
+// start location's pages, the first location on the map (seeding the randomness with the click
+// when a seed is given) and the tutorial's clicks.
+inline void through_the_first_tutorial(Script& script,
+                                       std::optional<uint32_t> seed = std::nullopt) {
   start_a_new_game(script);
   read_the_story(script);
-  choose_location(script, "fairy_wood");
+  choose_location(script, "fairy_wood", seed);
   follow_the_first_tutorial(script);
 }
 
