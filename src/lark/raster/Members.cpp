@@ -296,6 +296,15 @@ struct Shader {
   // passed over. Returns the pixels left for the pixel loop.
   int32_t FilteredEights(uint8_t*& p, int32_t count, Vals& value, const Vals& step) const {
     if (!kWideSpans || texture.texelCount > uint32_t(INT32_MAX)) return count;
+    if constexpr (F == Format::k565 && kA && !kModulated) {
+      // Shaded and stored in the wide registers too.
+      const int32_t done =
+          FilteredSpan565Wide(p, count, texture.texels, texture.width, fastLimit, value[Fields::kU],
+                              value[Fields::kV], step[Fields::kU], step[Fields::kV]);
+      p += done * int32_t(sizeof(typename S::Pixel));
+      for (size_t c = 0; c < value.size(); ++c) value[c] += step[c] * uint32_t(done);
+      count -= done;
+    }
     alignas(32) uint32_t color[8];
     alignas(32) uint32_t alpha[8];
     for (; count >= 8; count -= 8) {

@@ -88,9 +88,13 @@ int32_t TexturedAlphaSpanWide(uint8_t* p, int32_t count, const uint32_t* texels,
   return done;
 }
 
-int BilinearEightWide(const uint32_t* texels, int32_t width, uint32_t fastLimit, uint32_t u,
-                      uint32_t v, uint32_t du, uint32_t dv, uint32_t* color, uint32_t* alpha) {
-  if (fastLimit == 0) return -1;
+namespace {
+
+// The bilinear samples of eight pixels into colour and alpha lanes; false (nothing set) when a
+// pixel's square reaches past fastLimit.
+bool SampleEight(const uint32_t* texels, int32_t width, uint32_t fastLimit, uint32_t u, uint32_t v,
+                 uint32_t du, uint32_t dv, __m256i& colorOut, __m256i& alphaOut) {
+  if (fastLimit == 0) return false;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i half = _mm256_set1_epi32(0x8000);
   // Half a texel up and left, as the single sample does.
@@ -108,7 +112,7 @@ int BilinearEightWide(const uint32_t* texels, int32_t width, uint32_t fastLimit,
   // Every index below fastLimit, as unsigned numbers: then all four texels of each lie inside.
   const __m256i last = _mm256_set1_epi32(int(fastLimit - 1));
   if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(index, last), index)) != -1)
-    return -1;
+    return false;
   alignas(32) uint32_t at[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
   // Each pixel's square as (top left, top right, bottom left, bottom right): pixel k in the low
@@ -159,10 +163,52 @@ int BilinearEightWide(const uint32_t* texels, int32_t width, uint32_t fastLimit,
   const __m256i red = _mm256_slli_epi32(_mm256_srli_epi32(sumRedBlue, 24), 16);
   const __m256i green = _mm256_slli_epi32(_mm256_srli_epi32(sumGreen, 8), 8);
   const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(sumRedBlue, 8), low);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(color),
-                      _mm256_or_si256(_mm256_or_si256(red, green), blue));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha), sumAlpha);
-  return _mm256_movemask_epi8(_mm256_cmpgt_epi32(sumAlpha, _mm256_set1_epi32(8))) != 0 ? 1 : 0;
+  colorOut = _mm256_or_si256(_mm256_or_si256(red, green), blue);
+  alphaOut = sumAlpha;
+  return true;
+}
+
+}  // namespace
+
+int BilinearEightWide(const uint32_t* texels, int32_t width, uint32_t fastLimit, uint32_t u,
+                      uint32_t v, uint32_t du, uint32_t dv, uint32_t* color, uint32_t* alpha) {
+  __m256i c, a;
+  if (!SampleEight(texels, width, fastLimit, u, v, du, dv, c, a)) return -1;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(color), c);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha), a);
+  return _mm256_movemask_epi8(_mm256_cmpgt_epi32(a, _mm256_set1_epi32(8))) != 0 ? 1 : 0;
+}
+
+int32_t FilteredSpan565Wide(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
+                            uint32_t fastLimit, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+  const __m256i redBlue = _mm256_set1_epi32(0xF81F);
+  const __m256i green = _mm256_set1_epi32(0x07E0);
+  int32_t done = 0;
+  for (; done + 8 <= count; done += 8, p += 16, u += 8 * du, v += 8 * dv) {
+    __m256i c, a;
+    if (!SampleEight(texels, width, fastLimit, u, v, du, dv, c, a)) break;
+    // Alpha 8 or less leaves the pixel, 240 or more stores the packed colour, the rest blend.
+    const __m256i skip = _mm256_cmpgt_epi32(_mm256_set1_epi32(9), a);
+    if (_mm256_movemask_epi8(skip) == -1) continue;
+    const __m256i opaque = _mm256_cmpgt_epi32(a, _mm256_set1_epi32(239));
+    const __m256i packed = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
+                        _mm256_and_si256(_mm256_srli_epi32(c, 5), green)),
+        _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
+    const __m256i d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m256i k = _mm256_srli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), a), 3);
+    const __m256i rb = _mm256_and_si256(
+        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, redBlue), k), 5), redBlue);
+    const __m256i g = _mm256_and_si256(
+        _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(d, green), k), 5), green);
+    const __m256i blended = _mm256_add_epi32(_mm256_or_si256(rb, g), packed);
+    const __m256i shown = _mm256_blendv_epi8(blended, packed, opaque);
+    const __m256i out = _mm256_blendv_epi8(shown, d, skip);
+    // Back to sixteen bits: the packing works within each half, the permutation restores order.
+    const __m256i narrow = _mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(narrow));
+  }
+  return done;
 }
 
 #if defined(__clang__)
@@ -184,6 +230,10 @@ int32_t TexturedAlphaSpanWide(uint8_t*, int32_t, const uint32_t*, int32_t, uint3
 int BilinearEightWide(const uint32_t*, int32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                       uint32_t*, uint32_t*) {
   return -1;
+}
+int32_t FilteredSpan565Wide(uint8_t*, int32_t, const uint32_t*, int32_t, uint32_t, uint32_t,
+                            uint32_t, uint32_t, uint32_t) {
+  return 0;
 }
 }  // namespace Lark::TriangleRasteriser::detail
 

@@ -26,4 +26,11 @@ int32_t TexturedAlphaSpanWide(uint8_t* p, int32_t count, const uint32_t* texels,
 int BilinearEightWide(const uint32_t* texels, int32_t width, uint32_t fastLimit, uint32_t u,
                       uint32_t v, uint32_t du, uint32_t dv, uint32_t* color, uint32_t* alpha);
 
+// The bilinear, unmodulated textured-alpha span into 5-6-5, whole groups of eight of the `count`
+// pixels from p on, with the samples of BilinearEightWide and the pixel formulas of that member
+// (the stores of PixelStores.h). Stops before the first group with a pixel whose square reaches
+// past fastLimit. Returns the pixels drawn.
+int32_t FilteredSpan565Wide(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
+                            uint32_t fastLimit, uint32_t u, uint32_t v, uint32_t du, uint32_t dv);
+
 }  // namespace Lark::TriangleRasteriser::detail
