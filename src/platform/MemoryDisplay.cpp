@@ -497,11 +497,10 @@ Frame Device::shown_frame() {
 
 void Device::fill_shown_frame(Frame& frame) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
-  frame.width = frame.height = 0;
-  frame.format = PixelFormat{};
-  frame.full_screen = false;
-  frame.pixels.clear();
-  if (primary_ == nullptr) return;
+  if (primary_ == nullptr) {
+    frame = Frame{};
+    return;
+  }
   Surface& primary = *primary_;
   // A window shows its whole client area of the desktop-sized primary, black where the client
   // reaches past the desktop (a window partly off the screens keeps its picture in place);
@@ -518,7 +517,8 @@ void Device::fill_shown_frame(Frame& frame) {
   frame.full_screen = full_screen_;
   const size_t bytesPerPixel = size_t(primary.format_.bits / 8);
   const size_t rowBytes = size_t(frame.width) * bytesPerPixel;
-  // Black only where the client reaches past the primary: a client inside it is copied whole.
+  // Black only where the client reaches past the primary: a client inside it is copied whole
+  // over the storage of the last frame (kept at its size, nothing cleared).
   if (area == client)
     frame.pixels.resize(rowBytes * size_t(frame.height));
   else
