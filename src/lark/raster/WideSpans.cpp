@@ -134,6 +134,14 @@ bool SampleEight(const uint32_t* texels, int32_t width, uint32_t fastLimit, uint
   const __m256i d = _mm256_unpackhi_epi32(square[2], square[3]);
   const __m256i texel[4] = {_mm256_unpacklo_epi64(a, c), _mm256_unpackhi_epi64(a, c),
                             _mm256_unpacklo_epi64(b, d), _mm256_unpackhi_epi64(b, d)};
+  // Eight squares of transparent texels: every sample is transparent black, as below.
+  const __m256i alphas = _mm256_set1_epi32(int(0xFF000000u));
+  if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(square[0], square[1]),
+                                         _mm256_or_si256(square[2], square[3])),
+                         alphas)) {
+    colorOut = alphaOut = _mm256_setzero_si256();
+    return true;
+  }
 
   // Distance weights in the low 16 bits of each lane (the high ones stay 0), each scaled by its
   // texel's alpha: (w a) >> 16.
