@@ -1,8 +1,8 @@
 // The 2-D display's software path on the memory back end: a whole frame (an opaque 800x600
 // background and 200 soft-edged 64x64 sprites drawn into the screen image, presented with the
-// cursor), rotated bilinear blits, a nearest stretch, surface generation with a colour-key
-// collision and one cursor move. The frame's background copy is compared with memcpy of the
-// same bytes; the frame, the stretched and the rotated blits with pixman compositing the same
+// cursor), rotated bilinear blits (white and tinted), a nearest stretch, surface generation with a
+// colour-key collision and one cursor move. The frame's background copy is compared with memcpy of
+// the same bytes; the frame, the stretched and the rotated blits with pixman compositing the same
 // premultiplied source over a destination of the same format, over the same pixels ("vs_pixman"
 // is pixman's time over ours: above 1 is faster than pixman).
 #include <benchmark/benchmark.h>
@@ -241,8 +241,9 @@ struct PixmanBlit {
   }
   // Composites the box of w by h destination pixels at (x, y), its centre taken to the source
   // point (cx, cy), rotated by the angle and scaled by `scale` (destination to source).
+  // With a mask, the source is taken through it channel by channel (a tint).
   void Run(double angle, double scale, double cx, double cy, int x, int y, int w, int h,
-           pixman_filter_t filter) {
+           pixman_filter_t filter, pixman_image_t* mask = nullptr) {
     const double c = std::cos(angle) * scale, s = std::sin(angle) * scale;
     pixman_f_transform_t f;
     pixman_f_transform_init_identity(&f);
@@ -252,7 +253,7 @@ struct PixmanBlit {
     pixman_transform_from_pixman_f_transform(&t, &f);
     pixman_image_set_transform(src, &t);
     pixman_image_set_filter(src, filter, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, x, y, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, x, y, w, h);
   }
   std::vector<uint32_t> source, dest;
   pixman_image_t* src = nullptr;
@@ -269,8 +270,14 @@ void BM_Rotated(benchmark::State& state) {
     screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
                             color, 0, angle, 128, 128);
   state.SetItemsProcessed(state.iterations() * 256 * 256);
-  if (state.range(2) == 0) {
+  {
     PixmanBlit pixman(*source, state.range(0));
+    // The tint as a solid mask of per-channel alphas: the colour's channels times its alpha.
+    const auto channel = [&](int c) { return uint16_t(c * color.mAlpha / 255 * 257); };
+    const pixman_color_t tint{channel(color.mRed), channel(color.mGreen), channel(color.mBlue),
+                              uint16_t(color.mAlpha * 257)};
+    pixman_image_t* mask = state.range(2) ? pixman_image_create_solid_fill(&tint) : nullptr;
+    if (mask != nullptr) pixman_image_set_component_alpha(mask, 1);
     const double ours = SecondsPer(20, [&] {
       screen->BltWithRotation(source.get(), 272, 172, Rect(0, 0, 256, 256), Rect(0, 0, 800, 600),
                               color, 0, angle, 128, 128);
@@ -280,8 +287,9 @@ void BM_Rotated(benchmark::State& state) {
     const int left = int(std::floor(400 - reach)), top = int(std::floor(300 - reach));
     const int side = int(std::ceil(400 + reach)) - left;
     const double theirs = SecondsPer(20, [&] {
-      pixman.Run(angle, 1.0, 128, 128, left, top, side, side, PIXMAN_FILTER_BILINEAR);
+      pixman.Run(angle, 1.0, 128, 128, left, top, side, side, PIXMAN_FILTER_BILINEAR, mask);
     });
+    if (mask != nullptr) pixman_image_unref(mask);
     state.counters["vs_pixman"] = theirs / ours;
   }
 }

@@ -265,6 +265,112 @@ const bool kCompared = bench::Compare("rasteriser TA into 0x8888, 64x64 quads / 
                                       "Raster/TA/8888-opaque/64x64-quad", "BM_PixmanNearestQuads",
                                       bench::Rate{"Mpix/s", 1, "Mpx/s"});
 
+// Sparkle strips as the gathering effect draws them: hundreds of small frames of a sparse star
+// (about a quarter of its texels show), each moved by a fraction of a pixel and so filtered,
+// heaped over a 16-bit 5-6-5 destination. Measured beside the compositing library drawing the
+// same frames at the same places: OVER from the premultiplied strip, bilinear filter.
+constexpr int kStarSize = 48;
+constexpr int kStarFrames = 8;
+constexpr int kStarCount = 440;
+
+struct Stars {
+  Stars() {
+    strip.Create(kStarSize * kStarFrames, kStarSize);
+    uint32_t* bits = strip.GetBits();
+    for (int y = 0; y < kStarSize; ++y)
+      for (int x = 0; x < kStarSize * kStarFrames; ++x) {
+        const int frame = x / kStarSize;
+        const float dx = float(x % kStarSize) - 23.5f, dy = float(y) - 23.5f;
+        const float angle = std::atan2(dy, dx) + float(frame) * 0.2f;
+        const float reach = 6.0f + 16.0f * std::pow(std::abs(std::cos(2 * angle)), 6.0f);
+        const int alpha = std::clamp(int((reach - std::hypot(dx, dy)) * 64.0f), 0, 255);
+        bits[y * kStarSize * kStarFrames + x] = uint32_t(alpha) << 24 | 0xFFE080u;
+      }
+    strip.MarkBitsChanged();
+    std::mt19937 rng(5);
+    for (int i = 0; i < kStarCount; ++i)
+      places.push_back({Random(rng, 200, 520), Random(rng, 150, 400), int(rng() % kStarFrames)});
+  }
+  struct Place {
+    float x, y;
+    int frame;
+  };
+  Lark::MemoryImage strip;
+  std::vector<Place> places;
+};
+
+Stars& SharedStars() {
+  static Stars s;
+  return s;
+}
+
+void BM_RasterStars565(benchmark::State& state) {
+  FillTable();
+  Stars& stars = SharedStars();
+  std::vector<uint16_t> dest(size_t(kWidth) * kHeight, 0x3456);
+  const Lark::Rect clip(0, 0, kWidth, kHeight);
+  const float stripWidth = float(kStarSize * kStarFrames);
+  for (auto _ : state) {
+    for (const Stars::Place& p : stars.places) {
+      const float u0 = float(p.frame * kStarSize) / stripWidth;
+      const float u1 = float((p.frame + 1) * kStarSize) / stripWidth;
+      const float x0 = p.x - 0.5f, y0 = p.y - 0.5f, x1 = x0 + kStarSize, y1 = y0 + kStarSize;
+      const Vertex quad[4] = {At(x0, y0, u0, 0, 0xFFFFFFFF), At(x1, y0, u1, 0, 0xFFFFFFFF),
+                              At(x0, y1, u0, 1, 0xFFFFFFFF), At(x1, y1, u1, 1, 0xFFFFFFFF)};
+      DrawTriangles(quad, 4, &stars.strip, Lark::Color(255, 255, 255, 255), 0, clip, dest.data(),
+                    kWidth * 2, kFormat565, true, false);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] = benchmark::Counter(
+      double(stars.places.size()) * kStarSize * kStarSize * double(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RasterStars565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PixmanBilinearStars565(benchmark::State& state) {
+  Stars& stars = SharedStars();
+  const int stripWidth = kStarSize * kStarFrames;
+  std::vector<uint32_t> source(size_t(stripWidth) * kStarSize);
+  const uint32_t* texels = stars.strip.GetBits();
+  for (size_t i = 0; i < source.size(); ++i) {
+    const uint32_t p = texels[i], a = p >> 24;
+    auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+    source[i] = a << 24 | channel(16) | channel(8) | channel(0);
+  }
+  std::vector<uint16_t> dest(size_t(kWidth) * kHeight, 0x3456);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, stripWidth, kStarSize,
+                                               source.data(), stripWidth * 4);
+  pixman_image_t* d = pixman_image_create_bits(
+      PIXMAN_r5g6b5, kWidth, kHeight, reinterpret_cast<uint32_t*>(dest.data()), kWidth * 2);
+  pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  for (auto _ : state) {
+    for (const Stars::Place& p : stars.places) {
+      // The frame's texels at the star's fractional place: the destination pixel (x, y) reads
+      // the strip at (x - p.x + frame's left, y - p.y).
+      const int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+      pixman_transform_t t;
+      pixman_transform_init_translate(&t, pixman_double_to_fixed(double(x) - p.x),
+                                      pixman_double_to_fixed(double(y) - p.y));
+      t.matrix[0][2] += pixman_int_to_fixed(p.frame * kStarSize);
+      pixman_image_set_transform(s, &t);
+      pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, x, y, kStarSize + 1,
+                               kStarSize + 1);
+    }
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(s);
+  pixman_image_unref(d);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      double(stars.places.size()) * kStarSize * kStarSize * double(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PixmanBilinearStars565)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+const bool kStarsCompared = bench::Compare(
+    "rasteriser TAB into 5-6-5, sparkle strip frames / bilinear OVER", "BM_RasterStars565",
+    "BM_PixmanBilinearStars565", bench::Rate{"Mpix/s", 1, "Mpx/s"});
+
 }  // namespace
 
 BENCH_MAIN_WITH_REFERENCES()

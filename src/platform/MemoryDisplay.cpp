@@ -485,13 +485,22 @@ void Device::present() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   primary_changed_ = false;
   if (!presenter_ || primary_ == nullptr) return;
-  presenter_->present(shown_frame());
+  fill_shown_frame(presented_);
+  presenter_->present(presented_);
 }
 
 Frame Device::shown_frame() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
   Frame frame;
-  if (primary_ == nullptr) return frame;
+  fill_shown_frame(frame);
+  return frame;
+}
+
+void Device::fill_shown_frame(Frame& frame) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  if (primary_ == nullptr) {
+    frame = Frame{};
+    return;
+  }
   Surface& primary = *primary_;
   // A window shows its whole client area of the desktop-sized primary, black where the client
   // reaches past the desktop (a window partly off the screens keeps its picture in place);
@@ -508,14 +517,18 @@ Frame Device::shown_frame() {
   frame.full_screen = full_screen_;
   const size_t bytesPerPixel = size_t(primary.format_.bits / 8);
   const size_t rowBytes = size_t(frame.width) * bytesPerPixel;
-  frame.pixels.assign(rowBytes * size_t(frame.height), 0);
-  if (area.width() <= 0 || area.height() <= 0) return frame;
+  // Black only where the client reaches past the primary: a client inside it is copied whole
+  // over the storage of the last frame (kept at its size, nothing cleared).
+  if (area == client)
+    frame.pixels.resize(rowBytes * size_t(frame.height));
+  else
+    frame.pixels.assign(rowBytes * size_t(frame.height), 0);
+  if (area.width() <= 0 || area.height() <= 0) return;
   const size_t areaBytes = size_t(area.width()) * bytesPerPixel;
   const size_t areaOffset = size_t(area.left - client.left) * bytesPerPixel;
   for (int y = area.top; y < area.bottom; ++y)
     std::memcpy(frame.pixels.data() + size_t(y - client.top) * rowBytes + areaOffset,
                 primary.row(y) + size_t(area.left) * bytesPerPixel, areaBytes);
-  return frame;
 }
 
 }  // namespace platform::dd

@@ -233,6 +233,8 @@ class Device : public std::enable_shared_from_this<Device> {
   // past the desktop's edge), or all of the primary in full screen. Empty (0 by 0) without a
   // primary.
   Frame shown_frame();
+  // The same into `frame`, reusing its pixels' storage.
+  void fill_shown_frame(Frame& frame);
   // Marks every surface lost: locks, blits and flips answer kErrSurfaceLost from then on.
   void lose_surfaces();
 
@@ -266,6 +268,7 @@ class Device : public std::enable_shared_from_this<Device> {
   std::vector<std::weak_ptr<Surface>> surfaces_;
   std::atomic<bool> primary_changed_{false};
   std::shared_ptr<Presenter> presenter_;
+  Frame presented_;  // the last frame given to the presenter, its storage kept for the next
   int vertical_blank_waits_ = 0;
   int scan_line_polls_ = 0;
 };

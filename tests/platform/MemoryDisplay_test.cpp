@@ -149,6 +149,34 @@ TEST_F(MemoryDisplayTest, AWindowShowsItsWholeClientAreaWhereverItStands) {
   }
 }
 
+// The presenter's frames share their storage from one present to the next: a frame after the
+// window moved past the desktop's edge is black there, not the last frame's pixels.
+TEST_F(MemoryDisplayTest, PresentedFramesAreBlackPastTheDesktopAfterAWholeFrame) {
+  auto sink = std::make_shared<RecordingPresenter>();
+  device->set_presenter(sink);
+  WindowFrame window{4, 2, 8, 6, 0};
+  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
+  SurfaceDesc desc;
+  desc.flags = kDescCaps;
+  desc.caps = kCapsPrimarySurface;
+  std::shared_ptr<Surface> primary;
+  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) primary->set_pixel_at(x, y, uint32_t(1 + y * 32 + x));
+  auto dot = Plain(1, 1);
+  dot->set_pixel_at(0, 0, 0x1234);
+  const Rect corner{0, 0, 1, 1};
+  ASSERT_EQ(primary->blt(&corner, dot.get(), nullptr, kBltWait), kOk);
+  window = WindowFrame{28, 20, 8, 6, 0};
+  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
+  ASSERT_EQ(primary->blt(&corner, dot.get(), nullptr, kBltWait), kOk);
+  ASSERT_EQ(sink->frames.size(), 2u);
+  EXPECT_EQ(sink->frames[0].pixel_at(4, 4), uint32_t(1 + 6 * 32 + 8));
+  EXPECT_EQ(sink->frames[1].pixel_at(3, 3), uint32_t(1 + 23 * 32 + 31));
+  EXPECT_EQ(sink->frames[1].pixel_at(4, 4), 0u);
+  EXPECT_EQ(sink->frames[1].pixel_at(7, 5), 0u);
+}
+
 // Without a size of its own the desktop is the screens': a window placed anywhere in the work
 // area lies inside the primary.
 TEST(MemoryDisplayDesktop, FollowsTheScreensUnlessSet) {

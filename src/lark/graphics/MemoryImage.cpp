@@ -20,7 +20,9 @@ template <class ClassOf>
 std::unique_ptr<uint8_t[]> BuildRunLengths(int width, int height, ClassOf classOf) {
   const size_t w = size_t(std::max(width, 0));
   const size_t h = size_t(std::max(height, 0));
-  auto runs = std::make_unique<uint8_t[]>(std::max<size_t>(w * h, 1));
+  // Every entry is written below (a picture of no pixels keeps one 0).
+  auto runs = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(w * h, 1));
+  runs[0] = 0;
   for (size_t y = 0; y < h; ++y) {
     int count = 0;
     int nextClass = -1;
@@ -261,7 +263,9 @@ uint32_t* MemoryImage::GetPremultipliedNativeBits(const NativeDisplay* display) 
   } else {
     const uint32_t* bits = GetBits();
     const size_t count = PixelCount();
-    mNativeAlphaData = std::make_unique<uint32_t[]>(std::max<size_t>(count, 1));
+    // Every word is written below (a picture of no pixels keeps one 0).
+    mNativeAlphaData = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(count, 1));
+    mNativeAlphaData[0] = 0;
     for (size_t i = 0; i < count; ++i) mNativeAlphaData[i] = ToNative(bits[i], *display);
   }
   return mNativeAlphaData.get();

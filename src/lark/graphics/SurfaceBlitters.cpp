@@ -803,8 +803,14 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
     for (int ch = 0; ch < 3; ++ch) tintK[ch] = ColorChannel(color, ch) * color.mAlpha / 255;
     const int lastColumn = int(box.mWidth - 1);
     // The pixel rule is chosen once per blit; each rule gets its own loop.
-    enum { kAdditive, k565, k555, k32, kGeneric };
+    enum { kAdditive, k565, k555, k32, kGeneric, kTinted565 };
+    // A tinted blit onto a surface laid out exactly as 5-6-5 (masks, shifts and widths).
+    const bool tinted565 = !white && t.mBitCount == 16 && t.mMask[0] == 0xF800 &&
+                           t.mMask[1] == 0x07E0 && t.mMask[2] == 0x001F && t.mShift[0] == 11 &&
+                           t.mShift[1] == 5 && t.mShift[2] == 0 && t.mBitsPer[0] == 5 &&
+                           t.mBitsPer[1] == 6 && t.mBitsPer[2] == 5;
     const int rule = drawMode != 0                    ? kAdditive
+                     : tinted565                      ? kTinted565
                      : !white || !t.mStandardOrder    ? kGeneric
                      : t.mKind == SurfaceTarget::k565 ? k565
                      : t.mKind == SurfaceTarget::k555 ? k555
@@ -870,7 +876,7 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
           uint32_t sumB = 0, sumG = 0, sumR = 0, rb = 0;
           for (int k = 0; k < 4; ++k) {
             sumG += (tex[k] & 0xFF00) * A[k];
-            if constexpr (kRule == kAdditive || kRule == kGeneric) {
+            if constexpr (kRule == kAdditive || kRule == kGeneric || kRule == kTinted565) {
               sumB += (tex[k] & 0xFF) * A[k];
               sumR += (tex[k] & 0xFF0000) * A[k];
             } else {
@@ -913,13 +919,21 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
             out = ((rb + (d & 0xFF00FF) * (256 - alpha)) >> 8 & 0xFF00FF) |
                   ((sumG + (d & 0xFF00) * (256 - alpha)) >> 8 & 0xFF00);
           } else {
+            // Channel by channel, for any layout; the tinted 5-6-5 one has its fields known here.
+            constexpr bool kKnown = kRule == kTinted565;
+            constexpr uint32_t kMask565[3] = {0xF800, 0x07E0, 0x001F};
+            constexpr int kShift565[3] = {11, 5, 0};
+            constexpr int kBits565[3] = {5, 6, 5};
             out = 0;
             for (int ch = 0; ch < 3; ++ch) {
-              const uint32_t m = t.mMask[ch];
-              uint32_t value =
-                  white ? reduce(ch, sums[ch])
-                        : reduce(ch, (sums[ch] >> 8) * uint32_t(ColorChannel(color, ch) + 1));
-              out += ((value << t.mShift[ch]) & m) + ((((d & m) * (256 - alpha)) >> 8) & m);
+              const uint32_t m = kKnown ? kMask565[ch] : t.mMask[ch];
+              const int down = from[ch] - (kKnown ? kBits565[ch] : t.mBitsPer[ch]);
+              const uint32_t sum = kKnown || !white
+                                       ? (sums[ch] >> 8) * uint32_t(ColorChannel(color, ch) + 1)
+                                       : sums[ch];
+              const uint32_t value = down >= 0 ? sum >> down : sum << -down;
+              out += ((value << (kKnown ? kShift565[ch] : t.mShift[ch])) & m) +
+                     ((((d & m) * (256 - alpha)) >> 8) & m);
             }
           }
           t.Put(dx, destY, out);
@@ -931,6 +945,7 @@ void DDImage::BltWithRotation(Image* source, float x, float y, const Rect& srcRe
       case k565: rows(std::integral_constant<int, k565>()); break;
       case k555: rows(std::integral_constant<int, k555>()); break;
       case k32: rows(std::integral_constant<int, k32>()); break;
+      case kTinted565: rows(std::integral_constant<int, kTinted565>()); break;
       default: rows(std::integral_constant<int, kGeneric>()); break;
     }
   }

@@ -133,6 +133,7 @@ struct Shader {
   template <bool kInside>
   void Span(uint8_t* p, int32_t count, Vals value, const Vals& step) const {
     if constexpr (kFourAtOnce) count = SpanOfFours<kInside>(p, count, value, step);
+    if constexpr (kT && kB) count = FilteredEights(p, count, value, step);
     for (; count > 0; --count, p += sizeof(typename S::Pixel)) {
       Shade<kInside>(p, value);
       for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
@@ -287,7 +288,44 @@ struct Shader {
   // colour by the draw or vertex alpha itself; both the opaque store and the blend take that
   // premultiplied colour.
   LARK_RASTER_PIXEL void ShadeBilinear(uint8_t* p, const Vals& v) const {
-    const Filtered s = FetchBilinear(texture, fastLimit, v[Fields::kU], v[Fields::kV]);
+    ShadeFiltered(p, v, FetchBilinear(texture, fastLimit, v[Fields::kU], v[Fields::kV]));
+  }
+
+  // Bilinear with AVX2: the samples of eight pixels at a time while their squares lie inside
+  // the texture, each then shaded as above; eight that all leave the destination alone are
+  // passed over. Returns the pixels left for the pixel loop.
+  int32_t FilteredEights(uint8_t*& p, int32_t count, Vals& value, const Vals& step) const {
+    if (!kWideSpans || texture.texelCount > uint32_t(INT32_MAX)) return count;
+    if constexpr (F == Format::k565 && kA && !kModulated) {
+      // Shaded and stored in the wide registers too.
+      const int32_t done =
+          FilteredSpan565Wide(p, count, texture.texels, texture.width, fastLimit, value[Fields::kU],
+                              value[Fields::kV], step[Fields::kU], step[Fields::kV]);
+      p += done * int32_t(sizeof(typename S::Pixel));
+      for (size_t c = 0; c < value.size(); ++c) value[c] += step[c] * uint32_t(done);
+      count -= done;
+    }
+    alignas(32) uint32_t color[8];
+    alignas(32) uint32_t alpha[8];
+    for (; count >= 8; count -= 8) {
+      const int shown =
+          BilinearEightWide(texture.texels, texture.width, fastLimit, value[Fields::kU],
+                            value[Fields::kV], step[Fields::kU], step[Fields::kV], color, alpha);
+      if (shown < 0) break;
+      if (kA && shown == 0) {
+        p += 8 * sizeof(typename S::Pixel);
+        for (size_t c = 0; c < value.size(); ++c) value[c] += step[c] * 8;
+        continue;
+      }
+      for (int k = 0; k < 8; ++k, p += sizeof(typename S::Pixel)) {
+        ShadeFiltered(p, value, Filtered{color[k], alpha[k]});
+        for (size_t c = 0; c < value.size(); ++c) value[c] += step[c];
+      }
+    }
+    return count;
+  }
+
+  LARK_RASTER_PIXEL void ShadeFiltered(uint8_t* p, const Vals& v, const Filtered& s) const {
     if constexpr (kA) {
       if (s.alpha <= 8) return;
     }

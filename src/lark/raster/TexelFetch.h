@@ -58,12 +58,17 @@ LARK_RASTER_PIXEL Filtered FetchBilinear(const TextureInfo& t, uint32_t fastLimi
                            int(TexelAt(t, i + uint32_t(t.width))), int(TexelAt(t, i + 1)),
                            int(TexelAt(t, i)));
   }
+  // Four transparent texels weigh nothing: the sample is transparent black, as the weighting
+  // below would give. Sparse sprites (stars, sparkles) are mostly such texels.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaBytes = _mm_srli_epi32(texels, 24);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphaBytes, zero)) == 0xFFFF) return {0, 0};
   // Distance weights ((1 - fu)(1 - fv), fu (1 - fv), (1 - fu) fv, fu fv) in 16 bits, each
   // scaled by its texel's alpha: (w a) >> 16, 0 to 254, adding up to at most 254.
   const __m128i across = _mm_shuffle_epi32(_mm_cvtsi32_si128(int((0x10000 - fu) | fu << 16)), 0);
   const __m128i down = _mm_cvtsi32_si128(int((0x10000 - fv) | fv << 16));
   const __m128i distance = _mm_mulhi_epu16(across, _mm_unpacklo_epi16(down, down));
-  const __m128i alphas = _mm_packs_epi32(_mm_srli_epi32(texels, 24), _mm_setzero_si128());
+  const __m128i alphas = _mm_packs_epi32(alphaBytes, zero);
   const __m128i w = _mm_mulhi_epu16(distance, alphas);
   // Sum of the four weights.
   const __m128i pairs = _mm_madd_epi16(w, _mm_set1_epi16(1));
@@ -72,7 +77,6 @@ LARK_RASTER_PIXEL Filtered FetchBilinear(const TextureInfo& t, uint32_t fastLimi
   // Each channel of each texel times its weight, summed over the four texels; the alpha lane
   // of the result is not used.
   const __m128i w2 = _mm_unpacklo_epi16(w, w);
-  const __m128i zero = _mm_setzero_si128();
   const __m128i products =
       _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi32(w2, w2)),
                     _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi32(w2, w2)));

@@ -536,6 +536,50 @@ TEST_F(SurfaceBlitterTest, RotatedBlitFollowsAFloatReference) {
   }
 }
 
+// A tinted rotated or fractional blit gives the same picture on 5-6-5 as on its mirror order
+// (blue in the high field), the red and blue fields swapped: both follow one channel formula,
+// whichever loop draws it.
+TEST_F(SurfaceBlitterTest, TintedRotatedBlitIsTheSameInEitherFieldOrder) {
+  auto swapped = [](uint32_t p) { return (p & 0x07E0) | (p >> 11) | ((p & 0x1F) << 11); };
+  vorna::srand(5);
+  std::vector<uint32_t> pixels(12 * 12);
+  for (auto& p : pixels)
+    p = (uint32_t(vorna::rand()) << 16 ^ uint32_t(vorna::rand())) &
+        (vorna::rand() % 3 == 0 ? 0x00FFFFFF : 0xFFFFFFFF);
+  std::vector<uint32_t> under(32 * 32);
+  for (auto& p : under) p = uint32_t(vorna::rand()) & 0xFFFF;
+  struct Case {
+    const char* name;
+    float x, y;
+    double angle;
+    Color tint;
+  } cases[] = {
+      {"fractional place, alpha only", 10.25f, 9.5f, 0.0, Color(255, 255, 255, 140)},
+      {"fractional place, coloured", 10.75f, 9.25f, 0.0, Color(200, 90, 255, 255)},
+      {"rotated, coloured and translucent", 10.0f, 10.0f, 0.4, Color(30, 220, 160, 90)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> drawn[2];
+    int k = 0;
+    for (const dd::PixelFormat& format : {dd::PixelFormat::rgb565(), dd::PixelFormat::bgr565()}) {
+      ASSERT_EQ(Start(format), 0);
+      std::vector<uint32_t> start = under;
+      if (k == 1)
+        for (auto& p : start) p = swapped(p);
+      auto dest = Surface(32, 32, start);
+      auto source = Source(12, 12, pixels);
+      dest->BltWithRotation(source.get(), c.x, c.y, Rect(0, 0, 12, 12), Rect(0, 0, 32, 32), c.tint,
+                            0, c.angle, 6, 6);
+      for (int i = 0; i < 32 * 32; ++i)
+        drawn[k].push_back(k == 1 ? swapped(At(*dest, i % 32, i / 32)) : At(*dest, i % 32, i / 32));
+      ++k;
+    }
+    EXPECT_NE(drawn[0], under);
+    EXPECT_EQ(drawn[0], drawn[1]);
+  }
+}
+
 TEST_F(SurfaceBlitterTest, RotatedBlitDrawsNothingOutsideTheClipOrIntoTheScreenWithoutKey) {
   ASSERT_EQ(Start(k32), 0);
   auto source = Source(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));

@@ -2,6 +2,7 @@
 // textures, colours and destinations. The comparison is exact and covers the guard bands.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,52 @@ INSTANTIATE_TEST_SUITE_P(Formats, EveryMember,
                          [](const testing::TestParamInfo<Fmt>& i) {
                            return std::string("Format") + FormatName(i.param);
                          });
+
+// Long spans of the bilinear members, which go eight pixels at a time where the processor
+// allows: textures of one alpha each, near the thresholds of the pixel formulas (8 or less leaves
+// the pixel, 240 or more stores it), at fractional places, against the model.
+TEST_P(EveryMember, BilinearSpansMatchTheModelAtTheAlphaThresholds) {
+  FillTable();
+  const Fmt fmt = GetParam();
+  std::mt19937 rng(77);
+  Scene scene(rng);
+  for (const uint32_t flags : {kFlagTextured | kFlagAlpha | kFlagBilinear,
+                               kFlagTextured | kFlagAlpha | kFlagBilinear | kFlagModulate}) {
+    for (const uint32_t alpha : {9u, 10u, 11u, 12u, 239u, 240u, 241u, 242u, 243u}) {
+      for (int place = 0; place < 6; ++place) {
+        SCOPED_TRACE(testing::Message()
+                     << "flags " << flags << ", alpha " << alpha << ", place " << place);
+        scene.texels.assign(16 * 6, 0);
+        for (uint32_t& t : scene.texels) t = alpha << 24 | uint32_t(scene.Int(0, 0xFFFFFF));
+        scene.texture = {scene.texels.data(), 16, 16 * 6};
+        // A quad of 32 x 8 pixels over the texture, whole or fractional texels to a pixel.
+        const int32_t x0 = scene.Int(0, 0xFFFF), y0 = scene.Int(0, 0xFFFF);
+        const int32_t across = place < 3 ? 32 << 16 : 30 << 16;
+        auto at = [](int32_t x, int32_t y, int32_t u, int32_t v) {
+          FixedVertex f{};
+          f.x = x, f.y = y, f.u = u, f.v = v;
+          f.alpha = f.red = f.green = f.blue = 255 << 16;
+          return f;
+        };
+        const FixedVertex corner[4] = {at(x0, y0, 0, 0), at(x0 + across, y0, 14 << 16, 0),
+                                       at(x0, y0 + (8 << 16), 0, 5 << 16),
+                                       at(x0 + across, y0 + (8 << 16), 14 << 16, 5 << 16)};
+        scene.MakeColor();
+        Canvas drawn(fmt, kWidth, kHeight);
+        scene.FillDestination(drawn);
+        Canvas expected = drawn;
+        for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{1, 3, 2}}) {
+          FixedVertex records[3] = {corner[t[0]], corner[t[1]], corner[t[2]]};
+          DrawTable[Base(fmt) + int(flags)](records, drawn.origin(), uint32_t(drawn.pitch()),
+                                            &scene.texture, &scene.color);
+          ModelTriangle(flags, corner[t[0]], corner[t[1]], corner[t[2]], scene.texture, scene.color,
+                        expected);
+        }
+        EXPECT_TRUE(drawn == expected);
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace raster_test
