@@ -159,6 +159,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Milliseconds until the next frame may be shown (0: now): one frame for each refresh of the
   // display, counted from the last shown.
   int DrawWaitMs(uint32_t now) const;
+  // How many refreshes one frame of the unpaced loop spans: 1, or while the screen is still (its
+  // last frames drew nothing and no message but the loop's timer came) as many as fit in about
+  // 34 ms, so that a still screen wakes the loop some 30 times a second instead of at every
+  // refresh. Each such frame carries the updates of all its refreshes: the pace stays.
+  int StillFrameSpan(double refreshStep) const;
   void CheckIdleBlanking(uint32_t now);
 
   // --- Windows, display and input ---
@@ -390,6 +395,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   int mStepsSinceDraw = 0;
   bool mHasPendingDraw = true;
   bool mLastDrawWasEmpty = false;
+  // Frames in a row that drew nothing, since the last message other than the loop's timer.
+  int mStillFrames = 0;
+  // When the loop last asked for a later copy's wake-up.
+  uint32_t mLastInstanceCheck = 0;
+  bool mInstanceChecked = false;
   bool mDrawing = false;
   std::atomic<uint32_t> mLastPresent{0};
   std::atomic<uint32_t> mNextPresent{0};

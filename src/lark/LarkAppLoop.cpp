@@ -17,6 +17,19 @@
 
 namespace Lark {
 
+namespace {
+
+// A still screen's frame lasts about this long (two refreshes at 60 Hz, three at 100 Hz): short
+// enough that the toolkit's clock, which catches up at most three 10 ms steps at once, never
+// drops one.
+constexpr double kStillFrameMs = 34.0;
+// Frames in a row without anything drawn before the screen counts as still.
+constexpr int kFramesBeforeStill = 6;
+// A later copy's wake-up is looked for this often.
+constexpr uint32_t kInstanceCheckMs = 100;
+
+}  // namespace
+
 void LarkAppBase::RunLoop() {
   while (!mShutdown) {
     mAbortUpdateStep = false;
@@ -45,8 +58,15 @@ bool LarkAppBase::UpdateAppStep(bool* updated) {
     platform::Message message;
     while (!mShutdown && platform::peek_message(&message)) platform::dispatch_message(message);
     // A later copy of the program asked this one to come to the front.
-    if (mInstanceLock != nullptr && mInstanceLock->take_notification() && mMainWindow)
-      WindowProc(mMainWindow.get(), mNotifyMessage, 0, 0);
+    if (mInstanceLock != nullptr) {
+      const uint32_t now = platform::millisecond_time();
+      if (!mInstanceChecked || now - mLastInstanceCheck >= kInstanceCheckMs) {
+        mInstanceChecked = true;
+        mLastInstanceCheck = now;
+        if (mInstanceLock->take_notification() && mMainWindow)
+          WindowProc(mMainWindow.get(), mNotifyMessage, 0, 0);
+      }
+    }
     if (!ReplayDeferredMessages(false)) mUpdateState = UPDATESTATE_PROCESS_1;
   } else {
     switch (mStepMode) {
@@ -101,6 +121,11 @@ bool LarkAppBase::Process(bool allowSleep) {
     fraction = float(1000.0 / (double(mFrameTime) * mRefreshRate));
   } else {
     step = mFrameTime / mUpdateMultiplier;
+  }
+  if (!paced) {
+    const int span = StillFrameSpan(step);
+    step *= span;
+    fraction *= float(span);
   }
   mCurrentFrameTime = mFrameTime;
   if (FastForwardDemo(fraction, allowSleep)) return true;
@@ -161,10 +186,18 @@ bool LarkAppBase::Process(bool allowSleep) {
       // A pending draw waits for its frame (frames come at most at the display's refresh); the
       // loop sleeps until that frame or the next update, whichever comes first.
       const int drawWait = mHasPendingDraw && !forceDraw ? DrawWaitMs(now) : 0;
+      bool drew = false;
       if (mHasPendingDraw && drawWait <= 0) {
         DrawDirtyStuff();
-      } else {
-        int ms = int(step - mUpdateFTimeAcc);
+        drew = true;
+        // Unpaced, the rest of the step is slept right after the frame, not after another
+        // round of messages: a still screen costs one wake-up a step, not two.
+        if (!paced && allowSleep) AccumulateFrameTime();
+      }
+      if (!drew || (!paced && allowSleep)) {
+        // Rounded up: a step of a fractional length (16.7 ms at 60 Hz) would otherwise leave the
+        // loop spinning through the last part of a millisecond.
+        int ms = int(std::ceil(step - mUpdateFTimeAcc));
         // Paced updates wait for the frame: their time is counted when it is shown.
         if (mHasPendingDraw) ms = paced ? drawWait : std::min(ms, drawWait);
         if (ms >= 1) {
@@ -195,6 +228,13 @@ int LarkAppBase::DrawWaitMs(uint32_t now) const {
   const uint32_t frame = uint32_t(1000 / mRefreshRate);
   const uint32_t since = now - mLastPresent;
   return since >= frame ? 0 : int(frame - since);
+}
+
+int LarkAppBase::StillFrameSpan(double refreshStep) const {
+  if (mStillFrames < kFramesBeforeStill || mPlayingBack || !mLoadingAcknowledged ||
+      refreshStep <= 0.0)
+    return 1;
+  return std::max(1, int(kStillFrameMs / refreshStep));
 }
 
 bool LarkAppBase::ProcessUnfixed() {
@@ -252,6 +292,7 @@ bool LarkAppBase::DrawDirtyStuff() {
     ResetDrawStats();
     const bool drew = mWidgetManager->DrawScreen();
     mDrawing = false;
+    mStillFrames = drew ? 0 : std::min(mStillFrames + 1, kFramesBeforeStill);
     // An unchanged screen is presented again once a second; the first frame is presented at
     // once, so the window shows the game as soon as there is a loop.
     const bool due = drew || mPresentCount == 0 || now - mLastPresent > 1000 || mCursorChanged;

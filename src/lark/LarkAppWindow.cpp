@@ -397,6 +397,8 @@ bool LarkAppBase::ReplayDeferredMessages(bool oneOnly) {
   while (!mDeferredMessages.empty()) {
     const Message message = mDeferredMessages.front();
     mDeferredMessages.pop_front();
+    // Anything but the loop's own timer may change the screen: it is no longer still.
+    if (message.message != WM_TIMER) mStillFrames = 0;
     const bool isMain = message.window != nullptr && message.window == mMainWindow.get();
     if (mRecording && (message.message != WM_CLOSE || IsAppWindow(message.window)) &&
         (message.message != WM_ACTIVATEAPP || isMain))

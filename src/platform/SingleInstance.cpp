@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -111,6 +112,13 @@ bool SingleInstance::notify_first(const std::string& name) {
 
 bool SingleInstance::take_notification() {
   if (listen_fd_ < 0) return false;
+  // The loop asks many times a second: one look at every socket first, since an accept that
+  // finds nobody still makes and drops a socket in the kernel.
+  pollfd watched[kMaxClients + 1];
+  nfds_t count = 0;
+  watched[count++] = pollfd{listen_fd_, POLLIN, 0};
+  for (const int client : clients_) watched[count++] = pollfd{client, POLLIN, 0};
+  if (poll(watched, count, 0) <= 0) return false;
   for (;;) {
     const int client = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (client < 0) break;

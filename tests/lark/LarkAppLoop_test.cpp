@@ -1,9 +1,12 @@
 // The main loop's timing on a fake clock: catch-up after a stall, forced draws, slow motion,
 // refresh-paced updates, sleeping and the deferred deletion of widgets.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lark/app_fixture.h"
 #include "lark/widgets/Widget.h"
@@ -223,7 +226,8 @@ TEST_F(AppLoopTest, ShutdownFromAnotherThreadIsOnlyARequestThatTheNextStepPerfor
 
 // One second of the running loop, the fake clock moving only by the loop's own sleeps: the
 // fixed step keeps its hundred updates a second, a changing screen is shown at most once for each
-// refresh of the display (60 Hz here), and an unchanged one is not drawn again: the loop sleeps.
+// refresh of the display (60 Hz here), and an unchanged one is not drawn again: the loop sleeps,
+// and wakes about thirty times a second instead of at every refresh.
 TEST_F(AppLoopTest, OneSecondOfLoopDrawsAtMostOneFrameARefreshAndSleepsWhenNothingChanges) {
   // A widget that changes in every update, or never.
   struct Changing : Lark::Widget {
@@ -238,10 +242,12 @@ TEST_F(AppLoopTest, OneSecondOfLoopDrawsAtMostOneFrameARefreshAndSleepsWhenNothi
     bool changes;
     int leastPresents;
     int mostPresents;  // a frame every 16 ms
+    int leastSleeps;
+    int mostSleeps;
   };
   const Case cases[] = {
-      {"changing screen", true, 55, 63},
-      {"unchanged screen", false, 0, 2},
+      {"changing screen", true, 55, 63, 50, 200},
+      {"unchanged screen", false, 0, 2, 25, 45},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,9 +277,87 @@ TEST_F(AppLoopTest, OneSecondOfLoopDrawsAtMostOneFrameARefreshAndSleepsWhenNothi
     EXPECT_LE(updates, 101);
     EXPECT_GE(presents, c.leastPresents);
     EXPECT_LE(presents, c.mostPresents);
-    EXPECT_GT(app().mSleepCount - sleepsBefore, c.changes ? 50 : 90);
+    EXPECT_GE(app().mSleepCount - sleepsBefore, c.leastSleeps);
+    EXPECT_LE(app().mSleepCount - sleepsBefore, c.mostSleeps);
     app().mWidgetManager->RemoveWidget(&widget);
   }
+}
+
+// A still screen's longer frames, on the fake clock: the times of the loop's frames (its draw
+// attempts) while the screen is still, after a change of a widget (a caret's blink) and after a
+// message (a key). A still screen's frames come every two refreshes (60 Hz here) and carry the
+// updates of both; a change is drawn by the next frame, and a change or a message brings back a
+// frame at every refresh until the screen has been still again for a few frames.
+TEST_F(AppLoopTest, AStillScreenSpansTwoRefreshesAFrameUntilSomethingChanges) {
+  struct FrameTimes : TraceApp {
+    bool DrawDirtyStuff() override {
+      mTimes.push_back(platform::millisecond_time());
+      return TraceApp::DrawDirtyStuff();
+    }
+    std::vector<uint32_t> mTimes;
+  };
+  auto owned = std::make_unique<FrameTimes>();
+  FrameTimes& loop = *owned;
+  loop.Init();
+  loop.mUpdateState = Lark::LarkAppBase::UPDATESTATE_MESSAGES;
+  loop.AccumulateFrameTime();
+  loop.mUpdateFTimeAcc = 0;
+  loop.mHasPendingDraw = false;
+  loop.mLoadingAcknowledged = true;
+  loop.mAllowSleep = true;
+  // Frames at the display's refresh, as the game's loop runs.
+  loop.mVSyncUpdates = true;
+  ASSERT_EQ(loop.mRefreshRate, 60);
+  Lark::Widget widget;
+  widget.Resize(0, 0, 10, 10);
+  loop.mWidgetManager->AddWidget(&widget);
+  loop.DrawDirtyStuff();
+  // Runs the loop for the given time; answers the gaps between its frames and the updates run.
+  auto run = [&](uint32_t ms) {
+    loop.mTimes.clear();
+    const int updates = loop.mFrames;
+    const uint32_t start = platform::millisecond_time();
+    for (int steps = 0; platform::millisecond_time() - start < ms && steps < 100000; ++steps)
+      loop.UpdateAppStep(nullptr);
+    std::vector<uint32_t> gaps;
+    for (size_t i = 1; i < loop.mTimes.size(); ++i)
+      gaps.push_back(loop.mTimes[i] - loop.mTimes[i - 1]);
+    return std::make_pair(gaps, loop.mFrames - updates);
+  };
+  // Still: after a few frames at every refresh, every two refreshes.
+  run(200);
+  auto [still, stillUpdates] = run(500);
+  ASSERT_FALSE(still.empty());
+  EXPECT_GE(*std::min_element(still.begin(), still.end()), 32u);
+  EXPECT_LE(*std::max_element(still.begin(), still.end()), 34u);
+  EXPECT_GE(stillUpdates, 49) << "the updates keep their pace";
+  EXPECT_LE(stillUpdates, 51);
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    int presents;  // frames shown for it
+  };
+  const Change changes[] = {
+      {"a widget changes", [&] { widget.Invalidate(); }, 1},
+      {"a key comes",
+       [&] { platform::post_message(loop.mMainWindow.get(), platform::WM_KEYDOWN, 'A', 1); }, 0},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    const int presents = loop.mPresents;
+    auto [lively, updates] = run(150);
+    ASSERT_GE(lively.size(), 5u);
+    EXPECT_EQ(loop.mPresents, presents + change.presents) << "a change is drawn at once";
+    // The frame under way ends as it began; the next ones come at every refresh again.
+    for (size_t i = 1; i < 5; ++i) EXPECT_LE(lively[i], 17u) << "frame " << i;
+    EXPECT_GE(updates, 14);
+    EXPECT_LE(updates, 16);
+    // Still again.
+    run(200);
+  }
+  loop.mWidgetManager->RemoveWidget(&widget);
 }
 
 // What a widget draws takes its numbers from the frames' own sequence: the game's sequence

@@ -24,9 +24,11 @@ constexpr float kHighScoresScreenArrivalSeconds = 0.15f;
 constexpr const char* kHighScoresScreenAdventure = "adventure";
 constexpr const char* kHighScoresScreenSurvival = "survival";
 
+// A layout value stored into its member, after which the screen is drawn again: the screen draws
+// only what changes.
 template <class T>
-properties::UpdaterPtr store_into(T* member) {
-  return properties::make_value_updater<T>(member);
+properties::UpdaterPtr store_into(T* member, tindra::Control* root) {
+  return properties::make_value_updater<T>(member, [root] { root->mark_dirty(); });
 }
 
 void draw_text(Lark::Graphics* g, Lark::Font* font, const Lark::Color& color,
@@ -57,21 +59,24 @@ HighScoresScreen::HighScoresScreen(App& app, const std::string& mode, int rank, 
   const std::string font_key =
       layout_->get_value("font", kDefaultFont,
                          boost::make_shared<properties::PropertyValueUpdater<const std::string&>>(
-                             [this](const std::string& key) { use_font(key); }));
+                             [this](const std::string& key) {
+                               use_font(key);
+                               control()->mark_dirty();
+                             }));
   use_font(font_key);
   if (font_ == nullptr) font_ = main->font(kDefaultFont);
 
   layout_->get_color("font_color", main->get_color(skin_path() + "/line"),
-                     store_into(&font_color_));
+                     store_into(&font_color_, control()));
   layout_->get_color("selected_color", main->get_color(skin_path() + "/selected_line"),
-                     store_into(&selected_color_));
+                     store_into(&selected_color_, control()));
   layout_->get_position("first_line_pos", main->get_position(skin_path() + "/first_line"),
-                        store_into(&first_line_));
+                        store_into(&first_line_, control()));
   layout_->get_position("out_line_pos", main->get_position(skin_path() + "/out_line"),
-                        store_into(&out_line_));
+                        store_into(&out_line_, control()));
   layout_->get_offset("offset", main->get_offset(skin_path() + "/first_line"),
-                      store_into(&offset_));
-  layout_->get_int("right_side_x_offset", 0, store_into(&right_side_x_offset_));
+                      store_into(&offset_, control()));
+  layout_->get_int("right_side_x_offset", 0, store_into(&right_side_x_offset_, control()));
   ok_->set_on_click([this] { close(); });
 
   make_header(adventure_header_, "root/header/font",
@@ -79,6 +84,8 @@ HighScoresScreen::HighScoresScreen(App& app, const std::string& mode, int rank, 
               *layout_, "adventure_header_pos");
   make_header(survival_header_, "root/header/font", main->get_text("root/headers/@survival_header"),
               skin_path() + "/survival_header", *layout_, "survival_header_pos");
+  // The tables stand still and the button marks what it changes: a still screen draws nothing.
+  set_redrawn_each_update(false);
 }
 
 HighScoresScreen::~HighScoresScreen() = default;

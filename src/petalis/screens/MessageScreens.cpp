@@ -77,6 +77,8 @@ MessageScreen::MessageScreen(App& app, int button_set, const std::wstring& text,
       break;
     default: unknown_button_set();
   }
+  // The text stands still and the buttons mark what they change.
+  set_redrawn_each_update(false);
 }
 
 MessageScreen::~MessageScreen() = default;
@@ -127,6 +129,7 @@ MenuExitScreen::MenuExitScreen(App& app, std::function<void()> log_off)
   logoff_->set_label(main->get_text("root/buttons/logoff/@label"));
   cancel_->set_label(main->get_text("root/buttons/cancel/@label"));
   fit_prompt(*text_);
+  set_redrawn_each_update(false);
 }
 
 MenuExitScreen::~MenuExitScreen() = default;
@@ -173,6 +176,7 @@ NewOrContinueGameScreen::NewOrContinueGameScreen(App& app, Callback callback)
   continue_game_->set_label(main->get_text("root/buttons/continue_game/@label"));
   return_->set_label(main->get_text("root/buttons/return/@label"));
   fit_prompt(*text_);
+  set_redrawn_each_update(false);
 }
 
 NewOrContinueGameScreen::~NewOrContinueGameScreen() = default;

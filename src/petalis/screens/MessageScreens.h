@@ -75,6 +75,7 @@ class MenuExitScreen : public tindra::BasicScreen {
   void on_cancel();
 
   tindra::StaticText& prompt() const { return *text_; }
+  tindra::StringButton& cancel_button() const { return *cancel_; }
 
  private:
   bool take_answer();

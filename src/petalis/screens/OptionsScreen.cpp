@@ -27,9 +27,13 @@ constexpr const char* kLabelFont = "root/options/labels/font";
 constexpr float kOptionsScreenArrivalSeconds = 0.15f;
 const Lark::Color kOptionsScreenWhite(255, 255, 255, 255);
 
+// A layout setter that draws the screen again after it: the screen draws only what changes.
 template <class T>
-properties::UpdaterPtr options_screen_setter(boost::function<void(T)> f) {
-  return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(f));
+properties::UpdaterPtr options_screen_setter(tindra::Control* root, boost::function<void(T)> f) {
+  return boost::make_shared<properties::PropertyValueUpdater<T>>([root, f](T value) {
+    f(value);
+    root->mark_dirty();
+  });
 }
 
 App& options_screen_app_of(GameSession& session) {
@@ -99,6 +103,8 @@ OptionsScreen::OptionsScreen(GameSession& session)
   set_up_label(*sound_label_, *main, kLabelFont, "root/options/sound_volume/@text");
   lay_out();
   update_ok_button();
+  // The bars, the boxes and the buttons mark what they change: a still screen draws nothing new.
+  set_redrawn_each_update(false);
 }
 
 OptionsScreen::~OptionsScreen() {
@@ -130,7 +136,7 @@ void OptionsScreen::lay_out() {
     // The width is the one the text wraps within; the spot then takes the laid-out size.
     holder_->get_dimensions(w.dimensions, {50, 0},
                             options_screen_setter<const math::Dimensions2<int>&>(
-                                [spot, text, font](const math::Dimensions2<int>& d) {
+                                control(), [spot, text, font](const math::Dimensions2<int>& d) {
                                   spot->set_dimensions(d);
                                   spot->set_font(font);
                                   spot->set_text(text);
@@ -152,9 +158,10 @@ void OptionsScreen::lay_out() {
   };
   for (const auto& p : placed) {
     tindra::BasicSpot* spot = p.spot;
-    holder_->get_position(p.name, {0, 0},
-                          options_screen_setter<const math::Point2<int>&>(
-                              [spot](const math::Point2<int>& at) { spot->set_position(at); }));
+    holder_->get_position(
+        p.name, {0, 0},
+        options_screen_setter<const math::Point2<int>&>(
+            control(), [spot](const math::Point2<int>& at) { spot->set_position(at); }));
   }
 
   const struct {
@@ -164,12 +171,14 @@ void OptionsScreen::lay_out() {
   for (const auto& b : bars) {
     tindra::Slidebar* bar = b.bar;
     const std::string prefix = b.prefix;
-    holder_->get_int(prefix + "x", 0, options_screen_setter<int>([bar](int v) { bar->mX = v; }));
-    holder_->get_int(prefix + "y", 0, options_screen_setter<int>([bar](int v) { bar->mY = v; }));
+    holder_->get_int(prefix + "x", 0,
+                     options_screen_setter<int>(control(), [bar](int v) { bar->mX = v; }));
+    holder_->get_int(prefix + "y", 0,
+                     options_screen_setter<int>(control(), [bar](int v) { bar->mY = v; }));
     holder_->get_int(prefix + "width", 0,
-                     options_screen_setter<int>([bar](int v) { bar->mWidth = v; }));
+                     options_screen_setter<int>(control(), [bar](int v) { bar->mWidth = v; }));
     holder_->get_int(prefix + "height", 0,
-                     options_screen_setter<int>([bar](int v) { bar->mHeight = v; }));
+                     options_screen_setter<int>(control(), [bar](int v) { bar->mHeight = v; }));
     if (bar->mWidth <= 0 || bar->mHeight <= 0) {
       channel::warning().line() << "Options screen: the layout gives the slide bar \"" << prefix
                                 << "\" no area; the data set lacks its rectangle" << std::endl;
@@ -187,13 +196,14 @@ void OptionsScreen::lay_out() {
   };
   for (const auto& b : boxes) {
     tindra::ImageCheckButton* box = b.box;
-    holder_->get_position(b.position, {0, 0},
-                          options_screen_setter<const math::Point2<int>&>(
-                              [box](const math::Point2<int>& at) { box->set_position(at); }));
+    holder_->get_position(
+        b.position, {0, 0},
+        options_screen_setter<const math::Point2<int>&>(
+            control(), [box](const math::Point2<int>& at) { box->set_position(at); }));
     holder_->get_dimensions(
         b.dimensions, {50, 50},
         options_screen_setter<const math::Dimensions2<int>&>(
-            [box](const math::Dimensions2<int>& d) { box->set_dimensions(d); }));
+            control(), [box](const math::Dimensions2<int>& d) { box->set_dimensions(d); }));
   }
 }
 

@@ -162,6 +162,8 @@ void BasicScreen::set_redrawn_each_update(bool redrawn) {
   // Redrawn only where it changed, a pop-up (whose edges and shade blend over what lies below)
   // draws the screens below it again with it, never over its own last picture.
   if (impl_->root) impl_->root->widget()->mTranslucent = !redrawn;
+  // So does the arrival or departure that moves the screen's picture over them.
+  impl_->effect_control->widget()->mTranslucent = !redrawn;
   if (is_active()) control()->widget()->mAddFlags = active_widget_flags();
 }
 

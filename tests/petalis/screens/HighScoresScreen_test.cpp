@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/gui/StaticImage.h"
+#include "vorna/tindra/gui/StringButton.h"
 
 namespace {
 
@@ -102,6 +104,36 @@ TEST_F(HighScoresScreenTest, AGameInProgressShowsItsIconOnce) {
   EXPECT_EQ(icon.position(), (vorna::math::Point2<int>{100 - 16 - 7, 50 - (12 - 10) / 2}));
   EXPECT_EQ(icon.dimensions(), (vorna::math::Dimensions2<int>{16, 12}));
   EXPECT_TRUE(icon.tooltip());
+}
+
+// Once arrived over the menu, the still tables draw nothing new; a change of the OK button and
+// layout's changes are drawn by the next update, with everything below drawn again under them.
+TEST_F(HighScoresScreenTest, StillTablesDrawNothingNewAndAChangeDrawsWithWhatLiesBelow) {
+  vorna::tindra::BasicScreen under(screens(), std::string());
+  under.control()->set_dimensions({800, 600});
+  under.set_redrawn_each_update(false);
+  screens().push_screen(&under);
+  HighScoresScreen screen(app, "adventure", 1, 12345);
+  screens().push_modal_screen(&screen);
+  drawn_updates(under, 300);
+  EXPECT_EQ(drawn_updates(under, 100), 0) << "still tables draw nothing";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"a state of OK", [&] { screen.ok_button().set_enabled(false); }},
+      {"the rows' offset",
+       [&] { holder_.properties()->find_property("offset")->set_value("200; 30"); }},
+      {"the table's font", [&] { holder_.properties()->find_property("font")->set_value("font"); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_TRUE(update_draws(under));
+    EXPECT_EQ(drawn_updates(under, 20), 0) << "still again";
+  }
+  screens().pop_all_screens();
+  calculate();
 }
 
 TEST_F(HighScoresScreenTest, OffsetChangesMoveThePointsAtTheNextFrame) {

@@ -148,7 +148,8 @@ TEST_F(MainMenuTest, KnownPlayersAreLoggedInAndTheMenuFadesInOnce) {
 
 // What the loop draws: a still menu alone on top marks nothing, so the loop draws nothing new
 // for it; the star trail of a resting cursor inside the window keeps it drawing until the
-// cursor leaves and the last star is gone; under a pop-up the menu is redrawn in every update.
+// cursor leaves and the last star is gone; under the scores, which draw only what changes, it is
+// drawn again only with them.
 TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
   add_players({"Ann"}, "Ann");
   MainMenuScreen& menu = open_menu();
@@ -199,11 +200,12 @@ TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
   EXPECT_TRUE(menu.cursor().stars().empty()) << "the update that erased the last one drew";
   EXPECT_EQ(drawn_updates(100), 0);
 
-  // Under a pop-up the menu is redrawn in every update, as it was before; alone again, it is not.
+  // Under a pop-up that draws only its changes (the scores) the menu is drawn again only with
+  // them: once the pop-up has arrived, nothing; alone again, the same.
   menu.on_highscores();
-  drawn_updates(2);
-  EXPECT_TRUE(menu.redrawn_each_update());
-  EXPECT_EQ(drawn_updates(10), 10);
+  drawn_updates(100);
+  EXPECT_FALSE(menu.redrawn_each_update());
+  EXPECT_EQ(drawn_updates(100), 0);
   dynamic_cast<HighScoresScreen*>(menu.popup())->close();
   drawn_updates(3);
   ASSERT_EQ(screens().top_screen(), &menu);

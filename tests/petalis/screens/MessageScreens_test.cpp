@@ -234,4 +234,57 @@ TEST_F(PopUpTest, ContinueAndReturnReportOnceAfterQueueingThePop) {
   }
 }
 
+// Once arrived over the menu, a still pop-up draws nothing new; a change of one of its buttons
+// (the pointer over it, a press) is drawn by the next update with everything below drawn again
+// under it, the confirmation over the new-or-continue choice too.
+TEST_F(PopUpTest, AStillPopUpDrawsOnlyWhatChangesWithWhatLiesBelow) {
+  under_->control()->set_dimensions({800, 600});
+  under_->set_redrawn_each_update(false);
+  MessageScreen box(app, MessageScreen::yes_no_buttons, L"Sure?", {});
+  MenuExitScreen exit(app, {});
+  NewOrContinueGameScreen choice(app, {});
+  const struct {
+    const char* name;
+    vorna::tindra::BasicScreen* screen;
+    std::function<vorna::tindra::StringButton&()> button;
+    bool confirm;  // the new game's confirmation over it
+  } cases[] = {{"message box", &box, [&]() -> auto& {return box.no_button_control();
+}
+, false
+}  // namespace
+, {"exit choice", &exit, [&]() -> auto& {return exit.cancel_button();
+}
+, false
+}
+, {"new or continue", &choice, [&]() -> auto& {return choice.continue_button();
+}
+, false
+}
+, {"its confirmation", &choice, [&]() -> auto& {return choice.confirmation()->yes_button_control();
+}
+, true
+}
+,
+}
+;
+for (const auto& c : cases) {
+  SCOPED_TRACE(c.name);
+  screens().push_modal_screen(c.screen);
+  if (c.confirm) {
+    drawn_updates(*under_, 300);
+    choice.on_new_game();
+  }
+  drawn_updates(*under_, 300);
+  EXPECT_EQ(drawn_updates(*under_, 100), 0) << "a still pop-up draws nothing";
+  c.button().set_enabled(false);
+  EXPECT_TRUE(update_draws(*under_));
+  EXPECT_EQ(drawn_updates(*under_, 20), 0) << "still again";
+  c.button().set_enabled(true);
+  EXPECT_TRUE(update_draws(*under_));
+  screens().pop_all_screens();
+  screens().push_screen(under_.get());
+  calculate();
+}
+}
+
 }  // namespace

@@ -137,6 +137,42 @@ TEST_F(OptionsScreenTest, OkIsEnabledOnlyWhileAValueDiffersFromTheOpening) {
   }
 }
 
+// Once arrived, a still options screen draws nothing new; a moved bar, a flipped box, the pointer
+// over a box or off it, and the OK button that a change enables are drawn by the update that
+// made them, each time with everything below the screen drawn again under it.
+TEST_F(OptionsScreenTest, AStillScreenDrawsOnlyWhatChangesWithWhatLiesBelow) {
+  // The screen below covers the window, as the main menu does.
+  under->control()->set_dimensions({800, 600});
+  under->set_redrawn_each_update(false);
+  std::unique_ptr<OptionsScreen> options = open();
+  drawn_updates(*under, 300);
+  EXPECT_EQ(drawn_updates(*under, 100), 0) << "a still screen draws nothing";
+  using Change = std::function<void(OptionsScreen&)>;
+  const struct {
+    const char* name;
+    Change change;
+  } changes[] = {
+      {"a bar moves", [](OptionsScreen& o) { drag(o.music_slider(), 70); }},
+      {"the pointer comes over a box",
+       [](OptionsScreen& o) { o.acceleration_box().on_activated(); }},
+      {"the pointer leaves it", [](OptionsScreen& o) { o.acceleration_box().on_deactivated(); }},
+      {"a box is pressed", [](OptionsScreen& o) { o.custom_cursor_box().on_selected(); }},
+      {"a box flips", [](OptionsScreen& o) { toggle(o.full_screen_box()); }},
+      {"the bar moves back and the box flips back, which disables OK",
+       [](OptionsScreen& o) {
+         drag(o.music_slider(), 50);
+         toggle(o.full_screen_box());
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change(*options);
+    EXPECT_TRUE(update_draws(*under));
+    EXPECT_EQ(drawn_updates(*under, 50), 0) << "still again";
+  }
+  EXPECT_FALSE(options->ok_button().is_enabled());
+}
+
 TEST_F(OptionsScreenTest, CancelPutsTheVolumesBackAndKeepsTheStoredOptions) {
   std::unique_ptr<OptionsScreen> options = open();
   const bool full_screen = config_full_screen();

@@ -4,12 +4,17 @@
 // sounds recorded instead of played. The adventure map's pictures are blank images, so a game
 // started in a test can open its map. Screens are pushed on the application's screen stack and
 // its commands run with calculate(). The map opens the game's own screens.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/Widget.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/screens/GameMapScreens.h"
@@ -17,6 +22,8 @@
 #include "support/petalis/AnimationKeys.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"
+#include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 
 namespace screens_test {
@@ -60,6 +67,42 @@ class GameScreensFixture {
   vorna::tindra::ScreenSystem& screens() { return app.screen_system(); }
   void calculate() { app.screen_system().calculate(); }
 
+  // One update of the screens and their widgets, as the loop runs it, then a drawing of the
+  // window; true when the update left something to draw on it. Whatever is drawn is drawn from the
+  // bottom screen (which covers the window) up: every visible layer over a dirty one is dirty
+  // too, so that no pop-up or shade blends over its own last picture.
+  bool update_draws(vorna::tindra::BasicScreen& bottom) {
+    calculate();
+    Lark::WidgetManager& manager = *app.mWidgetManager;
+    manager.UpdateOnce();
+    const bool bottom_dirty = bottom.control()->widget()->mDirty;
+    std::vector<Lark::Widget*> dirty;
+    for (Lark::Widget* widget : manager.GetChildren()) {
+      // A layer without an area draws nothing.
+      if (!widget->mVisible || widget->mWidth <= 0 || widget->mHeight <= 0) {
+        widget->mDirty = false;
+        continue;
+      }
+      for (Lark::Widget* below : dirty) {
+        EXPECT_TRUE(widget->mDirty || !widget->Intersects(below))
+            << "a layer over a redrawn one is left as it was";
+      }
+      if (widget->mDirty) dirty.push_back(widget);
+      widget->mDirty = false;
+    }
+    EXPECT_TRUE(dirty.empty() || bottom_dirty) << "a pop-up drawn over its own last picture";
+    if (window_picture_.GetWidth() == 0) window_picture_.Create(app.mWidth, app.mHeight);
+    Lark::Graphics g(&window_picture_);
+    manager.DrawInto(&g);
+    return !dirty.empty();
+  }
+  // How many of so many updates left something to draw.
+  int drawn_updates(vorna::tindra::BasicScreen& bottom, int updates) {
+    int drawn = 0;
+    for (int i = 0; i < updates; ++i) drawn += update_draws(bottom) ? 1 : 0;
+    return drawn;
+  }
+
   vorna::tindra::testing::SkinFixture skin;
   testing_support::FixedWidthFont font;
   vorna::petalis::App app;
@@ -78,6 +121,7 @@ class GameScreensFixture {
       {"root/buyers/buyer_0", 16, 16},
   };
   std::map<std::string, std::unique_ptr<Lark::MemoryImage>> pictures_;
+  Lark::MemoryImage window_picture_;
   vorna::petalis::GameSoundPlayer previous_;
   std::shared_ptr<vorna::petalis::MapScreens> previous_makers_;
 };

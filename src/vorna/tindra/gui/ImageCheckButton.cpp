@@ -34,6 +34,7 @@ void ImageCheckButton::on_draw(Lark::Graphics* g) {
 void ImageCheckButton::on_selected() {
   BasicButton::on_selected();
   current_ = checked_ ? checked_images_[selected] : plain_[selected];
+  mark_dirty();
 }
 
 void ImageCheckButton::on_deselected() {
@@ -43,22 +44,26 @@ void ImageCheckButton::on_deselected() {
   } else {
     current_ = checked_ ? checked_images_[normal] : plain_[normal];
   }
+  mark_dirty();
 }
 
 void ImageCheckButton::on_activated() {
   BasicButton::on_activated();
   Lark::Image* const* set = checked_ ? checked_images_ : plain_;
   current_ = is_selected() ? set[selected] : set[active];
+  mark_dirty();
 }
 
 void ImageCheckButton::on_deactivated() {
   BasicButton::on_deactivated();
   current_ = checked_ ? checked_images_[normal] : plain_[normal];
+  mark_dirty();
 }
 
 void ImageCheckButton::set_normal_image(Lark::Image* image) {
   plain_[normal] = image;
   if (current_ == nullptr) current_ = image;
+  mark_dirty();
 }
 
 Lark::Image* ImageCheckButton::checked_image(bool is_active) const {
@@ -73,6 +78,8 @@ void ImageCheckButton::set_checked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   current_ = checked ? checked_image(is_active()) : unchecked_image(is_active());
+  // A screen that draws only its changes shows the new face.
+  mark_dirty();
   if (check_) check_(checked);
 }
 

@@ -2,7 +2,7 @@
 // A two-state button drawn from eight skin images under its path: "normal", "active",
 // "selected", "disabled" and the same four prefixed "checked-". A completed click (a release
 // over it after a press on it, or a second press on it while still selected) flips its checked
-// state.
+// state. Every change of its face marks it to be drawn again.
 #include <string>
 
 #include <boost/function.hpp>
