@@ -28,10 +28,7 @@ class EBListener : public Lark::EditListener {
   WidgetRouter<EditBox> boxes;
 };
 
-EBListener& edit_router() {
-  static EBListener router;
-  return router;
-}
+EBListener& edit_router() { return lasting_listener<EBListener>(); }
 
 }  // namespace impl
 

@@ -32,10 +32,7 @@ class LBListener : public Lark::ListListener {
   WidgetRouter<ListBox> boxes;
 };
 
-LBListener& list_router() {
-  static LBListener router;
-  return router;
-}
+LBListener& list_router() { return lasting_listener<LBListener>(); }
 
 }  // namespace impl
 

@@ -17,10 +17,7 @@ class Listener : public Lark::SliderListener {
   WidgetRouter<Slidebar> bars;
 };
 
-Listener& slider_router() {
-  static Listener router;
-  return router;
-}
+Listener& slider_router() { return lasting_listener<Listener>(); }
 
 }  // namespace impl
 

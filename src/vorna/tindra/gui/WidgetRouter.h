@@ -26,4 +26,13 @@ class WidgetRouter {
   int last_id_ = 0;
 };
 
+// The one listener of a kind of widget, made at its first use and never destroyed: a widget
+// held by a static (the start screens' holders, made before the first box) is destroyed after
+// every listener when the program exits from inside its loop, and still removes itself then.
+template <class Listener>
+Listener& lasting_listener() {
+  static Listener& listener = *new Listener;
+  return listener;
+}
+
 }  // namespace vorna::tindra::impl

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "support/lark/widgets/WidgetTestSupport.h"
@@ -90,6 +92,21 @@ TEST_F(EditBoxTest, EveryKeyIsAllowedAndRemovedBoxesAreIgnored) {
   EXPECT_TRUE(box.mListener->AcceptKey(box.mId, 65));
   EXPECT_TRUE(box.mListener->AcceptKey(id, 65));
   EXPECT_TRUE(box.mListener->AcceptChar(box.mId, L'x'));
+}
+
+// The start screens keep their screens, and so their boxes, in statics made before the first
+// box. When the program exits from inside its loop (the display's connection lost ends it
+// through exit()), such a box is destroyed after every other static and must still find its
+// listener to leave it.
+TEST_F(EditBoxTest, ABoxHeldByAnEarlierStaticLeavesItsListenerAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::unique_ptr<EditBox> held;
+        held = std::make_unique<EditBox>(&manager, "root/name");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
