@@ -31,6 +31,16 @@ class MemoryDisplayTest : public ::testing::Test {
     return s;
   }
 
+  // The desktop-sized primary (32 x 24).
+  std::shared_ptr<Surface> Primary() {
+    SurfaceDesc desc;
+    desc.flags = kDescCaps;
+    desc.caps = kCapsPrimarySurface;
+    std::shared_ptr<Surface> primary;
+    EXPECT_EQ(device->create_surface(desc, &primary), kOk);
+    return primary;
+  }
+
   std::shared_ptr<Device> device;
 };
 
@@ -88,11 +98,8 @@ TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
   device->set_presenter(sink);
   WindowFrame window{4, 2, 8, 6, 0};
   ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
-  SurfaceDesc desc;
-  desc.flags = kDescCaps;
-  desc.caps = kCapsPrimarySurface;
-  std::shared_ptr<Surface> primary;
-  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  std::shared_ptr<Surface> primary = Primary();
+  ASSERT_NE(primary, nullptr);
   EXPECT_EQ(primary->width(), 32);
   auto source = Plain(8, 6);
   source->set_pixel_at(0, 0, 0xABCD);
@@ -115,11 +122,8 @@ TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
 // the desktop's edge (or starts before it) the picture stays in place and the rest is black,
 // never a cut, shifted or smaller frame.
 TEST_F(MemoryDisplayTest, AWindowShowsItsWholeClientAreaWhereverItStands) {
-  SurfaceDesc desc;
-  desc.flags = kDescCaps;
-  desc.caps = kCapsPrimarySurface;
-  std::shared_ptr<Surface> primary;
-  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  std::shared_ptr<Surface> primary = Primary();
+  ASSERT_NE(primary, nullptr);
   ASSERT_EQ(primary->width(), 32);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x) primary->set_pixel_at(x, y, uint32_t(1 + y * 32 + x));
@@ -156,11 +160,8 @@ TEST_F(MemoryDisplayTest, PresentedFramesAreBlackPastTheDesktopAfterAWholeFrame)
   device->set_presenter(sink);
   WindowFrame window{4, 2, 8, 6, 0};
   ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
-  SurfaceDesc desc;
-  desc.flags = kDescCaps;
-  desc.caps = kCapsPrimarySurface;
-  std::shared_ptr<Surface> primary;
-  ASSERT_EQ(device->create_surface(desc, &primary), kOk);
+  std::shared_ptr<Surface> primary = Primary();
+  ASSERT_NE(primary, nullptr);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x) primary->set_pixel_at(x, y, uint32_t(1 + y * 32 + x));
   auto dot = Plain(1, 1);

@@ -167,46 +167,16 @@ TEST_F(UserScreensTest, AStillNameEntryDrawsOnlyWhatChangesWithWhatLiesBelow) {
   open_selection(true);
   NewUserScreen& entry = name_entry();
   ASSERT_EQ(screens().top_screen(), &entry);
-  Lark::WidgetManager& manager = *app.mWidgetManager;
-  Lark::MemoryImage picture;
-  picture.Create(800, 600);
-  // One update; true when it left something to draw. Whatever is drawn is drawn from the
-  // screen at the bottom up: every visible layer over a dirty one is dirty too.
-  auto update_draws = [&] {
-    calculate();
-    manager.UpdateOnce();
-    const bool bottom_dirty = under_->control()->widget()->mDirty;
-    std::vector<Lark::Widget*> dirty;
-    for (Lark::Widget* widget : manager.GetChildren()) {
-      if (!widget->mVisible) continue;
-      for (Lark::Widget* below : dirty) {
-        EXPECT_TRUE(widget->mDirty || !widget->Intersects(below))
-            << "a layer over a redrawn one is left as it was";
-      }
-      if (widget->mDirty) dirty.push_back(widget);
-      widget->mDirty = false;
-    }
-    EXPECT_TRUE(dirty.empty() || bottom_dirty) << "a pop-up drawn over its own last picture";
-    // The drawing clears the marks below the top.
-    Lark::Graphics g(&picture);
-    manager.DrawInto(&g);
-    return !dirty.empty();
-  };
-  auto drawn_updates = [&](int updates) {
-    int drawn = 0;
-    for (int i = 0; i < updates; ++i) drawn += update_draws() ? 1 : 0;
-    return drawn;
-  };
-  drawn_updates(10);
-  const int second = drawn_updates(100);
+  drawn_updates(*under_, 10);
+  const int second = drawn_updates(*under_, 100);
   EXPECT_GE(second, 1) << "the caret blinks";
   EXPECT_LE(second, 5) << "a still entry draws a few frames a second";
   entry.edit().CharInput(L'A');
-  EXPECT_TRUE(update_draws()) << "a typed key is drawn at once";
-  EXPECT_LE(drawn_updates(100), 5);
+  EXPECT_TRUE(update_draws(*under_)) << "a typed key is drawn at once";
+  EXPECT_LE(drawn_updates(*under_, 100), 5);
   // A button's change (as a hover's) is drawn at once, over the layers below drawn again.
   entry.ok_button().set_enabled(false);
-  EXPECT_TRUE(update_draws());
+  EXPECT_TRUE(update_draws(*under_));
 }
 
 TEST_F(UserScreensTest, TheNameHoldsEightCharactersAndMustBeNewToTheLetter) {
