@@ -260,7 +260,7 @@ void HTTPTransfer::SetURL(const std::string& url) {
   const size_t slash = url.find('/', hostStart);
   if (slash == std::string::npos) {
     mHost = url.substr(hostStart);
-    mPath = "/";
+    mPath.assign(1, '/');
   } else {
     mHost = url.substr(hostStart, slash - hostStart);
     mPath = url.substr(slash);

@@ -135,7 +135,8 @@ bool move_file(const std::string& from, const std::string& to, bool replace) {
 std::optional<std::string> set_file_aside(const std::string& path) {
   std::string aside;
   for (int n = 1; n <= kMaxDamagedCopies; ++n) {
-    aside = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+    aside = path + ".bad";
+    if (n > 1) aside.append(".").append(std::to_string(n));
     if (move_file(path, aside)) return aside;
     // A file system without the no-replace rename: look first.
     if (last_error() == EINVAL && !path_exists(aside)) {

@@ -35,7 +35,10 @@ properties::UpdaterPtr in_game_screens_setter(boost::function<void(T)> f) {
   return boost::make_shared<properties::PropertyValueUpdater<T>>(std::move(f));
 }
 
-std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string two_digits(int n) {
+  std::string digits = std::to_string(n);
+  return n < 10 ? std::string(1, '0').append(digits) : digits;
+}
 
 App& in_game_screens_app_of(GameSession& session) {
   App* app = session.app();
