@@ -41,7 +41,16 @@ class MemoryDisplayTest : public ::testing::Test {
     return primary;
   }
 
+  // The primary, shown through a window at (4, 2) of 8 x 6 whose frames are recorded.
+  std::shared_ptr<Surface> PresentedPrimary() {
+    device->set_presenter(presenter);
+    EXPECT_EQ(device->set_cooperative_level(&presented_window, kLevelNormal), kOk);
+    return Primary();
+  }
+
   std::shared_ptr<Device> device;
+  std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+  WindowFrame presented_window{4, 2, 8, 6, 0};
 };
 
 TEST_F(MemoryDisplayTest, BlitCopiesStretchesAndSkipsTheKey) {
@@ -94,11 +103,7 @@ TEST_F(MemoryDisplayTest, FailuresAndLostSurfaces) {
 }
 
 TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
-  auto sink = std::make_shared<RecordingPresenter>();
-  device->set_presenter(sink);
-  WindowFrame window{4, 2, 8, 6, 0};
-  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
-  std::shared_ptr<Surface> primary = Primary();
+  std::shared_ptr<Surface> primary = PresentedPrimary();
   ASSERT_NE(primary, nullptr);
   EXPECT_EQ(primary->width(), 32);
   auto source = Plain(8, 6);
@@ -106,16 +111,16 @@ TEST_F(MemoryDisplayTest, PrimaryIsPresentedOnTheDeviceThreadOnly) {
   const Rect at{4, 2, 12, 8};
   std::thread other([&] { EXPECT_EQ(primary->blt(&at, source.get(), nullptr, kBltWait), kOk); });
   other.join();
-  EXPECT_TRUE(sink->frames.empty());
+  EXPECT_TRUE(presenter->frames.empty());
   device->present_if_changed();
-  ASSERT_EQ(sink->frames.size(), 1u);
+  ASSERT_EQ(presenter->frames.size(), 1u);
   // The window's client area of the desktop-sized primary.
-  EXPECT_EQ(sink->frames[0].width, 8);
-  EXPECT_EQ(sink->frames[0].pixel_at(0, 0), 0xABCDu);
+  EXPECT_EQ(presenter->frames[0].width, 8);
+  EXPECT_EQ(presenter->frames[0].pixel_at(0, 0), 0xABCDu);
   device->present_if_changed();
-  EXPECT_EQ(sink->frames.size(), 1u);
+  EXPECT_EQ(presenter->frames.size(), 1u);
   ASSERT_EQ(primary->blt(&at, source.get(), nullptr, kBltWait), kOk);
-  EXPECT_EQ(sink->frames.size(), 2u);
+  EXPECT_EQ(presenter->frames.size(), 2u);
 }
 
 // A window shows its whole client area at its own size wherever it stands: where it reaches past
@@ -156,11 +161,7 @@ TEST_F(MemoryDisplayTest, AWindowShowsItsWholeClientAreaWhereverItStands) {
 // The presenter's frames share their storage from one present to the next: a frame after the
 // window moved past the desktop's edge is black there, not the last frame's pixels.
 TEST_F(MemoryDisplayTest, PresentedFramesAreBlackPastTheDesktopAfterAWholeFrame) {
-  auto sink = std::make_shared<RecordingPresenter>();
-  device->set_presenter(sink);
-  WindowFrame window{4, 2, 8, 6, 0};
-  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
-  std::shared_ptr<Surface> primary = Primary();
+  std::shared_ptr<Surface> primary = PresentedPrimary();
   ASSERT_NE(primary, nullptr);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 32; ++x) primary->set_pixel_at(x, y, uint32_t(1 + y * 32 + x));
@@ -168,14 +169,14 @@ TEST_F(MemoryDisplayTest, PresentedFramesAreBlackPastTheDesktopAfterAWholeFrame)
   dot->set_pixel_at(0, 0, 0x1234);
   const Rect corner{0, 0, 1, 1};
   ASSERT_EQ(primary->blt(&corner, dot.get(), nullptr, kBltWait), kOk);
-  window = WindowFrame{28, 20, 8, 6, 0};
-  ASSERT_EQ(device->set_cooperative_level(&window, kLevelNormal), kOk);
+  presented_window = WindowFrame{28, 20, 8, 6, 0};
+  ASSERT_EQ(device->set_cooperative_level(&presented_window, kLevelNormal), kOk);
   ASSERT_EQ(primary->blt(&corner, dot.get(), nullptr, kBltWait), kOk);
-  ASSERT_EQ(sink->frames.size(), 2u);
-  EXPECT_EQ(sink->frames[0].pixel_at(4, 4), uint32_t(1 + 6 * 32 + 8));
-  EXPECT_EQ(sink->frames[1].pixel_at(3, 3), uint32_t(1 + 23 * 32 + 31));
-  EXPECT_EQ(sink->frames[1].pixel_at(4, 4), 0u);
-  EXPECT_EQ(sink->frames[1].pixel_at(7, 5), 0u);
+  ASSERT_EQ(presenter->frames.size(), 2u);
+  EXPECT_EQ(presenter->frames[0].pixel_at(4, 4), uint32_t(1 + 6 * 32 + 8));
+  EXPECT_EQ(presenter->frames[1].pixel_at(3, 3), uint32_t(1 + 23 * 32 + 31));
+  EXPECT_EQ(presenter->frames[1].pixel_at(4, 4), 0u);
+  EXPECT_EQ(presenter->frames[1].pixel_at(7, 5), 0u);
 }
 
 // Without a size of its own the desktop is the screens': a window placed anywhere in the work
