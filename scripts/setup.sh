@@ -15,6 +15,8 @@ packages=(
   clang-format clang-tidy
   # window, input, sound, OpenGL
   libsdl2-dev libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
+  # the desktop's idle time and screen saver (X11's screen-saver extension)
+  libx11-dev libxss-dev
   # images, compression, fonts
   zlib1g-dev libpng-dev libjpeg-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # audio and video decoders

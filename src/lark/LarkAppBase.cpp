@@ -278,6 +278,10 @@ MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindo
 
 void LarkAppBase::Start() {
   if (mShutdown) return;
+  // Until loading is acknowledged the main thread runs above the loading thread. (The loop's
+  // sleeps and clock need no finer timer resolution here: the kernel's sleeps and its monotonic
+  // clock already have 1 ms resolution or better, so no call stands for it.)
+  RaiseMainThreadPriority(!mLoadingAcknowledged);
   if (!mCursorThreadRunning) {
     mCursorThreadRunning = true;
     mCursorThread = std::thread([this] { CursorThreadMain(); });
@@ -294,6 +298,7 @@ void LarkAppBase::Start() {
   RunLoop();
   ProcessSafeDeleteList();
   mRunning = false;
+  RaiseMainThreadPriority(false);
   WaitForLoader();
   WriteLoopStatistics(started);
   OnLoopEnd();
@@ -356,6 +361,19 @@ void LarkAppBase::DoExit(int code) {
   }
   if (handler) handler(code);
   std::exit(code);
+}
+
+void LarkAppBase::RaiseMainThreadPriority(bool raised) {
+  if (raised == mMainThreadRaised) return;
+  std::string why;
+  if (platform::set_current_thread_priority_raised(raised, &why)) {
+    mMainThreadRaised = raised;
+    return;
+  }
+  if (mPriorityRefusalLogged) return;
+  mPriorityRefusalLogged = true;
+  vorna::channel::info().line() << "The main thread keeps its priority (" << why << ")"
+                                << std::endl;
 }
 
 void LarkAppBase::StartLoader() {

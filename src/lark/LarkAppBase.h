@@ -164,7 +164,19 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // 34 ms, so that a still screen wakes the loop some 30 times a second instead of at every
   // refresh. Each such frame carries the updates of all its refreshes: the pace stays.
   int StillFrameSpan(double refreshStep) const;
+  // The idle check, at most once a second from DrawDirtyStuff: in a window, outside screen-saver
+  // mode, the game blanks (no updates, draws or presents) once the desktop's user has been idle
+  // longer than its screen saver's timeout less 2 s, so the screen saver starts over a still
+  // game; input unblanks it with the whole widget tree to draw again. Where the desktop cannot
+  // tell (no window system, no X11 screen-saver extension) blanking stays off.
   void CheckIdleBlanking(uint32_t now);
+  // The loop's step while blanked: the idle check only, then a sleep; false instead of the
+  // sleep when sleeping is not allowed.
+  bool IdleBlankedStep(bool allowSleep);
+  void SetIdleBlanked(bool blanked);
+  // The main thread runs above normal priority from the loop's start until loading is
+  // acknowledged (or the loop ends); a refusal is logged once and changes nothing else.
+  void RaiseMainThreadPriority(bool raised);
 
   // --- Windows, display and input ---
   virtual void CreateMainWindow();
@@ -176,6 +188,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual intptr_t WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
                               intptr_t lparam);
   bool ReplayDeferredMessages(bool oneOnly);
+  // In screen-saver mode every message passes here first: true, with the result, when it was
+  // handled here. Input (more than 3 pointer moves, a key, a button), a close or the loss of
+  // activation ends the program by posting WM_CLOSE to the main window.
+  bool ScreenSaverFilter(platform::Window* window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam, intptr_t* result);
   virtual bool OnKeyDownHook(int, bool, bool) { return false; }
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
@@ -417,6 +434,23 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::list<std::pair<int, Widget*>> mSafeDeleteList;
   bool mIdleBlanked = false;
   uint32_t mLastIdleCheck = 0;
+  // The desktop's screen-saver settings, read every 10 s: whether it is on and the idle time
+  // that blanks the game.
+  bool mSaverSettingsRead = false;
+  uint32_t mLastSaverSettingsRead = 0;
+  bool mDesktopSaverEnabled = false;
+  uint32_t mIdleLimitMs = 0;
+  bool mIdleUnknownLogged = false;
+  // The main thread's raised priority, and whether a refusal was logged.
+  bool mMainThreadRaised = false;
+  bool mPriorityRefusalLogged = false;
+  // The screen-saver filter: the pointer's place when the window was made, the moves since,
+  // and the close it started.
+  bool mSaverPointerKnown = false;
+  int mSaverPointerX = 0;
+  int mSaverPointerY = 0;
+  int mSaverMoves = 0;
+  bool mSaverClosing = false;
   bool mRunning = false;
 
   // Threads and life-cycle flags shared with them.
@@ -527,8 +561,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
-  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off; nothing plays
-  // where the file does not exist.
+  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
+  // the marked constants were read again; nothing plays where the file does not exist.
   std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.

@@ -129,6 +129,7 @@ bool LarkAppBase::Process(bool allowSleep) {
   }
   mCurrentFrameTime = mFrameTime;
   if (FastForwardDemo(fraction, allowSleep)) return true;
+  if (mIdleBlanked) return IdleBlankedStep(allowSleep);
 
   if (!mPaused && mUpdateMultiplier > 0) {
     const uint32_t now = platform::millisecond_time();
@@ -255,6 +256,7 @@ bool LarkAppBase::DoUpdateFrames() {
   if (!DemoAllowsUpdate()) return false;
   if (mLoaderDone && !mLoadingAcknowledged && DemoAllowsLoadingDone()) {
     mLoadingAcknowledged = true;
+    RaiseMainThreadPriority(false);
     mLoaderPriority = false;
     if (mRecording) RecordDemoHeader(false, 9);
     OnLoadingDone();
@@ -339,12 +341,6 @@ void LarkAppBase::Redraw(int) {
     mDDInterface->mIs3D = true;  // the mode change below switches from 3-D
     ChangeDisplayMode(mIsWindowed, false, false);
   }
-}
-
-void LarkAppBase::CheckIdleBlanking(uint32_t) {
-  // The desktop's own screen saver decides when to blank; the game never blanks itself. It only
-  // lets the screen saver start where SC_SCREENSAVE passes (see WindowProc).
-  mIdleBlanked = false;
 }
 
 void LarkAppBase::DeferWidgetDeletion(Widget* widget) {

@@ -43,6 +43,8 @@ void LarkAppBase::AttachWindow(platform::Window* window) {
         if (app == nullptr) return default_window_procedure(w, message, wparam, lparam);
         return app->WindowProc(w, message, wparam, lparam);
       });
+  // As a window made by the system is told at its making.
+  window->send(WM_CREATE);
 }
 
 void LarkAppBase::UpdateWindowFrame() {
@@ -282,6 +284,10 @@ bool LarkAppBase::HandlesSystemChar(int character) {
 intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
                                  intptr_t lparam) {
   auto passOn = [&] { return default_window_procedure(window, message, wparam, lparam); };
+  if (mScreenSaverMode) {
+    intptr_t filtered = 0;
+    if (ScreenSaverFilter(window, message, wparam, lparam, &filtered)) return filtered;
+  }
   const bool isMain = window != nullptr && window == mMainWindow.get();
   switch (message) {
     case WM_DESTROY: {
