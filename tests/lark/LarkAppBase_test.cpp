@@ -96,6 +96,7 @@ TEST_F(AppMessagesTest, TheMainThreadIsRaisedUntilLoadingIsAcknowledged) {
       return !(refused && raised);
     });
     app.Init();
+    app.mAllowSleep = true;  // the fake clock moves by the loop's sleeps
     app.Start();
     platform::set_thread_priority_changer(nullptr);
     EXPECT_TRUE(app.mLoadingAcknowledged);
@@ -104,10 +105,12 @@ TEST_F(AppMessagesTest, TheMainThreadIsRaisedUntilLoadingIsAcknowledged) {
                 : std::vector<std::pair<bool, bool>>{{true, false}, {false, true}};
     EXPECT_EQ(calls, expected);
     const std::string text = log.text();
-    const size_t line = text.find("The main thread keeps its priority (no right to raise it)");
+    const std::string refusal = "The main thread keeps its priority (no right to raise it)";
+    const size_t line = text.find(refusal);
     EXPECT_EQ(line != std::string::npos, refused) << text;
     if (line != std::string::npos) {
-      EXPECT_EQ(text.find("keeps its priority", line + 1), std::string::npos) << "once";
+      EXPECT_EQ(text.find("keeps its priority", line + refusal.size()), std::string::npos)
+          << "once";
     }
   }
 }
