@@ -167,8 +167,9 @@ def pictures():
                  "arrow", direction="prev", size=40)
     image_button("root/start_location", "root/start_location/dialog_next", "buttons/dialog_next",
                  "arrow", direction="next", size=40)
+    # The publisher's button carries its name (the publisher of the first logo).
     image_button("root/main_menu", "root/main_menu/publisher", "buttons/publisher", "button",
-                 size=(120, 40), colour=(120, 150, 200))
+                 size=(120, 40), colour=(120, 150, 200), label="Kestrova")
     for box in ["fullscreen", "acceleration", "custom_cursor"]:
         check_box("root/options", "root/options/" + box, "controls/" + box)
     for bar in ["music_volume", "sound_volume"]:

@@ -293,10 +293,20 @@ def paint_list_face(size, colour):
     return img
 
 
-def paint_button(face, size, colour, seed):
+def paint_button(face, size, colour, seed, label=None):
     base = {"normal": colour, "active": mix(colour, (255, 255, 220), 0.3),
             "selected": mix(colour, (30, 30, 30), 0.25), "disabled": mix(colour, (150, 150, 150), 0.8)}[face]
     img = paint_panel(size, base, 255, seed)
+    if label:
+        # A name on the button, centred, light on the button's colour.
+        from PIL import ImageFont
+        from gen_fonts import face_path
+        d = ImageDraw.Draw(img)
+        font = ImageFont.truetype(face_path("DejaVuSans-Bold.ttf"), 17)
+        left, top, right, bottom = d.textbbox((0, 0), label, font=font)
+        d.text(((size[0] - (right - left)) / 2 - left, (size[1] - (bottom - top)) / 2 - top),
+               label, font=font, fill=rgba((250, 250, 240)), stroke_width=1,
+               stroke_fill=rgba(mix(base, (0, 0, 0), 0.5)))
     return soft_shadow(img, (1, 2), 2, 80)
 
 
@@ -1083,7 +1093,7 @@ def paint(pic, seed):
     if p == "cursor":
         return paint_cursor(a["kind"], seed)
     if p == "button":
-        return paint_button(a["face"], a["size"], a["colour"], seed)
+        return paint_button(a["face"], a["size"], a["colour"], seed, a.get("label"))
     if p == "close_button":
         img = paint_close_button()
         return img if a["face"] != "disabled" else Image.blend(
