@@ -982,6 +982,31 @@ def paint_picture(sky, size, seed, motif=None):
     return img
 
 
+def paint_path(size, centre, radius, turns, angle_end, stretch=1.0):
+    """A positions path: a spiral from the centre outwards, clockwise on the screen, ending at
+    the angle given. Each pixel it passes is opaque and one step brighter than the one before
+    (the value 0x000001 upwards in red, green and blue), so its value orders the path."""
+    w, h = size
+    r0, r1 = radius
+    a1 = angle_end
+    a0 = a1 - 2 * math.pi * turns
+    steps = int(40 * r1 * turns) + 100
+    order, seen = [], set()
+    for i in range(steps + 1):
+        t = i / steps
+        r = r0 + (r1 - r0) * t
+        a = a0 + (a1 - a0) * t
+        x = int(round(centre[0] + r * stretch * math.cos(a)))
+        y = int(round(centre[1] + r * math.sin(a)))
+        if 0 <= x < w and 0 <= y < h and (x, y) not in seen:
+            seen.add((x, y))
+            order.append((x, y))
+    px = np.zeros((h, w, 4), np.uint8)
+    for n, (x, y) in enumerate(order, 1):
+        px[y, x] = ((n >> 16) & 255, (n >> 8) & 255, n & 255, 255)
+    return Image.fromarray(px, "RGBA")
+
+
 def paint_exclamation():
     img = canvas(32, 32)
     d = ImageDraw.Draw(img)
@@ -1129,6 +1154,9 @@ def paint(pic, seed):
         return icon
     if p == "sparkle":
         return paint_sparkle(a["size"])
+    if p == "path":
+        return paint_path(a["size"], a["centre"], a["radius"], a["turns"], a["angle_end"],
+                          a.get("stretch", 1.0))
     if p == "star_strip":
         return strip(f, a["size"], a["size"], lambda i: paint_star_frame(i, f, a["size"]))
     if p == "open_strip":

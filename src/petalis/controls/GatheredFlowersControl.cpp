@@ -4,6 +4,7 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/ControlSkin.h"
 #include "petalis/view/CellSkin.h"
@@ -156,9 +157,10 @@ void GatheredFlowersControl::refresh_hint(KindState& state) {
   auto text = boost::make_shared<tindra::TextSpot>();
   text->set_dimensions({kGatheredFlowersControlHintWidth, 0});
   text->set_font(control_font(kHintFont));
-  text->set_text(control_text(
-      "root/tooltips/@gather_flowers_hint",
-      {{L"%gathered%", std::to_wstring(state.gathered)}, {L"%max%", std::to_wstring(needed_)}}));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%gathered%", state.gathered);
+  set_text_param(params, L"%max%", needed_);
+  text->set_text(control_text("root/tooltips/@gather_flowers_hint", params));
   state.hint->set_tooltip(control_hint(boost::make_shared<ImageWithTextControl>(
       state.image, kHintImageScale, text, kGatheredFlowersControlHintGap)));
 }

@@ -8,6 +8,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/ControlSkin.h"
 #include "petalis/session/GameSession.h"
@@ -138,7 +139,9 @@ void ClearingLevel::update_hint() {
   auto text = boost::make_shared<tindra::TextSpot>();
   text->set_font(find_control_font(kHintFont));
   text->set_dimensions({200, 0});
-  text->set_text(control_text(hint_key(), {{L"%left%", std::to_wstring(remaining_)}}));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%left%", remaining_);
+  text->set_text(control_text(hint_key(), params));
   boost::shared_ptr<tindra::Control> content =
       hint_image_ ? boost::make_shared<ImageWithTextControl>(hint_image_, 1.0f, text, 5)
                   : boost::make_shared<ImageWithTextControl>(image, 1.0f, text, 5);

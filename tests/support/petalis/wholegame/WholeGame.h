@@ -30,6 +30,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/findpairs/FindPairsGame.h"
 #include "petalis/map/GlobalMapScreen.h"
@@ -60,6 +61,7 @@
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/StringButton.h"
+#include "vorna/tindra/gui/Tooltip.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace testing_support {
@@ -208,15 +210,16 @@ inline vorna::math::Point2<int> inside_balloon(const vorna::petalis::TutorialBal
   return {at.x + 3, at.y + content.dimensions().height / 2};
 }
 
-// What a player does with a pop-up over a running level: a bonus tip over the level or a
-// tutorial's balloon is read and clicked, the question before turning an ill flower answered
-// yes. False when there is none.
+// What a player does with a pop-up over a running level: a bonus tip over the level is read and
+// closed by its dagger, a tutorial's balloon is read and clicked, the question before turning an
+// ill flower answered yes. False when there is none.
 inline bool answer_pop_up(vorna::petalis::App& app) {
   using namespace vorna::petalis;
   Hands hands(app);
   if (auto* screen = top_as<GameScreen>(app)) {
-    if (!screen->bonus_tips().tip()) return false;
-    hands.click(inside_balloon(*screen->bonus_tips().tip()));
+    TooltipWithDagger* tip = screen->bonus_tips().tip();
+    if (!tip || !tip->dagger()) return false;
+    hands.click(*tip->dagger());
     return true;
   }
   if (auto* tutorial = top_as<TutorialSimpleScreen>(app)) {
