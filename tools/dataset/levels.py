@@ -20,8 +20,13 @@ def boards():
         return 1
 
     def round_(x, y):
-        corner = (y in (0, 9) and x in (0, 8)) or (y in (0, 9) and x in (1, 7) and y == 0)
-        return 0 if corner else 1
+        corner = (y in (0, 9) and x in (0, 8)) or (y == 0 and x in (1, 7))
+        if corner:
+            return 0
+        # Nothing falls into these from the cut corners above them: new flowers arrive there.
+        if (x, y) in {(0, 1), (7, 1), (8, 1)}:
+            return 5
+        return 1
 
     def window(x, y):
         if y == 4 and 3 <= x <= 5:
@@ -54,7 +59,9 @@ def boards():
         return 1
 
     def small_full(x, y):
-        return 0 if (y == 0 and x in (0, 10)) else 1
+        if y == 0 and x in (0, 10):
+            return 0
+        return 5 if (x, y) == (10, 1) else 1  # below the cut corner, past the board's edge
 
     def puzzle(x, y):
         return 1

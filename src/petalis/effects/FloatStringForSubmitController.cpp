@@ -122,14 +122,27 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
     up.rotate(a);
     to = {float(from.x) + up.x, float(from.y) + up.y};
   }
-  const math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
+  math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
+  // The image stays whole inside the picture: a point of its own picks its end within the
+  // picture, and the drift stops at the top edge (it moves from where the image stands, which
+  // the image reaches growing from the start).
+  const int width = image ? image->GetWidth() : 0;
+  const int height = image ? image->GetHeight() : 0;
+  const Lark::Rect& screen = kFloatStringForSubmitControllerScreenClip;
+  const auto inside = [](int at, int low, int high) { return low <= high ? std::clamp(at, low, high) : at; };
+  if (!target) {
+    end.x = inside(end.x, screen.mX + width / 2, screen.mX + screen.mWidth - (width - width / 2));
+    end.y = inside(end.y, screen.mY + height / 2,
+                   screen.mY + screen.mHeight - (height - height / 2));
+  }
+  const int drift_end = std::max(end.y - 100, std::min(end.y, screen.mY + height / 2));
   auto grow = boost::make_shared<MoveImageController2>(image, from, end);
   grow->set_scale_from(0);
   grow->set_scale_to(1);
   grow->set_speed(150);
   grow->set_acceleration(750);
   auto drift =
-      boost::make_shared<MoveImageController2>(image, end, math::Point2<int>(end.x, end.y - 100));
+      boost::make_shared<MoveImageController2>(image, end, math::Point2<int>(end.x, drift_end));
   drift->set_alpha_from(1);
   drift->set_alpha_to(0);
   drift->set_speed(100);

@@ -130,6 +130,19 @@ void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimens
   if (veil.image) cut_out_place(*veil.image, point, size);
 }
 
+void cut_out_control(Veil& veil, tindra::Control& control) {
+  const math::Point2<int> point = control.absolute_position();
+  veil.holes.push_back({point, nullptr});
+  const math::Dimensions2<int> size = control.dimensions();
+  if (!veil.image || size.width <= 0 || size.height <= 0) return;
+  Lark::MemoryImage drawn;
+  drawn.Create(size.width, size.height);
+  drawn.Clear();
+  Lark::Graphics g(&drawn);
+  control.draw_at(&g, 0, 0);
+  cut_out_image(*veil.image, point, &drawn);
+}
+
 void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key) {
   tindra::Skin* skin = tindra::skin();
   cut_out_image(veil, point, skin != nullptr ? skin->find_image(key) : nullptr);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
@@ -117,6 +119,33 @@ TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSele
   board.set_visible(false);
   frame();
   EXPECT_NE(sum(), shown);
+}
+
+// The shooting gallery and the memory game greet a new player with their hint at the top of the
+// screen, in the skin's words for the kind (the fixture fails on a key the data set lacks).
+class LevelHintDataSet : public testing_support::LevelScreensDataSetTest {
+ protected:
+  void expect_hint(const std::string& location, int index, const char* key) {
+    start_adventure_on_the_map();
+    GameState& game = *session_->game_state();
+    game.open_location(location);
+    while (game.location_progress(location) < index) game.advance_location(location);
+    session_->map_screen()->select_location(location);
+    ASSERT_TRUE(frames_until([this] {
+      GameScreen* screen = session_->game_screen();
+      return screen && screen->warning_balloons().shown();
+    }));
+    const std::string shown = session_->game_screen()->warning_balloons().shown_text();
+    EXPECT_EQ(shown, Lark::NarrowString(tindra::skin()->get_text(key)));
+    EXPECT_NE(shown.rfind("root/", 0), 0u) << shown;
+  }
+};
+
+TEST_F(LevelHintDataSet, TheShootingGalleryHintsInTheSkinsWords) {
+  expect_hint("meadow", 0, "root/tutorial/@shoot_flowers");
+}
+TEST_F(LevelHintDataSet, TheMemoryGameHintsInTheSkinsWords) {
+  expect_hint("meadow", 3, "root/tutorial/@find_pairs");
 }
 
 }  // namespace
