@@ -18,6 +18,8 @@ namespace vorna::petalis {
 
 namespace {
 const Lark::Rect kFloatStringForSubmitControllerScreenClip(0, 0, 800, 600);
+// How far the second stage drifts up.
+constexpr int kDriftLength = 100;
 
 float distance_f(const math::Point2<float>& a, const math::Point2<float>& b) {
   const float dx = b.x - a.x;
@@ -123,19 +125,25 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
     to = {float(from.x) + up.x, float(from.y) + up.y};
   }
   math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
-  // The image stays whole inside the picture: a point of its own picks its end within the
-  // picture, and the drift stops at the top edge (it moves from where the image stands, which
-  // the image reaches growing from the start).
+  // The image stays whole inside the picture. A point of its own is moved no more than keeps
+  // the image and the whole drift above it inside; a target is kept, and the drift above it
+  // stops at the top edge, as slow as it is short, so that it fades at its usual pace. (The
+  // image grows from the start, a place inside the picture, to the end.)
   const int width = image ? image->GetWidth() : 0;
   const int height = image ? image->GetHeight() : 0;
   const Lark::Rect& screen = kFloatStringForSubmitControllerScreenClip;
-  const auto inside = [](int at, int low, int high) { return low <= high ? std::clamp(at, low, high) : at; };
+  const auto keep_within = [](int at, int low, int high) {
+    return low <= high ? std::clamp(at, low, high) : at;
+  };
   if (!target) {
-    end.x = inside(end.x, screen.mX + width / 2, screen.mX + screen.mWidth - (width - width / 2));
-    end.y = inside(end.y, screen.mY + height / 2,
-                   screen.mY + screen.mHeight - (height - height / 2));
+    end.x = keep_within(end.x, screen.mX + width / 2,
+                        screen.mX + screen.mWidth - (width - width / 2));
+    end.y = keep_within(end.y, screen.mY + height / 2 + kDriftLength,
+                        screen.mY + screen.mHeight - (height - height / 2));
   }
-  const int drift_end = std::max(end.y - 100, std::min(end.y, screen.mY + height / 2));
+  const int drift_end =
+      std::max(end.y - kDriftLength, std::min(end.y, screen.mY + height / 2));
+  const float drift_pace = float(end.y - drift_end) / float(kDriftLength);
   auto grow = boost::make_shared<MoveImageController2>(image, from, end);
   grow->set_scale_from(0);
   grow->set_scale_to(1);
@@ -145,8 +153,8 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
       boost::make_shared<MoveImageController2>(image, end, math::Point2<int>(end.x, drift_end));
   drift->set_alpha_from(1);
   drift->set_alpha_to(0);
-  drift->set_speed(100);
-  drift->set_acceleration(-50);
+  drift->set_speed(100 * drift_pace);
+  drift->set_acceleration(-50 * drift_pace);
   grow->set_label(label);
   drift->set_label(label);
   grow->set_next(drift);

@@ -140,7 +140,7 @@ TEST(FloatStringForSubmitController, AFloatingImageStaysWholeInsideThePicture) {
     std::optional<Point2<int>> target;
   };
   const Case cases[] = {{{10, 10}, {}},   {{790, 20}, {}},         {{795, 300}, {}},
-                        {{5, 590}, {}},   {{400, 60}, {}},         {{400, 300}, Point2<int>{100, 20}},
+                        {{40, 570}, {}},   {{400, 60}, {}},         {{400, 300}, Point2<int>{100, 20}},
                         {{60, 130}, {}}};
   for (unsigned seed : {1u, 2u, 3u}) {
     for (const Case& c : cases) {

@@ -125,8 +125,14 @@ TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSele
 // screen, in the skin's words for the kind (the fixture fails on a key the data set lacks).
 class LevelHintDataSet : public testing_support::LevelScreensDataSetTest {
  protected:
+  void TearDown() override {
+    GameSession::set_current(nullptr);
+    testing_support::LevelScreensDataSetTest::TearDown();
+  }
   void expect_hint(const std::string& location, int index, const char* key) {
     start_adventure_on_the_map();
+    // The levels find the screen through the running session, as the game's start-up sets it.
+    GameSession::set_current(session_.get());
     GameState& game = *session_->game_state();
     game.open_location(location);
     while (game.location_progress(location) < index) game.advance_location(location);
