@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lark/LarkAppBase.h"
+#include "lark/widgets/DirtyArea.h"
 
 namespace Lark {
 
@@ -13,7 +14,7 @@ constexpr int kButtonCounts[3] = {1, -1, 3};
 
 WidgetManager::WidgetManager(LarkAppBase* app) : mApp(app) { mManager = this; }
 
-WidgetManager::~WidgetManager() = default;
+WidgetManager::~WidgetManager() { TakeDirtyArea(*this); }
 
 int WidgetManager::ButtonBit(int count) {
   if (count < 0) return 2;
