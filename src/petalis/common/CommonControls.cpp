@@ -10,8 +10,8 @@
 #include "lark/widgets/DirtyArea.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/GameConstants.h"
-#include "vorna/math/BoundsF.h"
 #include "vorna/Random.h"
+#include "vorna/math/BoundsF.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
@@ -110,10 +110,10 @@ void CursorControl::update(float dt) {
   // again for them.
   if (app == nullptr || app->mWidgetManager == nullptr || !is_visible()) return;
   const math::Point2<int> origin = absolute_position();
-  Lark::InvalidateArea(*app->mWidgetManager,
-                       Lark::Rect(origin.x + left, origin.y + top,
-                                  static_cast<int>(std::ceil(box.right)) - left,
-                                  static_cast<int>(std::ceil(box.bottom)) - top));
+  Lark::InvalidateArea(
+      *app->mWidgetManager,
+      Lark::Rect(origin.x + left, origin.y + top, static_cast<int>(std::ceil(box.right)) - left,
+                 static_cast<int>(std::ceil(box.bottom)) - top));
 }
 
 void CursorControl::reset_trail() {

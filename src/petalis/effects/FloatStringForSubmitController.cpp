@@ -136,13 +136,12 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
     return low <= high ? std::clamp(at, low, high) : at;
   };
   if (!target) {
-    end.x = keep_within(end.x, screen.mX + width / 2,
-                        screen.mX + screen.mWidth - (width - width / 2));
+    end.x =
+        keep_within(end.x, screen.mX + width / 2, screen.mX + screen.mWidth - (width - width / 2));
     end.y = keep_within(end.y, screen.mY + height / 2 + kDriftLength,
                         screen.mY + screen.mHeight - (height - height / 2));
   }
-  const int drift_end =
-      std::max(end.y - kDriftLength, std::min(end.y, screen.mY + height / 2));
+  const int drift_end = std::max(end.y - kDriftLength, std::min(end.y, screen.mY + height / 2));
   const float drift_pace = float(end.y - drift_end) / float(kDriftLength);
   auto grow = boost::make_shared<MoveImageController2>(image, from, end);
   grow->set_scale_from(0);

@@ -139,8 +139,8 @@ TEST(FloatStringForSubmitController, AFloatingImageStaysWholeInsideThePicture) {
     Point2<int> from;
     std::optional<Point2<int>> target;
   };
-  const Case cases[] = {{{10, 10}, {}},   {{790, 20}, {}},         {{795, 300}, {}},
-                        {{40, 570}, {}},   {{400, 60}, {}},         {{400, 300}, Point2<int>{100, 20}},
+  const Case cases[] = {{{10, 10}, {}},  {{790, 20}, {}}, {{795, 300}, {}},
+                        {{40, 570}, {}}, {{400, 60}, {}}, {{400, 300}, Point2<int>{100, 20}},
                         {{60, 130}, {}}};
   for (unsigned seed : {1u, 2u, 3u}) {
     for (const Case& c : cases) {
@@ -153,8 +153,8 @@ TEST(FloatStringForSubmitController, AFloatingImageStaysWholeInsideThePicture) {
         const int top = int(centre.y) - image->GetHeight() / 2;
         EXPECT_TRUE(left >= 0 && top >= 0 && left + image->GetWidth() <= 800 &&
                     top + image->GetHeight() <= 600)
-            << "seed " << seed << " from " << c.from.x << ", " << c.from.y << ": drawn at "
-            << left << ", " << top;
+            << "seed " << seed << " from " << c.from.x << ", " << c.from.y << ": drawn at " << left
+            << ", " << top;
       };
       for (int i = 0; i < 1000 && !effects.has_no_sequences(); ++i) {
         effects.update(0.01f);

@@ -113,8 +113,7 @@ TEST_F(EffectPictures, RatingWordsStayInsideThePicture) {
         if (!image) return;
         const int left = int(centre.x) - image->GetWidth() / 2;
         const int top = int(centre.y) - image->GetHeight() / 2;
-        if (left < 0 || top < 0 || left + image->GetWidth() > 800 ||
-            top + image->GetHeight() > 600)
+        if (left < 0 || top < 0 || left + image->GetWidth() > 800 || top + image->GetHeight() > 600)
           cut.push_back("combination through " + std::to_string(cells.begin()->x) + "," +
                         std::to_string(cells.begin()->y) + ": drawn at " + std::to_string(left) +
                         ", " + std::to_string(top));
