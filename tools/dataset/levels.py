@@ -128,7 +128,7 @@ def level_root():
                   enable_bonuses="cut", bonus_prize="cut", money_prize="50")
     # The first level is the first tutorial's: its two moves and the runs that follow gather a
     # good part of it, and the player plays on alone for the rest.
-    fw.add("l0", mode="gather_flowers", count="20", flowers_count="4")
+    fw.add("l0", mode="gather_flowers", count="20", flowers_count="5")
     fw.add("l1", mode="gather_flowers", count="20", flowers_count="4", grass="0.05")
     fw.add("l2", mode="clear_weed", percent="0.2", flowers_count="4")
     fw.add("l3", mode="gather_flowers", count="20", ill="0.05", turns_to_ill="12",

@@ -1,7 +1,5 @@
 // The draw walk of the widget tree, the manager's screen draw and the text helpers of widgets.
-#include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "lark/LarkAppBase.h"
@@ -9,7 +7,6 @@
 #include "lark/graphics/DDImage.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
-#include "lark/widgets/DirtyArea.h"
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 
@@ -157,60 +154,10 @@ bool WidgetManager::DrawScreen() {
       widget->mDirty = false;
     }
   }
-  const Rect area = TakeDirtyArea(*this);
-  if (area.mWidth > 0 && area.mHeight > 0) {
-    // Every widget over the marked part, from the bottom up, drawn within it only.
-    Lark::ModalFlags rectFlags;
-    ModalFlags(rectFlags);
-    Graphics shifted(screen);
-    shifted.Translate(-mDestRect.mX, -mDestRect.mY);
-    shifted.ClipRect(area.mX, area.mY, area.mWidth, area.mHeight);
-    const bool hardware = mApp != nullptr && mApp->IsHardwareDrawing();
-    for (Widget* widget : mWidgets) {
-      if (widget == mModalWidget) rectFlags.mIsOver = true;
-      if (!widget->mVisible || widget->GetRect().Intersection(area).mWidth <= 0) continue;
-      DrawTopLevel(widget, &shifted, rectFlags, hardware);
-      drew = true;
-    }
-  }
   DrawPendingOverlays(kNoOverlay);
   if (locked) surfaceScreen->UnlockSurface();
   mCurrentContext = nullptr;
   return drew;
-}
-
-namespace {
-// The parts marked on each manager.
-std::map<const WidgetManager*, Rect>& DirtyAreas() {
-  static std::map<const WidgetManager*, Rect> areas;
-  return areas;
-}
-}  // namespace
-
-void InvalidateArea(WidgetManager& manager, const Rect& rect) {
-  const Rect shown = rect.Intersection(Rect(0, 0, manager.mWidth, manager.mHeight));
-  if (shown.mWidth <= 0 || shown.mHeight <= 0) return;
-  auto [it, added] = DirtyAreas().try_emplace(&manager, shown);
-  if (added) return;
-  Rect& area = it->second;
-  const int left = std::min(area.mX, shown.mX);
-  const int top = std::min(area.mY, shown.mY);
-  const int right = std::max(area.mX + area.mWidth, shown.mX + shown.mWidth);
-  const int bottom = std::max(area.mY + area.mHeight, shown.mY + shown.mHeight);
-  area = Rect(left, top, right - left, bottom - top);
-}
-
-Rect PendingDirtyArea(const WidgetManager& manager) {
-  const auto it = DirtyAreas().find(&manager);
-  return it == DirtyAreas().end() ? Rect() : it->second;
-}
-
-Rect TakeDirtyArea(const WidgetManager& manager) {
-  const auto it = DirtyAreas().find(&manager);
-  if (it == DirtyAreas().end()) return Rect();
-  const Rect area = it->second;
-  DirtyAreas().erase(it);
-  return area;
 }
 
 void WidgetManager::DrawInto(Graphics* g) {

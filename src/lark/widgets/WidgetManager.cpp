@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "lark/LarkAppBase.h"
-#include "lark/widgets/DirtyArea.h"
 
 namespace Lark {
 
@@ -14,7 +13,7 @@ constexpr int kButtonCounts[3] = {1, -1, 3};
 
 WidgetManager::WidgetManager(LarkAppBase* app) : mApp(app) { mManager = this; }
 
-WidgetManager::~WidgetManager() { TakeDirtyArea(*this); }
+WidgetManager::~WidgetManager() = default;
 
 int WidgetManager::ButtonBit(int count) {
   if (count < 0) return 2;

@@ -7,11 +7,9 @@
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
-#include "lark/widgets/DirtyArea.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/GameConstants.h"
 #include "vorna/Random.h"
-#include "vorna/math/BoundsF.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
@@ -37,21 +35,6 @@ std::optional<math::Point2<int>> framework_cursor() {
   Lark::LarkAppBase* app = Lark::gAppBase;
   if (app == nullptr || app->mWidgetManager == nullptr || !app->mMouseIn) return std::nullopt;
   return math::Point2<int>(app->mWidgetManager->mLastPointerX, app->mWidgetManager->mLastPointerY);
-}
-
-// Widens the box by the place a star of the trail covers.
-void cover_star(const CursorControl::TrailStar& star, math::BoundsF& box, bool& any) {
-  const math::Point2<float> at = star.spot->position_f();
-  const math::Dimensions2<int> frame = star.spot->frame_size();
-  // A star may be drawn turned or scaled about its centre, and at fractional places.
-  const float margin = 2.0f + 0.25f * static_cast<float>(std::max(frame.width, frame.height));
-  const float right = at.x + static_cast<float>(frame.width) + margin;
-  const float bottom = at.y + static_cast<float>(frame.height) + margin;
-  if (!any)
-    box = math::BoundsF(at.x - margin, at.y - margin, right, bottom);
-  else
-    box.include(at.x - margin, at.y - margin, right, bottom);
-  any = true;
 }
 
 // Places the spot so that its frame is centred on the point.
@@ -85,9 +68,7 @@ void CursorControl::on_draw(Lark::Graphics* g) {
 void CursorControl::update(float dt) {
   // The trail shows something new while it has stars (they move, and the last one must be
   // erased) or gets new ones; a trail without stars leaves the screen as it is.
-  math::BoundsF box;
-  bool any = false;
-  for (const TrailStar& star : stars_) cover_star(star, box, any);
+  const bool had_stars = !stars_.empty();
   for (auto it = stars_.begin(); it != stars_.end();) {
     if (step_star(*it, dt))
       ++it;
@@ -102,18 +83,7 @@ void CursorControl::update(float dt) {
     follow_positions();
   else
     positions_.clear();
-  for (const TrailStar& star : stars_) cover_star(star, box, any);
-  if (!any) return;
-  const int left = static_cast<int>(std::floor(box.left));
-  const int top = static_cast<int>(std::floor(box.top));
-  // Only the part of the screen around the stars, as they were and as they are, is drawn
-  // again for them.
-  if (app == nullptr || app->mWidgetManager == nullptr || !is_visible()) return;
-  const math::Point2<int> origin = absolute_position();
-  Lark::InvalidateArea(
-      *app->mWidgetManager,
-      Lark::Rect(origin.x + left, origin.y + top, static_cast<int>(std::ceil(box.right)) - left,
-                 static_cast<int>(std::ceil(box.bottom)) - top));
+  if (had_stars || !stars_.empty()) mark_dirty();
 }
 
 void CursorControl::reset_trail() {

@@ -53,9 +53,8 @@ class CursorControl : public tindra::Control {
   void on_draw(Lark::Graphics* g) override;
 
   // Steps the stars (dropping those whose animation ended), then follows the recorded path
-  // while the cursor is inside the window, else forgets it. While the trail has stars to show
-  // or erase, marks the part of the screen around them, as they were and as they are, to be
-  // drawn again (Lark::InvalidateArea); the rest of the screen is not drawn for them.
+  // while the cursor is inside the window, else forgets it. Marks the control dirty only while
+  // the trail has stars to show or erase.
   void update(float dt);
   void reset_trail();
   void set_cursor_source(CursorSource source) { cursor_ = std::move(source); }

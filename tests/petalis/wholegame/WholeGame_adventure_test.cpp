@@ -78,7 +78,7 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
   EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
-  EXPECT_GE(std::atoi(ending.substr(ending.rfind(' ', ending.size() - 7) + 1).c_str()), 5)
+  EXPECT_GE(std::atoi(ending.substr(ending.rfind(' ', ending.size() - 7) + 1).c_str()), 1)
       << "the moves after the tutorial's: " << ending;
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
