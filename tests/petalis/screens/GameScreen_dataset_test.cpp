@@ -145,7 +145,7 @@ class LevelHintDataSet : public testing_support::LevelScreensDataSetTest {
     const std::string shown = session_->game_screen()->warning_balloons().shown_text();
     // Slid in (at 100 pixels a second), for a look by eye with VORNA_KEEP_FRAMES.
     frames(60);
-    keep(location + "_hint");
+    keep(location + "_" + std::to_string(index) + "_hint");
     EXPECT_EQ(shown, Lark::NarrowString(tindra::skin()->get_text(key)));
     EXPECT_NE(shown.rfind("root/", 0), 0u) << shown;
   }
