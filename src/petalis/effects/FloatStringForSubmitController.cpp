@@ -125,35 +125,32 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
     to = {float(from.x) + up.x, float(from.y) + up.y};
   }
   math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
-  // The image stays whole inside the picture. A point of its own is moved no more than keeps
-  // the image and the whole drift above it inside; a target is kept, and the drift above it
-  // stops at the top edge, as slow as it is short, so that it fades at its usual pace. (The
-  // image grows from the start, a place inside the picture, to the end.)
-  const int width = image ? image->GetWidth() : 0;
-  const int height = image ? image->GetHeight() : 0;
-  const Lark::Rect& screen = kFloatStringForSubmitControllerScreenClip;
-  const auto keep_within = [](int at, int low, int high) {
-    return low <= high ? std::clamp(at, low, high) : at;
-  };
-  if (!target) {
+  // A point of its own (a rating word, a cell's points) is moved no more than keeps the image,
+  // and the whole drift above it, inside the picture; the image grows to it from the start, a
+  // place inside the picture. A target is kept as it is.
+  if (!target && image) {
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const Lark::Rect& screen = kFloatStringForSubmitControllerScreenClip;
+    const auto keep_within = [](int at, int low, int high) {
+      return low <= high ? std::clamp(at, low, high) : at;
+    };
     end.x =
         keep_within(end.x, screen.mX + width / 2, screen.mX + screen.mWidth - (width - width / 2));
     end.y = keep_within(end.y, screen.mY + height / 2 + kDriftLength,
                         screen.mY + screen.mHeight - (height - height / 2));
   }
-  const int drift_end = std::max(end.y - kDriftLength, std::min(end.y, screen.mY + height / 2));
-  const float drift_pace = float(end.y - drift_end) / float(kDriftLength);
   auto grow = boost::make_shared<MoveImageController2>(image, from, end);
   grow->set_scale_from(0);
   grow->set_scale_to(1);
   grow->set_speed(150);
   grow->set_acceleration(750);
-  auto drift =
-      boost::make_shared<MoveImageController2>(image, end, math::Point2<int>(end.x, drift_end));
+  auto drift = boost::make_shared<MoveImageController2>(
+      image, end, math::Point2<int>(end.x, end.y - kDriftLength));
   drift->set_alpha_from(1);
   drift->set_alpha_to(0);
-  drift->set_speed(100 * drift_pace);
-  drift->set_acceleration(-50 * drift_pace);
+  drift->set_speed(100);
+  drift->set_acceleration(-50);
   grow->set_label(label);
   drift->set_label(label);
   grow->set_next(drift);

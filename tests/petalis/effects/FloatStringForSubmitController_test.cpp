@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include <boost/make_shared.hpp>
 
@@ -102,7 +101,7 @@ TEST(FloatStringForSubmitController, AnImageWithoutTargetRisesAHundredPixelsWith
 
 TEST(FloatStringForSubmitController, TheSecondStageStartsInTheUpdateThatFindsTheFirstDone) {
   FloatStringForSubmitController effects;
-  const Point2<int> target(100, 150);
+  const Point2<int> target(100, 50);
   effects.float_image(box(8, 8), {100, 100}, &target, L"+5");
   const boost::shared_ptr<MoveImageController2> grow = effects.movers().front();
   const auto drift = boost::dynamic_pointer_cast<MoveImageController2>(grow->next());
@@ -121,8 +120,8 @@ TEST(FloatStringForSubmitController, TheSecondStageStartsInTheUpdateThatFindsThe
   effects.update(0.01f);
   EXPECT_GT(drift->progress(), 0);
   EXPECT_EQ(effects.sequences().stages().front(), drift);
-  EXPECT_EQ(drift->start(), (Point2<float>{100, 150}));
-  EXPECT_EQ(drift->end(), (Point2<float>{100, 50}));
+  EXPECT_EQ(drift->start(), (Point2<float>{100, 50}));
+  EXPECT_EQ(drift->end(), (Point2<float>{100, -50}));
   EXPECT_EQ(drift->label(), L"+5");
   for (int i = 0; i < 1000 && !effects.has_no_sequences(); ++i) effects.update(0.01f);
   EXPECT_TRUE(effects.has_no_sequences());
@@ -132,28 +131,23 @@ TEST(FloatStringForSubmitController, TheSecondStageStartsInTheUpdateThatFindsThe
   EXPECT_TRUE(effects.trails().empty());
 }
 
-// A word floated near the picture's edges, with or without a target, is drawn whole inside the
-// 800 x 600 picture at every step of both stages: where the draw's fixed clip would cut it.
+// A word floated from near the picture's edges without a target (a rating word, a cell's
+// points) is drawn whole inside the 800 x 600 picture at every step of both stages, where the
+// draw's fixed clip would cut it. (A target is where the caller sends the image, and is kept.)
 TEST(FloatStringForSubmitController, AFloatingImageStaysWholeInsideThePicture) {
-  struct Case {
-    Point2<int> from;
-    std::optional<Point2<int>> target;
-  };
-  const Case cases[] = {{{10, 10}, {}},  {{790, 20}, {}}, {{795, 300}, {}},
-                        {{40, 570}, {}}, {{400, 60}, {}}, {{400, 300}, Point2<int>{100, 20}},
-                        {{60, 130}, {}}};
+  const Point2<int> starts[] = {{10, 10}, {790, 20}, {795, 300}, {40, 570}, {400, 60}, {60, 130}};
   for (unsigned seed : {1u, 2u, 3u}) {
-    for (const Case& c : cases) {
+    for (const Point2<int>& from : starts) {
       vorna::srand(seed);
       FloatStringForSubmitController effects;
-      effects.float_image(box(121, 31), c.from, c.target ? &*c.target : nullptr);
+      effects.float_image(box(121, 31), from);
       const auto whole = [&](const Point2<float>& centre, const Lark::Image* image) {
         if (!image) return;
         const int left = int(centre.x) - image->GetWidth() / 2;
         const int top = int(centre.y) - image->GetHeight() / 2;
         EXPECT_TRUE(left >= 0 && top >= 0 && left + image->GetWidth() <= 800 &&
                     top + image->GetHeight() <= 600)
-            << "seed " << seed << " from " << c.from.x << ", " << c.from.y << ": drawn at " << left
+            << "seed " << seed << " from " << from.x << ", " << from.y << ": drawn at " << left
             << ", " << top;
       };
       for (int i = 0; i < 1000 && !effects.has_no_sequences(); ++i) {
