@@ -28,6 +28,7 @@
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/Whirl.h"
 #include "petalis/controls/GatheredFlowersControl.h"
@@ -775,6 +776,23 @@ TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {
   EXPECT_EQ(adventure.level_count("prehistory"), 0) << "the start location has pages only";
   EXPECT_GT(adventure.level_count("fairy_wood"), 0);
   EXPECT_GT(adventure.level_count("polyana_06"), 0);
+}
+
+// Every playable place of every board shape refills: a place no entry and no falling flower
+// reaches stays empty for the rest of a level once its first flower is gone.
+TEST_F(DataSet, EveryPlaceOfEveryBoardShapeRefills) {
+  tindra::xml::Document document;
+  ASSERT_TRUE(document.load(levels_xml_path()) && document.complete());
+  const tindra::xml::NodePtr list = document.find_node("root/boards");
+  ASSERT_TRUE(list);
+  BoardShapeTable shapes;
+  parse_board_shapes(*list, shapes);
+  EXPECT_FALSE(shapes.empty());
+  std::vector<std::string> never;
+  for (const auto& [name, shape] : shapes)
+    for (const CellIndex& p : places_never_filled(shape))
+      never.push_back(name + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  EXPECT_TRUE(never.empty()) << "places that never refill:" << listed(never);
 }
 
 TEST_F(DataSet, FirstTutorialBoardFitsItsLevel) {

@@ -101,7 +101,9 @@ void cut_out_cell(Veil& veil, BoardManager& board, const CellSkin& skin,
                   const math::Point2<int>& cell);
 // Clears a whole rectangle: the place of a control that draws nothing of its own.
 void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimensions2<int>& size);
-// The hole is recorded at the control's place without a mask.
+// Clears the veil where the control shows: the control drawn into a cleared image of its size,
+// cut out at its place on screen. What it leaves transparent (the corners of a board that is
+// not a rectangle) stays dark.
 void cut_out_control(Veil& veil, tindra::Control& control);
 void cut_out_buyer(Veil& veil, const BouquetsControl::BuyerView& buyer);
 // cut_out_image with the skin's picture at the key; only the hole is recorded while no skin

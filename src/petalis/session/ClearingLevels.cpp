@@ -272,8 +272,7 @@ void ClearWebLevel::on_cell_dead(BoardManager& board, const CellIndex& position)
 }
 
 void ClearWebLevel::cut_out(Veil& veil) {
-  if (board_control())
-    cut_out_rect(veil, board_control()->absolute_position(), board_control()->size());
+  if (board_control()) cut_out_control(veil, *board_control());
 }
 
 void ClearWebLevel::write(io::OStream& out) const { write_counts(out); }
@@ -378,7 +377,7 @@ void FairyLevel::on_board_moved(const math::Point2<int>& position) {
 
 void FairyLevel::cut_out(Veil& veil) {
   ClearingLevel::cut_out(veil);
-  if (fairy_) cut_out_rect(veil, fairy_->position(), fairy_->size());
+  if (fairy_) cut_out_control(veil, *fairy_);
 }
 
 void FairyLevel::write(io::OStream& out) const {

@@ -40,6 +40,13 @@ constexpr const char* kNoMoveWarning = "root/tooltips/@no_connection_warning";
 // The fewest bytes of one buyer's state: version, empty reference, strings, numbers.
 constexpr int kBuyerStateMin = 4 + 12 + 4 + 4 + 4 + 4 + 4;
 
+// The skin's text for a warning's key; without a skin the key stands for its text, as the skin
+// does for a missing key.
+std::string warning_text(const char* key) {
+  tindra::Skin* skin = tindra::skin();
+  return skin ? Lark::NarrowString(skin->get_text(key)) : std::string(key);
+}
+
 }  // namespace
 
 std::unique_ptr<Level> Level::create(GameState& game, const std::string& location, int index) {
@@ -165,10 +172,16 @@ void Level::no_move_left() {
   GameSession* session = GameSession::current();
   GameScreen* screen = session ? session->game_screen() : nullptr;
   if (!screen || screen->is_warning_balloon_shown()) return;
-  tindra::Skin* skin = tindra::skin();
-  // Without a skin the key stands for its text, as the skin does for a missing key.
-  screen->show_warning_balloon(skin ? Lark::NarrowString(skin->get_text(kNoMoveWarning))
-                                    : std::string(kNoMoveWarning));
+  screen->show_warning_balloon(warning_text(kNoMoveWarning));
+}
+
+void Level::show_warning_once(const char* id, const char* key) const {
+  GameSession* session = GameSession::current();
+  if (!session || !session->game_screen()) return;
+  const boost::shared_ptr<User>& user = session->current_user();
+  if (!user || user->has_shown(id)) return;
+  user->add_shown(id);
+  session->game_screen()->show_warning_balloon(warning_text(key));
 }
 
 void Level::dead_cell_healed() {

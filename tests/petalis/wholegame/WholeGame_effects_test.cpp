@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
@@ -25,6 +26,7 @@
 #include "petalis/board/Bonus.h"
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/board/Whirl.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/effects/LevelCompleteEffectControl.h"
 #include "petalis/effects/StringForSubmitImageStarter.h"
 #include "petalis/effects/TooltipWithDagger.h"
@@ -113,6 +115,42 @@ TEST_F(EffectPictures, ACombinationFloatsItsPointsAndItsRatingWord) {
   for (const CellIndex& cell : cells) presentation.float_points(30, cell);
   frames(30);
   EXPECT_TRUE(matches("combination"));
+}
+
+// The longest rating words of combinations along the board's top row and its right and left
+// columns stay whole inside the 800 x 600 picture while they rise and fade, with their trails.
+TEST_F(EffectPictures, RatingWordsStayInsideThePicture) {
+  open_level("fairy_wood", 0);
+  Level& level = *session_->current_level();
+  FloatStringForSubmitController& effects = level.board_presentation()->submit_effects();
+  SubmitStringRenderer words;
+  StringForSubmitImageStarter rating(&words, &effects);
+  const auto line = [](int x0, int y0, int dx, int dy) {
+    CellSet cells;
+    for (int i = 0; i < 9; ++i) cells.insert({x0 + dx * i, y0 + dy * i});
+    return cells;
+  };
+  std::vector<std::string> cut;
+  for (const CellSet& cells : {line(0, 0, 1, 0), line(8, 0, 0, 1), line(0, 1, 0, 1)}) {
+    rating.on_combination(*level.board_manager(), cells);
+    for (int i = 0; i < 300 && !effects.has_no_sequences(); ++i) {
+      frame();
+      const auto whole = [&](const math::Point2<float>& centre, const Lark::Image* image) {
+        if (!image) return;
+        const int left = int(centre.x) - image->GetWidth() / 2;
+        const int top = int(centre.y) - image->GetHeight() / 2;
+        if (left < 0 || top < 0 || left + image->GetWidth() > 800 || top + image->GetHeight() > 600)
+          cut.push_back("combination through " + std::to_string(cells.begin()->x) + "," +
+                        std::to_string(cells.begin()->y) + ": drawn at " + std::to_string(left) +
+                        ", " + std::to_string(top));
+      };
+      for (const auto& stage : effects.sequences().stages())
+        if (const auto* mover = dynamic_cast<const MoveImageController2*>(stage.get()))
+          whole(mover->position(), mover->current_image());
+      for (const auto& trail : effects.trails()) whole(trail.position, trail.image.get());
+    }
+  }
+  EXPECT_TRUE(cut.empty()) << cut.size() << " steps cut, the first at " << cut.front();
 }
 
 // The shoot-flowers sky: flowers fall at their depths behind the board, a while after the

@@ -62,7 +62,9 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
           return false;
         },
         6000);
+    const testing_support::KeyPathTexts keys;
     EXPECT_EQ(play(script), 0);
+    EXPECT_TRUE(keys.empty()) << "key paths shown as texts:" << keys.listed();
     EXPECT_EQ(script.failure, "");
     EXPECT_TRUE(script.finished()) << script.progress();
     EXPECT_EQ(ending.substr(0, 4), "won ") << ending;

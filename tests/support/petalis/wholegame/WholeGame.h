@@ -18,11 +18,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
@@ -132,6 +134,31 @@ inline uint64_t frame_hash(vorna::petalis::App& app) {
   for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
   return hash;
 }
+
+// While it lives, every text the fonts draw that is a key path of the skin ("root/...") rather
+// than the words it stands for: a key shown on screen where its text was meant.
+class KeyPathTexts : public Lark::TextDrawObserver {
+ public:
+  KeyPathTexts() : previous_(Lark::SetTextDrawObserver(this)) {}
+  ~KeyPathTexts() override { Lark::SetTextDrawObserver(previous_); }
+  KeyPathTexts(const KeyPathTexts&) = delete;
+  KeyPathTexts& operator=(const KeyPathTexts&) = delete;
+
+  void OnDrawText(const Lark::Graphics&, const std::wstring& text, int, int) override {
+    if (text.rfind(L"root/", 0) == 0) seen_.insert(std::string(text.begin(), text.end()));
+  }
+  // The key paths drawn, each once, for messages.
+  std::string listed() const {
+    std::string out;
+    for (const std::string& key : seen_) out += "\n  " + key;
+    return out;
+  }
+  bool empty() const { return seen_.empty(); }
+
+ private:
+  Lark::TextDrawObserver* previous_;
+  std::set<std::string> seen_;
+};
 
 // The player's hands: input as the window receives it from the system.
 class Hands {
