@@ -69,7 +69,11 @@ void GatheredFlowersControl::add_kind(int kind) {
       boost::make_shared<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, key);
   state.marker = state.marker_holder->get_position("position", control_position(key),
                                                    properties::make_value_updater(&state.marker));
-  refresh_hint(state);
+  // A kind of which none is needed is complete from the start.
+  if (needed_ <= 0)
+    finish_kind(state, true);
+  else
+    refresh_hint(state);
 }
 
 bool GatheredFlowersControl::add_gathered(int kind, int count) {
@@ -78,12 +82,10 @@ bool GatheredFlowersControl::add_gathered(int kind, int count) {
   KindState& state = it->second;
   mark_dirty();
   state.gathered += count;
-  if (state.gathered >= needed_) {
-    ++completed_;
-    state.complete = true;
-    start_open_animation(state, false);
-  }
-  refresh_hint(state);
+  if (state.gathered >= needed_)
+    finish_kind(state, false);
+  else
+    refresh_hint(state);
   return true;
 }
 
@@ -91,10 +93,14 @@ void GatheredFlowersControl::complete_kind(int kind) {
   add_kind(kind);
   KindState& state = kinds_[kind];
   if (state.complete) return;
+  state.gathered = needed_;
+  finish_kind(state, true);
+}
+
+void GatheredFlowersControl::finish_kind(KindState& state, bool at_once) {
   ++completed_;
   state.complete = true;
-  state.gathered = needed_;
-  start_open_animation(state, true);
+  start_open_animation(state, at_once);
   state.hint.reset();
 }
 

@@ -268,8 +268,8 @@ inline bool answer_pop_up(vorna::petalis::App& app) {
 }
 
 // The turn a player who wants to lose makes: one that makes no run, through an ill flower when
-// there is one (it dies), else through the flowers turned most (they fall ill sooner). Empty
-// when every turn makes a run.
+// there is one (it dies), else through the living flowers turned most (they fall ill sooner; a
+// dead flower counts no turns, so turning it brings no loss). Empty when every turn makes a run.
 inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level) {
   using namespace vorna::petalis;
   const Board& board = level.board();
@@ -286,8 +286,10 @@ inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level)
     CellSets runs;
     if (finder.find(runs)) continue;
     int score = 0;
-    for (const CellIndex& p : group)
-      score += board.at(p.x, p.y).state() == kStateIll ? 1000 : board.at(p.x, p.y).counter();
+    for (const CellIndex& p : group) {
+      const Cell& cell = board.at(p.x, p.y);
+      if (cell.state() != kStateDead) score += cell.state() == kStateIll ? 1000 : cell.counter();
+    }
     if (score > best_score) {
       best = group;
       best_score = score;
