@@ -30,6 +30,7 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -260,15 +261,24 @@ void LarkAppBase::Init() {
 void LarkAppBase::OpenMainArchive() {
   // Every data read tries the archive first and then the disk; without "main.pak" in the start
   // folder the data comes from the disk alone.
-  if (!platform::path_exists("main.pak")) return;
+  mMainArchiveProblem.clear();
+  mMainArchiveFound = platform::path_exists("main.pak");
+  if (!mMainArchiveFound) {
+    mMainArchiveProblem = "main.pak: " + platform::error_text(platform::last_error());
+    return;
+  }
   PakInterfaceBase* reader = FindPakInterface();
   if (reader == nullptr) {
     mPakReader = std::make_unique<PakInterface>();
     reader = mPakReader.get();
   }
   auto* pak = dynamic_cast<PakInterface*>(reader);
-  if (pak == nullptr || !pak->AddArchive("main.pak"))
-    vorna::channel::warning().line() << "Data: cannot open main.pak; reading the disk" << std::endl;
+  std::string reason = "no archive reader";
+  if (pak == nullptr || !pak->AddArchive("main.pak", &reason)) {
+    mMainArchiveProblem = "main.pak: " + reason;
+    vorna::channel::warning().line()
+        << "Data: cannot open " << mMainArchiveProblem << "; reading the disk" << std::endl;
+  }
 }
 
 MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindow) {

@@ -125,8 +125,15 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool IsDemoStepping() const { return mRecording || IsReplaying(); }
   virtual void OnSecondInstance();
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
-  // Opens "main.pak" of the start folder through the process's archive reader.
+  // Opens "main.pak" of the start folder through the process's archive reader. An archive that
+  // is missing or refused leaves its reason in MainArchiveProblem.
   void OpenMainArchive();
+  // Why "main.pak" serves no data ("main.pak: " and the reader's reason, also for a missing
+  // archive), or empty when it was opened. The data may still come from the disk; a start-up
+  // that misses its data names this.
+  const std::string& MainArchiveProblem() const { return mMainArchiveProblem; }
+  // A "main.pak" was there to open (whether it opened or was refused).
+  bool MainArchiveFound() const { return mMainArchiveFound; }
   virtual void GotFocus() {}
   virtual void LostFocus() {}
   virtual void OnModalOpen() {}
@@ -720,6 +727,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // The process's archive reader when none was published before Init: it serves "main.pak" and
   // goes with the application.
   std::unique_ptr<PakInterface> mPakReader;
+  std::string mMainArchiveProblem;
+  bool mMainArchiveFound = false;
 };
 
 // The process-wide application: set while an application object exists, else null.

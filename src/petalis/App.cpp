@@ -5,6 +5,7 @@
 
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/GamePaths.h"
+#include "petalis/session/GameSession.h"
 #include "platform/Clock.h"
 #include "vorna/Log.h"
 #include "vorna/tindra/base/PathManager.h"
@@ -99,6 +100,7 @@ void App::Init() {
 
 bool App::UpdateApp() {
   music_.update();
+  if (GameSession* session = GameSession::current()) session->show_player_notices();
   return tindra::App::UpdateApp();
 }
 

@@ -37,7 +37,8 @@ class App : public tindra::App {
 
   // The toolkit's runs the configuration and the framework's set-up; then the stored play time.
   void Init() override;
-  // The music player, then the toolkit's update.
+  // The music player, the running session's notes about the players' files (shown as message
+  // boxes), then the toolkit's update.
   bool UpdateApp() override;
   void LostFocus() override;
   // True when the stack is empty and no screen command waits: the loop then ends.

@@ -210,6 +210,32 @@ bool create_folder(const std::string& path) {
   return false;
 }
 
+bool create_private_folders(const std::string& path) {
+  if (path.empty()) {
+    set_last_error(ENOENT);
+    return false;
+  }
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    struct stat st {};
+    if (!prefix.empty() && ::stat(prefix.c_str(), &st) != 0) {
+      if (errno != ENOENT || (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)) {
+        capture_errno();
+        return false;
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    capture_errno();
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) return true;
+  set_last_error(ENOTDIR);
+  return false;
+}
+
 bool remove_folder(const std::string& path) {
   if (rmdir(path.c_str()) == 0) return true;
   capture_errno();

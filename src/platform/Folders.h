@@ -39,6 +39,10 @@ bool set_crash_subfolder(const std::string& sub_folder);
 
 // Creates one folder; fails (EEXIST) when something exists under the path.
 bool create_folder(const std::string& path);
+// Creates the folder and every missing folder on its way, each made with mode 0700 (the
+// folders that hold one user's files: the per-user base folders and the program's below them);
+// folders that exist are left as they are. True when the path is a folder afterwards.
+bool create_private_folders(const std::string& path);
 // Removes one empty folder.
 bool remove_folder(const std::string& path);
 

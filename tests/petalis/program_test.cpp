@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "lark/data/pak_fixture.h"
 #include "support/petalis/StartUpFiles.h"
 #include "support/platform/TempDir.h"
 
@@ -37,17 +38,18 @@ class Program {
   // video driver; none leaves it to SDL (and leaves out DISPLAY and WAYLAND_DISPLAY, as on a
   // machine without a window system). The standard output and error streams go to files in the
   // data folder.
+  // `user`, when given, replaces the user's folders of the environment (HOME, the XDG folders
+  // and TMPDIR, which otherwise all lie in `data` and `runtime`).
   Program(const std::string& runtime, const std::string& data, const std::string& folder,
           const std::optional<std::string>& videoDriver = std::string("dummy"),
-          const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy")
+          const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy",
+          const std::optional<std::vector<std::string>>& user = std::nullopt)
       : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=" + audioDriver,
-                                    "XDG_RUNTIME_DIR=" + runtime,
-                                    "XDG_DATA_HOME=" + data,
-                                    "XDG_CONFIG_HOME=" + data,
-                                    "XDG_STATE_HOME=" + data + "/state",
-                                    "TMPDIR=" + data,
-                                    "HOME=" + data};
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=" + audioDriver};
+    const std::vector<std::string> folders = user.value_or(std::vector<std::string>{
+        "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + data,
+        "XDG_STATE_HOME=" + data + "/state", "TMPDIR=" + data, "HOME=" + data});
+    env.insert(env.end(), folders.begin(), folders.end());
     if (videoDriver) env.push_back("SDL_VIDEODRIVER=" + *videoDriver);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "PATH"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
@@ -258,13 +260,61 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
 }
 
+// Without its data the game ends at once with a failure status, and says why: the archive that
+// should have served the data, with the archive reader's reason.
 TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
-  testing_support::TempDir runtime;
+  // An archive of one entry whose data the file's end cuts short.
+  const std::string whole = pak_fixture::ArchiveBytes({{"xml\\a.xml", std::string(100, 'x')}});
+  const struct {
+    const char* why;
+    std::optional<std::string> archive;
+    std::string firstErrorLine;
+  } cases[] = {
+      {"no data at all", std::nullopt, "petalis: main.pak: No such file or directory"},
+      {"an archive of something else", std::string("hello, world"),
+       "petalis: main.pak: not a packed archive (bad magic)"},
+      {"an archive cut short", whole.substr(0, whole.size() - 97),
+       "petalis: main.pak: the data of entry 'xml\\a.xml' runs past the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    if (c.archive) game.write("main.pak", *c.archive);
+    Program program(runtime.path().string(), data.path().string(), game.path().string());
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+    const std::string errors = program.Errors();
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), c.firstErrorLine) << errors;
+  }
+}
+
+// On an account whose home has neither ".local" nor ".config" (and no XDG folders set), the game
+// makes its folders there, for the user alone, and keeps the options in them: nothing goes to
+// the filesystem's root or the working folder.
+TEST(Program, AHomeWithoutItsFoldersGetsThemAndKeepsTheOptions) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
   testing_support::TempDir data;
-  testing_support::TempDir empty;
-  Program program(runtime.path().string(), data.path().string(), empty.path().string());
+  testing_support::TempDir home;
+  Program program(
+      data.path().string(), data.path().string(), "", std::string("dummy"), {}, "dummy",
+      std::vector<std::string>{"HOME=" + home.path().string(), "TMPDIR=" + data.path().string()});
   ASSERT_TRUE(program.started());
-  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+  // The single-instance lock goes to the temporary folder without a runtime folder.
+  const std::string socket = data.file("Petalis2Mutex-" + std::to_string(getuid()) + ".sock");
+  for (int i = 0; i < 2000 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(socket)) << program.Errors();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Errors();
+  namespace fs = std::filesystem;
+  const fs::path folder = home.path() / ".local/share/Kestrova17/Petalis2";
+  EXPECT_TRUE(fs::exists(folder / "config/config_user.cfg.xml"));
+  for (const char* made : {".local", ".local/share", ".local/share/Kestrova17", ".config"}) {
+    EXPECT_EQ(fs::status(home.path() / made).permissions() & fs::perms::all, fs::perms::owner_all)
+        << made;
+  }
 }
 
 }  // namespace

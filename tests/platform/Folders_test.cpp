@@ -108,6 +108,28 @@ TEST(PlatformFolders, CreateAndRemoveOneFolder) {
   EXPECT_TRUE(platform::remove_folder(dir.file("x")));
 }
 
+// The folders of one user's files: every folder made on the way gets mode 0700, the folders that
+// exist stay as they are, and something that is not a folder in the way fails the call.
+TEST(PlatformFolders, PrivateFoldersAreMadeForTheUserAlone) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_TRUE(platform::create_private_folders((home / ".local/share/Kestrova17").string()));
+  for (const char* made : {".local", ".local/share", ".local/share/Kestrova17"})
+    EXPECT_EQ(mode(home / made), fs::perms::owner_all) << made;
+  EXPECT_EQ(mode(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_TRUE(platform::create_private_folders((home / ".local/share/").string()))
+      << "made already";
+  dir.write("home/file", "in the way");
+  EXPECT_FALSE(platform::create_private_folders((home / "file").string()));
+  EXPECT_EQ(platform::last_error(), ENOTDIR);
+  EXPECT_FALSE(platform::create_private_folders((home / "file/below").string()));
+  EXPECT_FALSE(platform::create_private_folders(""));
+}
+
 TEST(PlatformFolders, SpecialFoldersFollowTheEnvironment) {
   setenv("XDG_DATA_HOME", "/data/home/", 1);
   EXPECT_EQ(platform::app_data_folder(), "/data/home");

@@ -152,7 +152,8 @@ DSoundManager::DSoundManager(const void* window, bool mp3_option,
     : mP3Option(mp3_option) {
   mBaseVolumes.fill(1.0);
   if (window) mDevice = platform::AudioDevice::open();
-  mCacheFolder = user_data_folder + "cached";
+  // Without a user's data folder nothing is cached.
+  if (!user_data_folder.empty()) mCacheFolder = user_data_folder + "cached";
 }
 
 DSoundManager::~DSoundManager() {
