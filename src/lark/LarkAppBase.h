@@ -169,6 +169,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // --- Windows, display and input ---
   virtual void CreateMainWindow();
   int InitDisplay();
+  // Full screen: the pointer maps through the rectangle the frame is shown in, fitted into the
+  // window's real size (width x height) as the display shows it; a window keeps the display's
+  // own mapping.
+  void MapPointerToWindow(int width, int height);
   virtual void ChangeDisplayMode(bool windowed, bool is3D, bool force);
   virtual void ChangeDisplayModeWindowed(bool windowed);
   virtual void ReapplyDisplayMode();
@@ -511,6 +515,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // longer than the capacity.
   std::string ReadUnrecordedSetting(const std::string& valueName, int capacity);
   bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
+  // Whether OpenGL here draws on a 3-D device, not on a software rasteriser (which is no 3-D
+  // device). The first run asks in a child process, so that this one maps no GL library, and
+  // keeps the renderer's name as Test3D\Renderer (unrecorded); later runs read it.
+  bool HasHardware3DDevice();
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
   // A help switch ("--help", "-help", "-h" or "-?") prints the switches on the standard output

@@ -274,6 +274,11 @@ struct WindowSystem {
              make_lparam(client.width, client.height));
         break;
       }
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Whatever size the window system gave (a window manager's full screen, a resize): the
+        // picture and the pointer follow the window's real size.
+        post(window, WM_SIZE, SIZE_RESTORED, make_lparam(event.data1, event.data2));
+        break;
       case SDL_WINDOWEVENT_MOVED:
         post(window, WM_MOVE, 0, make_lparam(event.data1, event.data2));
         break;
@@ -354,6 +359,9 @@ bool init_video(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software path shows its frames through the window's own surface: SDL must not put a
+    // GL texture behind it (that would load the GL libraries the software path never needs).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // OpenGL through EGL on X11 too: a missing or broken driver then fails with an error code
     // (and the game draws in software) instead of an X protocol error that ends the process.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -456,6 +464,24 @@ WindowRect fit_keeping_shape(int width, int height, int out_width, int out_heigh
   return fit;
 }
 
+namespace {
+
+// The bounds of the screen that holds the point; the main screen's when none does.
+WindowRect screen_at(int x, int y) {
+  SDL_Rect bounds{0, 0, 0, 0};
+  const int screens = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < screens; ++i) {
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h)
+      return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
+  }
+  if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    return WindowRect{0, 0, 1024, 768};
+  return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options) {
   WindowSystem& system = WindowSystem::get();
   std::unique_ptr<Window> window(new Window);
@@ -467,22 +493,29 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
       return nullptr;
     }
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    WindowRect place{options.x, options.y, std::max(1, options.width), std::max(1, options.height)};
+    if (options.fullscreen) {
+      // A full-screen window is made at the size and place of its screen, without a frame: a
+      // window manager makes it full screen, and without one (a bare X server, which never
+      // resizes a window) it covers the screen all the same, at the size SDL reports.
+      flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      place = screen_at(options.x, options.y);
+    }
     if (options.opengl && has_real_video()) flags |= SDL_WINDOW_OPENGL;
-    SDL_Window* sdl =
-        SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
-                         std::max(1, options.height), flags);
+    SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width,
+                                       place.height, flags);
     if (sdl == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
       // Without a working OpenGL the window is made all the same; the 3-D device then fails
       // to start on it and the game draws in software.
-      sdl =
-          SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
-                           std::max(1, options.height), flags & ~uint32_t(SDL_WINDOW_OPENGL));
+      flags &= ~uint32_t(SDL_WINDOW_OPENGL);
+      sdl = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height,
+                             flags);
     }
     if (sdl == nullptr) {
       system.last_error = SDL_GetError();
       return nullptr;
     }
+    window->opengl_ = (flags & SDL_WINDOW_OPENGL) != 0;
     window->sdl_ = sdl;
     window->sdl_id_ = SDL_GetWindowID(sdl);
     window->shown_ = options.fullscreen;
@@ -611,29 +644,6 @@ void Window::set_capture(bool capture) {
   if (capture == capture_) return;
   capture_ = capture;
   if (sdl_ != nullptr && has_real_video()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
-}
-
-bool Window::present(const uint32_t* pixels, int width, int height, int pitch_bytes) {
-  if (sdl_ == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
-  auto* sdl = static_cast<SDL_Window*>(sdl_);
-  SDL_Surface* target = SDL_GetWindowSurface(sdl);
-  if (target == nullptr) return false;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(pixels), width, height, 32, pitch_bytes, SDL_PIXELFORMAT_ARGB8888);
-  if (source == nullptr) return false;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  int result = 0;
-  if (target->w == width && target->h == height) {
-    result = SDL_BlitSurface(source, nullptr, target, nullptr);
-  } else {
-    // Full screen: the picture keeps its shape, centred, with black bars.
-    SDL_FillRect(target, nullptr, 0);
-    const WindowRect fit = fit_keeping_shape(width, height, target->w, target->h);
-    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
-    result = SDL_BlitScaled(source, nullptr, target, &dest);
-  }
-  SDL_FreeSurface(source);
-  return result == 0 && SDL_UpdateWindowSurface(sdl) == 0;
 }
 
 intptr_t default_window_procedure(Window* window, uint32_t message, uintptr_t wparam,

@@ -44,7 +44,7 @@ struct WindowOptions {
   int width = 0;
   int height = 0;
   bool invisible = false;   // no SDL window
-  bool fullscreen = false;  // covers the screen, shown at once
+  bool fullscreen = false;  // covers the screen holding (x, y), shown at once
   bool opengl = false;      // OpenGL can draw into it (where a window system shows it)
 };
 
@@ -77,6 +77,8 @@ class Window {
   // The SDL window the displays present into; null for an invisible window.
   SDL_Window* sdl_window() const { return static_cast<SDL_Window*>(sdl_); }
   bool fullscreen() const { return fullscreen_; }
+  // Whether OpenGL can draw into it (it was made for OpenGL in a window system).
+  bool takes_opengl() const { return opengl_; }
   // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_RESTORE.
   void show(int command);
   bool visible() const;
@@ -117,9 +119,6 @@ class Window {
     pointer_inside_ = inside;
   }
 
-  // Shows 32-bit ARGB pixels in the window, stretched to its size; false when it cannot.
-  bool present(const uint32_t* pixels, int width, int height, int pitch_bytes);
-
   uint32_t sdl_id() const { return sdl_id_; }
 
  private:
@@ -129,6 +128,7 @@ class Window {
   void* sdl_ = nullptr;
   uint32_t sdl_id_ = 0;
   bool fullscreen_ = false;
+  bool opengl_ = false;
   bool shown_ = false;
   WindowProcedure procedure_;
   void* user_data_ = nullptr;

@@ -97,6 +97,8 @@ class UserConfigValue : public BasicConfigValue {
   // Writes the value into the user table; the file is written when the table is saved.
   void set(T value) { config_detail::write(user_config(), key_, value); }
   T default_value() const { return default_; }
+  // A default known only at run time; load() adds it while the key is missing.
+  void set_default(T value) { default_ = value; }
   const std::string& key() const { return key_; }
 
   // Adds the default to the table when the key is missing. Always true: the user table is
