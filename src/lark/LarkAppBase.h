@@ -199,8 +199,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer);
   virtual void ApplyCursor();
   void CursorThreadMain();
-  // One pass of the cursor thread's body (the thread sleeps 10 ms between passes).
-  void CursorThreadStep();
+  // One pass of the cursor thread's body: true while the drawn cursor is left behind the
+  // pointer for a frame to draw (the thread looks again 10 ms later); false when nothing is left
+  // to do until the pointer changes, which the thread then waits for.
+  bool CursorThreadStep();
 
   // --- Sound ---
   virtual void PlaySoundPanned(int id, int pan);

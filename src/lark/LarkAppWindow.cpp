@@ -117,8 +117,7 @@ void LarkAppBase::CreateMainWindow() {
     mIsPhysWindowed = false;
     if (!mMainWindow && !mForceFullscreen) {
       // The window system gives no full-screen window: the game plays in a window.
-      vorna::channel::warning().line() << "Full screen: the window system gives no full-screen "
-                                          "window ("
+      vorna::channel::warning().line() << "Full screen: no full-screen window can be made ("
                                        << last_window_error() << "); playing in a window"
                                        << std::endl;
       mForceWindowed = true;

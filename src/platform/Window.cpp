@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -125,6 +127,7 @@ struct WindowSystem {
   std::map<std::string, uint32_t> registered;
   std::optional<WindowRect> work_area_override;
   std::string last_error;
+  bool full_screen_refused = false;
   uint16_t mod = 0;      // modifiers of the last key event
   uint32_t buttons = 0;  // buttons held, from the button events
   bool screen_saver_ok = false;
@@ -132,6 +135,18 @@ struct WindowSystem {
   uint32_t last_screen_saver_check = 0;
   SystemCursor cursor = SystemCursor::arrow;
   std::map<SystemCursor, SDL_Cursor*> system_cursors;
+  // The pointer's changes, for the threads that follow it.
+  std::mutex pointer_mutex;
+  std::condition_variable pointer_changed;
+  uint64_t pointer_changes = 0;
+
+  void note_pointer_change() {
+    {
+      std::lock_guard<std::mutex> lock(pointer_mutex);
+      ++pointer_changes;
+    }
+    pointer_changed.notify_all();
+  }
 
   static WindowSystem& get() {
     static auto* system = new WindowSystem;  // outlives every window, also at exit
@@ -200,9 +215,7 @@ struct WindowSystem {
   }
 
   void pointer_at(Window* window, int x, int y, bool inside) {
-    window->pointer_x_ = x;
-    window->pointer_y_ = y;
-    window->pointer_inside_ = inside;
+    window->note_pointer(x, y, inside);
     window->last_motion_ms_ = tick_count();
   }
 
@@ -239,8 +252,7 @@ struct WindowSystem {
       default: return;
     }
     buttons = down ? (buttons | mask) : (buttons & ~mask);
-    window->pointer_x_ = button.x;
-    window->pointer_y_ = button.y;
+    window->note_pointer(button.x, button.y, window->pointer_inside_);
     post(window, message, mouse_key_state(buttons, mod), make_lparam(button.x, button.y));
   }
 
@@ -283,9 +295,11 @@ struct WindowSystem {
         post(window, WM_MOVE, 0, make_lparam(event.data1, event.data2));
         break;
       case SDL_WINDOWEVENT_EXPOSED: post(window, WM_PAINT, 0, 0); break;
-      case SDL_WINDOWEVENT_ENTER: window->pointer_inside_ = true; break;
+      case SDL_WINDOWEVENT_ENTER:
+        window->note_pointer(window->pointer_x_, window->pointer_y_, true);
+        break;
       case SDL_WINDOWEVENT_LEAVE:
-        window->pointer_inside_ = false;
+        window->note_pointer(window->pointer_x_, window->pointer_y_, false);
         if (window->track_leave_) {
           window->track_leave_ = false;
           window->hover_ms_ = 0;
@@ -492,6 +506,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
       system.last_error = error;
       return nullptr;
     }
+    if (options.fullscreen && system.full_screen_refused) {
+      system.last_error = "the window system gives no full-screen window";
+      return nullptr;
+    }
     uint32_t flags = SDL_WINDOW_HIDDEN;
     WindowRect place{options.x, options.y, std::max(1, options.width), std::max(1, options.height)};
     if (options.fullscreen) {
@@ -539,6 +557,13 @@ Window::~Window() {
   }
   if (capture_) SDL_CaptureMouse(SDL_FALSE);
   if (sdl_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(sdl_));
+}
+
+void Window::note_pointer(int x, int y, bool inside) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  pointer_inside_ = inside;
+  WindowSystem::get().note_pointer_change();
 }
 
 WindowProcedure Window::set_procedure(WindowProcedure procedure) {
@@ -742,7 +767,25 @@ void set_work_area_override(std::optional<WindowRect> area) {
 
 std::string last_window_error() { return WindowSystem::get().last_error; }
 
+void refuse_full_screen_windows(bool refuse) { WindowSystem::get().full_screen_refused = refuse; }
+
 bool screen_saver_allowed() { return WindowSystem::get().screen_saver_applied; }
+
+uint64_t pointer_changes() {
+  WindowSystem& system = WindowSystem::get();
+  std::lock_guard<std::mutex> lock(system.pointer_mutex);
+  return system.pointer_changes;
+}
+
+uint64_t wait_for_pointer_change(uint64_t seen, uint32_t limit_ms) {
+  WindowSystem& system = WindowSystem::get();
+  std::unique_lock<std::mutex> lock(system.pointer_mutex);
+  system.pointer_changed.wait_for(lock, std::chrono::milliseconds(limit_ms),
+                                  [&system, seen] { return system.pointer_changes != seen; });
+  return system.pointer_changes;
+}
+
+void wake_pointer_waiters() { WindowSystem::get().note_pointer_change(); }
 
 std::unique_ptr<MaskCursor> MaskCursor::create(const uint8_t* and_mask, const uint8_t* xor_mask,
                                                int width, int height, int hot_x, int hot_y) {
