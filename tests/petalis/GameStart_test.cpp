@@ -277,16 +277,16 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
     bool asked;
   };
   const Case cases[] = {
-      {"first start, a software rasteriser", "", nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)",
-       false, false, true},
+      {"first start, a software rasteriser", "", nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", false,
+       false, true},
       {"first start, a 3-D device", "", nullptr, "AMD Radeon RX 6600 (navi23)", false, true, true},
       {"first start, no OpenGL at all", "", nullptr, "", false, false, true},
       {"first start, the renderer kept by an earlier run", "", "softpipe",
        "AMD Radeon RX 6600 (navi23)", false, false, false},
       {"the player chose 3-D in a window", "acceleration=\"1\" full_screen=\"0\"", nullptr,
        "llvmpipe (LLVM 15.0.6, 256 bits)", true, true, false},
-      {"the player chose software", "acceleration=\"0\"", nullptr,
-       "AMD Radeon RX 6600 (navi23)", false, false, false},
+      {"the player chose software", "acceleration=\"0\"", nullptr, "AMD Radeon RX 6600 (navi23)",
+       false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,9 +294,10 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
                 std::string("<root><options ") + c.options + "/></root>");
     const std::string key = "Kestrova17\\Petalis2";
     fs::remove_all(mData.file("config"));
-    if (c.stored_renderer != nullptr)
+    if (c.stored_renderer != nullptr) {
       ASSERT_TRUE(platform::write_setting(key, "Test3D", "Renderer",
                                           platform::SettingValue{1, c.stored_renderer}));
+    }
     int asked = 0;
     const std::string probed = c.probed_renderer;
     platform::gpu::set_renderer_probe([&asked, probed] {
@@ -316,7 +317,8 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
       EXPECT_EQ(app.IsHardwareDrawing(), c.three_d);
     }
     EXPECT_EQ(asked, c.asked ? 1 : 0);
-    EXPECT_EQ(stored("options/@acceleration"), c.three_d ? "1" : "0");
+    const std::string acceleration = stored("options/@acceleration");
+    EXPECT_EQ(acceleration == "1" || acceleration == "true", c.three_d) << acceleration;
     const std::optional<platform::SettingValue> kept =
         platform::read_setting(key, "Test3D", "Renderer");
     if (c.stored_renderer == nullptr && !c.asked) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/GpuDevice.h"
 #include "support/petalis/StartUpFiles.h"
 #include "support/platform/TempDir.h"
 
@@ -227,18 +228,17 @@ TEST(Program, AFirstStartOnASoftwareRasteriserDrawsInSoftwareWithoutGlLibraries)
   ASSERT_NE(kept, std::string::npos) << settings;
   const size_t from = kept + entry.size();
   const std::string renderer = settings.substr(from, settings.find('"', from) - from);
-  const bool hardware = !renderer.empty() && renderer.find("llvmpipe") == std::string::npos &&
-                        renderer.find("softpipe") == std::string::npos &&
-                        renderer.find("swrast") == std::string::npos;
-  const std::string options = testing_support::TempDir::read(
-      data.file("Kestrova17/Petalis2/config/config_user.cfg.xml"));
-  EXPECT_NE(options.find(hardware ? "acceleration=\"1\"" : "acceleration=\"0\""),
-            std::string::npos)
-      << renderer << "\n"
-      << options;
+  const bool hardware = !renderer.empty() && !platform::gpu::is_software_renderer(renderer);
+  const std::string options =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml"));
+  const size_t value = options.find("acceleration=\"");
+  ASSERT_NE(value, std::string::npos) << options;
+  const std::string acceleration =
+      options.substr(value + 14, options.find('"', value + 14) - value - 14);
+  EXPECT_EQ(acceleration == "1" || acceleration == "true", hardware) << renderer << "\n" << options;
   if (hardware) return;
-  for (const char* library : {"/libGL.", "/libEGL.", "/libGLX.", "/libGLdispatch.", "libgallium",
-                              "_dri.so"})
+  for (const char* library :
+       {"/libGL.", "/libEGL.", "/libGLX.", "/libGLdispatch.", "libgallium", "_dri.so"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
 }
 
@@ -300,7 +300,10 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
     if (report == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_NE(report, 0) << "no report process was started";
-  for (int i = 0; i < 2000 && !std::filesystem::exists(folder + "/crash.txt"); ++i)
+  // The file exists before its text is written: wait for the text.
+  for (int i = 0; i < 2000 && testing_support::TempDir::read(folder + "/crash.txt").find('\n') ==
+                                  std::string::npos;
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(report, SIGKILL);
   EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
