@@ -29,8 +29,9 @@ packages=(
   libdw-dev libelf-dev
   # the data set's generators (tools/dataset)
   python3-pil python3-numpy
-  # headless display for the window tests
-  xvfb xauth
+  # headless display for the window tests, a window manager for the full-screen test, and the
+  # X library it asks the server with
+  xvfb xauth openbox libx11-dev
 )
 
 # One query for the whole list: a line "<package> <status>" for every package the database

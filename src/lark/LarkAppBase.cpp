@@ -355,6 +355,8 @@ void LarkAppBase::Shutdown() {
 
 void LarkAppBase::JoinThreads() {
   mShutdown = true;
+  // The cursor thread may be waiting for the pointer to move.
+  platform::wake_pointer_waiters();
   if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
     mCursorThread.join();
   mCursorThreadRunning = false;

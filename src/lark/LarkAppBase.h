@@ -188,6 +188,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // --- Windows, display and input ---
   virtual void CreateMainWindow();
   int InitDisplay();
+  // Full screen: the pointer maps through the rectangle the frame is shown in, fitted into the
+  // window's real size (width x height) as the display shows it; a window keeps the display's
+  // own mapping.
+  void MapPointerToWindow(int width, int height);
   virtual void ChangeDisplayMode(bool windowed, bool is3D, bool force);
   virtual void ChangeDisplayModeWindowed(bool windowed);
   virtual void ReapplyDisplayMode();
@@ -219,8 +223,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer);
   virtual void ApplyCursor();
   void CursorThreadMain();
-  // One pass of the cursor thread's body (the thread sleeps 10 ms between passes).
-  void CursorThreadStep();
+  // One pass of the cursor thread's body: true while the drawn cursor is left behind the
+  // pointer for a frame to draw (the thread looks again 10 ms later); false when nothing is left
+  // to do until the pointer changes, which the thread then waits for.
+  bool CursorThreadStep();
 
   // --- Sound ---
   virtual void PlaySoundPanned(int id, int pan);
@@ -552,6 +558,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // longer than the capacity.
   std::string ReadUnrecordedSetting(const std::string& valueName, int capacity);
   bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
+  // Whether OpenGL here draws on a 3-D device, not on a software rasteriser (which is no 3-D
+  // device). The first run asks in a child process, so that this one maps no GL library, and
+  // keeps the renderer's name as Test3D\Renderer (unrecorded); later runs read it.
+  bool HasHardware3DDevice();
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
   // A help switch ("--help", "-help", "-h" or "-?") prints the switches on the standard output

@@ -60,7 +60,9 @@ int config_sound_volume();  // "options/@sound_volume", percent, default 100
 void set_config_sound_volume(int percent);
 bool config_full_screen();  // "options/@full_screen", default true
 void set_config_full_screen(bool on);
-bool config_acceleration();  // "options/@acceleration", default true
+// "options/@acceleration"; its default: whether a 3-D device draws OpenGL here (not a software
+// rasteriser), asked by App::Init.
+bool config_acceleration();
 void set_config_acceleration(bool on);
 bool config_custom_cursor();  // "options/@custom_cursor", default true
 void set_config_custom_cursor(bool on);

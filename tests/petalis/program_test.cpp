@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "lark/data/pak_fixture.h"
+#include "platform/GpuDevice.h"
 #include "support/petalis/StartUpFiles.h"
 #include "support/platform/TempDir.h"
 
@@ -92,6 +94,7 @@ class Program {
     return -1;
   }
   void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
   std::string Output() const { return testing_support::TempDir::read(out_); }
   std::string Errors() const { return testing_support::TempDir::read(err_); }
 
@@ -196,6 +199,51 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
   }
 }
 
+// A first start where OpenGL is drawn by a software rasteriser (the test machines' Mesa llvmpipe)
+// draws in software and maps no GL library: the renderer is asked in a child process, and its
+// name kept with the 3-D test's settings. Where a 3-D device draws OpenGL the first start takes
+// the 3-D path instead.
+TEST(Program, AFirstStartOnASoftwareRasteriserDrawsInSoftwareWithoutGlLibraries) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program program(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(program.started());
+  const std::string proc = "/proc/" + std::to_string(program.Pid());
+  // The display is made before the sound threads start: once they run, the path is taken.
+  int threads = 0;
+  for (int i = 0; i < 600 && threads < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string status = testing_support::TempDir::read(proc + "/status");
+    const size_t at = status.find("Threads:");
+    if (at != std::string::npos) threads = std::atoi(status.c_str() + at + 8);
+  }
+  ASSERT_GE(threads, 3) << "the program never started its sound";
+  const std::string maps = testing_support::TempDir::read(proc + "/maps");
+  const std::string settings =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Errors();
+
+  const std::string entry = "\"Renderer\" = 1:\"";
+  const size_t kept = settings.find(entry);
+  ASSERT_NE(kept, std::string::npos) << settings;
+  const size_t from = kept + entry.size();
+  const std::string renderer = settings.substr(from, settings.find('"', from) - from);
+  const bool hardware = !renderer.empty() && !platform::gpu::is_software_renderer(renderer);
+  const std::string options =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml"));
+  const size_t value = options.find("acceleration=\"");
+  ASSERT_NE(value, std::string::npos) << options;
+  const std::string acceleration =
+      options.substr(value + 14, options.find('"', value + 14) - value - 14);
+  EXPECT_EQ(acceleration == "1" || acceleration == "true", hardware) << renderer << "\n" << options;
+  if (hardware) return;
+  for (const char* library :
+       {"/libGL.", "/libEGL.", "/libGLX.", "/libGLdispatch.", "libgallium", "_dri.so"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+}
+
 // A whole run, started and ended as a user would, prints nothing: no debug or statistics lines,
 // and no reports of the sound system (ALSA chosen on purpose: this machine may have no card).
 TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
@@ -254,7 +302,10 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
     if (report == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_NE(report, 0) << "no report process was started";
-  for (int i = 0; i < 2000 && !std::filesystem::exists(folder + "/crash.txt"); ++i)
+  // The file exists before its text is written: wait for the text.
+  for (int i = 0; i < 2000 && testing_support::TempDir::read(folder + "/crash.txt").find('\n') ==
+                                  std::string::npos;
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(report, SIGKILL);
   EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
