@@ -29,6 +29,8 @@ packages=(
   python3-pil python3-numpy
   # headless display for the window tests
   xvfb xauth
+  # the program test that finds and closes the game's message box on that display
+  libx11-dev
 )
 
 # One query for the whole list: a line "<package> <status>" for every package the database
