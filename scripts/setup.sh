@@ -30,7 +30,7 @@ packages=(
   # the data set's generators (tools/dataset)
   python3-pil python3-numpy
   # headless display for the window tests, a window manager for the full-screen test, and the
-  # X library it asks the server with
+  # X library the program tests ask the server with (to find and close the game's message box)
   xvfb xauth openbox libx11-dev
 )
 

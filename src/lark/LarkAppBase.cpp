@@ -31,6 +31,7 @@
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemError.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -211,6 +212,8 @@ void LarkAppBase::Init() {
   }
   LoadSettings();
   mSettingsLoaded = true;
+  // From now on there is something to save: a termination signal ends the run through the loop.
+  platform::hand_over_termination();
   if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
   OpenMainArchive();
@@ -343,6 +346,8 @@ void LarkAppBase::Shutdown() {
     return;
   }
   if (mShutdown) return;
+  RecordDemoEnd();
+  TakeDemoEndRecord();
   mAbortUpdateStep = true;
   mShutdown = true;
   OnShutdownStart();

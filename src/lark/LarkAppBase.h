@@ -263,7 +263,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual int MessageBoxWide(const std::wstring& text, const std::wstring& caption, int type);
   virtual int MessageBoxNarrow(const std::string& text, const std::string& caption, int type);
   // A fatal error's box; the text also goes to the standard error stream (WriteErrorLine), so
-  // it is not lost where no box can be shown.
+  // it is not lost where no box can be shown. While it is up, a termination signal ends the
+  // program with status 1 at once, and so does closing the box without its OK (DoExit).
   virtual void ErrorBox(const std::string& text);
   virtual void ErrorBoxWide(const std::wstring& text);
   // Writes the text on the standard error stream as one line: the program's file name, ": " and
@@ -470,6 +471,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::atomic<bool> mShutdown{false};
   std::atomic<bool> mAbortUpdateStep{false};
   std::atomic<bool> mShutdownRequested{false};
+  // The process's exit status once the loop has ended: 1 when the run ended on a failure (a
+  // damaged demo), else 0.
+  int mExitStatus = 0;
   std::atomic<bool> mCursorThreadRunning{false};
   std::atomic<bool> mLoaderStarted{false};
   std::atomic<bool> mLoaderDone{false};
@@ -632,6 +636,13 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool ReadDemoRecordHeader(bool ignored = false);
   // Writes a whole record header (delta, mouse flag, type) for the current update.
   void RecordDemoHeader(bool mouse, int type);
+  // Recording: the record that ends the recording (a close, 6), written once where the shutdown
+  // begins, whatever began it (a closed window, the game's own exit, a termination signal). Its
+  // playback shuts down at the same update, before the shutdown's own recorded reads.
+  void RecordDemoEnd();
+  // Playing back, at the start of a shutdown: when the next record is the recording's end, due
+  // now, it belongs to this shutdown and is taken, so the shutdown's reads find their records.
+  void TakeDemoEndRecord();
   void WriteDemoFile();
   bool LoadDemoFile(std::string* errorText);
   void ReplayDataBlock(Buffer& buffer);
@@ -679,7 +690,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   static uint32_t MouseButtonMessage(int button, bool down);
   // Plays a recorded pointer move or button at the recorded pointer position.
   void ReplayMouse(uint32_t message, int button);
-  // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down.
+  // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down; the
+  // run then ends with status 1.
   void AbortDemoPlayback(const std::string& why);
   // True while playback answers the outside reads from the demo.
   bool IsReplaying() const { return mPlayingBack && !mPlaybackStopped && !mShutdown; }
@@ -691,6 +703,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mDemoIsShortCmd = false;
   int mDemoCmdNum = 0;
   int mDemoCmdOrder = -1;
+  bool mDemoEndRecorded = false;
   int mDemoMouseX = 0;
   int mDemoMouseY = 0;
   bool mDemoLoadingComplete = false;

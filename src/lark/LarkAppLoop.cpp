@@ -11,6 +11,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
+#include "platform/Termination.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
 #include "vorna/Profiler.h"
@@ -110,7 +111,7 @@ void LarkAppBase::AccumulateFrameTime() {
 bool LarkAppBase::Process(bool allowSleep) {
   vorna::ProfileScope scope("LarkAppBase::Process");
   if (mVariableRate) return ProcessUnfixed();
-  if (mShutdownRequested) Shutdown();
+  if (mShutdownRequested || platform::termination_requested()) Shutdown();
 
   const bool paced = !mPlayingBack && mVSyncUpdates && !mLastDrawWasEmpty && !mVSyncBroken &&
                      (!mIsPhysWindowed || mWaitForVSync);
@@ -240,7 +241,7 @@ int LarkAppBase::StillFrameSpan(double refreshStep) const {
 
 bool LarkAppBase::ProcessUnfixed() {
   vorna::ProfileScope scope("LarkAppBase::ProcessUnfixed");
-  if (mShutdownRequested) Shutdown();
+  if (mShutdownRequested || platform::termination_requested()) Shutdown();
   AccumulateFrameTime();
   const int whole = int(mUpdateFTimeAcc);
   mCurrentFrameTime = whole;

@@ -135,6 +135,7 @@ void report_fatal(App* app, const std::string& text) {
   request.caption = "FATAL ERROR";
   request.text = text;
   request.icon = platform::MessageIcon::stop;
+  request.fatal = true;
   platform::show_message_box(request);
 }
 
@@ -168,8 +169,10 @@ int run_game(const GameStart& start) {
     app.reset();
     return 1;
   }
+  // A run that ended on a failure (a damaged demo) says so.
+  const int status = app->mExitStatus;
   app.reset();
-  return 0;
+  return status;
 }
 
 int run_game(int argc, char** argv) {

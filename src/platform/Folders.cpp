@@ -197,6 +197,26 @@ std::string crash_folder() {
   return state + "/" + sub;
 }
 
+std::string private_runtime_folder() {
+  std::string folder = env("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (folder.empty() || folder[0] != '/' || lstat(folder.c_str(), &info) != 0 ||
+      !S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 022) != 0)
+    return {};
+  strip_trailing_separators(folder);
+  return folder;
+}
+
+std::string crash_state_folder() {
+  if (std::string runtime = private_runtime_folder(); !runtime.empty()) return runtime;
+  const std::string state = state_folder();
+  if (state.empty()) return {};
+  const std::string program = program_path();
+  std::string name = program.substr(program.rfind('/') + 1);
+  if (name.empty()) name = "program";
+  return state + "/" + name + "/crash-states";
+}
+
 std::string temp_folder() {
   std::string tmp = env("TMPDIR");
   if (tmp.empty()) tmp = "/tmp";

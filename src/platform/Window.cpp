@@ -321,7 +321,7 @@ struct WindowSystem {
       case SDL_MOUSEWHEEL: translate_wheel(event.wheel); break;
       case SDL_WINDOWEVENT: translate_window(event.window); break;
       case SDL_QUIT:
-        // Closing windows posts WM_CLOSE; a quit comes from a signal: the session ends.
+        // Closing windows posts WM_CLOSE; a quit comes from outside: the session ends.
         for (Window* w : windows) post(w, WM_ENDSESSION, 1, 0);
         break;
       default: break;
@@ -371,6 +371,7 @@ bool init_video(std::string* error) {
   static std::string failure;
   std::call_once(once, [] {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The software path shows its frames through the window's own surface: SDL must not put a

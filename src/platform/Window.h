@@ -48,11 +48,12 @@ struct WindowOptions {
   bool opengl = false;      // OpenGL can draw into it (where a window system shows it)
 };
 
-// Starts SDL's video and events once per process (a later call answers the first result). The
-// signal handlers stay SDL's, so SIGINT and SIGTERM arrive as the end of the session; closing
-// the last window does not end the session by itself. Without a window system (SDL would fall
-// back to a driver that shows nothing) it fails, unless SDL_VIDEODRIVER chose such a driver on
-// purpose, as the tests do; the error then names the missing display.
+// Starts SDL's video and events once per process (a later call answers the first result). SDL
+// installs no signal handlers: the termination signals are the program's own
+// (platform/Termination.h); closing the last window does not end the session by itself. Without a
+// window system (SDL would fall back to a driver that shows nothing) it fails, unless
+// SDL_VIDEODRIVER chose such a driver on purpose, as the tests do; the error then names the missing
+// display.
 bool init_video(std::string* error = nullptr);
 // True when a window system shows what is drawn (not the dummy or offscreen driver).
 bool has_real_video();
