@@ -27,7 +27,7 @@ const std::string kNoName;
 DSoundInstance::DSoundInstance(DSoundManager* manager,
                                std::shared_ptr<const platform::SampleData> samples,
                                std::unique_ptr<platform::Voice> voice, uint32_t length)
-    : mAnager(manager), mSource(std::move(samples)), mVoice(std::move(voice)), mLength(length) {
+    : mManager(manager), mSource(std::move(samples)), mVoice(std::move(voice)), mLength(length) {
   if (mVoice) {
     mFormat = mVoice->format();
     mDefaultFrequency = mVoice->get_frequency();
@@ -47,7 +47,7 @@ int32_t DSoundInstance::DeviceVolume(double v) {
 
 void DSoundInstance::RehupVolume() {
   if (!mVoice) return;
-  mVoice->set_volume(DeviceVolume(mVolume * mBaseVolume * mAnager->EffectVolume()));
+  mVoice->set_volume(DeviceVolume(mVolume * mBaseVolume * mManager->EffectVolume()));
 }
 
 void DSoundInstance::Release() {

@@ -58,7 +58,7 @@ class DSoundInstance : public SoundInstance {
   platform::Voice* Voice() const { return mVoice.get(); }
 
  private:
-  DSoundManager* mAnager;
+  DSoundManager* mManager;
   std::shared_ptr<const platform::SampleData> mSource;
   std::unique_ptr<platform::Voice> mVoice;
   bool mAutoRelease = false;
