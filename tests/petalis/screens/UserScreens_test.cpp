@@ -167,6 +167,8 @@ TEST_F(UserScreensTest, AStillNameEntryDrawsOnlyWhatChangesWithWhatLiesBelow) {
   open_selection(true);
   NewUserScreen& entry = name_entry();
   ASSERT_EQ(screens().top_screen(), &entry);
+  // The test skin gives the field no size; a blink redraws the field's own part of the window.
+  entry.edit().Resize(300, 280, 200, 24);
   drawn_updates(*under_, 10);
   const int second = drawn_updates(*under_, 100);
   EXPECT_GE(second, 1) << "the caret blinks";

@@ -75,6 +75,12 @@ class GameScreensFixture {
     calculate();
     Lark::WidgetManager& manager = *app.mWidgetManager;
     manager.UpdateOnce();
+    // A part of the window marked by itself (an edit box's caret blink) is drawn with every
+    // layer it touches, each clipped to it: that is a drawing too.
+    const Lark::Rect area = manager.mDirtyArea;
+    manager.mDirtyArea = Lark::Rect();
+    const bool area_marked = area.mWidth > 0 && area.mHeight > 0;
+
     const bool bottom_dirty = bottom.control()->widget()->mDirty;
     std::vector<Lark::Widget*> dirty;
     for (Lark::Widget* widget : manager.GetChildren()) {
@@ -94,7 +100,7 @@ class GameScreensFixture {
     if (window_picture_.GetWidth() == 0) window_picture_.Create(app.mWidth, app.mHeight);
     Lark::Graphics g(&window_picture_);
     manager.DrawInto(&g);
-    return !dirty.empty();
+    return !dirty.empty() || area_marked;
   }
   // How many of so many updates left something to draw.
   int drawn_updates(vorna::tindra::BasicScreen& bottom, int updates) {
