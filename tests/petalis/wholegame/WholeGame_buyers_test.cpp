@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "lark/graphics/MemoryImage.h"
 #include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/map/GlobalMapScreen.h"
@@ -132,9 +132,8 @@ class BuyersPictures : public testing_support::LevelScreensDataSetTest {
       EXPECT_FALSE(box.overlaps(goal)) << "buyer " << i << "'s balloon at " << box.text();
       for (int j = 0; j < BouquetsControl::kBuyers; ++j) {
         const ScreenBox other = figure(buyers.buyer(j));
-        EXPECT_FALSE(box.overlaps(other))
-            << "buyer " << i << "'s balloon at " << box.text() << " covers buyer " << j
-            << " at " << other.text();
+        EXPECT_FALSE(box.overlaps(other)) << "buyer " << i << "'s balloon at " << box.text()
+                                          << " covers buyer " << j << " at " << other.text();
         if (j != i && buyers.buyer(j).balloon() != nullptr) {
           EXPECT_FALSE(box.overlaps(ScreenBox::of(*buyers.buyer(j).balloon())))
               << "the balloons of buyers " << i << " and " << j;
@@ -147,16 +146,16 @@ class BuyersPictures : public testing_support::LevelScreensDataSetTest {
 // The panel stands at the screen's right edge, clear of the board and of the goal panel's
 // flowers; the buyers' wishes and an order open left of them, on the screen.
 TEST_F(BuyersPictures, ThePanelAndItsBalloonsStandClearOfTheBoardAndTheGoal) {
-  open_market({"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold",
-               "bouquets_first_comb"});
+  open_market(
+      {"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold", "bouquets_first_comb"});
   ASSERT_TRUE(frames_until([&] { return all_wish(); })) << "the buyers never wished";
   auto& level = dynamic_cast<GatherFlowersLevel&>(*session_->current_level());
   BouquetsControl& buyers = *panel();
   const ScreenBox roll = ScreenBox::of(buyers);
   const ScreenBox board{level.cell_skin().get_board_position().x,
-                  level.cell_skin().get_board_position().y,
-                  level.cell_skin().get_board_dimensions().width,
-                  level.cell_skin().get_board_dimensions().height};
+                        level.cell_skin().get_board_position().y,
+                        level.cell_skin().get_board_dimensions().width,
+                        level.cell_skin().get_board_dimensions().height};
   ASSERT_NE(level.counter(), nullptr);
   const ScreenBox goal = ScreenBox::of(*level.counter());
   EXPECT_TRUE(roll.on_screen()) << roll.text();
@@ -192,8 +191,7 @@ TEST_F(BuyersPictures, TheTutorialLeavesThePanelBright) {
   })) << "no bouquets tutorial";
   const Lark::MemoryImage& veil = tutorial->veil();
   auto alpha = [&veil](math::Point2<int> at) {
-    return int(const_cast<Lark::MemoryImage&>(veil).GetBits()[at.y * veil.GetWidth() + at.x] >>
-               24);
+    return int(const_cast<Lark::MemoryImage&>(veil).GetBits()[at.y * veil.GetWidth() + at.x] >> 24);
   };
   BouquetsControl& buyers = *panel();
   for (int i = 0; i < BouquetsControl::kBuyers; ++i)
@@ -217,8 +215,8 @@ TEST_F(BuyersPictures, TheTutorialLeavesThePanelBright) {
 // click (a comb the board holds already is never ordered, so the level's combs must be ones
 // that a new board seldom holds).
 TEST_F(BuyersPictures, EveryWishingBuyerOfTheFirstMarketTakesAnOrderAtOnce) {
-  open_market({"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold",
-               "bouquets_first_comb"});
+  open_market(
+      {"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold", "bouquets_first_comb"});
   ASSERT_TRUE(frames_until([&] { return all_wish(); })) << "the buyers never wished";
   BouquetsControl& buyers = *panel();
   for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
