@@ -188,7 +188,7 @@ def pictures():
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
-            warm=name != "tooltip", balloon=name != "tooltip")
+            warm=name != "tooltip", balloon=name != "tooltip", dark=name == "buyer_baloon")
     add(c, "root/tutorial/exclamation_mark", "tutorial/exclamation.png", "exclamation")
     for fader, size in [("gather_ctrl_fader", (200, 80)), ("dead_ctrl_fader", (160, 60)),
                         ("remove_spec_cell_ctrl_fader", (200, 60))]:
@@ -274,7 +274,7 @@ def pictures():
         add(c, "root/fairy/bind_%d" % n, "fairy/bind_%d.png" % n, "fairy_bind", number=n,
             size=24)
     # Bouquets, buyers and combs.
-    add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=(120, 400),
+    add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=(80, 390),
         colour=(170, 120, 70), alpha=230)
     for n in range(1, BUYERS + 1):
         add(c, "root/buyers/buyer_%d" % n, "bouquets/buyer_%d.png" % n, "buyer", number=n)

@@ -970,9 +970,12 @@ def paint_skull(size):  # a withered flower head, the dead-limit sign
 # The tooltip frames are cut into nine pieces by their borders (see TOOLTIP_FRAMES in
 # catalog.py): the corners keep their size, the edges and the centre stretch. A balloon's tail
 # lies wholly in its bottom right corner piece, its tip TAIL_TIP pixels left of the right edge.
-def paint_tooltip_frame(warm, balloon):
+def paint_tooltip_frame(warm, balloon, dark=False):
     face = (255, 248, 220) if warm else (250, 250, 250)
     edge = (120, 90, 50)
+    if dark:
+        # The buyers write their wishes and prizes in white: their balloons are dark.
+        face, edge = (112, 78, 48), (60, 38, 20)
     w, h = (40, 52) if balloon else (36, 36)
     body = h - 16 if balloon else h
     img = canvas(w, h)
@@ -1255,7 +1258,7 @@ def paint(pic, seed):
     if p == "gem":
         return paint_gem(a["size"], a["colour"])
     if p == "tooltip_frame":
-        return paint_tooltip_frame(a["warm"], a["balloon"])
+        return paint_tooltip_frame(a["warm"], a["balloon"], a.get("dark", False))
     if p == "exclamation":
         return paint_exclamation()
     if p == "soft_box":

@@ -365,7 +365,9 @@ def skin():
     root.at("puzzle_sample_control", position="40; 280", dimensions="150; 150")
     root.at("dead_limit_control", position="40; 440", dimensions="120; 40")
     root.at("select_bonus_control", position="40; 500", dimensions="180; 64")
-    root.at("bouquets", position="10; 100", dimensions="120; 400")
+    # The buyers stand in a column at the screen's right edge (levels with buyers move their
+    # board left to make room); their balloons open to their left.
+    root.at("bouquets", position="720; 100", dimensions="80; 390")
     root.at("game_stat", position="40; 60", dimensions="200; 80")
     # The clocks stand under the goal panel, clear of the points; the fairy and the puzzle's
     # picture under them.
@@ -439,7 +441,8 @@ def skin():
         root.at("select_bonus_control/b%d/target" % i, position="%d; 508" % (48 + i * 56),
                 dimensions="48; 48")
     for i in range(1, 4):
-        root.at("bouquets/buyer_%d" % i, position="20; %d" % (20 + (i - 1) * 120),
+        # 140 pixels apart: a comb's balloon, the tallest, stays clear of the one above.
+        root.at("bouquets/buyer_%d" % i, position="0; %d" % ((i - 1) * 140),
                 dimensions="80; 110")
     # Tooltips: the main skin's tooltips write their text in this colour.
     root.at("tooltips/tooltip/text", color="60; 40; 20; 255")

@@ -4,6 +4,9 @@ from common import Element
 
 SIMPLE = dict(flowers_set="garden", skin_size_set="simple")
 SMALL = dict(flowers_set="garden_small", skin_size_set="small")
+# The boards that levels with buyers play on, and how far left their copies for those levels lie.
+BUYERS_BOARDS = ("wood", "fairy_ring")
+BUYERS_SHIFT = 55
 
 
 def shape_cells(width, height, cell):
@@ -66,7 +69,7 @@ def boards():
     def puzzle(x, y):
         return 1
 
-    return {
+    shapes = {
         "wood": (9, 10, full) + simple,
         "round": (9, 10, round_) + simple,
         "window": (9, 10, window) + simple,
@@ -78,6 +81,13 @@ def boards():
         "wide": (11, 12, small_full) + small,
         "puzzle_7x6": (7, 6, puzzle, (350, 180), (7 * 50 + 25, 5 * 42 + 52)),
     }
+    # A level with buyers keeps the screen's right edge for their panel ("root/bouquets" in
+    # the skin): its board lies further left, its right edge at the panel's left, clear of the
+    # goal panel still.
+    for name in BUYERS_BOARDS:
+        w, h, cell, (x, y), dim = shapes[name]
+        shapes[name + "_buyers"] = (w, h, cell, (x - BUYERS_SHIFT, y), dim)
+    return shapes
 
 
 def puzzle_cells(width, height, kinds):
@@ -97,7 +107,10 @@ def level_root():
     maps.add("rainbow", width=7, height=6, cells=puzzle_cells(7, 6, 5), position="350,180",
              dimensions="375,262")
     sets = root.child("comb_sets")
-    sets.add("first_buyers", small=3)
+    # A small comb (three flowers of a kind) lies somewhere on almost every new board of five
+    # kinds, and a buyer never orders a comb the board holds already: the first buyers ask for
+    # rhombi of two kinds, which a board seldom holds by chance.
+    sets.add("first_buyers", quadro=3)
     sets.add("market", small=3, quadro=2)
     sets.add("fair", small=2, quadro=2, penta=1, large=1)
     root.add("bonuses", none="0.9", bomb="0.03", sota="0.03", lightning_bolt="0.02", x2="0.02",
@@ -150,16 +163,17 @@ def level_root():
     br.add("l2", mode="gather_flowers", count="25", butterfly="3", board="empties")
     br.add("l3", mode="shoot_flowers", count="15", shoot="2", time="200")
     # Buyers wait beside the fairy: a game stopped here keeps both.
-    br.add("l4", mode="fairy", board="fairy_ring", fairy_type="blue", time="220",
+    br.add("l4", mode="fairy", board="fairy_ring_buyers", fairy_type="blue", time="220",
            flowers_count="6", comb_set="first_buyers")
 
     po = location("polyana_06", enable=nxt("polyana_06"), money_prize="80",
                   enable_local_bonus="sota")
-    po.add("l0", mode="gather_flowers", count="20", comb_set="first_buyers")
-    po.add("l1", mode="gather_flowers", count="25", comb_set="market")
-    po.add("l2", mode="clear_web", percent="0.3", combs="2")
+    po.add("l0", mode="gather_flowers", count="20", comb_set="first_buyers", board="wood_buyers")
+    po.add("l1", mode="gather_flowers", count="25", comb_set="market", board="wood_buyers")
+    po.add("l2", mode="clear_web", percent="0.3", combs="2", board="wood_buyers")
     po.add("l3", mode="puzzle", board="puzzle_7x6", puzzle_map="rainbow", flowers_count="5")
-    po.add("l4", mode="gather_flowers", count="30", comb_set="fair", flowers_count="6")
+    po.add("l4", mode="gather_flowers", count="30", comb_set="fair", flowers_count="6",
+           board="wood_buyers")
 
     orc = location("orchard", enable=nxt("orchard"), enable_local_bonus="lightning_bolt",
                    enable_bonuses="heal_all", bonus_prize="heal_all", money_prize="90")
@@ -195,7 +209,7 @@ def level_root():
     sp.add("l2", mode="fairy", board="fairy_ring", fairy_type="red", time="180",
            flowers_count="7")
     sp.add("l3", mode="gather_flowers", count="45", comb_set="fair", flowers_count="7",
-           deny_local_bonus="x2")
+           deny_local_bonus="x2", board="wood_buyers")
     sp.add("l4", mode="puzzle", board="puzzle_7x6", puzzle_map="rainbow", flowers_count="6")
 
     sg = location("star_garden", enable_mode="survival", money_prize="200")

@@ -427,8 +427,13 @@ namespace vorna::petalis {
 
 namespace {
 
-constexpr math::Point2<int> kRollCut{611, 0};
-constexpr math::Point2<int> kOrdersAnchor{710, 360};
+// The orders' message hangs below the middle of the panel's bottom edge, pointing up at it.
+math::Point2<int> orders_anchor(const BouquetsControl* panel) {
+  if (panel == nullptr) return {0, 0};
+  const math::Point2<int> at = panel->absolute_position();
+  const math::Dimensions2<int> size = panel->dimensions();
+  return {at.x + size.width / 2, at.y + size.height};
+}
 
 }  // namespace
 
@@ -445,7 +450,9 @@ TutorialBouquetsScreen::TutorialBouquetsScreen(GameSession& session, Level& leve
   const math::Dimensions2<int> size = control()->dimensions();
   veil_->Create(size.width, size.height);
   fill_dark_veil(*veil_);
-  cut_out_image(*veil_, kRollCut, tindra::skin()->image("root/bouquets/roll"));
+  // The roll shows where the panel stands, and with it the buyers in front of it.
+  if (const BouquetsControl* panel = level.bouquets_control())
+    cut_out_image(*veil_, panel->absolute_position(), tindra::skin()->image("root/bouquets/roll"));
   if (level.board_control() && level.board_control()->get_selector())
     level.board_control()->get_selector()->clear_selection();
 }
@@ -497,7 +504,8 @@ void TutorialBouquetsScreen::on_calculate() {
       break;
     case 1:
       if (fade(1)) {
-        show_balloon("root/tutorial/@bouquets_buers_order", kOrdersAnchor);
+        show_balloon("root/tutorial/@bouquets_buers_order",
+                     orders_anchor(level_->bouquets_control()));
         mode_ = 2;
       }
       break;

@@ -301,8 +301,9 @@ class TutorialBouquetsTest : public TutorialSimpleTest {
     set_comb_preview_scale(0.5f);
     EXPECT_TRUE(game_.start_level("market", 0));
     parent_.set_size({800, 600});  // the game screen's level area
-    // The buyers stand apart in the panel's row, left of the roll.
-    testing_support::StandardManagers::put(false, "root/bouquets", {{"dimensions", "800; 100"}});
+    // The buyers stand apart in the panel's row, right of the roll.
+    testing_support::StandardManagers::put(false, "root/bouquets",
+                                           {{"position", "200; 300"}, {"dimensions", "400; 100"}});
     for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
       testing_support::StandardManagers::put(false, "root/bouquets/buyer_" + std::to_string(i),
                                              {{"position", std::to_string(100 + 100 * i) + "; 0"}});
@@ -346,8 +347,10 @@ class TutorialBouquetsTest : public TutorialSimpleTest {
 
 TEST_F(TutorialBouquetsTest, WaitsForTheBuyersThenAClickOnTheOrdersEndsIt) {
   start();
-  EXPECT_EQ(veil_alpha_at(620, 10), 0);  // the roll shows through
-  EXPECT_EQ(veil_alpha_at(300, 300), 125);
+  // The roll shows through where the panel stands, and nowhere else.
+  EXPECT_EQ(veil_alpha_at(205, 305), 0);
+  EXPECT_EQ(veil_alpha_at(620, 10), 125);
+  EXPECT_EQ(veil_alpha_at(300, 200), 125);
   for (int i = 0; i < 10; ++i) calculate();
   EXPECT_EQ(screen_->mode(), 0);
   EXPECT_FALSE(game_.paused());
@@ -356,7 +359,12 @@ TEST_F(TutorialBouquetsTest, WaitsForTheBuyersThenAClickOnTheOrdersEndsIt) {
   EXPECT_EQ(screen_->mode(), 1);
   EXPECT_TRUE(game_.paused());
   ASSERT_TRUE(run_until([&] { return screen_->mode() == 2; }));
-  EXPECT_TRUE(screen_->balloon()->tooltip().is_flipped_vertically());
+  // The message hangs from the middle of the panel's bottom edge.
+  const vorna::tindra::Tooltip& message = screen_->balloon()->tooltip();
+  EXPECT_TRUE(message.is_flipped_vertically());
+  EXPECT_EQ(message.position().y, 400);
+  EXPECT_LT(message.position().x, 400);
+  EXPECT_GT(message.position().x + message.dimensions().width, 400);
 
   // Clicks on the veil and on the board do nothing, as often as they come.
   for (int i = 0; i < 3; ++i) left_click(400, 580);
@@ -391,7 +399,7 @@ TEST_F(TutorialBouquetsTest, AClickOnABuyerOrdersAndExplainsTheComb) {
   EXPECT_TRUE(ann->has_shown("bouquets_buers_comb"));
   EXPECT_EQ(screen_->veil_alpha(), 1);
   EXPECT_EQ(veil_alpha_at(at.x + 5, at.y + 5), 0);  // the buyer shows through
-  EXPECT_EQ(veil_alpha_at(620, 10), 125);           // the roll no more
+  EXPECT_EQ(veil_alpha_at(205, 305), 125);          // the roll no more
 
   // Another buyer, the veil: nothing.
   const Point2<int> other = level_->bouquets_control()->buyer(0).absolute_position();

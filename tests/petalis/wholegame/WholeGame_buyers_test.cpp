@@ -1,0 +1,230 @@
+// The buyers of a level with bouquets over the game's own data set, as the player sees them:
+// where their panel stands beside the board and the goal panel, where their balloons open, the
+// bouquets tutorial's veil over the panel, and how a wishing buyer of the first level with
+// buyers takes an order at a click.
+//
+// VORNA_KEEP_FRAMES names a folder to keep every picture in (as <name>.png), for a look by eye;
+// VORNA_UPDATE_GOLDEN=1 records the goldens anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
+#include "petalis/App.h"
+#include "petalis/controls/GatheredFlowersControl.h"
+#include "petalis/map/GlobalMapScreen.h"
+#include "petalis/screens/TutorialScreens.h"
+#include "petalis/session/GameSession.h"
+#include "petalis/session/GameState.h"
+#include "petalis/session/GatherFlowersLevel.h"
+#include "petalis/session/Level.h"
+#include "petalis/session/User.h"
+#include "petalis/view/BouquetsControl.h"
+#include "petalis/view/CellSkin.h"
+#include "support/lark/PngImage.h"
+#include "support/petalis/ScreensDataSetTest.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
+#include "vorna/Random.h"
+#include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/Tooltip.h"
+
+namespace vorna::petalis {
+namespace {
+
+using BuyerBalloon = BouquetsControl::Balloon;
+
+// A rectangle on the screen.
+struct ScreenBox {
+  int x = 0, y = 0, width = 0, height = 0;
+
+  static ScreenBox of(const tindra::Control& control) {
+    const math::Point2<int> at = control.absolute_position();
+    const math::Dimensions2<int> size = control.dimensions();
+    return {at.x, at.y, size.width, size.height};
+  }
+  bool overlaps(const ScreenBox& o) const {
+    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+  }
+  bool on_screen() const { return x >= 0 && y >= 0 && x + width <= 800 && y + height <= 600; }
+  std::string text() const {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(width) +
+           " x " + std::to_string(height);
+  }
+};
+
+class BuyersPictures : public testing_support::LevelScreensDataSetTest {
+ protected:
+  void SetUp() override {
+    LevelScreensDataSetTest::SetUp();
+    clear_frames_ = true;
+  }
+
+  ::testing::AssertionResult matches(const std::string& name) {
+    keep(name);
+    return testing_support::MatchesGoldenPng("wholegame/buyers/" + name + ".png", 800, 600,
+                                             frame_.GetBits(), {8, 0.002});
+  }
+  void click(math::Point2<int> point) {
+    const int32_t place = testing_support::at(point.x, point.y);
+    app_->screen_system().process_message(testing_support::kMouseMove, 0, place);
+    app_->screen_system().process_message(testing_support::kLeftDown, 1, place);
+    app_->screen_system().process_message(testing_support::kLeftUp, 0, place);
+  }
+  static math::Point2<int> middle(const tindra::Control& control) {
+    const ScreenBox box = ScreenBox::of(control);
+    return {box.x + box.width / 2, box.y + box.height / 2};
+  }
+
+  // The first level with buyers, opened from the map; `seen` are the hints the player has
+  // seen already.
+  void open_market(const std::vector<std::string>& seen) {
+    start_adventure_on_the_map();
+    for (const std::string& id : seen) session_->current_user()->add_shown(id);
+    GameState& game = *session_->game_state();
+    game.open_location("polyana_06");
+    vorna::srand(1);
+    session_->map_screen()->select_location("polyana_06");
+  }
+  BouquetsControl* panel() {
+    Level* level = session_->current_level();
+    return level != nullptr ? level->bouquets_control() : nullptr;
+  }
+  bool all_wish() {
+    BouquetsControl* buyers = panel();
+    if (buyers == nullptr) return false;
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i)
+      if (buyers->buyer(i).balloon_kind() != BuyerBalloon::wish) return false;
+    return true;
+  }
+
+  // Where a buyer's figure shows: the box of its picture's visible pixels.
+  static ScreenBox figure(const BouquetsControl::Buyer& buyer) {
+    const std::unique_ptr<Lark::MemoryImage> pixels =
+        tindra::copy_to_memory_image(const_cast<Lark::Image*>(buyer.picture()));
+    const int w = pixels->GetWidth();
+    const int h = pixels->GetHeight();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((pixels->GetBits()[y * w + x] >> 24) > 64) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    const math::Point2<int> at = buyer.absolute_position();
+    return {at.x + left, at.y + top, right - left + 1, bottom - top + 1};
+  }
+
+  // Every buyer's balloon lies on the screen, clear of every buyer's figure, of the other
+  // balloons and of the goal panel.
+  void expect_balloons_clear(const ScreenBox& goal) {
+    BouquetsControl& buyers = *panel();
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      const tindra::Tooltip* balloon = buyers.buyer(i).balloon();
+      ASSERT_NE(balloon, nullptr) << "buyer " << i;
+      const ScreenBox box = ScreenBox::of(*balloon);
+      EXPECT_TRUE(box.on_screen()) << "buyer " << i << "'s balloon at " << box.text();
+      EXPECT_FALSE(box.overlaps(goal)) << "buyer " << i << "'s balloon at " << box.text();
+      for (int j = 0; j < BouquetsControl::kBuyers; ++j) {
+        const ScreenBox other = figure(buyers.buyer(j));
+        EXPECT_FALSE(box.overlaps(other)) << "buyer " << i << "'s balloon at " << box.text()
+                                          << " covers buyer " << j << " at " << other.text();
+        if (j != i && buyers.buyer(j).balloon() != nullptr) {
+          EXPECT_FALSE(box.overlaps(ScreenBox::of(*buyers.buyer(j).balloon())))
+              << "the balloons of buyers " << i << " and " << j;
+        }
+      }
+    }
+  }
+};
+
+// The panel stands at the screen's right edge, clear of the board and of the goal panel's
+// flowers; the buyers' wishes and an order open left of them, on the screen.
+TEST_F(BuyersPictures, ThePanelAndItsBalloonsStandClearOfTheBoardAndTheGoal) {
+  open_market(
+      {"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold", "bouquets_first_comb"});
+  ASSERT_TRUE(frames_until([&] { return all_wish(); })) << "the buyers never wished";
+  auto& level = dynamic_cast<GatherFlowersLevel&>(*session_->current_level());
+  BouquetsControl& buyers = *panel();
+  const ScreenBox roll = ScreenBox::of(buyers);
+  const ScreenBox board{level.cell_skin().get_board_position().x,
+                        level.cell_skin().get_board_position().y,
+                        level.cell_skin().get_board_dimensions().width,
+                        level.cell_skin().get_board_dimensions().height};
+  ASSERT_NE(level.counter(), nullptr);
+  const ScreenBox goal = ScreenBox::of(*level.counter());
+  EXPECT_TRUE(roll.on_screen()) << roll.text();
+  EXPECT_FALSE(roll.overlaps(board)) << "panel " << roll.text() << ", board " << board.text();
+  EXPECT_FALSE(roll.overlaps(goal)) << "panel " << roll.text() << ", goal " << goal.text();
+  EXPECT_FALSE(board.overlaps(goal)) << "board " << board.text() << ", goal " << goal.text();
+  for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+    const ScreenBox figure_box = figure(buyers.buyer(i));
+    EXPECT_TRUE(figure_box.on_screen()) << "buyer " << i << " at " << figure_box.text();
+    EXPECT_FALSE(figure_box.overlaps(goal)) << "buyer " << i << " at " << figure_box.text();
+  }
+  expect_balloons_clear(goal);
+
+  // The second buyer orders: its comb opens where its wish was.
+  for (int i = 0; i < 10 && !buyers.buyer(1).order(); ++i) {
+    click(middle(buyers.buyer(1)));
+    frame();
+  }
+  ASSERT_TRUE(buyers.buyer(1).order());
+  frames(5);
+  expect_balloons_clear(goal);
+  EXPECT_TRUE(matches("panel"));
+}
+
+// A new player's first level with buyers: the tutorial's veil leaves the panel bright where it
+// stands (and nothing else), and its message hangs under the panel, on the screen.
+TEST_F(BuyersPictures, TheTutorialLeavesThePanelBright) {
+  open_market({});
+  TutorialBouquetsScreen* tutorial = nullptr;
+  ASSERT_TRUE(frames_until([&] {
+    tutorial = dynamic_cast<TutorialBouquetsScreen*>(app_->screen_system().top_screen());
+    return tutorial != nullptr && tutorial->mode() == 2;
+  })) << "no bouquets tutorial";
+  const Lark::MemoryImage& veil = tutorial->veil();
+  auto alpha = [&veil](math::Point2<int> at) {
+    return int(const_cast<Lark::MemoryImage&>(veil).GetBits()[at.y * veil.GetWidth() + at.x] >> 24);
+  };
+  BouquetsControl& buyers = *panel();
+  for (int i = 0; i < BouquetsControl::kBuyers; ++i)
+    EXPECT_LT(alpha(middle(buyers.buyer(i))), 40) << "buyer " << i << " lies under the veil";
+  const ScreenBox roll = ScreenBox::of(buyers);
+  for (const math::Point2<int> dark : {math::Point2<int>{650, 40}, math::Point2<int>{400, 300},
+                                       math::Point2<int>{roll.x - 10, roll.y + 10}})
+    EXPECT_EQ(alpha(dark), 125) << dark.x << ", " << dark.y;
+  const ScreenBox message = ScreenBox::of(tutorial->balloon()->tooltip());
+  EXPECT_TRUE(message.on_screen()) << message.text();
+  for (int i = 0; i < BouquetsControl::kBuyers; ++i)
+    EXPECT_FALSE(message.overlaps(figure(buyers.buyer(i)))) << "buyer " << i;
+  // The level as it stands, and the tutorial's veil over it.
+  frames(5);
+  Lark::Graphics g(&frame_);
+  tutorial->draw(&g);
+  EXPECT_TRUE(matches("tutorial"));
+}
+
+// The first level with buyers: every buyer who wishes takes an order at the player's first
+// click (a comb the board holds already is never ordered, so the level's combs must be ones
+// that a new board seldom holds).
+TEST_F(BuyersPictures, EveryWishingBuyerOfTheFirstMarketTakesAnOrderAtOnce) {
+  open_market(
+      {"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold", "bouquets_first_comb"});
+  ASSERT_TRUE(frames_until([&] { return all_wish(); })) << "the buyers never wished";
+  BouquetsControl& buyers = *panel();
+  for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+    click(middle(buyers.buyer(i)));
+    frames(3);
+    EXPECT_TRUE(buyers.buyer(i).order()) << "buyer " << i << " still only wishes";
+  }
+}
+
+}  // namespace
+}  // namespace vorna::petalis
