@@ -131,7 +131,7 @@ class TriangleRows {
 
   // The span of the current row: false when it is empty, else its first pixel, its pixel count
   // and the carried values at its first pixel.
-  bool Span(int32_t* firstPixel, int32_t* count, Values<N>* value) const {
+  [[gnu::always_inline]] bool Span(int32_t* firstPixel, int32_t* count, Values<N>* value) const {
     const int32_t leftX = longIsLeft_ ? longX_ : shortX_;
     const int32_t rightX = longIsLeft_ ? shortX_ : longX_;
     const int32_t first = std::max(Ceil16(leftX), minPixel_);
@@ -146,7 +146,7 @@ class TriangleRows {
   }
 
   // On to the next row; the short edge turns at the middle vertex.
-  void Next() {
+  [[gnu::always_inline]] void Next() {
     longX_ = Add32(longX_, slopeL_);
     shortX_ = Add32(shortX_, slopeS_);
     for (int c = 0; c < N; ++c) longValue_[c] += uint32_t(stepL_[c]);
@@ -206,27 +206,45 @@ inline void WalkPair(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, Spa
     return;
   }
   const Values<N>& step = a.Step();
-  const int32_t firstRow = std::min(a.Row(), b.Row());
-  const int32_t endRow = std::max(a.EndRow(), b.EndRow());
-  uint8_t* row = dest + ptrdiff_t(firstRow) * rowStep;
-  for (int32_t y = firstRow; y < endRow; ++y, row += rowStep) {
-    int32_t firstA = 0, countA = 0, firstB = 0, countB = 0;
-    Values<N> valueA, valueB;
-    const bool inA = a.Row() == y && y < a.EndRow() && a.Span(&firstA, &countA, &valueA);
-    const bool inB = b.Row() == y && y < b.EndRow() && b.Span(&firstB, &countB, &valueB);
-    if (a.Row() == y && y < a.EndRow()) a.Next();
-    if (b.Row() == y && y < b.EndRow()) b.Next();
+  // One row: the first span, then the second, or the two as one.
+  const auto draw = [&](uint8_t* row, bool inA, int32_t firstA, int32_t countA,
+                        const Values<N>& valueA, bool inB, int32_t firstB, int32_t countB,
+                        const Values<N>& valueB) {
     if (inA && inB && firstB == firstA + countA) {
       bool joined = true;
       for (int c = 0; c < N; ++c)
         joined = joined && valueB[c] == valueA[c] + step[c] * uint32_t(countA);
       if (joined) {
         span(row + ptrdiff_t(firstA) * ptrdiff_t(kPixelBytes), countA + countB, valueA, step);
-        continue;
+        return;
       }
     }
     if (inA) span(row + ptrdiff_t(firstA) * ptrdiff_t(kPixelBytes), countA, valueA, step);
     if (inB) span(row + ptrdiff_t(firstB) * ptrdiff_t(kPixelBytes), countB, valueB, step);
+  };
+  int32_t firstA = 0, countA = 0, firstB = 0, countB = 0;
+  Values<N> valueA{}, valueB{};
+  if (a.Row() == b.Row() && a.EndRow() == b.EndRow()) {
+    // The same rows, as the two halves of an axis-aligned quad have.
+    uint8_t* row = dest + ptrdiff_t(a.Row()) * rowStep;
+    for (; a.Row() < a.EndRow(); a.Next(), b.Next(), row += rowStep) {
+      const bool inA = a.Span(&firstA, &countA, &valueA);
+      const bool inB = b.Span(&firstB, &countB, &valueB);
+      draw(row, inA, firstA, countA, valueA, inB, firstB, countB, valueB);
+    }
+    return;
+  }
+  const int32_t firstRow = std::min(a.Row(), b.Row());
+  const int32_t endRow = std::max(a.EndRow(), b.EndRow());
+  uint8_t* row = dest + ptrdiff_t(firstRow) * rowStep;
+  for (int32_t y = firstRow; y < endRow; ++y, row += rowStep) {
+    const bool rowOfA = a.Row() == y && y < a.EndRow();
+    const bool rowOfB = b.Row() == y && y < b.EndRow();
+    const bool inA = rowOfA && a.Span(&firstA, &countA, &valueA);
+    const bool inB = rowOfB && b.Span(&firstB, &countB, &valueB);
+    if (rowOfA) a.Next();
+    if (rowOfB) b.Next();
+    draw(row, inA, firstA, countA, valueA, inB, firstB, countB, valueB);
   }
 }
 
