@@ -43,7 +43,9 @@ void MixThirtyTwoInstances(benchmark::State& state) {
     const int channels = 1 + i % 2;
     const uint16_t bits = i % 3 == 0 ? 8 : 16;
     auto samples = platform::SampleData::create({uint16_t(channels), rate, bits}, rate * 2);
-    const std::string pcm = PcmBytes(SineSamples(rate, 220.0 + 20 * i, rate, channels, 3000));
+    // Two seconds of the sine: an 8-bit voice takes one byte of it per sample, so its two
+    // seconds of bytes need that many samples.
+    const std::string pcm = PcmBytes(SineSamples(2 * rate, 220.0 + 20 * i, rate, channels, 3000));
     for (size_t b = 0; b < samples->size(); ++b)
       samples->data()[b] = bits == 8 ? uint8_t(pcm[2 * b + 1] + 128) : uint8_t(pcm[b]);
     auto voice = mixer.create_voice(samples);

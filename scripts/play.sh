@@ -18,7 +18,10 @@ fi
 if $first_build; then
   cmake --build "$build" --target petalis_game
 else
-  # An up-to-date build says nothing.
-  cmake --build "$build" --target petalis_game | { grep -v '^ninja: no work to do\.$' || true; }
+  # An up-to-date build says nothing: neither ninja's look at the globbed source folders nor
+  # that it found no work.
+  cmake --build "$build" --target petalis_game |
+    { grep -Ev '^(ninja: no work to do\.|\[[0-9]+/[0-9]+\] Re-checking globbed directories\.\.\.)$' ||
+      true; }
 fi
 exec "$build/petalis" "$@"

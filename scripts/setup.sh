@@ -15,6 +15,8 @@ packages=(
   clang-format clang-tidy
   # window, input, sound, OpenGL
   libsdl2-dev libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri mesa-utils
+  # the desktop's idle time and screen saver (X11's screen-saver extension)
+  libx11-dev libxss-dev
   # images, compression, fonts
   zlib1g-dev libpng-dev libjpeg-dev libwebp-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # audio and video decoders
@@ -27,8 +29,9 @@ packages=(
   libdw-dev libelf-dev
   # the data set's generators (tools/dataset)
   python3-pil python3-numpy
-  # headless display for the window tests
-  xvfb xauth
+  # headless display for the window tests, a window manager for the full-screen test, and the
+  # X library the program tests ask the server with (to find and close the game's message box)
+  xvfb xauth openbox libx11-dev
 )
 
 # One query for the whole list: a line "<package> <status>" for every package the database

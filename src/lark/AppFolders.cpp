@@ -40,7 +40,8 @@ std::string DataFolderFor(const std::string& normalised) {
   std::string folder = platform::app_data_folder();
   if (folder.empty()) return folder;
   if (!normalised.empty()) folder += "/" + normalised;
-  MakeDirectory(folder);
+  // The user's folders: the ones made here (the data folder itself too) are the user's alone.
+  platform::create_private_folders(folder);
   return folder + "/";
 }
 

@@ -14,7 +14,8 @@ std::string GetAppDataFolder();
 // A sub-folder in one form ('/' separators, no empty or "." parts); false for a leading
 // separator or a ".." part.
 bool NormaliseSubFolder(const std::string& subFolder, std::string* normalised);
-// The user's data folder + a normalised sub-folder + "/", created when missing.
+// The user's data folder + a normalised sub-folder + "/", created when missing (each folder
+// made with mode 0700).
 std::string DataFolderFor(const std::string& normalised);
 // Creates every missing folder of a path ('\\' or '/' between them); true when the whole path is
 // a folder afterwards.

@@ -69,7 +69,10 @@ uint8_t Buffer::ReadByte() {
   if (mReadBitPos < 0) return 0;
   const size_t index = size_t(mReadBitPos) / 8;
   const int shift = mReadBitPos % 8;
-  if ((size_t(mReadBitPos) + 7) / 8 >= mData.size()) return 0;
+  if ((size_t(mReadBitPos) + 7) / 8 >= mData.size()) {
+    mReadPastEnd = true;
+    return 0;
+  }
   uint32_t value = mData[index] >> shift;
   if (shift > 0) value |= uint32_t(mData[index + 1]) << (8 - shift);
   mReadBitPos += 8;
@@ -88,6 +91,7 @@ int Buffer::ReadBits(int count, bool signExtend) {
     done += take;
     mReadBitPos += take;
   }
+  if (done < wanted) mReadPastEnd = true;
   // The last bit read decides the extension.
   const bool last = done > 0 && ((value >> (done - 1)) & 1u);
   if (signExtend && last && count > 0 && count < 32) value |= ~0u << count;
@@ -137,6 +141,7 @@ void Buffer::Clear() {
   mDataBitSize = 0;
   mReadBitPos = 0;
   mWriteBitPos = 0;
+  mReadPastEnd = false;
 }
 
 void Buffer::SetData(const uint8_t* data, int count) {
@@ -144,6 +149,7 @@ void Buffer::SetData(const uint8_t* data, int count) {
   const int kept = std::clamp(count, 0, kMaxBytes);
   mData.assign(data, data + kept);
   mDataBitSize = 8 * kept;
+  mReadPastEnd = false;
 }
 
 }  // namespace Lark

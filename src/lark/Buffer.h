@@ -4,7 +4,8 @@
 //
 // Bit k of the stream is bit (k mod 8) of byte (k div 8), bit 0 the least significant. Every
 // value goes least significant bit first, so multi-byte values are little-endian. Writes append
-// at the end; reads past the end give zero bits and bytes and never fail.
+// at the end; reads past the end give zero bits and bytes and never fail, but they are noted
+// (mReadPastEnd), so a reader that knows what it should find can refuse a cut block.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,9 +44,10 @@ class Buffer {
   std::string ReadString();
   void ReadBytes(uint8_t* data, int count);
 
+  // Empties the buffer: no bytes, positions 0, no read past the end.
   void Clear();
-  // Replaces the bytes by a copy; the bit size becomes 8 * count, the positions stay. At most
-  // kMaxBytes are kept.
+  // Replaces the bytes by a copy; the bit size becomes 8 * count, the positions stay, a read
+  // past the end of the old bytes is forgotten. At most kMaxBytes are kept.
   void SetData(const uint8_t* data, int count);
   // The first byte, or null when the buffer is empty.
   const uint8_t* GetDataPtr() const { return mData.empty() ? nullptr : mData.data(); }
@@ -57,6 +59,8 @@ class Buffer {
   int mDataBitSize = 0;
   int mReadBitPos = 0;
   int mWriteBitPos = 0;
+  // A read since Clear or SetData wanted bits beyond the end.
+  bool mReadPastEnd = false;
 };
 
 }  // namespace Lark

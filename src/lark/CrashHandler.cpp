@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/File.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 
 namespace Lark {
 namespace {
@@ -67,6 +69,7 @@ constexpr ExceptionNameEntry kExceptionNames[] = {
 };
 
 // Prepared at installation: the crash step allocates nothing.
+char gStateFolder[kPathCapacity];
 char gStatePath[kPathCapacity];
 char gArgumentText[kMaxArguments][kPathCapacity + 16];
 const char* gArguments[kMaxArguments + 1];
@@ -159,8 +162,11 @@ void WriteAppPart(void* argument) {
 // The crash step, inside the signal handler: async-signal-safe calls only.
 void OnCrash(const platform::CrashState& state) {
   static platform::CrashModule modules[kMaxModules];
+  if (gStatePath[0] == '\0') return;
   const int count = platform::read_crash_modules(modules, kMaxModules);
-  int descriptor = platform::open_crash_file(gStatePath, true);
+  // A new file of the user's own in a private folder: nothing planted there is written through.
+  platform::make_private_crash_folders(gStateFolder);
+  int descriptor = platform::create_private_crash_file(gStatePath);
   if (descriptor < 0) return;
   {
     platform::CrashText out(descriptor);
@@ -200,15 +206,63 @@ class StateReader {
 
 std::string Hex16(uint64_t value) { return Format("%016" PRIX64, value); }
 
+// One line on the standard error stream, headed by the program's name.
+void ReportLine(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", CrashHandler::StripFolder(platform::program_path()).c_str(),
+               text.c_str());
+  std::fflush(stderr);
+}
+
+// Whether a path names a plain file (not a link) directly inside the folder of crash states.
+bool InStateFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string states = platform::crash_state_folder();
+  std::error_code error;
+  if (states.empty() || !fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  const fs::path folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
+  if (error) return false;
+  const fs::path own = fs::canonical(states, error);
+  return !error && folder == own;
+}
+
+// The fresh process's work before any window: takes the state file (only a crash state in the
+// folder of crash states; it is then removed), builds the report and writes crash.txt. False,
+// with a line on the standard error stream, when the state file is refused.
+bool PrepareReport(const std::string& statePath, CrashInfo* info, CrashReportText* report,
+                   std::string* crashFile) {
+  if (!InStateFolder(statePath) || !CrashHandler::ReadState(statePath, info)) {
+    ReportLine("-crashreport: " + statePath + " is not a crash state of this program; left alone");
+    return false;
+  }
+  platform::delete_file(statePath);
+  platform::CrashSymbols symbols;
+  for (const platform::CrashModule& m : info->mModules) symbols.add_module(m.path, m.base);
+  *report = CrashHandler::BuildReport(
+      *info, [&symbols](uint64_t address) { return symbols.locate(address); },
+      platform::system_description());
+  *crashFile = CrashHandler::CrashFilePath(info->mCrashFolder);
+  if (crashFile->empty() || !CrashHandler::WriteCrashFile(*crashFile, report->mText)) {
+    ReportLine("cannot write the crash report" +
+               (crashFile->empty() ? std::string() : " " + *crashFile));
+    crashFile->clear();
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CrashHandler::Install() {
   const std::string program = platform::program_path();
-  std::string folder = platform::temp_folder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  StatePathText() = folder + StripFolder(program) + "-crash-" +
-                    std::to_string(platform::current_process_id()) + ".state";
+  const std::string folder = platform::crash_state_folder();
+  StatePathText() = folder.empty() ? std::string()
+                                   : folder + "/" + StripFolder(program) + "-crash-" +
+                                         std::to_string(platform::current_process_id()) + ".state";
+  if (StatePathText().size() >= kPathCapacity) StatePathText().clear();
+  std::snprintf(gStateFolder, sizeof gStateFolder, "%s", folder.c_str());
   std::snprintf(gStatePath, sizeof gStatePath, "%s", StatePathText().c_str());
+  // A state left by an ended process that had this process's id is no crash of this one; the
+  // crash step makes only a new file.
+  if (!StatePathText().empty()) platform::delete_file(StatePathText());
   if (HandoverArgv().empty()) HandoverArgv() = {program};
   PrepareArguments();
   return platform::add_crash_step(OnCrash);
@@ -338,33 +392,30 @@ bool CrashHandler::WriteCrashFile(const std::string& path, const std::string& te
 
 std::string CrashHandler::CrashFilePath(const std::string& crashFolder) {
   // The folder comes from the state file: only a folder inside the user's state folder, with
-  // no step back up, is taken.
+  // no step back up, is taken; else this program's own folder of crash reports.
   const std::string state = platform::state_folder() + "/";
-  if (crashFolder.compare(0, state.size(), state) != 0 ||
-      ("/" + crashFolder + "/").find("/../") != std::string::npos)
-    return "crash.txt";
-  // The folder and its parents, as the crash log and dump make them.
-  for (size_t at = crashFolder.find('/', 1); at != std::string::npos;
-       at = crashFolder.find('/', at + 1))
-    platform::make_crash_folder(crashFolder.substr(0, at).c_str());
-  if (!platform::make_crash_folder(crashFolder.c_str())) return "crash.txt";
-  return crashFolder + "/crash.txt";
+  const bool taken = crashFolder.compare(0, state.size(), state) == 0 &&
+                     ("/" + crashFolder + "/").find("/../") == std::string::npos;
+  for (const std::string& folder :
+       {taken ? crashFolder : std::string(), platform::crash_folder()}) {
+    if (folder.empty() || folder.compare(0, state.size(), state) != 0) continue;
+    // The folder and its parents, as the crash log and dump make them.
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+      platform::make_crash_folder(folder.substr(0, at).c_str());
+    if (platform::make_crash_folder(folder.c_str())) return folder + "/crash.txt";
+  }
+  return std::string();
 }
 
 int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& windows) {
   CrashInfo info;
-  const bool read = ReadState(statePath, &info);
-  platform::delete_file(statePath);
-  if (!read) return 1;
-  platform::CrashSymbols symbols;
-  for (const platform::CrashModule& m : info.mModules) symbols.add_module(m.path, m.base);
-  const CrashReportText report = BuildReport(
-      info, [&symbols](uint64_t address) { return symbols.locate(address); },
-      platform::system_description());
-  WriteCrashFile(CrashFilePath(info.mCrashFolder), report.mText);
+  CrashReportText report;
+  std::string crashFile;
+  if (!PrepareReport(statePath, &info, &report, &crashFile)) return 1;
   CrashReportFlow flow(windows, TheHTTPTransfer());
   flow.mTitle = report.mTitle;
   flow.mText = report.mText;
+  flow.mCrashFile = crashFile;
   flow.mHasApp = info.mHasApp;
   flow.mAttachment = info.mAttachment;
   flow.mAttachmentPath = info.mAttachmentPath;
@@ -378,7 +429,16 @@ int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& wi
 int CrashHandler::RunReportProcess(const std::string& statePath) {
   // A crash of the report itself hands over to no one: no chain of report processes.
   SetHandover({});
-  if (!platform::path_exists(statePath)) return 1;
+  // Without a window system no one could see the windows: the report is written, and where it
+  // went is said on the standard error stream.
+  if (!platform::init_video() || !platform::has_real_video()) {
+    CrashInfo info;
+    CrashReportText report;
+    std::string crashFile;
+    if (!PrepareReport(statePath, &info, &report, &crashFile) || crashFile.empty()) return 1;
+    ReportLine("crash report written to " + crashFile);
+    return 0;
+  }
   std::unique_ptr<LarkAppBase> app = NewCrashReportApp();
   app->Init();
   FrameworkCrashWindows windows(app.get());

@@ -7,13 +7,18 @@
 // The work is split in two processes:
 //   - the crashed process, inside the platform's signal handler, writes the least it must: the
 //     crash state (signal, registers, call stack, modules) into a state file through its own
-//     descriptor; then, in a time-limited copy of itself, the application's part (its crash
-//     text, the demo recording closed with its end record and saved as the attachment, the
-//     product, the extra report fields); then it starts a fresh process of the program with
+//     descriptor (a new file, mode 0600, in the private folder of crash states,
+//     platform::crash_state_folder(); its name is made at installation); then, in a time-limited
+//     copy of itself, the application's part (its crash text, the demo recording closed with its
+//     end record and saved as the attachment, the product, the extra report fields); then it starts
+//     a fresh process of the program with
 //     "-crashreport=<state file>" and ends by its signal;
-//   - the fresh process (RunReportProcess) reads the state file, names the functions and source
-//     lines (libdw), writes "crash.txt" in the working folder (binary, every line ending CR-LF
-//     once) and shows the report windows.
+//   - the fresh process (RunReportProcess) takes only a crash state in that folder (anything
+//     else it names is refused with a line on the standard error stream and left alone), removes
+//     it, names the functions and source lines (libdw), writes "crash.txt" in the crashed
+//     program's folder of crash reports (binary, every line ending CR-LF once) and shows the
+//     report windows; without a window system it says on the standard error stream where
+//     crash.txt went and ends.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,8 +56,8 @@ using CrashSymbolLookup = std::function<platform::CodeSymbol(uint64_t)>;
 
 class CrashHandler {
  public:
-  // Installs the crash step and prepares the state file's path and the fresh process's command
-  // line. True when installed.
+  // Installs the crash step and prepares the state file's path (removing a state left there by an
+  // ended process of the same id) and the fresh process's command line. True when installed.
   static bool Install();
   // The fresh process's command line, for tests (the state file's argument is appended).
   static void SetHandover(const std::vector<std::string>& argv);
@@ -70,14 +75,17 @@ class CrashHandler {
   // Writes the report and one line break to the file, replacing it; false on failure.
   static bool WriteCrashFile(const std::string& path, const std::string& text);
   // Where "crash.txt" goes: the crashed program's folder of crash reports (created when missing),
-  // or the working folder when that is unknown, lies outside the user's state folder or cannot
-  // be made.
+  // or, when that is unknown, lies outside the user's state folder or cannot be made, this
+  // program's own (platform::crash_folder()); empty when neither can be made.
   static std::string CrashFilePath(const std::string& crashFolder);
 
-  // The fresh process: reads the state, writes crash.txt, runs the windows, removes the state
-  // file. The exit status (0; 1 when the state cannot be read).
+  // The fresh process: takes the state (refused unless it is a crash state in the folder of
+  // crash states), removes it, writes crash.txt, runs the windows. The exit status (0; 1 when
+  // the state was refused).
   static int RunReport(const std::string& statePath, CrashReportWindows& windows);
-  // The same with the windows drawn by the framework on the system's display.
+  // The same with the windows drawn by the framework on the system's display; without a window
+  // system, crash.txt only, its path said on the standard error stream (1 when it could not be
+  // written).
   static int RunReportProcess(const std::string& statePath);
   // The value of a "-crashreport=" argument, or empty.
   static std::string ReportArgument(int argc, char** argv);

@@ -145,7 +145,7 @@ CrashReportFlow::Outcome CrashReportFlow::Run() {
   // Without an application or a valid server there is nothing to send the report with.
   const bool canSend = mHasApp && IsHostName(mHost);
   for (;;) {
-    const int command = mWindows.ErrorWindow(mTitle, mText, canSend);
+    const int command = mWindows.ErrorWindow(mTitle, mText, mCrashFile, canSend);
     if (command == CrashReportWindows::kCloseNow) return kClosed;
     if (command != CrashReportWindows::kSendReport || !canSend) continue;  // no such control
     for (;;) {

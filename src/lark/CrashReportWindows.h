@@ -35,9 +35,11 @@ class CrashReportWindows {
     kCancel = 6
   };
   virtual ~CrashReportWindows() = default;
-  // The error window ("Fatal Error!"); "Send Report" only when canSend. The command chosen;
-  // closing the window is kCloseNow.
-  virtual int ErrorWindow(const std::string& title, const std::string& text, bool canSend) = 0;
+  // The error window ("Fatal Error!"); "Send Report" only when canSend. crashFile is where the
+  // whole report was written (empty when it could not be). The command chosen; closing the
+  // window is kCloseNow.
+  virtual int ErrorWindow(const std::string& title, const std::string& text,
+                          const std::string& crashFile, bool canSend) = 0;
   // The details window ("Error Details"): the player's text, and whether the attachment (its
   // path shown; none when empty) goes along. kContinue or kAbort (also for a closed window).
   virtual int DetailsWindow(const std::string& attachmentPath, std::string* userText,
@@ -72,6 +74,7 @@ class CrashReportFlow {
 
   std::string mTitle;
   std::string mText;
+  std::string mCrashFile;  // where the report was written; empty when it could not be
   bool mHasApp = false;
   bool mAttachment = false;
   std::string mAttachmentPath;

@@ -58,15 +58,16 @@ void Fit(LarkAppBase* app, Dialog* dialog) {
                  std::min(dialog->NeededHeight(width), app->mHeight - 2 * kMargin));
 }
 
-// The report's first lines; the whole report is in the crash file.
-std::string Head(const std::string& text) {
+// The report's first lines; the whole report is in the crash file, named with its folder.
+std::string Head(const std::string& text, const std::string& crashFile) {
   size_t at = 0;
   for (int line = 0; line < kReportLines && at != std::string::npos; ++line) {
     at = text.find('\n', at);
     if (at != std::string::npos) ++at;
   }
   if (at == std::string::npos || at >= text.size()) return text;
-  return text.substr(0, at) + "...\r\n(the whole report is in crash.txt)";
+  return text.substr(0, at) + "..." +
+         (crashFile.empty() ? std::string() : "\r\n(the whole report is in " + crashFile + ")");
 }
 
 int Ask(LarkAppBase* app, int id, const std::wstring& header, const std::wstring& lines,
@@ -97,9 +98,9 @@ FrameworkCrashWindows::FrameworkCrashWindows(LarkAppBase* app) : mApp(app) {}
 FrameworkCrashWindows::~FrameworkCrashWindows() { CloseProgress(); }
 
 int FrameworkCrashWindows::ErrorWindow(const std::string& title, const std::string& text,
-                                       bool canSend) {
+                                       const std::string& crashFile, bool canSend) {
   const std::wstring header = L"An unexpected error has occured!";
-  const std::wstring lines = WidenString(title + "\r\n\r\n" + Head(text));
+  const std::wstring lines = WidenString(title + "\r\n\r\n" + Head(text, crashFile));
   int result = Dialog::kNoResult;
   if (canSend) {
     result = Ask(mApp, kErrorDialogId, header, lines, L"Send Report", L"Close Now");

@@ -19,7 +19,8 @@ class FrameworkCrashWindows : public CrashReportWindows {
   FrameworkCrashWindows(const FrameworkCrashWindows&) = delete;
   FrameworkCrashWindows& operator=(const FrameworkCrashWindows&) = delete;
 
-  int ErrorWindow(const std::string& title, const std::string& text, bool canSend) override;
+  int ErrorWindow(const std::string& title, const std::string& text, const std::string& crashFile,
+                  bool canSend) override;
   int DetailsWindow(const std::string& attachmentPath, std::string* userText,
                     bool* sendAttachment) override;
   int ProgressWindow(const std::string& text) override;

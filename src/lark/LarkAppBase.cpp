@@ -30,6 +30,8 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemError.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
@@ -210,6 +212,8 @@ void LarkAppBase::Init() {
   }
   LoadSettings();
   mSettingsLoaded = true;
+  // From now on there is something to save: a termination signal ends the run through the loop.
+  platform::hand_over_termination();
   if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
   OpenMainArchive();
@@ -260,15 +264,24 @@ void LarkAppBase::Init() {
 void LarkAppBase::OpenMainArchive() {
   // Every data read tries the archive first and then the disk; without "main.pak" in the start
   // folder the data comes from the disk alone.
-  if (!platform::path_exists("main.pak")) return;
+  mMainArchiveProblem.clear();
+  mMainArchiveFound = platform::path_exists("main.pak");
+  if (!mMainArchiveFound) {
+    mMainArchiveProblem = "main.pak: " + platform::error_text(platform::last_error());
+    return;
+  }
   PakInterfaceBase* reader = FindPakInterface();
   if (reader == nullptr) {
     mPakReader = std::make_unique<PakInterface>();
     reader = mPakReader.get();
   }
   auto* pak = dynamic_cast<PakInterface*>(reader);
-  if (pak == nullptr || !pak->AddArchive("main.pak"))
-    vorna::channel::warning().line() << "Data: cannot open main.pak; reading the disk" << std::endl;
+  std::string reason = "no archive reader";
+  if (pak == nullptr || !pak->AddArchive("main.pak", &reason)) {
+    mMainArchiveProblem = "main.pak: " + reason;
+    vorna::channel::warning().line()
+        << "Data: cannot open " << mMainArchiveProblem << "; reading the disk" << std::endl;
+  }
 }
 
 MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindow) {
@@ -278,6 +291,10 @@ MusicInterface* LarkAppBase::CreateMusicBackend(platform::Window* invisibleWindo
 
 void LarkAppBase::Start() {
   if (mShutdown) return;
+  // Until loading is acknowledged the main thread runs above the loading thread. (The loop's
+  // sleeps and clock need no finer timer resolution here: the kernel's sleeps and its monotonic
+  // clock already have 1 ms resolution or better, so no call stands for it.)
+  RaiseMainThreadPriority(!mLoadingAcknowledged);
   if (!mCursorThreadRunning) {
     mCursorThreadRunning = true;
     mCursorThread = std::thread([this] { CursorThreadMain(); });
@@ -294,6 +311,7 @@ void LarkAppBase::Start() {
   RunLoop();
   ProcessSafeDeleteList();
   mRunning = false;
+  RaiseMainThreadPriority(false);
   WaitForLoader();
   WriteLoopStatistics(started);
   OnLoopEnd();
@@ -328,6 +346,8 @@ void LarkAppBase::Shutdown() {
     return;
   }
   if (mShutdown) return;
+  RecordDemoEnd();
+  TakeDemoEndRecord();
   mAbortUpdateStep = true;
   mShutdown = true;
   OnShutdownStart();
@@ -340,6 +360,8 @@ void LarkAppBase::Shutdown() {
 
 void LarkAppBase::JoinThreads() {
   mShutdown = true;
+  // The cursor thread may be waiting for the pointer to move.
+  platform::wake_pointer_waiters();
   if (mCursorThread.joinable() && mCursorThread.get_id() != std::this_thread::get_id())
     mCursorThread.join();
   mCursorThreadRunning = false;
@@ -356,6 +378,19 @@ void LarkAppBase::DoExit(int code) {
   }
   if (handler) handler(code);
   std::exit(code);
+}
+
+void LarkAppBase::RaiseMainThreadPriority(bool raised) {
+  if (raised == mMainThreadRaised) return;
+  std::string why;
+  if (platform::set_current_thread_priority_raised(raised, &why)) {
+    mMainThreadRaised = raised;
+    return;
+  }
+  if (mPriorityRefusalLogged) return;
+  mPriorityRefusalLogged = true;
+  vorna::channel::info().line() << "The main thread keeps its priority (" << why << ")"
+                                << std::endl;
 }
 
 void LarkAppBase::StartLoader() {

@@ -125,8 +125,15 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool IsDemoStepping() const { return mRecording || IsReplaying(); }
   virtual void OnSecondInstance();
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
-  // Opens "main.pak" of the start folder through the process's archive reader.
+  // Opens "main.pak" of the start folder through the process's archive reader. An archive that
+  // is missing or refused leaves its reason in MainArchiveProblem.
   void OpenMainArchive();
+  // Why "main.pak" serves no data ("main.pak: " and the reader's reason, also for a missing
+  // archive), or empty when it was opened. The data may still come from the disk; a start-up
+  // that misses its data names this.
+  const std::string& MainArchiveProblem() const { return mMainArchiveProblem; }
+  // A "main.pak" was there to open (whether it opened or was refused).
+  bool MainArchiveFound() const { return mMainArchiveFound; }
   virtual void GotFocus() {}
   virtual void LostFocus() {}
   virtual void OnModalOpen() {}
@@ -164,11 +171,27 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // 34 ms, so that a still screen wakes the loop some 30 times a second instead of at every
   // refresh. Each such frame carries the updates of all its refreshes: the pace stays.
   int StillFrameSpan(double refreshStep) const;
+  // The idle check, at most once a second from DrawDirtyStuff: in a window, outside screen-saver
+  // mode, the game blanks (no updates, draws or presents) once the desktop's user has been idle
+  // longer than its screen saver's timeout less 2 s, so the screen saver starts over a still
+  // game; input unblanks it with the whole widget tree to draw again. Where the desktop cannot
+  // tell (no window system, no X11 screen-saver extension) blanking stays off.
   void CheckIdleBlanking(uint32_t now);
+  // The loop's step while blanked: the idle check only, then a sleep; false instead of the
+  // sleep when sleeping is not allowed.
+  bool IdleBlankedStep(bool allowSleep);
+  void SetIdleBlanked(bool blanked);
+  // The main thread runs above normal priority from the loop's start until loading is
+  // acknowledged (or the loop ends); a refusal is logged once and changes nothing else.
+  void RaiseMainThreadPriority(bool raised);
 
   // --- Windows, display and input ---
   virtual void CreateMainWindow();
   int InitDisplay();
+  // Full screen: the pointer maps through the rectangle the frame is shown in, fitted into the
+  // window's real size (width x height) as the display shows it; a window keeps the display's
+  // own mapping.
+  void MapPointerToWindow(int width, int height);
   virtual void ChangeDisplayMode(bool windowed, bool is3D, bool force);
   virtual void ChangeDisplayModeWindowed(bool windowed);
   virtual void ReapplyDisplayMode();
@@ -176,6 +199,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual intptr_t WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
                               intptr_t lparam);
   bool ReplayDeferredMessages(bool oneOnly);
+  // In screen-saver mode every message passes here first: true, with the result, when it was
+  // handled here. Input (more than 3 pointer moves, a key, a button), a close or the loss of
+  // activation ends the program by posting WM_CLOSE to the main window.
+  bool ScreenSaverFilter(platform::Window* window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam, intptr_t* result);
   virtual bool OnKeyDownHook(int, bool, bool) { return false; }
   virtual bool HandlesSystemChar(int character);
   virtual bool MayRestoreWindow() { return !mDisabled; }
@@ -195,8 +223,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   void SetCursorBitmap(int number, const std::shared_ptr<BaseCursorDrawer>& drawer);
   virtual void ApplyCursor();
   void CursorThreadMain();
-  // One pass of the cursor thread's body (the thread sleeps 10 ms between passes).
-  void CursorThreadStep();
+  // One pass of the cursor thread's body: true while the drawn cursor is left behind the
+  // pointer for a frame to draw (the thread looks again 10 ms later); false when nothing is left
+  // to do until the pointer changes, which the thread then waits for.
+  bool CursorThreadStep();
 
   // --- Sound ---
   virtual void PlaySoundPanned(int id, int pan);
@@ -233,7 +263,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual int MessageBoxWide(const std::wstring& text, const std::wstring& caption, int type);
   virtual int MessageBoxNarrow(const std::string& text, const std::string& caption, int type);
   // A fatal error's box; the text also goes to the standard error stream (WriteErrorLine), so
-  // it is not lost where no box can be shown.
+  // it is not lost where no box can be shown. While it is up, a termination signal ends the
+  // program with status 1 at once, and so does closing the box without its OK (DoExit).
   virtual void ErrorBox(const std::string& text);
   virtual void ErrorBoxWide(const std::wstring& text);
   // Writes the text on the standard error stream as one line: the program's file name, ": " and
@@ -417,12 +448,32 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::list<std::pair<int, Widget*>> mSafeDeleteList;
   bool mIdleBlanked = false;
   uint32_t mLastIdleCheck = 0;
+  // The desktop's screen-saver settings, read every 10 s: whether it is on and the idle time
+  // that blanks the game.
+  bool mSaverSettingsRead = false;
+  uint32_t mLastSaverSettingsRead = 0;
+  bool mDesktopSaverEnabled = false;
+  uint32_t mIdleLimitMs = 0;
+  bool mIdleUnknownLogged = false;
+  // The main thread's raised priority, and whether a refusal was logged.
+  bool mMainThreadRaised = false;
+  bool mPriorityRefusalLogged = false;
+  // The screen-saver filter: the pointer's place when the window was made, the moves since,
+  // and the close it started.
+  bool mSaverPointerKnown = false;
+  int mSaverPointerX = 0;
+  int mSaverPointerY = 0;
+  int mSaverMoves = 0;
+  bool mSaverClosing = false;
   bool mRunning = false;
 
   // Threads and life-cycle flags shared with them.
   std::atomic<bool> mShutdown{false};
   std::atomic<bool> mAbortUpdateStep{false};
   std::atomic<bool> mShutdownRequested{false};
+  // The process's exit status once the loop has ended: 1 when the run ended on a failure (a
+  // damaged demo), else 0.
+  int mExitStatus = 0;
   std::atomic<bool> mCursorThreadRunning{false};
   std::atomic<bool> mLoaderStarted{false};
   std::atomic<bool> mLoaderDone{false};
@@ -511,6 +562,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // longer than the capacity.
   std::string ReadUnrecordedSetting(const std::string& valueName, int capacity);
   bool WriteUnrecordedSetting(const std::string& valueName, const std::string& text);
+  // Whether OpenGL here draws on a 3-D device, not on a software rasteriser (which is no 3-D
+  // device). The first run asks in a child process, so that this one maps no GL library, and
+  // keeps the renderer's name as Test3D\Renderer (unrecorded); later runs read it.
+  bool HasHardware3DDevice();
   void ReadCommandLine();
   void SplitCommandLine(const std::string& text);
   // A help switch ("--help", "-help", "-h" or "-?") prints the switches on the standard output
@@ -527,8 +582,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
-  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off; nothing plays
-  // where the file does not exist.
+  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
+  // the marked constants were read again; nothing plays where the file does not exist.
   std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.
@@ -581,6 +636,13 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool ReadDemoRecordHeader(bool ignored = false);
   // Writes a whole record header (delta, mouse flag, type) for the current update.
   void RecordDemoHeader(bool mouse, int type);
+  // Recording: the record that ends the recording (a close, 6), written once where the shutdown
+  // begins, whatever began it (a closed window, the game's own exit, a termination signal). Its
+  // playback shuts down at the same update, before the shutdown's own recorded reads.
+  void RecordDemoEnd();
+  // Playing back, at the start of a shutdown: when the next record is the recording's end, due
+  // now, it belongs to this shutdown and is taken, so the shutdown's reads find their records.
+  void TakeDemoEndRecord();
   void WriteDemoFile();
   bool LoadDemoFile(std::string* errorText);
   void ReplayDataBlock(Buffer& buffer);
@@ -628,7 +690,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   static uint32_t MouseButtonMessage(int button, bool down);
   // Plays a recorded pointer move or button at the recorded pointer position.
   void ReplayMouse(uint32_t message, int button);
-  // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down.
+  // Refuses the rest of a damaged playback: logs, shows "Invalid demo file." and shuts down; the
+  // run then ends with status 1.
   void AbortDemoPlayback(const std::string& why);
   // True while playback answers the outside reads from the demo.
   bool IsReplaying() const { return mPlayingBack && !mPlaybackStopped && !mShutdown; }
@@ -640,6 +703,7 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mDemoIsShortCmd = false;
   int mDemoCmdNum = 0;
   int mDemoCmdOrder = -1;
+  bool mDemoEndRecorded = false;
   int mDemoMouseX = 0;
   int mDemoMouseY = 0;
   bool mDemoLoadingComplete = false;
@@ -686,6 +750,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // The process's archive reader when none was published before Init: it serves "main.pak" and
   // goes with the application.
   std::unique_ptr<PakInterface> mPakReader;
+  std::string mMainArchiveProblem;
+  bool mMainArchiveFound = false;
 };
 
 // The process-wide application: set while an application object exists, else null.

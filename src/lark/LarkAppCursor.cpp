@@ -166,30 +166,37 @@ void LarkAppBase::ApplyCursor() {
   mSysCursor = true;
 }
 
-void LarkAppBase::CursorThreadStep() {
+bool LarkAppBase::CursorThreadStep() {
   // The main window is re-made on mode changes under the display lock.
   std::lock_guard<std::recursive_mutex> lock(mDisplayLock);
   DDInterface* display = mDDInterface;
-  if (display == nullptr || !mMainWindow) return;
+  if (display == nullptr || !mMainWindow) return false;
   int x = mMainWindow->pointer_x();
   int y = mMainWindow->pointer_y();
   mWidgetManager->MapMousePosition(x, y);
-  if (x == display->mDrawnCursorX && y == display->mDrawnCursorY) return;
+  if (x == display->mDrawnCursorX && y == display->mDrawnCursorY) return false;
   const uint32_t sincePresent = platform::millisecond_time() - mPresentEnd;
   if (mPresentCount > 0 && sincePresent > uint32_t(display->mMillisecondsPerFrame + 5) &&
       display->mCursorDrawer != nullptr) {
     display->SetCursorPosition(x, y);
-  } else {
-    display->mWantedCursorX = x;
-    display->mWantedCursorY = y;
+    return false;
   }
+  display->mWantedCursorX = x;
+  display->mWantedCursorY = y;
+  return true;
 }
 
 void LarkAppBase::CursorThreadMain() {
   while (!mShutdown) {
-    CursorThreadStep();
-    // A real wait: the cursor follows the real pointer whatever clock the loop runs on.
-    platform::sleep_ms(10);
+    const uint64_t seen = platform::pointer_changes();
+    // Real waits: the cursor follows the real pointer whatever clock the loop runs on. While
+    // the drawn cursor is behind the pointer the thread looks again 10 ms later; otherwise
+    // nothing can change until the pointer does, and it waits for that (the pointer's place
+    // changes only as the main thread takes the window system's events).
+    if (CursorThreadStep())
+      platform::sleep_ms(10);
+    else
+      platform::wait_for_pointer_change(seen, 250);
   }
   mCursorThreadRunning = false;
 }

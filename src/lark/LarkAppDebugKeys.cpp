@@ -29,6 +29,7 @@
 #include "platform/Folders.h"
 #include "platform/GpuDevice.h"
 #include "platform/MemoryDisplay.h"
+#include "platform/SystemSound.h"
 #include "platform/WindowMessages.h"
 #include "vorna/Log.h"
 
@@ -192,8 +193,11 @@ bool LarkAppBase::OnDebugKey(int key) {
     mLastTime = platform::millisecond_time();
   };
   if (key == 'R' && alt) {
-    // No sound: the system's sound file has no stand-in.
-    if (!RereadTunables()) ClearKeyStates();
+    // A successful re-read sounds like switching the developer keys.
+    if (RereadTunables())
+      platform::play_sound_file(mDeveloperKeysSound);
+    else
+      ClearKeyStates();
     return false;
   }
   switch (key) {

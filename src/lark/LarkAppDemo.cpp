@@ -69,6 +69,17 @@ void LarkAppBase::RecordDemoHeader(bool mouse, int type) {
   mDemoBuffer.WriteBits(type, mouse ? 1 : 5);
 }
 
+void LarkAppBase::RecordDemoEnd() {
+  if (!mRecording || mDemoEndRecorded) return;
+  RecordDemoHeader(false, 6);
+  mDemoEndRecorded = true;
+}
+
+void LarkAppBase::TakeDemoEndRecord() {
+  if (!IsReplaying() || (mDemoNeedsCommand && mDemoBuffer.AtEnd())) return;
+  if (ReadDemoRecordHeader() && !mDemoIsShortCmd && mDemoCmdNum == 6) mDemoNeedsCommand = true;
+}
+
 bool LarkAppBase::ReadDemoRecordHeader(bool /*ignored*/) {
   if (mDemoNeedsCommand) {
     mLastDemoUpdateCnt += mDemoBuffer.ReadBits(4, false);
@@ -177,11 +188,11 @@ bool LarkAppBase::LoadDemoFile(std::string* errorText) {
       std::string name = markers.ReadString();
       const int update = markers.ReadLong();
       // A marker cut by the end of the block is damaged.
-      if (markers.mReadBitPos > markers.mDataBitSize) break;
+      if (markers.mReadPastEnd) break;
       mDemoMarkerList.emplace_back(std::move(name), update);
       ++read;
     }
-    if (read < count) {
+    if (read < count || markers.mReadPastEnd) {
       *errorText = kInvalidDemo;
       return false;
     }
@@ -214,6 +225,7 @@ void LarkAppBase::AbortDemoPlayback(const std::string& why) {
   // Nothing more is read from the stream.
   mDemoBuffer.mReadBitPos = mDemoBuffer.mDataBitSize;
   ErrorBox(kInvalidDemo);
+  mExitStatus = 1;
   mShutdownRequested = true;
 }
 
@@ -330,7 +342,7 @@ void LarkAppBase::RecordDemoMessage(const platform::Message& message) {
     return;
   }
   if (code == platform::WM_CLOSE) {
-    RecordDemoHeader(false, 6);
+    RecordDemoEnd();
   } else if (code == platform::WM_ACTIVATEAPP) {
     RecordDemoHeader(false, 1);
     mDemoBuffer.WriteBits(message.wparam != 0 ? 1 : 0, 1);
@@ -527,6 +539,8 @@ bool LarkAppBase::DemoAllowsUpdate() {
     return false;
   }
   StepDemoPlayback();
+  // The recorded run ended here (its end record shut this one down): it ran no more updates.
+  if (mShutdown) return false;
   // A record still due (one that an operation of this update's caller reads) holds the update.
   if (!mShutdown && IsDemoRecordDue()) {
     // A record that nothing in this run reads (the run no longer does what the recorded one did

@@ -11,6 +11,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
+#include "platform/Termination.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
 #include "vorna/Profiler.h"
@@ -110,7 +111,7 @@ void LarkAppBase::AccumulateFrameTime() {
 bool LarkAppBase::Process(bool allowSleep) {
   vorna::ProfileScope scope("LarkAppBase::Process");
   if (mVariableRate) return ProcessUnfixed();
-  if (mShutdownRequested) Shutdown();
+  if (mShutdownRequested || platform::termination_requested()) Shutdown();
 
   const bool paced = !mPlayingBack && mVSyncUpdates && !mLastDrawWasEmpty && !mVSyncBroken &&
                      (!mIsPhysWindowed || mWaitForVSync);
@@ -129,6 +130,7 @@ bool LarkAppBase::Process(bool allowSleep) {
   }
   mCurrentFrameTime = mFrameTime;
   if (FastForwardDemo(fraction, allowSleep)) return true;
+  if (mIdleBlanked) return IdleBlankedStep(allowSleep);
 
   if (!mPaused && mUpdateMultiplier > 0) {
     const uint32_t now = platform::millisecond_time();
@@ -239,7 +241,7 @@ int LarkAppBase::StillFrameSpan(double refreshStep) const {
 
 bool LarkAppBase::ProcessUnfixed() {
   vorna::ProfileScope scope("LarkAppBase::ProcessUnfixed");
-  if (mShutdownRequested) Shutdown();
+  if (mShutdownRequested || platform::termination_requested()) Shutdown();
   AccumulateFrameTime();
   const int whole = int(mUpdateFTimeAcc);
   mCurrentFrameTime = whole;
@@ -255,6 +257,7 @@ bool LarkAppBase::DoUpdateFrames() {
   if (!DemoAllowsUpdate()) return false;
   if (mLoaderDone && !mLoadingAcknowledged && DemoAllowsLoadingDone()) {
     mLoadingAcknowledged = true;
+    RaiseMainThreadPriority(false);
     mLoaderPriority = false;
     if (mRecording) RecordDemoHeader(false, 9);
     OnLoadingDone();
@@ -339,12 +342,6 @@ void LarkAppBase::Redraw(int) {
     mDDInterface->mIs3D = true;  // the mode change below switches from 3-D
     ChangeDisplayMode(mIsWindowed, false, false);
   }
-}
-
-void LarkAppBase::CheckIdleBlanking(uint32_t) {
-  // The desktop's own screen saver decides when to blank; the game never blanks itself. It only
-  // lets the screen saver start where SC_SCREENSAVE passes (see WindowProc).
-  mIdleBlanked = false;
 }
 
 void LarkAppBase::DeferWidgetDeletion(Widget* widget) {

@@ -171,13 +171,16 @@ void LarkAppBase::ErrorBox(const std::string& text) {
     return;
   }
   EnterSystemMessage();
+  bool closed = false;
   if (!mShutdown) {
     platform::MessageBoxRequest request =
         RequestOf(text, platform::wide_to_utf8(GetString("FATAL_ERROR", L"FATAL ERROR")), 0x10,
                   mMainWindow.get());
-    platform::show_message_box(request);
+    request.fatal = true;
+    closed = platform::show_message_box(request) == platform::MessageAnswer::none;
   }
   LeaveSystemMessage();
+  if (closed) DoExit(1);
 }
 
 void LarkAppBase::ErrorBoxWide(const std::wstring& text) { ErrorBox(platform::wide_to_utf8(text)); }

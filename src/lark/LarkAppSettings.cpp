@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "lark/Tunables.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
+#include "platform/GpuDevice.h"
 #include "platform/SettingsStore.h"
 #include "vorna/Log.h"
 
@@ -115,6 +117,28 @@ bool LarkAppBase::WriteUnrecordedSetting(const std::string& valueName, const std
   value.type = kTypeText;
   value.bytes = text;
   return platform::write_setting(address.key, address.section, address.name, value);
+}
+
+bool LarkAppBase::HasHardware3DDevice() {
+  constexpr const char* kRendererName = "Test3D\\Renderer";
+  std::optional<std::string> renderer;
+  if (!mRegKey.empty()) {
+    const SettingAddress address = AddressOf(mRegKey, kRendererName);
+    const std::optional<platform::SettingValue> stored =
+        platform::read_setting(address.key, address.section, address.name);
+    if (stored && stored->type == kTypeText) renderer = stored->bytes;
+  }
+  if (!renderer) {
+    const platform::gpu::RendererProbe probe = platform::gpu::probe_renderer();
+    renderer = probe.renderer;
+    vorna::channel::info().line() << "Display: OpenGL renderer \""
+                                  << (probe.renderer.empty() ? std::string("none") : probe.renderer)
+                                  << "\"" << (probe.answered ? "" : " (the probe did not answer)")
+                                  << std::endl;
+    // Only an answer is kept: a probe that failed is asked again on the next run.
+    if (probe.answered) WriteUnrecordedSetting(kRendererName, probe.renderer);
+  }
+  return !renderer->empty() && !platform::gpu::is_software_renderer(*renderer);
 }
 
 bool LarkAppBase::WriteRegistryString(const std::string& valueName, const std::string& text) {

@@ -43,6 +43,8 @@ void LarkAppBase::AttachWindow(platform::Window* window) {
         if (app == nullptr) return default_window_procedure(w, message, wparam, lparam);
         return app->WindowProc(w, message, wparam, lparam);
       });
+  // As a window made by the system is told at its making.
+  window->send(WM_CREATE);
 }
 
 void LarkAppBase::UpdateWindowFrame() {
@@ -110,8 +112,22 @@ void LarkAppBase::CreateMainWindow() {
     mIsPhysWindowed = true;
   } else {
     options.fullscreen = true;
+    // The screen the window was on, or the main one.
+    options.x = mPreferredX;
+    options.y = mPreferredY;
     mMainWindow = platform::Window::create(options);
     mIsPhysWindowed = false;
+    if (!mMainWindow && !mForceFullscreen) {
+      // The window system gives no full-screen window: the game plays in a window.
+      vorna::channel::warning().line() << "Full screen: no full-screen window can be made ("
+                                       << last_window_error() << "); playing in a window"
+                                       << std::endl;
+      mForceWindowed = true;
+      mIsWindowed = true;
+      lock.unlock();
+      CreateMainWindow();
+      return;
+    }
   }
   if (!mMainWindow) {
     // Without a window there is nothing to show: the display's set-up fails below.
@@ -219,6 +235,8 @@ int LarkAppBase::InitDisplay() {
   mGameAreaRect = Rect((mWidth - mDDInterface->mWidth) / 2, (mHeight - mDDInterface->mHeight) / 2,
                        mDDInterface->mWidth, mDDInterface->mHeight);
   mWidgetManager->SetMouseMapping(mGameAreaRect, mDDInterface->mPresentationRect);
+  const WindowRect client = mMainWindow->client_rect();
+  MapPointerToWindow(client.width, client.height);
   OnAfterDisplayInit();
   return 0;
 }
@@ -255,8 +273,25 @@ void LarkAppBase::ReapplyDisplayMode() {
   ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
 }
 
+void LarkAppBase::MapPointerToWindow(int width, int height) {
+  if (width < 1 || height < 1 || mIsPhysWindowed) return;
+  // Full screen shows the frame in the window keeping its shape (black bars round it, whatever
+  // size the window system gave), and the pointer maps back through the same place.
+  platform::WindowRect shown =
+      platform::fit_keeping_shape(mWidgetManager->mWidth, mWidgetManager->mHeight, width, height);
+  if (shown.width < 1 || shown.height < 1) shown = platform::WindowRect{0, 0, width, height};
+  mWidgetManager->SetMouseMapping(mWidgetManager->mDestRect,
+                                  Rect(shown.x, shown.y, shown.width, shown.height));
+}
+
 void LarkAppBase::SwitchHardwareAcceleration(bool is3D, bool reinitialise) {
   if (mDDInterface == nullptr || mDDInterface->mIs3D == is3D) return;
+  if (is3D && reinitialise && mMainWindow && has_real_video() && !mMainWindow->takes_opengl()) {
+    // A window made for the software path takes no OpenGL: the 3-D path gets a window of its
+    // own, in the same mode.
+    ChangeDisplayMode(mIsWindowed, true, true);
+    return;
+  }
   m3DChanged = true;
   mDDInterface->mIs3D = is3D;
   mIs3D = is3D;
@@ -282,6 +317,10 @@ bool LarkAppBase::HandlesSystemChar(int character) {
 intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uintptr_t wparam,
                                  intptr_t lparam) {
   auto passOn = [&] { return default_window_procedure(window, message, wparam, lparam); };
+  if (mScreenSaverMode) {
+    intptr_t filtered = 0;
+    if (ScreenSaverFilter(window, message, wparam, lparam, &filtered)) return filtered;
+  }
   const bool isMain = window != nullptr && window == mMainWindow.get();
   switch (message) {
     case WM_DESTROY: {
@@ -297,14 +336,7 @@ intptr_t LarkAppBase::WindowProc(platform::Window* window, uint32_t message, uin
         const int height = lparam_y(lparam);
         // The frame shows in the client keeping its shape (black bars round it when the
         // client is larger, full screen), and the pointer maps back through the same place.
-        if (width >= 1 && height >= 1) {
-          platform::WindowRect shown = platform::fit_keeping_shape(
-              mWidgetManager->mWidth, mWidgetManager->mHeight, width, height);
-          if (shown.width < 1 || shown.height < 1)
-            shown = platform::WindowRect{0, 0, width, height};
-          mWidgetManager->SetMouseMapping(mWidgetManager->mDestRect,
-                                          Rect(shown.x, shown.y, shown.width, shown.height));
-        }
+        MapPointerToWindow(width, height);
         // A change of the minimised state reaches the loop like the input does.
         if ((wparam == SIZE_MINIMIZED) != mMinimized)
           mDeferredMessages.push_back(Message{window, message, wparam, lparam});

@@ -4,7 +4,17 @@
 
 #include "lark/CrashHandler.h"
 #include "petalis/GameStart.h"
+#include "platform/Termination.h"
 #include "vorna/CrashReport.h"
+
+namespace {
+// SIGTERM, SIGINT and SIGHUP are handled from the program's first instruction on: the
+// executable's pre-initialisation list runs before every library's and every static object's
+// initialiser. Until the start-up hands them over to the main loop they end the process at once.
+void handle_termination_first(int, char**, char**) { platform::install_termination_handler(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const termination_first)(int, char**, char**) =
+    handle_termination_first;
+}  // namespace
 
 static const bool crash_filter_installed = vorna::install_crash_filter();
 // After the core's report, the framework's hands the crash to a fresh process of the program,

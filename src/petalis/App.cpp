@@ -5,6 +5,7 @@
 
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/GamePaths.h"
+#include "petalis/session/GameSession.h"
 #include "platform/Clock.h"
 #include "vorna/Log.h"
 #include "vorna/tindra/base/PathManager.h"
@@ -89,16 +90,24 @@ void App::setup_custom_cursors() {
 }
 
 void App::Init() {
-  // The first display is made on the path the player chose: a software start never starts the
-  // 3-D driver only to leave it at once (its libraries would stay loaded for the whole run).
+  // The 3-D path is the default only where a 3-D device draws OpenGL: a software rasteriser
+  // behind it draws much slower than the software path. The player may still choose 3-D; only a
+  // start without the option (the first) asks.
+  acceleration.set_default_source([this] { return HasHardware3DDevice(); });
+  // The first window and display are made in the mode and on the path the player chose: a start
+  // never makes them twice, nor starts the 3-D driver only to leave it at once (its libraries
+  // would stay loaded for the whole run).
   load_config();
+  acceleration.set_default_source(nullptr);
   mIs3D = config_acceleration();
+  mIsWindowed = !config_full_screen();
   tindra::App::Init();
   play_time_ms_ = static_cast<uint32_t>(config_elapsed_time() * 1000.0f + 0.5f);
 }
 
 bool App::UpdateApp() {
   music_.update();
+  if (GameSession* session = GameSession::current()) session->show_player_notices();
   return tindra::App::UpdateApp();
 }
 

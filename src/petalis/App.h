@@ -37,7 +37,8 @@ class App : public tindra::App {
 
   // The toolkit's runs the configuration and the framework's set-up; then the stored play time.
   void Init() override;
-  // The music player, then the toolkit's update.
+  // The music player, the running session's notes about the players' files (shown as message
+  // boxes), then the toolkit's update.
   bool UpdateApp() override;
   void LostFocus() override;
   // True when the stack is empty and no screen command waits: the loop then ends.
@@ -59,7 +60,9 @@ int config_sound_volume();  // "options/@sound_volume", percent, default 100
 void set_config_sound_volume(int percent);
 bool config_full_screen();  // "options/@full_screen", default true
 void set_config_full_screen(bool on);
-bool config_acceleration();  // "options/@acceleration", default true
+// "options/@acceleration"; its default: whether a 3-D device draws OpenGL here (not a software
+// rasteriser), asked by App::Init.
+bool config_acceleration();
 void set_config_acceleration(bool on);
 bool config_custom_cursor();  // "options/@custom_cursor", default true
 void set_config_custom_cursor(bool on);

@@ -39,11 +39,17 @@ bool data_file_exists(const std::string& path) {
   return true;
 }
 
-// The data files the game cannot run without.
-void require_data_files(const std::vector<std::string>& paths) {
+// The data files the game cannot run without. A missing file is named, unless the archive that
+// should have served it is the cause: an archive that was refused, or one that is missing where
+// the disk holds no data set either (no language file). Then the archive is named with the
+// reader's reason.
+void require_data_files(const App& app, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    if (!data_file_exists(path))
-      throw std::runtime_error("Cannot find the data file \"" + path + "\"");
+    if (data_file_exists(path)) continue;
+    const std::string& archive = app.MainArchiveProblem();
+    if (!archive.empty() && (app.MainArchiveFound() || !data_file_exists(kLanguageIdFile)))
+      throw std::runtime_error(archive);
+    throw std::runtime_error("Cannot find the data file \"" + path + "\"");
   }
 }
 
@@ -75,7 +81,7 @@ void start_and_run(App& app, const GameStart& start) {
   const std::string text_file = "xml/" + language + "/" + language + ".xml";
   const std::string resources_file = "xml/resource.xml";
   require_data_files(
-      {language_properties, common_properties, skin_file, text_file, resources_file});
+      app, {language_properties, common_properties, skin_file, text_file, resources_file});
 
   app.set_language_properties_file(language_properties);
   app.set_common_properties_file(common_properties);
@@ -129,6 +135,7 @@ void report_fatal(App* app, const std::string& text) {
   request.caption = "FATAL ERROR";
   request.text = text;
   request.icon = platform::MessageIcon::stop;
+  request.fatal = true;
   platform::show_message_box(request);
 }
 
@@ -162,8 +169,10 @@ int run_game(const GameStart& start) {
     app.reset();
     return 1;
   }
+  // A run that ended on a failure (a damaged demo) says so.
+  const int status = app->mExitStatus;
   app.reset();
-  return 0;
+  return status;
 }
 
 int run_game(int argc, char** argv) {

@@ -32,7 +32,8 @@ struct GameStart {
   std::function<void(App&)> before_loop;
 };
 
-// The start-up, the main loop and the shutdown; 0 after a clean run, 1 after a failure.
+// The start-up, the main loop and the shutdown; 0 after a clean run, 1 after a failure (also
+// one the loop ended on, such as a damaged demo).
 int run_game(const GameStart& start);
 // The same for the program's arguments.
 int run_game(int argc, char** argv);

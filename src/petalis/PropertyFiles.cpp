@@ -24,7 +24,7 @@ std::string& found_language() {
 
 const std::string& language_id() {
   std::string& id = found_language();
-  if (id.empty()) id = read_language_id("xml/language_id.xml");
+  if (id.empty()) id = read_language_id(kLanguageIdFile);
   return id;
 }
 
@@ -34,11 +34,11 @@ void setup_property_files() { setup_property_files(language_id()); }
 
 namespace {
 
-// The name a property manager reads and saves its file under. A manager saves its file to the
-// disk beside the data, but files are looked up in the archive before the disk, so a copy an
-// earlier run saved would never be read back. With the developer tools on (the layout editor
-// saves its moves this way) that copy is read by a "./" name, which no archive entry has; a
-// player's runs read the archive's file.
+// The name a property manager reads and saves its file under. With the developer tools on (the
+// layout editor saves its moves this way) the managers save their files to the disk in the
+// working folder, but files are looked up in the archive before the disk, so a copy an earlier
+// run saved would never be read back: that copy is read by a "./" name, which no archive entry
+// has. A player's runs read the archive's file and save nothing.
 std::string property_file(const std::string& name) {
   if (!tindra::visual_property_holders_enabled()) return name;
   const std::string on_disk = "./" + name;

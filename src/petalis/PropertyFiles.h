@@ -8,6 +8,9 @@ namespace vorna::petalis {
 // cannot be read or lacks it.
 std::string read_language_id(const std::string& path);
 
+// The file that names the language of the data set.
+inline constexpr const char* kLanguageIdFile = "xml/language_id.xml";
+
 // The language id of the run, from "xml/language_id.xml": empty while the file or the key is
 // missing; the file is read again on each call until an id is found, which is then kept.
 const std::string& language_id();

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,11 +47,8 @@ class SdlAudioDevice : public AudioDevice {
  public:
   SdlAudioDevice() : AudioDevice(AudioDeviceKind::sdl) {}
   ~SdlAudioDevice() override {
-    {
-      std::lock_guard lock(stop_mutex_);
-      stop_ = true;
-    }
-    stop_signal_.notify_all();
+    stop_ = true;
+    mixer().wake_feeder();
     if (feeder_.joinable()) feeder_.join();
     if (device_) SDL_CloseAudioDevice(device_);
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -84,21 +80,20 @@ class SdlAudioDevice : public AudioDevice {
   }
 
   void feed() {
-    std::unique_lock lock(stop_mutex_);
+    // A stream's ring holds about 0.74 s: topped up every 200 ms it never runs dry, and the
+    // thread wakes a few times a second instead of at every mix. A stream made or moved is fed
+    // at once (the mixer wakes the thread).
+    constexpr std::chrono::milliseconds kFeedPeriod(200);
     while (!stop_) {
-      lock.unlock();
       mixer().feed_streams();
-      lock.lock();
-      stop_signal_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stop_; });
+      mixer().wait_for_feed(kFeedPeriod);
     }
   }
 
   bool subsystem_ = false;
   SDL_AudioDeviceID device_ = 0;
   std::thread feeder_;
-  std::mutex stop_mutex_;
-  std::condition_variable stop_signal_;
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace

@@ -321,6 +321,26 @@ bool rename_crash_file(const char* from, const char* to) { return ::rename(from,
 
 bool make_crash_folder(const char* path) { return ::mkdir(path, 0755) == 0 || errno == EEXIST; }
 
+int create_private_crash_file(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool make_private_crash_folders(const char* path) {
+  char folder[4096];
+  const size_t length = std::strlen(path);
+  if (length == 0 || length >= sizeof folder) return false;
+  std::memcpy(folder, path, length + 1);
+  for (size_t i = 1; i <= length; ++i) {
+    if (folder[i] != '/' && folder[i] != '\0') continue;
+    const char kept = folder[i];
+    folder[i] = '\0';
+    (void)::mkdir(folder, 0700);  // one that exists stays as it is
+    folder[i] = kept;
+  }
+  struct stat info {};
+  return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 uint64_t crash_time() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);

@@ -99,6 +99,12 @@ bool write_crash_bytes(int descriptor, const void* data, size_t size);
 void close_crash_file(int descriptor);
 bool rename_crash_file(const char* from, const char* to);
 bool make_crash_folder(const char* path);
+// A new file that only the user may read and write (mode 0600); -1 when anything exists under
+// the path already, a symbolic link too, or it cannot be made. Async-signal-safe.
+int create_private_crash_file(const char* path);
+// Makes a folder and its missing parents, each made one only the user may enter (mode 0700);
+// true when the folder exists afterwards. Async-signal-safe.
+bool make_private_crash_folders(const char* path);
 uint64_t crash_time();  // seconds since 1970
 
 // Formats into a fixed buffer and writes it to a descriptor when full or flushed.

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
+
 #include "platform/SystemError.h"
 
 namespace platform {
@@ -17,9 +21,69 @@ bool fail() {
   return false;
 }
 
+// The faults a test installed, and the handles whose writes fail (with their error codes).
+struct InjectedFileFaults {
+  std::mutex lock;
+  FileFaults faults;
+  std::map<FileHandle, int> failing_writes;
+};
+std::atomic<bool> file_faults_installed{false};
+
+InjectedFileFaults& injected_file_faults() {
+  // Never destroyed: files may be closed by the destructors of other statics.
+  static auto* faults = new InjectedFileFaults;
+  return *faults;
+}
+
+// The error code an installed fault gives the open, or 0.
+int injected_open_fault(const std::string& path, unsigned access) {
+  if (!file_faults_installed) return 0;
+  InjectedFileFaults& injected = injected_file_faults();
+  std::lock_guard<std::mutex> hold(injected.lock);
+  return injected.faults.open ? injected.faults.open(path, access) : 0;
+}
+
+void note_opened(FileHandle handle, const std::string& path, unsigned access) {
+  if (!file_faults_installed) return;
+  InjectedFileFaults& injected = injected_file_faults();
+  std::lock_guard<std::mutex> hold(injected.lock);
+  injected.failing_writes.erase(handle);
+  if (!(access & kAccessWrite) || !injected.faults.write) return;
+  if (const int code = injected.faults.write(path); code != 0)
+    injected.failing_writes[handle] = code;
+}
+
+void note_closed(FileHandle handle) {
+  if (!file_faults_installed) return;
+  InjectedFileFaults& injected = injected_file_faults();
+  std::lock_guard<std::mutex> hold(injected.lock);
+  injected.failing_writes.erase(handle);
+}
+
+int injected_write_fault(FileHandle handle) {
+  if (!file_faults_installed) return 0;
+  InjectedFileFaults& injected = injected_file_faults();
+  std::lock_guard<std::mutex> hold(injected.lock);
+  const auto it = injected.failing_writes.find(handle);
+  return it == injected.failing_writes.end() ? 0 : it->second;
+}
+
 }  // namespace
 
+void set_file_faults(FileFaults faults) {
+  InjectedFileFaults& injected = injected_file_faults();
+  std::lock_guard<std::mutex> hold(injected.lock);
+  const bool any = faults.open || faults.write;
+  injected.faults = std::move(faults);
+  injected.failing_writes.clear();
+  file_faults_installed = any;
+}
+
 FileHandle open_file(const std::string& path, unsigned access, Sharing sharing, Creation creation) {
+  if (const int code = injected_open_fault(path, access); code != 0) {
+    set_last_error(code);
+    return kInvalidFile;
+  }
   int flags = O_CLOEXEC;
   if ((access & kAccessRead) && (access & kAccessWrite))
     flags |= O_RDWR;
@@ -59,6 +123,7 @@ FileHandle open_file(const std::string& path, unsigned access, Sharing sharing, 
     ::close(fd);
     return kInvalidFile;
   }
+  note_opened(fd, path, access);
   return fd;
 }
 
@@ -67,6 +132,7 @@ bool close_file(FileHandle handle) {
     set_last_error(EBADF);
     return false;
   }
+  note_closed(handle);
   // The descriptor is released even when close reports an error; never retry it.
   return ::close(handle) == 0 || fail();
 }
@@ -81,6 +147,10 @@ int64_t read_file(FileHandle handle, void* buffer, size_t count) {
 }
 
 int64_t write_file(FileHandle handle, const void* data, size_t count) {
+  if (const int code = injected_write_fault(handle); code != 0) {
+    set_last_error(code);
+    return -1;
+  }
   size_t done = 0;
   const auto* p = static_cast<const char*>(data);
   while (done < count) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,18 @@ bool is_folder(const std::string& path);
 // The last write time of a file or folder in 100-nanosecond steps since 1970, or nothing when
 // it cannot be examined (the system's error is kept, as for the other calls).
 std::optional<int64_t> last_write_ticks(const std::string& path);
+
+// Faults a test makes the file calls meet, as a file it may not open or a full disk would.
+struct FileFaults {
+  // Asked before every open_file: an error code makes the open fail with it (nothing is opened
+  // or created); 0 opens as usual.
+  std::function<int(const std::string& path, unsigned access)> open;
+  // Asked when a file opens for writing: an error code makes every write_file on that handle
+  // write nothing and fail with it; 0 writes as usual.
+  std::function<int(const std::string& path)> write;
+};
+// Installs the faults for the whole process until they are replaced; empty functions meet none.
+void set_file_faults(FileFaults faults);
 
 // The system's memory page size in bytes.
 size_t page_size();

@@ -197,6 +197,26 @@ std::string crash_folder() {
   return state + "/" + sub;
 }
 
+std::string private_runtime_folder() {
+  std::string folder = env("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (folder.empty() || folder[0] != '/' || lstat(folder.c_str(), &info) != 0 ||
+      !S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 022) != 0)
+    return {};
+  strip_trailing_separators(folder);
+  return folder;
+}
+
+std::string crash_state_folder() {
+  if (std::string runtime = private_runtime_folder(); !runtime.empty()) return runtime;
+  const std::string state = state_folder();
+  if (state.empty()) return {};
+  const std::string program = program_path();
+  std::string name = program.substr(program.rfind('/') + 1);
+  if (name.empty()) name = "program";
+  return state + "/" + name + "/crash-states";
+}
+
 std::string temp_folder() {
   std::string tmp = env("TMPDIR");
   if (tmp.empty()) tmp = "/tmp";
@@ -207,6 +227,32 @@ std::string temp_folder() {
 bool create_folder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return true;
   capture_errno();
+  return false;
+}
+
+bool create_private_folders(const std::string& path) {
+  if (path.empty()) {
+    set_last_error(ENOENT);
+    return false;
+  }
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    struct stat st {};
+    if (!prefix.empty() && ::stat(prefix.c_str(), &st) != 0) {
+      if (errno != ENOENT || (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)) {
+        capture_errno();
+        return false;
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    capture_errno();
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) return true;
+  set_last_error(ENOTDIR);
   return false;
 }
 

@@ -33,12 +33,23 @@ std::string state_folder();
 // folder, "/" and the application's sub-folder ("Company/Product", set once the application
 // knows its name; the program's file name until then). Not created here.
 std::string crash_folder();
+// The user's private folder of runtime files: $XDG_RUNTIME_DIR when it names a folder (not a
+// link) of the user's own that no one else may write into; empty otherwise.
+std::string private_runtime_folder();
+// The private folder of the crash handler's state files: the private runtime folder, else
+// "crash-states" in the program's folder under the state folder
+// ("<state folder>/<program's file name>/crash-states"). Not created here.
+std::string crash_state_folder();
 // Sets the application's sub-folder of crash_folder; a sub-folder with an empty, "." or ".."
 // part, or a leading separator, is refused (false, nothing changes).
 bool set_crash_subfolder(const std::string& sub_folder);
 
 // Creates one folder; fails (EEXIST) when something exists under the path.
 bool create_folder(const std::string& path);
+// Creates the folder and every missing folder on its way, each made with mode 0700 (the
+// folders that hold one user's files: the per-user base folders and the program's below them);
+// folders that exist are left as they are. True when the path is a folder afterwards.
+bool create_private_folders(const std::string& path);
 // Removes one empty folder.
 bool remove_folder(const std::string& path);
 

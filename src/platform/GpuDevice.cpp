@@ -1,13 +1,24 @@
-#define GL_GLEXT_PROTOTYPES
 #include "platform/GpuDevice.h"
 
+// The EGL and GL functions are found at run time (below): only their types are declared here.
+#define EGL_EGL_PROTOTYPES 0
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -30,9 +41,121 @@ Hooks& the_hooks() {
   return hooks;
 }
 
+// The EGL and GL functions the device calls. They are looked up when a device is first made
+// (the GL library is opened only then): a run that draws in software never maps it.
+#define GPU_DEVICE_EGL_FUNCTIONS(X) \
+  X(PFNEGLBINDAPIPROC, eglBindAPI) \
+  X(PFNEGLCREATECONTEXTPROC, eglCreateContext) \
+  X(PFNEGLDESTROYCONTEXTPROC, eglDestroyContext) \
+  X(PFNEGLGETCURRENTCONTEXTPROC, eglGetCurrentContext) \
+  X(PFNEGLGETPROCADDRESSPROC, eglGetProcAddress) \
+  X(PFNEGLINITIALIZEPROC, eglInitialize) \
+  X(PFNEGLMAKECURRENTPROC, eglMakeCurrent)
+#define GPU_DEVICE_GL_FUNCTIONS(X) \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture) \
+  X(PFNGLATTACHSHADERPROC, glAttachShader) \
+  X(PFNGLBINDBUFFERPROC, glBindBuffer) \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer) \
+  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer) \
+  X(PFNGLBINDSAMPLERPROC, glBindSampler) \
+  X(PFNGLBINDTEXTUREPROC, glBindTexture) \
+  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray) \
+  X(PFNGLBLENDEQUATIONPROC, glBlendEquation) \
+  X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
+  X(PFNGLBLENDFUNCPROC, glBlendFunc) \
+  X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
+  X(PFNGLBUFFERDATAPROC, glBufferData) \
+  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData) \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus) \
+  X(PFNGLCLEARPROC, glClear) \
+  X(PFNGLCLEARCOLORPROC, glClearColor) \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader) \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram) \
+  X(PFNGLCREATESHADERPROC, glCreateShader) \
+  X(PFNGLCULLFACEPROC, glCullFace) \
+  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers) \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers) \
+  X(PFNGLDELETEPROGRAMPROC, glDeleteProgram) \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) \
+  X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers) \
+  X(PFNGLDELETESHADERPROC, glDeleteShader) \
+  X(PFNGLDELETETEXTURESPROC, glDeleteTextures) \
+  X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays) \
+  X(PFNGLDISABLEPROC, glDisable) \
+  X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray) \
+  X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
+  X(PFNGLENABLEPROC, glEnable) \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray) \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer) \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D) \
+  X(PFNGLFRONTFACEPROC, glFrontFace) \
+  X(PFNGLGENBUFFERSPROC, glGenBuffers) \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers) \
+  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers) \
+  X(PFNGLGENSAMPLERSPROC, glGenSamplers) \
+  X(PFNGLGENTEXTURESPROC, glGenTextures) \
+  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
+  X(PFNGLGETFLOATVPROC, glGetFloatv) \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv) \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv) \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv) \
+  X(PFNGLGETSTRINGPROC, glGetString) \
+  X(PFNGLGETTEXIMAGEPROC, glGetTexImage) \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation) \
+  X(PFNGLISENABLEDPROC, glIsEnabled) \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram) \
+  X(PFNGLPIXELSTOREIPROC, glPixelStorei) \
+  X(PFNGLPOLYGONMODEPROC, glPolygonMode) \
+  X(PFNGLREADBUFFERPROC, glReadBuffer) \
+  X(PFNGLREADPIXELSPROC, glReadPixels) \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage) \
+  X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri) \
+  X(PFNGLSCISSORPROC, glScissor) \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource) \
+  X(PFNGLTEXIMAGE2DPROC, glTexImage2D) \
+  X(PFNGLTEXPARAMETERIPROC, glTexParameteri) \
+  X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) \
+  X(PFNGLUNIFORM1FPROC, glUniform1f) \
+  X(PFNGLUNIFORM1IPROC, glUniform1i) \
+  X(PFNGLUNIFORM4FPROC, glUniform4f) \
+  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv) \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram) \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer) \
+  X(PFNGLVIEWPORTPROC, glViewport)
+#define GPU_DEVICE_DECLARE_FUNCTION(type, name) type name = nullptr;
+GPU_DEVICE_EGL_FUNCTIONS(GPU_DEVICE_DECLARE_FUNCTION)
+GPU_DEVICE_GL_FUNCTIONS(GPU_DEVICE_DECLARE_FUNCTION)
+#undef GPU_DEVICE_DECLARE_FUNCTION
+
+// Opens the EGL library and finds every function once per process; false when any is missing
+// (there is then no 3-D device). GL's functions come through EGL's look-up, which answers for
+// the current context whichever window system made it.
+bool functions_loaded() {
+  static const bool loaded = [] {
+    void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    bool all = true;
+#define GPU_DEVICE_FIND_EGL(type, name) \
+  name = reinterpret_cast<type>(dlsym(library, #name));  \
+  all = all && name != nullptr;
+    GPU_DEVICE_EGL_FUNCTIONS(GPU_DEVICE_FIND_EGL)
+#undef GPU_DEVICE_FIND_EGL
+    if (!all) return false;
+#define GPU_DEVICE_FIND_GL(type, name)                         \
+  name = reinterpret_cast<type>(eglGetProcAddress(#name)); \
+  all = all && name != nullptr;
+    GPU_DEVICE_GL_FUNCTIONS(GPU_DEVICE_FIND_GL)
+#undef GPU_DEVICE_FIND_GL
+    return all;
+  }();
+  return loaded;
+}
+
 // One EGL display for the process, opened on first use.
 EGLDisplay headless_display() {
   static EGLDisplay display = [] {
+    if (!functions_loaded()) return EGL_NO_DISPLAY;
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     EGLDisplay d = EGL_NO_DISPLAY;
@@ -239,6 +362,109 @@ bool Direct3D::take_failure(Call call) {
 
 bool Direct3D::headless_available() { return headless_display() != EGL_NO_DISPLAY; }
 
+// ---------------------------------------------------------------------------------------------
+// The renderer probe
+
+namespace {
+
+std::function<RendererProbe()>& renderer_probe_override() {
+  static std::function<RendererProbe()> probe;
+  return probe;
+}
+
+// The renderer of a context like the device's, made here; empty without one.
+std::string renderer_in_this_process() {
+  EGLDisplay display = headless_display();
+  if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return {};
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               3,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_NONE};
+  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+  if (context == EGL_NO_CONTEXT) return {};
+  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE) return {};
+  const GLubyte* name = glGetString(GL_RENDERER);
+  return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+}  // namespace
+
+RendererProbe probe_renderer() {
+  if (renderer_probe_override()) return renderer_probe_override()();
+  RendererProbe probe;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return probe;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return probe;
+  }
+  if (child == 0) {
+    // The child maps the driver, writes its name and leaves without running any exit code of
+    // the parent's.
+    close(ends[0]);
+    setenv("EGL_LOG_LEVEL", "fatal", 0);
+    const std::string name = renderer_in_this_process();
+    size_t done = 0;
+    while (done < name.size()) {
+      const ssize_t n = write(ends[1], name.data() + done, name.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    _exit(done == name.size() ? 0 : 1);
+  }
+  close(ends[1]);
+  // A driver that hangs is given up after a while; the run then counts as without a device.
+  constexpr auto kProbeLimit = std::chrono::seconds(10);
+  constexpr size_t kLongestName = 512;
+  const auto deadline = std::chrono::steady_clock::now() + kProbeLimit;
+  std::string name;
+  bool ended = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd ready{ends[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, int(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ended = n == 0;
+      break;
+    }
+    name.append(buffer, size_t(n));
+    if (name.size() > kLongestName) break;
+  }
+  close(ends[0]);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  probe.answered = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (probe.answered) probe.renderer = name;
+  return probe;
+}
+
+bool is_software_renderer(const std::string& renderer) {
+  std::string lower(renderer);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(rasteriser) != std::string::npos) return true;
+  return false;
+}
+
+void set_renderer_probe(std::function<RendererProbe()> probe) {
+  renderer_probe_override() = std::move(probe);
+}
+
 Result Direct3D::get_adapter_display_mode(DisplayMode* out) {
   if (take_failure(Call::adapter_mode)) return kNotAvailable;
   *out = DisplayMode{};
@@ -259,6 +485,7 @@ Result Direct3D::create_device(PresentParams* params, Device** out) {
       params->back_buffer_width > 16384 || params->back_buffer_height > 16384) {
     return kInvalidCall;
   }
+  if (!functions_loaded()) return kNotAvailable;
   std::unique_ptr<Device> device(new Device());
   device->impl_ = std::make_unique<Device::Impl>();
   device->owner_ = this;

@@ -429,4 +429,17 @@ class Direct3D {
   static bool headless_available();
 };
 
+// What draws OpenGL on this machine, asked in a child process: this one maps no GL library.
+struct RendererProbe {
+  bool answered = false;  // the child ended and said; false when it failed or hung
+  std::string renderer;   // the GL renderer's name; empty when no context like the device's
+                          // can be made
+};
+RendererProbe probe_renderer();
+// True for a renderer that is itself a software rasteriser (llvmpipe, softpipe, swrast): it is
+// no 3-D device.
+bool is_software_renderer(const std::string& renderer);
+// Tests: probe_renderer answers the function instead (null: the real probe again).
+void set_renderer_probe(std::function<RendererProbe()> probe);
+
 }  // namespace platform::gpu

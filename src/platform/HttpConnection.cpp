@@ -1,17 +1,46 @@
 #include "platform/HttpConnection.h"
 
+// The library's functions are called through pointers (below), which its checking macros would
+// take for calls of their own.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <cerrno>
-#include <mutex>
 
 namespace platform {
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The transfer library's functions, found at the first connection: a run that never connects
+// (most) never maps the library nor the TLS, name and compression libraries under it.
+#define HTTP_CONNECTION_FUNCTIONS(X)                                                              \
+  X(curl_global_init) X(curl_easy_init) X(curl_easy_cleanup) X(curl_easy_setopt)                  \
+  X(curl_easy_perform) X(curl_easy_send) X(curl_easy_recv) X(curl_easy_getinfo)
+
+struct TransferLibrary {
+#define HTTP_CONNECTION_DECLARE(name) decltype(&::name) name = nullptr;
+  HTTP_CONNECTION_FUNCTIONS(HTTP_CONNECTION_DECLARE)
+#undef HTTP_CONNECTION_DECLARE
+};
+
+// Opened and initialised once; null when the library or a function is missing (no connection
+// can then be made).
+const TransferLibrary* transfer_library() {
+  static const TransferLibrary* loaded = []() -> const TransferLibrary* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static TransferLibrary found;
+    bool all = true;
+#define HTTP_CONNECTION_FIND(name)                                            \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
+  all = all && found.name != nullptr;
+    HTTP_CONNECTION_FUNCTIONS(HTTP_CONNECTION_FIND)
+#undef HTTP_CONNECTION_FIND
+    if (!all || found.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &found;
+  }();
+  return loaded;
 }
 
 // Called by libcurl while it connects: a non-zero answer abandons the connection.
@@ -32,7 +61,7 @@ HttpConnection::~HttpConnection() { close(); }
 bool HttpConnection::is_open() const { return impl_->curl != nullptr; }
 
 void HttpConnection::close() {
-  if (impl_->curl) curl_easy_cleanup(impl_->curl);
+  if (impl_->curl) transfer_library()->curl_easy_cleanup(impl_->curl);
   impl_->curl = nullptr;
 }
 
@@ -43,29 +72,31 @@ ConnectResult HttpConnection::connect(const std::string& scheme, const std::stri
   if (host.empty() || host.find_first_of("/?#@ \r\n") != std::string::npos || port <= 0 ||
       port > 65535)
     return ConnectResult::resolve_failed;
-  global_init();
-  CURL* curl = curl_easy_init();
+  const TransferLibrary* library = transfer_library();
+  if (library == nullptr) return ConnectResult::socket_failed;
+  const TransferLibrary& lib = *library;
+  CURL* curl = lib.curl_easy_init();
   if (!curl) return ConnectResult::socket_failed;
   impl_->curl = curl;
   // A literal IPv6 address goes between brackets in the URL.
   const bool ipv6 = host.find(':') != std::string::npos;
   const std::string url =
       scheme + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/";
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
+  lib.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  lib.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+  lib.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+  lib.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+  lib.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
   if (stop.load(std::memory_order_acquire)) {
     close();
     return ConnectResult::stopped;
   }
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = lib.curl_easy_perform(curl);
   if (code == CURLE_OK) return ConnectResult::connected;
   close();
   switch (code) {
@@ -82,7 +113,7 @@ ConnectResult HttpConnection::connect(const std::string& scheme, const std::stri
 IoStatus HttpConnection::send(const void* data, size_t size, size_t* sent) {
   *sent = 0;
   if (!impl_->curl) return IoStatus::failed;
-  const CURLcode code = curl_easy_send(impl_->curl, data, size, sent);
+  const CURLcode code = transfer_library()->curl_easy_send(impl_->curl, data, size, sent);
   if (code == CURLE_AGAIN) return IoStatus::would_block;
   return code == CURLE_OK ? IoStatus::done : IoStatus::failed;
 }
@@ -90,7 +121,7 @@ IoStatus HttpConnection::send(const void* data, size_t size, size_t* sent) {
 IoStatus HttpConnection::receive(void* data, size_t size, size_t* received) {
   *received = 0;
   if (!impl_->curl) return IoStatus::failed;
-  const CURLcode code = curl_easy_recv(impl_->curl, data, size, received);
+  const CURLcode code = transfer_library()->curl_easy_recv(impl_->curl, data, size, received);
   if (code == CURLE_AGAIN) return IoStatus::would_block;
   if (code != CURLE_OK) return IoStatus::failed;
   return *received == 0 ? IoStatus::closed : IoStatus::done;
@@ -99,7 +130,8 @@ IoStatus HttpConnection::receive(void* data, size_t size, size_t* received) {
 bool HttpConnection::wait(bool for_read, bool for_write, int timeout_ms) {
   if (!impl_->curl) return false;
   curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(impl_->curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+  if (transfer_library()->curl_easy_getinfo(impl_->curl, CURLINFO_ACTIVESOCKET, &socket) !=
+          CURLE_OK ||
       socket == CURL_SOCKET_BAD)
     return false;
   pollfd entry{};

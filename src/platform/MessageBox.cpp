@@ -1,6 +1,9 @@
 #include "platform/MessageBox.h"
 
 #include <atomic>
+#include <optional>
+
+#include "platform/Termination.h"
 
 namespace platform {
 namespace {
@@ -57,6 +60,8 @@ void set_message_box_sink(MessageBoxSink* sink) { message_box_installed().store(
 
 MessageAnswer show_message_box(const MessageBoxRequest& request) {
   MessageBoxSink* sink = message_box_installed().load();
+  std::optional<TerminationExit> ending;
+  if (request.fatal) ending.emplace(1);
   return (sink ? *sink : headless_message_box()).show(request);
 }
 

@@ -34,6 +34,9 @@ struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::none;
   bool topmost = false;         // brought to the foreground and kept above other windows
   const void* owner = nullptr;  // the owning window, or null
+  // The program ends after this box (a fatal error): while it is up, a termination signal ends
+  // the process at once with status 1, and the box with it (platform/Termination.h).
+  bool fatal = false;
 };
 
 // The first button of a set (the default when the request names none).
@@ -65,7 +68,8 @@ class HeadlessMessageBox : public MessageBoxSink {
 HeadlessMessageBox& headless_message_box();
 // Installs a sink (not owned); null restores the headless sink.
 void set_message_box_sink(MessageBoxSink* sink);
-// Shows a box through the installed sink and answers the user's choice.
+// Shows a box through the installed sink and answers the user's choice (`none` when the box was
+// closed without one).
 MessageAnswer show_message_box(const MessageBoxRequest& request);
 
 }  // namespace platform

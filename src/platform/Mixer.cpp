@@ -254,13 +254,18 @@ bool Voice::set_position(uint64_t bytes) {
     state_->position = std::min(frame, state_->frames) << 32;
     return true;
   }
-  std::lock_guard feed(mixer_->feed_mutex_);
-  if (state_->stream_frames) frame = std::min(frame, state_->stream_frames);
-  const bool ok = state_->source->seek(frame * state_->block);
-  std::lock_guard lock(mixer_->mutex_);
-  state_->position = frame << 32;
-  state_->written = frame;
-  state_->source_ended = !ok;
+  bool ok = false;
+  {
+    std::lock_guard feed(mixer_->feed_mutex_);
+    if (state_->stream_frames) frame = std::min(frame, state_->stream_frames);
+    ok = state_->source->seek(frame * state_->block);
+    std::lock_guard lock(mixer_->mutex_);
+    state_->position = frame << 32;
+    state_->written = frame;
+    state_->source_ended = !ok;
+  }
+  // Its ring is empty now: decoded again at once.
+  mixer_->wake_feeder();
   return ok;
 }
 
@@ -303,8 +308,14 @@ std::unique_ptr<Voice> Mixer::create_stream(std::unique_ptr<StreamSource> source
   state->ring.reset(new uint8_t[kStreamRingFrames * format.block_align()]);
   state->stream_frames = source->length() / format.block_align();
   state->source = std::move(source);
-  std::lock_guard feed(feed_mutex_);
-  return add(std::move(state), format);
+  std::unique_ptr<Voice> voice;
+  {
+    std::lock_guard feed(feed_mutex_);
+    voice = add(std::move(state), format);
+  }
+  // Decoded ahead at once, so that it begins without a gap.
+  if (voice) wake_feeder();
+  return voice;
 }
 
 void Mixer::remove(VoiceState* state) {
@@ -383,6 +394,20 @@ void Mixer::feed_streams() {
       if (v->is_stream()) streams.push_back(v);
   }
   for (VoiceState* s : streams) feed_stream(*s);
+}
+
+void Mixer::wait_for_feed(std::chrono::milliseconds limit) {
+  std::unique_lock lock(wake_mutex_);
+  wake_.wait_for(lock, limit, [this] { return wake_pending_; });
+  wake_pending_ = false;
+}
+
+void Mixer::wake_feeder() {
+  {
+    std::lock_guard lock(wake_mutex_);
+    wake_pending_ = true;
+  }
+  wake_.notify_all();
 }
 
 std::vector<int16_t> Mixer::render(size_t frames) {

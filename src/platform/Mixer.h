@@ -16,6 +16,8 @@
 // feed_streams() runs on the device's feeder thread (or in render() for the null device); it
 // holds the feeder lock while it decodes, and the mixer lock only to publish what it decoded.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -153,6 +155,10 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   void mix(int16_t* out, size_t frames);
   // Decodes ahead for every stream until its ring is full or its source ends.
   void feed_streams();
+  // The feeder's wait between two feeds: until a stream needs decoding at once (one was made or
+  // moved, its ring holding nothing yet), wake_feeder() is called, or `limit` passes.
+  void wait_for_feed(std::chrono::milliseconds limit);
+  void wake_feeder();
   // The null device: feeds the streams and mixes `frames` frames into memory.
   std::vector<int16_t> render(size_t frames);
 
@@ -170,6 +176,9 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   mutable std::mutex mutex_;
   std::vector<VoiceState*> voices_;
   std::vector<float> scratch_;
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  bool wake_pending_ = false;
 };
 
 }  // namespace platform

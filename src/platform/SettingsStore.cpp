@@ -257,19 +257,6 @@ bool load_table(const std::string& path, SettingsTable& table, bool& older) {
 }
 
 // Creates the folders of a path below the config folder; false when one cannot be made.
-bool make_folders(const std::string& folder) {
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i < folder.size() && folder[i] != '/') continue;
-    const std::string prefix = folder.substr(0, i);
-    if (is_folder(prefix)) continue;
-    if (!create_folder(prefix) && !is_folder(prefix)) {
-      if (last_error() == EEXIST) set_last_error(ENOTDIR);
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 const SettingValue* SettingsTable::find(std::string_view section, std::string_view name) const {
@@ -424,7 +411,7 @@ bool write_setting(std::string_view key, std::string_view section, std::string_v
     set_last_error(EINVAL);
     return false;
   }
-  if (!make_folders(path->substr(0, path->rfind('/')))) return false;
+  if (!create_private_folders(path->substr(0, path->rfind('/')))) return false;
   SettingsTable table;
   bool older = false;
   if (!load_table(*path, table, older)) return false;

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -125,6 +127,7 @@ struct WindowSystem {
   std::map<std::string, uint32_t> registered;
   std::optional<WindowRect> work_area_override;
   std::string last_error;
+  bool full_screen_refused = false;
   uint16_t mod = 0;      // modifiers of the last key event
   uint32_t buttons = 0;  // buttons held, from the button events
   bool screen_saver_ok = false;
@@ -132,6 +135,18 @@ struct WindowSystem {
   uint32_t last_screen_saver_check = 0;
   SystemCursor cursor = SystemCursor::arrow;
   std::map<SystemCursor, SDL_Cursor*> system_cursors;
+  // The pointer's changes, for the threads that follow it.
+  std::mutex pointer_mutex;
+  std::condition_variable pointer_changed;
+  uint64_t pointer_changes = 0;
+
+  void note_pointer_change() {
+    {
+      std::lock_guard<std::mutex> lock(pointer_mutex);
+      ++pointer_changes;
+    }
+    pointer_changed.notify_all();
+  }
 
   static WindowSystem& get() {
     static auto* system = new WindowSystem;  // outlives every window, also at exit
@@ -200,9 +215,7 @@ struct WindowSystem {
   }
 
   void pointer_at(Window* window, int x, int y, bool inside) {
-    window->pointer_x_ = x;
-    window->pointer_y_ = y;
-    window->pointer_inside_ = inside;
+    window->note_pointer(x, y, inside);
     window->last_motion_ms_ = tick_count();
   }
 
@@ -239,8 +252,7 @@ struct WindowSystem {
       default: return;
     }
     buttons = down ? (buttons | mask) : (buttons & ~mask);
-    window->pointer_x_ = button.x;
-    window->pointer_y_ = button.y;
+    window->note_pointer(button.x, button.y, window->pointer_inside_);
     post(window, message, mouse_key_state(buttons, mod), make_lparam(button.x, button.y));
   }
 
@@ -274,13 +286,20 @@ struct WindowSystem {
              make_lparam(client.width, client.height));
         break;
       }
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Whatever size the window system gave (a window manager's full screen, a resize): the
+        // picture and the pointer follow the window's real size.
+        post(window, WM_SIZE, SIZE_RESTORED, make_lparam(event.data1, event.data2));
+        break;
       case SDL_WINDOWEVENT_MOVED:
         post(window, WM_MOVE, 0, make_lparam(event.data1, event.data2));
         break;
       case SDL_WINDOWEVENT_EXPOSED: post(window, WM_PAINT, 0, 0); break;
-      case SDL_WINDOWEVENT_ENTER: window->pointer_inside_ = true; break;
+      case SDL_WINDOWEVENT_ENTER:
+        window->note_pointer(window->pointer_x_, window->pointer_y_, true);
+        break;
       case SDL_WINDOWEVENT_LEAVE:
-        window->pointer_inside_ = false;
+        window->note_pointer(window->pointer_x_, window->pointer_y_, false);
         if (window->track_leave_) {
           window->track_leave_ = false;
           window->hover_ms_ = 0;
@@ -302,7 +321,7 @@ struct WindowSystem {
       case SDL_MOUSEWHEEL: translate_wheel(event.wheel); break;
       case SDL_WINDOWEVENT: translate_window(event.window); break;
       case SDL_QUIT:
-        // Closing windows posts WM_CLOSE; a quit comes from a signal: the session ends.
+        // Closing windows posts WM_CLOSE; a quit comes from outside: the session ends.
         for (Window* w : windows) post(w, WM_ENDSESSION, 1, 0);
         break;
       default: break;
@@ -352,8 +371,12 @@ bool init_video(std::string* error) {
   static std::string failure;
   std::call_once(once, [] {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The software path shows its frames through the window's own surface: SDL must not put a
+    // GL texture behind it (that would load the GL libraries the software path never needs).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // OpenGL through EGL on X11 too: a missing or broken driver then fails with an error code
     // (and the game draws in software) instead of an X protocol error that ends the process.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -456,6 +479,24 @@ WindowRect fit_keeping_shape(int width, int height, int out_width, int out_heigh
   return fit;
 }
 
+namespace {
+
+// The bounds of the screen that holds the point; the main screen's when none does.
+WindowRect screen_at(int x, int y) {
+  SDL_Rect bounds{0, 0, 0, 0};
+  const int screens = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < screens; ++i) {
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h)
+      return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
+  }
+  if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    return WindowRect{0, 0, 1024, 768};
+  return WindowRect{bounds.x, bounds.y, bounds.w, bounds.h};
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowOptions& options) {
   WindowSystem& system = WindowSystem::get();
   std::unique_ptr<Window> window(new Window);
@@ -466,23 +507,34 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
       system.last_error = error;
       return nullptr;
     }
+    if (options.fullscreen && system.full_screen_refused) {
+      system.last_error = "the window system gives no full-screen window";
+      return nullptr;
+    }
     uint32_t flags = SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    WindowRect place{options.x, options.y, std::max(1, options.width), std::max(1, options.height)};
+    if (options.fullscreen) {
+      // A full-screen window is made at the size and place of its screen, without a frame: a
+      // window manager makes it full screen, and without one (a bare X server, which never
+      // resizes a window) it covers the screen all the same, at the size SDL reports.
+      flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      place = screen_at(options.x, options.y);
+    }
     if (options.opengl && has_real_video()) flags |= SDL_WINDOW_OPENGL;
-    SDL_Window* sdl =
-        SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
-                         std::max(1, options.height), flags);
+    SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width,
+                                       place.height, flags);
     if (sdl == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
       // Without a working OpenGL the window is made all the same; the 3-D device then fails
       // to start on it and the game draws in software.
-      sdl =
-          SDL_CreateWindow(options.title.c_str(), options.x, options.y, std::max(1, options.width),
-                           std::max(1, options.height), flags & ~uint32_t(SDL_WINDOW_OPENGL));
+      flags &= ~uint32_t(SDL_WINDOW_OPENGL);
+      sdl = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height,
+                             flags);
     }
     if (sdl == nullptr) {
       system.last_error = SDL_GetError();
       return nullptr;
     }
+    window->opengl_ = (flags & SDL_WINDOW_OPENGL) != 0;
     window->sdl_ = sdl;
     window->sdl_id_ = SDL_GetWindowID(sdl);
     window->shown_ = options.fullscreen;
@@ -506,6 +558,13 @@ Window::~Window() {
   }
   if (capture_) SDL_CaptureMouse(SDL_FALSE);
   if (sdl_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(sdl_));
+}
+
+void Window::note_pointer(int x, int y, bool inside) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  pointer_inside_ = inside;
+  WindowSystem::get().note_pointer_change();
 }
 
 WindowProcedure Window::set_procedure(WindowProcedure procedure) {
@@ -613,29 +672,6 @@ void Window::set_capture(bool capture) {
   if (sdl_ != nullptr && has_real_video()) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
-bool Window::present(const uint32_t* pixels, int width, int height, int pitch_bytes) {
-  if (sdl_ == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
-  auto* sdl = static_cast<SDL_Window*>(sdl_);
-  SDL_Surface* target = SDL_GetWindowSurface(sdl);
-  if (target == nullptr) return false;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(pixels), width, height, 32, pitch_bytes, SDL_PIXELFORMAT_ARGB8888);
-  if (source == nullptr) return false;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  int result = 0;
-  if (target->w == width && target->h == height) {
-    result = SDL_BlitSurface(source, nullptr, target, nullptr);
-  } else {
-    // Full screen: the picture keeps its shape, centred, with black bars.
-    SDL_FillRect(target, nullptr, 0);
-    const WindowRect fit = fit_keeping_shape(width, height, target->w, target->h);
-    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
-    result = SDL_BlitScaled(source, nullptr, target, &dest);
-  }
-  SDL_FreeSurface(source);
-  return result == 0 && SDL_UpdateWindowSurface(sdl) == 0;
-}
-
 intptr_t default_window_procedure(Window* window, uint32_t message, uintptr_t wparam,
                                   intptr_t lparam) {
   switch (message) {
@@ -732,7 +768,25 @@ void set_work_area_override(std::optional<WindowRect> area) {
 
 std::string last_window_error() { return WindowSystem::get().last_error; }
 
+void refuse_full_screen_windows(bool refuse) { WindowSystem::get().full_screen_refused = refuse; }
+
 bool screen_saver_allowed() { return WindowSystem::get().screen_saver_applied; }
+
+uint64_t pointer_changes() {
+  WindowSystem& system = WindowSystem::get();
+  std::lock_guard<std::mutex> lock(system.pointer_mutex);
+  return system.pointer_changes;
+}
+
+uint64_t wait_for_pointer_change(uint64_t seen, uint32_t limit_ms) {
+  WindowSystem& system = WindowSystem::get();
+  std::unique_lock<std::mutex> lock(system.pointer_mutex);
+  system.pointer_changed.wait_for(lock, std::chrono::milliseconds(limit_ms),
+                                  [&system, seen] { return system.pointer_changes != seen; });
+  return system.pointer_changes;
+}
+
+void wake_pointer_waiters() { WindowSystem::get().note_pointer_change(); }
 
 std::unique_ptr<MaskCursor> MaskCursor::create(const uint8_t* and_mask, const uint8_t* xor_mask,
                                                int width, int height, int hot_x, int hot_y) {

@@ -44,15 +44,16 @@ struct WindowOptions {
   int width = 0;
   int height = 0;
   bool invisible = false;   // no SDL window
-  bool fullscreen = false;  // covers the screen, shown at once
+  bool fullscreen = false;  // covers the screen holding (x, y), shown at once
   bool opengl = false;      // OpenGL can draw into it (where a window system shows it)
 };
 
-// Starts SDL's video and events once per process (a later call answers the first result). The
-// signal handlers stay SDL's, so SIGINT and SIGTERM arrive as the end of the session; closing
-// the last window does not end the session by itself. Without a window system (SDL would fall
-// back to a driver that shows nothing) it fails, unless SDL_VIDEODRIVER chose such a driver on
-// purpose, as the tests do; the error then names the missing display.
+// Starts SDL's video and events once per process (a later call answers the first result). SDL
+// installs no signal handlers: the termination signals are the program's own
+// (platform/Termination.h); closing the last window does not end the session by itself. Without a
+// window system (SDL would fall back to a driver that shows nothing) it fails, unless
+// SDL_VIDEODRIVER chose such a driver on purpose, as the tests do; the error then names the missing
+// display.
 bool init_video(std::string* error = nullptr);
 // True when a window system shows what is drawn (not the dummy or offscreen driver).
 bool has_real_video();
@@ -77,6 +78,8 @@ class Window {
   // The SDL window the displays present into; null for an invisible window.
   SDL_Window* sdl_window() const { return static_cast<SDL_Window*>(sdl_); }
   bool fullscreen() const { return fullscreen_; }
+  // Whether OpenGL can draw into it (it was made for OpenGL in a window system).
+  bool takes_opengl() const { return opengl_; }
   // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_MINIMIZE, SW_RESTORE.
   void show(int command);
   bool visible() const;
@@ -111,14 +114,7 @@ class Window {
   int pointer_y() const { return pointer_y_; }
   bool pointer_inside() const { return pointer_inside_; }
   // Records the pointer's place; the pump does it from SDL's events, tests place it directly.
-  void note_pointer(int x, int y, bool inside) {
-    pointer_x_ = x;
-    pointer_y_ = y;
-    pointer_inside_ = inside;
-  }
-
-  // Shows 32-bit ARGB pixels in the window, stretched to its size; false when it cannot.
-  bool present(const uint32_t* pixels, int width, int height, int pitch_bytes);
+  void note_pointer(int x, int y, bool inside);
 
   uint32_t sdl_id() const { return sdl_id_; }
 
@@ -129,6 +125,7 @@ class Window {
   void* sdl_ = nullptr;
   uint32_t sdl_id_ = 0;
   bool fullscreen_ = false;
+  bool opengl_ = false;
   bool shown_ = false;
   WindowProcedure procedure_;
   void* user_data_ = nullptr;
@@ -175,8 +172,18 @@ void set_work_area_override(std::optional<WindowRect> area);
 WindowRect desktop_extent();
 // Why the last Create failed.
 std::string last_window_error();
+// Tests: full-screen windows cannot be made from now on, as where the window system gives none
+// (false: they can again).
+void refuse_full_screen_windows(bool refuse);
 // Whether the system's screen saver may start now (the last SC_SCREENSAVE question's answer).
 bool screen_saver_allowed();
+
+// The pointer's recorded changes (a move, a press's place, entering or leaving a window), counted
+// over every window. A thread that follows the pointer waits for the count to pass what it last
+// saw (or for `limit_ms`, or for wake_pointer_waiters) instead of polling; answers the count.
+uint64_t pointer_changes();
+uint64_t wait_for_pointer_change(uint64_t seen, uint32_t limit_ms);
+void wake_pointer_waiters();
 
 // The pointer shapes of the system.
 enum class SystemCursor {

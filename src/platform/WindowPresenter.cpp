@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 #include "platform/Window.h"
 
 namespace platform::dd {
@@ -19,28 +17,11 @@ uint32_t sdl_format(const PixelFormat& f) {
 }
 }  // namespace
 
-struct WindowPresenter::State {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;
-  uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
-  bool owns_window = false;
-};
-
-WindowPresenter::WindowPresenter(SDL_Window* window) : state_(std::make_unique<State>()) {
-  state_->window = window;
-  if (window != nullptr) {
-    state_->renderer = SDL_GetRenderer(window);
-    if (state_->renderer == nullptr) state_->renderer = SDL_CreateRenderer(window, -1, 0);
-  }
-}
+WindowPresenter::WindowPresenter(SDL_Window* window) : window_(window) {}
 
 WindowPresenter::~WindowPresenter() {
-  if (state_->texture != nullptr) SDL_DestroyTexture(state_->texture);
-  if (state_->owns_window) {
-    if (state_->renderer != nullptr) SDL_DestroyRenderer(state_->renderer);
-    SDL_DestroyWindow(state_->window);
+  if (owns_window_) {
+    SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
@@ -55,53 +36,60 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open_window(const std::string&
     return nullptr;
   }
   auto presenter = std::make_unique<WindowPresenter>(window);
-  presenter->state_->owns_window = true;
+  presenter->owns_window_ = true;
   return presenter;
 }
 
 bool WindowPresenter::read_pixels(std::vector<uint32_t>* argb, int* width, int* height) const {
-  const State& s = *state_;
-  if (s.renderer == nullptr || argb == nullptr) return false;
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-  argb->assign(size_t(w) * size_t(h), 0);
-  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(), w * 4) != 0)
+  if (window_ == nullptr || argb == nullptr) return false;
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);
+  if (shown == nullptr || shown->w <= 0 || shown->h <= 0) return false;
+  argb->assign(size_t(shown->w) * size_t(shown->h), 0);
+  if (SDL_ConvertPixels(shown->w, shown->h, shown->format->format, shown->pixels, shown->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, argb->data(), shown->w * 4) != 0)
     return false;
-  *width = w;
-  *height = h;
+  *width = shown->w;
+  *height = shown->h;
   return true;
 }
 
-bool WindowPresenter::is_ready() const { return state_->renderer != nullptr; }
+bool WindowPresenter::is_ready() const {
+  return window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr;
+}
 
 void WindowPresenter::present(const Frame& frame) {
-  State& s = *state_;
-  if (s.renderer == nullptr || frame.width <= 0 || frame.height <= 0) return;
+  if (window_ == nullptr || frame.width <= 0 || frame.height <= 0) return;
   const uint32_t format = sdl_format(frame.format);
   if (format == SDL_PIXELFORMAT_UNKNOWN) return;
-  if (s.texture == nullptr || s.width != frame.width || s.height != frame.height ||
-      s.format != format) {
-    if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
-    s.texture = SDL_CreateTexture(s.renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                  frame.height);
-    s.width = frame.width;
-    s.height = frame.height;
-    s.format = format;
-    if (s.texture == nullptr) return;
+  // The surface follows the window's size: SDL makes it anew after the window was resized.
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (target == nullptr) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(frame.pixels.data()), frame.width, frame.height, frame.format.bits,
+      frame.width * (frame.format.bits / 8), format);
+  if (source == nullptr) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  if (target->w == frame.width && target->h == frame.height) {
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+  } else if (frame.full_screen) {
+    const WindowRect fit = fit_keeping_shape(frame.width, frame.height, target->w, target->h);
+    // Black bars where the picture leaves the window uncovered.
+    const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {{0, 0, target->w, fit.y},
+                              {0, fit.y + fit.height, target->w, target->h - fit.y - fit.height},
+                              {0, fit.y, fit.x, fit.height},
+                              {fit.x + fit.width, fit.y, target->w - fit.x - fit.width, fit.height}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
+    SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};
+    SDL_BlitScaled(source, nullptr, target, &dest);
+  } else {
+    // A window of another size than its frame: the frame at the top left, black round it.
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitSurface(source, nullptr, target, nullptr);
   }
-  const int pitch = frame.width * (frame.format.bits / 8);
-  SDL_UpdateTexture(s.texture, nullptr, frame.pixels.data(), pitch);
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-  SDL_Rect dest{0, 0, frame.width, frame.height};
-  if (frame.full_screen && outW > 0 && outH > 0) {
-    const WindowRect fit = fit_keeping_shape(frame.width, frame.height, outW, outH);
-    dest = SDL_Rect{fit.x, fit.y, fit.width, fit.height};
-  }
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.renderer);
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, &dest);
-  SDL_RenderPresent(s.renderer);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace platform::dd

@@ -1,7 +1,9 @@
 #pragma once
-// Shows the memory display's frames in an SDL window through a streaming texture. Main thread
-// only. A full-screen frame is scaled to the window's output size, keeping its aspect; a
-// windowed frame is shown pixel for pixel.
+// Shows the memory display's frames in an SDL window through the window's own surface: no
+// renderer, so the software path never loads a GL library. Main thread only. A full-screen
+// frame is scaled into the window's real size keeping its shape (fit_keeping_shape, black bars
+// round it), the rectangle the pointer is mapped through too; a windowed frame is shown pixel
+// for pixel.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,14 +29,14 @@ class WindowPresenter : public Presenter {
                                                       int height);
 
   void present(const Frame& frame) override;
-  // False when the renderer could not be made; frames are then dropped.
+  // False when the window has no surface to show frames in; frames are then dropped.
   bool is_ready() const;
   // What the window shows, as 0xAARRGGBB words row after row; false when it cannot be read.
   bool read_pixels(std::vector<uint32_t>* argb, int* width, int* height) const;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  SDL_Window* window_ = nullptr;
+  bool owns_window_ = false;
 };
 
 }  // namespace platform::dd

@@ -143,6 +143,14 @@ PathString short_path(const std::wstring& path) {
 PathString special_folder_path(int csidl) {
   if (csidl != 26 && csidl != 28 && csidl != 35) return PathString();
   std::string folder = platform::app_data_folder();
+  if (folder.empty()) return PathString();
+  // An account that never ran a program keeping data lacks the folder: it is made here, before
+  // anything is read from or written to it.
+  if (!platform::is_folder(folder) && !platform::create_private_folders(folder)) {
+    channel::warning().line() << "The data folder '" << folder << "' cannot be made: "
+                              << platform::error_text(platform::last_error()) << std::endl;
+    return PathString();
+  }
   return short_path(platform::utf8_to_wide(folder));
 }
 

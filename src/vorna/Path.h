@@ -64,8 +64,9 @@ int module_file_path(PathString& out);
 // exists under it.
 PathString short_path(const std::wstring& path);
 // The special folder of a Windows folder number: 26 (application data), 28 (local
-// application data) and 35 (all users' application data) are the per-user data folder; every
-// other number is unavailable (empty). Nothing is created.
+// application data) and 35 (all users' application data) are the per-user data folder, made
+// (mode 0700) when it is missing, as the system's folder always exists; empty when it cannot
+// be found or made. Every other number is unavailable (empty).
 PathString special_folder_path(int csidl);
 // The current user's application-data folder (number 26).
 PathString app_data_path();

@@ -1,8 +1,9 @@
 // Reads any bytes as the board's records of a saved game, over the game's stored-class
 // factories: the holder, the combs manager, the bonus stock, the bonus registry and the born
-// ice of a 4 x 3 board, in this order. A read that succeeds must hold only sound objects
-// (combs of flower kinds, charges with their bonus, sources on the board), and writing what
-// was read and reading that again must give the same bytes. No crash and no other exception.
+// ice of a 4 x 3 board, then the fairy's binds, in this order. A read that succeeds must hold
+// only sound objects (combs of flower kinds, charges with their bonus, sources on the board,
+// binds of the six), and writing what was read and reading that again must give the same
+// bytes. No crash and no other exception.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/CombsManager.h"
+#include "petalis/board/FairyBinds.h"
 #include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
@@ -73,6 +75,7 @@ struct Records {
     stock.read(in);
     registry.read(in);
     born.read(in);
+    binds.read(in);
     return in.ok();
   }
   void write(vorna::io::OStream& out) {
@@ -81,6 +84,7 @@ struct Records {
     stock.write(out);
     registry.write(out);
     born.write(out);
+    binds.write(out);
   }
 
   GameState game;
@@ -89,6 +93,7 @@ struct Records {
   boost::shared_ptr<GameHolder> holder;
   Bonuses stock;
   BonusRegistry registry;
+  FairyBinds binds;
 };
 
 std::string written(Records& records) {
@@ -122,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!charge.bonus) std::abort();
   for (const BornIceManager::Source& source : records.born.sources())
     if (!records.level.board().contains(source.position)) std::abort();
+  if (records.binds.shown().size() != size_t(FairyBinds::kBinds)) std::abort();
+  for (const auto& [cell, bind] : records.binds.binds())
+    if (bind < 0 || bind >= FairyBinds::kBinds) std::abort();
 
   const std::string first = written(records);
   Records again;

@@ -82,6 +82,51 @@ TEST(BufferBits, ReadingPastTheEndGivesZeros) {
   EXPECT_EQ(b.ReadString(), "");
 }
 
+// Every read that wants bits beyond the end is noted, a read that ends exactly at the end is
+// not, and the note lasts until the bytes are replaced.
+TEST(BufferBits, AReadPastTheEndIsNoted) {
+  // A long, then two bytes; or a text whose length claims 5 bytes where 4 follow.
+  const uint8_t six[] = {5, 0, 0, 0, 'a', 'b'};
+  struct Case {
+    const char* name;
+    int startBit;
+    void (*read)(Buffer&);
+    bool past;
+  };
+  const Case cases[] = {
+      {"a long and two bytes", 0, [](Buffer& b) { b.ReadLong(), b.ReadByte(), b.ReadByte(); },
+       false},
+      {"one byte more", 0, [](Buffer& b) { b.ReadLong(), b.ReadLong(); }, true},
+      {"bits up to the end", 40, [](Buffer& b) { b.ReadBits(8, false); }, false},
+      {"bits across the end", 41, [](Buffer& b) { b.ReadBits(8, false); }, true},
+      {"a byte off a boundary at the end", 41, [](Buffer& b) { b.ReadByte(); }, true},
+      {"a text cut by the end", 0, [](Buffer& b) { b.ReadString(); }, true},
+      {"bytes cut by the end", 24,
+       [](Buffer& b) {
+         uint8_t out[4];
+         b.ReadBytes(out, 4);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Buffer b;
+    b.SetData(six, 6);
+    b.mReadBitPos = c.startBit;
+    c.read(b);
+    EXPECT_EQ(b.mReadPastEnd, c.past);
+  }
+  Buffer b;
+  b.SetData(six, 6);
+  b.ReadString();
+  ASSERT_TRUE(b.mReadPastEnd);
+  b.SetData(six, 6);
+  EXPECT_FALSE(b.mReadPastEnd);
+  b.ReadString();
+  b.Clear();
+  EXPECT_FALSE(b.mReadPastEnd);
+}
+
 TEST(BufferBits, EveryWriterRoundTripsAtEveryBitOffset) {
   for (int offset = 0; offset < 8; ++offset) {
     Buffer b;

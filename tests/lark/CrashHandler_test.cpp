@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -148,25 +149,50 @@ TEST(CrashHandler, StateFilesAreCheckedBeforeUse) {
   EXPECT_FALSE(CrashHandler::ReadState(path, &info));
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : mName(name) {
+    const char* outer = std::getenv(name);
+    mHad = outer != nullptr;
+    if (mHad) mKept = outer;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (mHad)
+      setenv(mName, mKept.c_str(), 1);
+    else
+      unsetenv(mName);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* mName;
+  bool mHad = false;
+  std::string mKept;
+};
+
 // crash.txt goes into the crashed program's folder of crash reports, taken from the state file
-// only when it lies inside the user's state folder; otherwise into the working folder.
+// only when it lies inside the user's state folder; otherwise into this program's own folder of
+// crash reports, never into the working folder.
 TEST(CrashHandler, CrashTextGoesOnlyIntoTheStateFolder) {
   TempDir dir;
-  const char* previous = std::getenv("XDG_STATE_HOME");
-  const std::string kept = previous ? previous : "";
-  setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+  const ScopedVariable stateHome("XDG_STATE_HOME", dir.path().string());
   const std::string state = dir.path().string();
+  const std::string own = platform::crash_folder() + "/crash.txt";
+  ASSERT_EQ(own.rfind(state + "/", 0), 0u) << own;
   struct Case {
     std::string folder;
     std::string path;
   };
   const Case cases[] = {
-      {"", "crash.txt"},
-      {"/etc", "crash.txt"},
-      {state, "crash.txt"},
-      {state + "/../elsewhere", "crash.txt"},
-      {state + "/A/../../elsewhere", "crash.txt"},
-      {state + "-other/A", "crash.txt"},
+      {"", own},
+      {"/etc", own},
+      {state, own},
+      {state + "/../elsewhere", own},
+      {state + "/A/../../elsewhere", own},
+      {state + "-other/A", own},
       {state + "/Studio/Game", state + "/Studio/Game/crash.txt"},
   };
   for (const Case& c : cases) {
@@ -175,20 +201,110 @@ TEST(CrashHandler, CrashTextGoesOnlyIntoTheStateFolder) {
   }
   EXPECT_TRUE(platform::path_exists(state + "/Studio/Game"));
   EXPECT_FALSE(platform::path_exists(state + "/elsewhere"));
-  if (previous)
-    setenv("XDG_STATE_HOME", kept.c_str(), 1);
-  else
-    unsetenv("XDG_STATE_HOME");
+  EXPECT_FALSE(platform::path_exists("crash.txt"));
+  // A state folder where no folder can be made: no file at all.
+  const std::string file = dir.write("plain", "x");
+  const ScopedVariable blocked("XDG_STATE_HOME", file);
+  EXPECT_EQ(CrashHandler::CrashFilePath(file + "/Studio/Game"), "");
+}
+
+// The bytes of a state file: the crash state of a SIGSEGV, no modules, no application's part.
+std::string StateBytes() {
+  platform::CrashState state;
+  state.signal = SIGSEGV;
+  state.frame_count = 1;
+  std::string bytes = "LARKCRSH";
+  bytes.append(reinterpret_cast<const char*>(&state), sizeof state);
+  bytes.append(4, '\0');
+  return bytes;
 }
 
 // The windows of the fresh process in this test: the report is read and closed at once.
 class CloseAtOnce : public CrashReportWindows {
  public:
-  int ErrorWindow(const std::string&, const std::string&, bool) override { return kCloseNow; }
+  int ErrorWindow(const std::string&, const std::string&, const std::string& crashFile,
+                  bool) override {
+    mCrashFile = crashFile;
+    return kCloseNow;
+  }
+  std::string mCrashFile;
   int DetailsWindow(const std::string&, std::string*, bool*) override { return kAbort; }
   int ProgressWindow(const std::string&) override { return kAbort; }
   int FailedBox() override { return kCancel; }
 };
+
+// The report takes only a crash state inside the folder of crash states (the private runtime
+// folder here), and removes only that; any other file named on its command line is refused with
+// a line on the standard error stream and left as it was.
+TEST(CrashHandlerReport, OnlyACrashStateOfItsOwnFolderIsTakenAndRemoved) {
+  TempDir runtime;
+  TempDir elsewhere;
+  TempDir stateHome;
+  const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+  const ScopedVariable stateDir("XDG_STATE_HOME", stateHome.path().string());
+  ASSERT_EQ(platform::crash_state_folder(), runtime.path().string());
+  const std::string notes = elsewhere.write("notes.txt", "my notes");
+  const std::string foreign = elsewhere.write("petalis-crash-7.state", StateBytes());
+  ASSERT_EQ(symlink(foreign.c_str(), runtime.file("link-crash-8.state").c_str()), 0);
+  runtime.write("damaged-crash-9.state", "LARKCRSH cut");
+  runtime.write("own-crash-10.state", StateBytes());
+  struct Case {
+    std::string path;
+    int status;
+  };
+  const Case cases[] = {
+      {notes, 1},
+      {foreign, 1},
+      {runtime.file("link-crash-8.state"), 1},
+      {runtime.file("damaged-crash-9.state"), 1},
+      {runtime.file("missing-crash-11.state"), 1},
+      {runtime.path().string() + "/../" + runtime.path().filename().string() +
+           "/own-crash-10.state",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string before = TempDir::read(c.path);
+    CloseAtOnce windows;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CrashHandler::RunReport(c.path, windows), c.status);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (c.status != 0) {
+      EXPECT_EQ(errors, "test_lark: -crashreport: " + c.path +
+                            " is not a crash state of this program; left alone\n");
+      EXPECT_EQ(TempDir::read(c.path), before);
+    } else {
+      EXPECT_EQ(errors, "");
+      EXPECT_FALSE(platform::path_exists(c.path));
+      EXPECT_EQ(windows.mCrashFile, platform::crash_folder() + "/crash.txt");
+      EXPECT_EQ(TempDir::read(windows.mCrashFile).rfind("Exception: Access Violation", 0), 0u);
+    }
+  }
+  EXPECT_EQ(TempDir::read(notes), "my notes");
+  EXPECT_EQ(TempDir::read(foreign), StateBytes());
+}
+
+// Without a window system (the dummy driver is none) the report process writes crash.txt, says
+// where on the standard error stream and ends, instead of waiting on a window no one sees.
+TEST(CrashHandlerReport, WithoutAWindowSystemTheReportIsWrittenAndNamed) {
+  TempDir runtime;
+  TempDir stateHome;
+  const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+  const ScopedVariable stateDir("XDG_STATE_HOME", stateHome.path().string());
+  const std::string state = runtime.write("petalis-crash-12.state", StateBytes());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CrashHandler::RunReportProcess(state), 0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  const std::string crashFile = platform::crash_folder() + "/crash.txt";
+  EXPECT_EQ(errors, "test_lark: crash report written to " + crashFile + "\n");
+  EXPECT_EQ(TempDir::read(crashFile).rfind("Exception: Access Violation", 0), 0u);
+  EXPECT_FALSE(platform::path_exists(state));
+  // A refused state writes nothing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CrashHandler::RunReportProcess(runtime.write("notes.txt", "x")), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("left alone"), std::string::npos);
+  EXPECT_EQ(TempDir::read(runtime.file("notes.txt")), "x");
+}
 
 // Run only as the fresh process of the crash below (its command line names this test).
 TEST(CrashHandlerReport, DISABLED_FreshProcess) {
@@ -211,12 +327,15 @@ class CrashHandlerChild : public lark_test::AppFixture {};
 
 TEST_F(CrashHandlerChild, ACrashWritesCrashTxtInAFreshProcessAndClosesTheDemo) {
   TempDir work;
+  TempDir runtime;
   const std::string demo = work.file("crash.dmo");
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(work.path().c_str()) != 0) _exit(98);
-    // crash.txt goes to the program's folder of crash reports, under the user's state folder.
+    // crash.txt goes to the program's folder of crash reports, under the user's state folder;
+    // the state file to the private runtime folder.
     setenv("XDG_STATE_HOME", work.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     if (!platform::set_crash_subfolder("Studio/Game")) _exit(96);
     lark_test::TestApp app;
     app.mRecording = true;
@@ -245,6 +364,8 @@ TEST_F(CrashHandlerChild, ACrashWritesCrashTxtInAFreshProcessAndClosesTheDemo) {
   ASSERT_TRUE(platform::path_exists(done)) << "the fresh process wrote no report";
   EXPECT_EQ(TempDir::read(done), "0");
   EXPECT_FALSE(platform::path_exists(work.file("crash.txt")));
+  // The state went through the private folder, and the report removed it.
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.path()));
   const std::string report = TempDir::read(work.file("Studio/Game/crash.txt"));
   EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u)
       << report;
@@ -266,6 +387,30 @@ TEST_F(CrashHandlerChild, ACrashWritesCrashTxtInAFreshProcessAndClosesTheDemo) {
   EXPECT_TRUE(player.ReadDemoRecordHeader());
   EXPECT_FALSE(player.mDemoIsShortCmd);
   EXPECT_EQ(player.mDemoCmdNum, 31);
+}
+
+// A link planted under the state file's name after start-up is not written through: the crash
+// leaves its target as it was.
+TEST_F(CrashHandlerChild, ALinkPlantedAsTheStateFileIsNotWrittenThrough) {
+  TempDir runtime;
+  TempDir elsewhere;
+  const std::string target = elsewhere.write("precious.txt", "precious");
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    if (!CrashHandler::Install()) _exit(97);
+    CrashHandler::SetHandover({});  // no fresh process
+    if (CrashHandler::StatePath().rfind(runtime.path().string() + "/", 0) != 0) _exit(96);
+    if (symlink(target.c_str(), CrashHandler::StatePath().c_str()) != 0) _exit(95);
+    CrashHere();
+    _exit(99);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(TempDir::read(target), "precious");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ using testing_support::ScriptedAnswer;
 // Answers from a script; the progress window's answer may look at the world (a function).
 class ScriptedWindows : public CrashReportWindows {
  public:
-  int ErrorWindow(const std::string& title, const std::string&, bool canSend) override {
+  int ErrorWindow(const std::string& title, const std::string&, const std::string&,
+                  bool canSend) override {
     mLog += "error(" + title + (canSend ? ",send) " : ") ");
     return Next(mError, kCloseNow);
   }

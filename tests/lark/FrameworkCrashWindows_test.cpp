@@ -57,17 +57,46 @@ constexpr int kFailed = 0x7E14;
 
 TEST_F(FrameworkWindows, TheErrorWindowOffersSendOnlyWhenItCan) {
   mApp.mClicks = {{kError, Dialog::ID_YES}};
-  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", true),
+  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", "crash.txt", true),
             CrashReportWindows::kSendReport);
   mApp.mClicks = {{kError, Dialog::ID_NO}};
-  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", true), CrashReportWindows::kCloseNow);
+  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", "crash.txt", true),
+            CrashReportWindows::kCloseNow);
   mApp.mClicks = {{kError, Dialog::ID_YES}};  // the one button is "Close Now"
-  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", false), CrashReportWindows::kCloseNow);
+  EXPECT_EQ(mWindows.ErrorWindow("Exception at 1", "report", "crash.txt", false),
+            CrashReportWindows::kCloseNow);
   EXPECT_EQ(mApp.mLabels,
             "An unexpected error has occured![Send Report|Close Now] "
             "An unexpected error has occured![Send Report|Close Now] "
             "An unexpected error has occured![Close Now] ");
   EXPECT_EQ(mApp.FindDialog(kError), nullptr);  // closed each time
+}
+
+// A long report shows its first lines; the player is told where the whole of it is, with the
+// folder (a player could not find a bare "crash.txt").
+TEST_F(FrameworkWindows, ALongReportNamesTheWholePathOfItsFile) {
+  std::string report;
+  for (int line = 1; line <= 40; ++line) report += "line " + std::to_string(line) + "\r\n";
+  struct Case {
+    std::string crashFile;
+    std::string ending;
+  };
+  const Case cases[] = {
+      {"/home/p/.local/state/Studio/Game/crash.txt",
+       "line 16\r\n...\r\n(the whole report is in /home/p/.local/state/Studio/Game/crash.txt)"},
+      // Not written: no file is named.
+      {"", "line 16\r\n..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crashFile);
+    mApp.mClicks = {{kError, Dialog::ID_NO}};
+    mWindows.ErrorWindow("Exception at 1", report, c.crashFile, true);
+    ASSERT_FALSE(mApp.mSeen.empty());
+    const std::string lines = NarrowString(mApp.mSeen.back()->mDialogLines);
+    ASSERT_GE(lines.size(), c.ending.size());
+    EXPECT_EQ(lines.substr(lines.size() - c.ending.size()), c.ending) << lines;
+    EXPECT_EQ(lines.find("line 17"), std::string::npos);
+  }
 }
 
 TEST_F(FrameworkWindows, TheDetailsWindowAsksForTheTextAndTheAttachment) {

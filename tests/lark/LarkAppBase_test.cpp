@@ -1,11 +1,16 @@
 // What the application prints: fatal messages also as one line on the standard error stream,
-// and the framework's debugger output in the log instead of on the terminal.
+// and the framework's debugger output in the log instead of on the terminal; and the main
+// thread's priority around loading, with the line its refusal writes.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "lark/app_fixture.h"
 #include "platform/Debugger.h"
+#include "platform/Threads.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/Log.h"
 
@@ -59,6 +64,73 @@ TEST_F(AppMessagesTest, DebuggerOutputGoesToTheLogNotTheTerminal) {
     EXPECT_EQ(log.text().find("Seconds"), std::string::npos) << log.text();
   }
   EXPECT_EQ(platform::debug_output_sink(), nullptr) << "the application takes its sink along";
+}
+
+}  // namespace
+
+namespace {
+
+// The main thread runs above normal priority from the loop's start until loading is
+// acknowledged; where the system refuses, one log line, and the loop runs all the same.
+TEST_F(AppMessagesTest, TheMainThreadIsRaisedUntilLoadingIsAcknowledged) {
+  // The loop until loading is acknowledged, and a few steps more.
+  struct LoadingApp : TestApp {
+    void RunLoop() override {
+      for (int steps = 0; steps < 100000 && !mLoadingAcknowledged; ++steps) {
+        UpdateAppStep(nullptr);
+        std::this_thread::yield();  // the loading thread is real
+      }
+      for (int steps = 0; steps < 10; ++steps) UpdateAppStep(nullptr);
+      Shutdown();
+    }
+  };
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "allowed");
+    testing_support::LogCapture log;
+    LoadingApp app;
+    // (asked to raise, loading acknowledged then)
+    std::vector<std::pair<bool, bool>> calls;
+    platform::set_thread_priority_changer([&](bool raised, std::string* why) {
+      calls.emplace_back(raised, app.mLoadingAcknowledged);
+      *why = "no right to raise it";
+      return !(refused && raised);
+    });
+    app.Init();
+    app.mAllowSleep = true;  // the fake clock moves by the loop's sleeps
+    app.Start();
+    platform::set_thread_priority_changer(nullptr);
+    EXPECT_TRUE(app.mLoadingAcknowledged);
+    const std::vector<std::pair<bool, bool>> expected =
+        refused ? std::vector<std::pair<bool, bool>>{{true, false}}
+                : std::vector<std::pair<bool, bool>>{{true, false}, {false, true}};
+    EXPECT_EQ(calls, expected);
+    const std::string text = log.text();
+    const std::string refusal = "The main thread keeps its priority (no right to raise it)";
+    const size_t line = text.find(refusal);
+    EXPECT_EQ(line != std::string::npos, refused) << text;
+    if (line != std::string::npos) {
+      EXPECT_EQ(text.find("keeps its priority", line + refusal.size()), std::string::npos)
+          << "once";
+    }
+  }
+}
+
+// A loop that ends before loading is acknowledged gives the thread its priority back.
+TEST_F(AppMessagesTest, TheMainThreadPriorityComesBackWhenTheLoopEndsEarly) {
+  struct QuickApp : TestApp {
+    void RunLoop() override { Shutdown(); }
+  };
+  QuickApp app;
+  app.mStartLoader = false;
+  std::vector<bool> calls;
+  platform::set_thread_priority_changer([&calls](bool raised, std::string*) {
+    calls.push_back(raised);
+    return true;
+  });
+  app.Init();
+  app.Start();
+  platform::set_thread_priority_changer(nullptr);
+  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

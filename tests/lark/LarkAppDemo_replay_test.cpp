@@ -67,6 +67,8 @@ class SceneApp : public lark_test::TestApp {
   explicit SceneApp(const std::string& dataFile) : mDataFile(dataFile), mWidget(&mLog) {}
   void UpdateFrames() override {
     TestApp::UpdateFrames();
+    // The scene's own exit (a menu's button would do this).
+    if (mUpdateCount == mExitsAt) Shutdown();
     mLog << "\n"
          << mUpdateCount << ':' << (mActive ? 'A' : 'a') << (mMinimized ? 'M' : 'm')
          << (mMouseIn ? 'I' : 'i');
@@ -93,6 +95,7 @@ class SceneApp : public lark_test::TestApp {
   // Off: the scene no longer writes its setting at update 3 (a program that changed since the
   // recording).
   bool mWritesSetting = true;
+  int mExitsAt = -1;
   std::ostringstream mLog;
   LarkAppDemoReplayLogWidget mWidget;
 };
@@ -135,6 +138,7 @@ class ReplayHarness : public lark_test::AppFixture {
                   int updates, uint32_t seed = 0) {
     SceneApp app(mDataFile);
     app.mWritesSetting = mSceneWritesSetting;
+    app.mExitsAt = mSceneExitsAt;
     app.mRegKey = "Kestrova17\\ReplayScene";
     app.mProductVersion = "9.1";
     app.mCommandLine = "scene -demofile=" + mData.file("scene.dmo") + " " + commandLine;
@@ -152,6 +156,9 @@ class ReplayHarness : public lark_test::AppFixture {
         if (e.update == app.mUpdateCount) app.WindowProc(window, e.message, e.wparam, e.lparam);
       }
       app.ReplayDeferredMessages(false);
+      // The loop's answer to a termination signal.
+      if (app.mUpdateCount == mTerminatedAt && !app.mPlayingBack) app.Shutdown();
+      if (app.mShutdown) break;
       mClock.advance_ms(mStepMs);
       app.DoUpdateFrames();
       for (int frame : kFrameUpdates)
@@ -159,14 +166,23 @@ class ReplayHarness : public lark_test::AppFixture {
           app.mLog << " frame " << std::hex << FrameHash(app) << std::dec;
     }
     app.mWidgetManager->RemoveWidget(&app.mWidget);
+    mEnded = app.mShutdown;
+    mExitStatus = app.mExitStatus;
     return app.mLog.str();
   }
 
   testing_support::TempDir mConfig;
   std::string mDataFile;
   bool mSceneWritesSetting = true;
+  // The update at which the scene ends itself, and the one at which the run is ended from
+  // outside (the recording only); -1: never.
+  int mSceneExitsAt = -1;
+  int mTerminatedAt = -1;
   // The fake clock's milliseconds between two loop steps.
   int mStepMs = 10;
+  // How the last run ended: shut down, and its exit status.
+  bool mEnded = false;
+  int mExitStatus = 0;
 };
 
 const std::vector<ScriptEvent> kScript = {
@@ -239,6 +255,47 @@ TEST_F(ReplayHarness, AChangedSeedOrEventGivesAnotherRun) {
   EXPECT_EQ(Run("", kScript, 12, 77), recorded);
 }
 
+// However a recording ends (a termination signal, a closed window, the program's own exit), it
+// ends with a record that its playback reads as the end: the playback shuts down at the same
+// update, its shutdown's reads find their records, and nothing is refused.
+TEST_F(ReplayHarness, ARecordingPlaysToItsEndHoweverItEnded) {
+  struct Case {
+    const char* name;
+    int terminatedAt;
+    int exitsAt;
+    std::vector<ScriptEvent> script;
+  };
+  std::vector<ScriptEvent> closed = kScript;
+  closed.push_back({26, WM_CLOSE, 0, 0});
+  const Case cases[] = {
+      {"a termination signal", 26, -1, kScript},
+      {"a closed window", -1, -1, closed},
+      {"the program's own exit", -1, 26, kScript},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::headless_message_box().clear();
+    mTerminatedAt = c.terminatedAt;
+    mSceneExitsAt = c.exitsAt;
+    const std::string recorded = Run("-record", c.script, 400, 77);
+    ASSERT_TRUE(mEnded);
+    EXPECT_NE(recorded.find("\n26:"), std::string::npos) << recorded;
+    mStepMs = 100;  // a record nothing reads would be refused within the run
+    std::string replayed;
+    try {
+      replayed = Run("-play", {}, 400, 5);
+    } catch (const lark_test::ExitCalled& exit) {
+      FAIL() << "exit " << exit.code;
+    }
+    mStepMs = 10;
+    EXPECT_TRUE(mEnded);
+    EXPECT_EQ(mExitStatus, 0);
+    EXPECT_EQ(replayed, recorded);
+    EXPECT_TRUE(platform::headless_message_box().requests().empty())
+        << platform::headless_message_box().requests().back().text;
+  }
+}
+
 // A program that no longer does what the recorded one did leaves a record nothing reads: the
 // playback holds the updates for it a while, then is refused with the error box and ends,
 // instead of waiting for ever.
@@ -258,6 +315,8 @@ TEST_F(ReplayHarness, ARecordNothingReadsEndsThePlaybackWithAnError) {
   // ...until the playback gave up on it.
   ASSERT_FALSE(platform::headless_message_box().requests().empty());
   EXPECT_EQ(platform::headless_message_box().requests().back().text, "Invalid demo file.");
+  // The run then ends with a failure status.
+  EXPECT_EQ(mExitStatus, 1);
 }
 
 }  // namespace

@@ -261,6 +261,14 @@ TEST_F(DemoFixture, DamagedOrForeignDemosAreRefused) {
   foreign[14] = '2';
   std::string hugeMarkers = good;
   hugeMarkers[14 + 5 + 3] = char(0x7F);
+  // The marker block of the good file (its length at 19, its count of 0 at 23) replaced.
+  const auto withMarkers = [&good](const std::string& block) {
+    const uint32_t size = uint32_t(block.size());
+    return good.substr(0, 19) + std::string(reinterpret_cast<const char*>(&size), 4) + block +
+           good.substr(27);
+  };
+  const std::string one = std::string("\x01\0\0\0", 4);
+  const std::string level = one + std::string("\x05\0level\x07\0\0\0", 11);
   const Case cases[] = {
       {"", "Invalid demo file."},
       {good.substr(0, 3), "Invalid demo file."},
@@ -268,6 +276,11 @@ TEST_F(DemoFixture, DamagedOrForeignDemosAreRefused) {
       {foreign, "This demo file appears to be for '2.0.7'"},
       {good.substr(0, good.size() - 2), "Invalid demo file."},  // no stream left
       {hugeMarkers, "Invalid demo file."},
+      // Markers cut by the end of their block: a 12-byte block whose name claims 32,767 bytes,
+      // a marker's update, the count itself.
+      {withMarkers(one + "\xFF\x7F" + "abcdef"), "Invalid demo file."},
+      {withMarkers(level.substr(0, level.size() - 2)), "Invalid demo file."},
+      {withMarkers(one.substr(0, 2)), "Invalid demo file."},
   };
   for (const Case& c : cases) {
     mData.write("bad.dmo", c.bytes);
@@ -277,6 +290,17 @@ TEST_F(DemoFixture, DamagedOrForeignDemosAreRefused) {
     std::string error;
     EXPECT_FALSE(player.LoadDemoFile(&error));
     EXPECT_EQ(error, c.error);
+  }
+  {
+    // The whole marker loads.
+    mData.write("marked.dmo", withMarkers(level));
+    TestApp player;
+    player.mProductVersion = "1.0.7";
+    player.mDemoFileName = mData.file("marked.dmo");
+    std::string error;
+    ASSERT_TRUE(player.LoadDemoFile(&error)) << error;
+    ASSERT_EQ(player.mDemoMarkerList.size(), 1u);
+    EXPECT_EQ(player.mDemoMarkerList.front(), std::make_pair(std::string("level"), 7));
   }
   TestApp player;
   player.mDemoFileName = mData.file("none.dmo");

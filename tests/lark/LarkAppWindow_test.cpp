@@ -275,31 +275,64 @@ TEST_F(AppWindowTest, MinimisingMutesAndLosesFocusThroughTheQueue) {
 
 // A client larger than the frame (full screen) shows the frame keeping its shape between bars;
 // the pointer maps back through the same place, so a click lands where the picture shows it.
+// Full screen shows the frame in the window keeping its shape, whatever size the window system
+// gave, and the pointer maps back through the same rectangle; a window shows it pixel for pixel,
+// and the pointer maps one to one.
 TEST_F(AppWindowTest, PointerMapsThroughTheFrameShownKeepingItsShape) {
-  TestApp app;
-  app.Init();
-  Window* w = app.mMainWindow.get();
-  const int width = app.mWidgetManager->mWidth;
-  const int height = app.mWidgetManager->mHeight;
-  ASSERT_GT(width, 0);
-  ASSERT_GT(height, 0);
   struct Case {
-    int client_width, client_height;
-    int x, y;  // in the client
-    int mapped_x, mapped_y;
+    const char* name;
+    bool windowed;
+    int client_width, client_height;  // in frames
+    double x, y;                      // in the client, in frames
+    double mapped_x, mapped_y;        // in frames
   };
-  // A client twice as wide as the frame's shape: the frame shows in the middle half.
-  const Case cases[] = {{width, height, width / 2, height / 3, width / 2, height / 3},
-                        {4 * width, 2 * height, 2 * width, height, width / 2, height / 2},
-                        {4 * width, 2 * height, width, 0, 0, 0}};
+  const Case cases[] = {
+      {"full screen, the frame's size", false, 1, 1, 0.5, 1.0 / 3, 0.5, 1.0 / 3},
+      // Twice as wide as the frame's shape: the frame shows in the middle half.
+      {"full screen, wide", false, 4, 2, 2, 1, 0.5, 0.5},
+      {"full screen, wide, the left bar's edge", false, 4, 2, 1, 0, 0, 0},
+      {"full screen, tall", false, 1, 2, 0.5, 0.75, 0.5, 0.25},
+      {"a window, larger than its frame", true, 2, 2, 0.5, 0.5, 0.5, 0.5},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.client_width) + " x " + std::to_string(c.client_height));
-    app.WindowProc(w, WM_SIZE, SIZE_RESTORED, make_lparam(c.client_width, c.client_height));
-    int x = c.x, y = c.y;
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    app.mIsWindowed = c.windowed;
+    app.Init();
+    ASSERT_EQ(app.mIsPhysWindowed, c.windowed);
+    Window* w = app.mMainWindow.get();
+    const int width = app.mWidgetManager->mWidth;
+    const int height = app.mWidgetManager->mHeight;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    app.WindowProc(w, WM_SIZE, SIZE_RESTORED,
+                   make_lparam(c.client_width * width, c.client_height * height));
+    int x = int(c.x * width), y = int(c.y * height);
     app.mWidgetManager->MapMousePosition(x, y);
-    EXPECT_EQ(x, c.mapped_x);
-    EXPECT_EQ(y, c.mapped_y);
+    EXPECT_EQ(x, int(c.mapped_x * width));
+    EXPECT_EQ(y, int(c.mapped_y * height));
   }
+}
+
+// Where the window system gives no full-screen window the game says so on the log and plays in a
+// window, for good (Alt+Enter no longer asks for full screen).
+TEST_F(AppWindowTest, FullScreenThatCannotBeMadePlaysInAWindow) {
+  testing_support::LogCapture log;
+  refuse_full_screen_windows(true);
+  TestApp app;
+  app.mIsWindowed = false;
+  EXPECT_NO_THROW(app.Init());
+  refuse_full_screen_windows(false);
+  ASSERT_NE(app.mMainWindow, nullptr);
+  EXPECT_FALSE(app.mMainWindow->fullscreen());
+  EXPECT_TRUE(app.mIsWindowed);
+  EXPECT_TRUE(app.mIsPhysWindowed);
+  EXPECT_TRUE(app.mForceWindowed);
+  EXPECT_NE(log.text().find("Full screen: no full-screen window can be made (the window system "
+                            "gives no full-screen window); playing in a window"),
+            std::string::npos)
+      << log.text();
+  EXPECT_TRUE(headless_message_box().requests().empty());
 }
 
 TEST_F(AppWindowTest, ScreenSaverMayStartOnlyOnceLoadingIsDoneInAWindow) {

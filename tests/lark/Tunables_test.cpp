@@ -12,7 +12,9 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/SystemSound.h"
 #include "platform/WindowMessages.h"
+#include "support/platform/SoundFiles.h"
 #include "support/platform/TempDir.h"
 
 namespace Lark {
@@ -234,6 +236,7 @@ int CompiledIn() { return LARK_M(17); }
 class TuningKeys : public lark_test::AppFixture {
  protected:
   ~TuningKeys() override { SetTuningEnabled(false); }
+  testing_support::TempDir mSounds;
   lark_test::TestApp mApp;
 };
 
@@ -278,6 +281,20 @@ TEST_F(TuningKeys, AltRRereadsTheMarkersOfThisProgram) {
   for (const auto& [order, marker] : files.at(__FILE__).mMarkers)
     read = read || TheTunables().ValueOf(marker.first)->mSet;
   EXPECT_TRUE(read);
+
+  // Once this file is newer than the last re-read, Alt+R reads it without a box, with the
+  // developer keys' sound, and the keys stay held.
+  platform::headless_message_box().clear();
+  mApp.mDeveloperKeysSound =
+      mSounds.write("menu.wav", testing_support::WavFile(std::string(400, '\x80'), 1, 22050, 8));
+  TheTunables().mNewestTime = 1;
+  mApp.mWidgetManager->mKeyDown[platform::VK_MENU] = true;
+  mApp.OnDebugKey('R');
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
+  EXPECT_EQ(platform::playing_sound_files(), 1u);
+  EXPECT_TRUE(mApp.mWidgetManager->IsKeyDown(platform::VK_MENU));
+  if (const auto device = platform::AudioDevice::open()) device->mixer().render(1000);
+  EXPECT_EQ(platform::playing_sound_files(), 0u);
   platform::change_directory(before);
 }
 

@@ -14,6 +14,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/GpuDevice.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -121,9 +122,14 @@ class AppFixture : public ::testing::Test {
     Lark::LarkAppBase::SetExitHandler([](int code) { throw ExitCalled{code}; });
     platform::headless_message_box().clear();
     platform::dd::reset_hooks();
+    // The 3-D path stays the default of a first start, as on a machine with a 3-D device: the
+    // probe's own tests ask the real one.
+    platform::gpu::set_renderer_probe(
+        [] { return platform::gpu::RendererProbe{true, "the tests' 3-D device"}; });
     Drain();
   }
   ~AppFixture() override {
+    platform::gpu::set_renderer_probe(nullptr);
     platform::dd::reset_hooks();
     Lark::LarkAppBase::SetExitHandler(nullptr);
     platform::set_work_area_override(std::nullopt);

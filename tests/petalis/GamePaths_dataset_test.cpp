@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,7 +28,9 @@
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/board/LevelFilePath.h"
 #include "petalis/board/MatchFinder.h"
+#include "petalis/board/Whirl.h"
 #include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
@@ -42,6 +45,7 @@
 #include "vorna/tindra/base/Language.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/ParticleSystem.h"
+#include "vorna/tindra/gui/PositionsPath.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/SkinResourceAdapter.h"
 #include "vorna/xml/Document.h"
@@ -626,6 +630,41 @@ TEST_F(DataSetSkin, FramesAndWindowScreensFitTheirLayout) {
                              << listed(wrong);
 }
 
+// The whirl's paths are strokes drawn in order: each position a step from the one before (a
+// picture whose pixels are not ordered along a line makes the whirl and its stars jump). The
+// walk stays on the screen once it starts at the screen's middle; a star keeps near the whirl.
+TEST_F(DataSetSkin, TheWhirlsPathsAreUnbrokenStrokes) {
+  const WhirlArt art = whirl_art_from_skin();
+  struct Case {
+    const char* key;
+    Lark::Image* image;
+    math::Point2<int> start;
+    size_t min_positions;
+    int reach;  // how far from the start any position lies at most, on each axis
+  };
+  const Case cases[] = {{"root/bonuses/whirl_walk_path", art.walk_path, {400, 300}, 300, 399},
+                        {"root/bonuses/whirl_path", art.star_path, {0, 0}, 30, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    tindra::PositionsPath path(c.image);
+    ASSERT_GE(path.size(), c.min_positions);
+    const math::Point2<int> first = path.position(0);
+    path.translate({c.start.x - first.x, c.start.y - first.y});
+    for (size_t i = 1; i < path.size(); ++i) {
+      const math::Point2<int>& a = path.position(i - 1);
+      const math::Point2<int>& b = path.position(i);
+      ASSERT_LE(std::abs(a.x - b.x), 1) << "position " << i;
+      ASSERT_LE(std::abs(a.y - b.y), 1) << "position " << i;
+    }
+    EXPECT_TRUE(path.lies_within({c.start.x - c.reach, c.start.y - c.reach},
+                                 {2 * c.reach + 1, 2 * c.reach + 1}));
+  }
+  tindra::PositionsPath walk(art.walk_path);
+  walk.translate({400 - walk.position(0).x, 300 - walk.position(0).y});
+  EXPECT_TRUE(walk.lies_within({0, 0}, {800, 600})) << "the walk leaves the screen";
+  EXPECT_GT(art.star->mNumCols, 1) << "the star is a strip of frames";
+}
+
 TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {
   std::vector<std::string> missing;
   for (const char* id : {"/board/arrive_cell",
@@ -737,6 +776,23 @@ TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {
   EXPECT_EQ(adventure.level_count("prehistory"), 0) << "the start location has pages only";
   EXPECT_GT(adventure.level_count("fairy_wood"), 0);
   EXPECT_GT(adventure.level_count("polyana_06"), 0);
+}
+
+// Every playable place of every board shape refills: a place no entry and no falling flower
+// reaches stays empty for the rest of a level once its first flower is gone.
+TEST_F(DataSet, EveryPlaceOfEveryBoardShapeRefills) {
+  tindra::xml::Document document;
+  ASSERT_TRUE(document.load(levels_xml_path()) && document.complete());
+  const tindra::xml::NodePtr list = document.find_node("root/boards");
+  ASSERT_TRUE(list);
+  BoardShapeTable shapes;
+  parse_board_shapes(*list, shapes);
+  EXPECT_FALSE(shapes.empty());
+  std::vector<std::string> never;
+  for (const auto& [name, shape] : shapes)
+    for (const CellIndex& p : places_never_filled(shape))
+      never.push_back(name + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  EXPECT_TRUE(never.empty()) << "places that never refill:" << listed(never);
 }
 
 TEST_F(DataSet, FirstTutorialBoardFitsItsLevel) {

@@ -3,7 +3,7 @@
 // the fake clock), driven through the window's own messages as a developer's keys and mouse
 // arrive: with the developer setting on, Ctrl+H shows the frames over the main menu, a button
 // dragged there is saved with the property files and keeps its place after a restart; with the
-// setting off, Ctrl+H shows nothing.
+// setting off, Ctrl+H shows nothing and the run saves no property file.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +266,9 @@ TEST_F(LayoutEditorInGame, WithoutTheDeveloperSettingCtrlHShowsNoFrames) {
   EXPECT_FALSE(published);
   EXPECT_EQ(after, before);
   EXPECT_NE(corner_colour, kRed);
+  // A player's run writes nothing beside the data: the property files stay in the archive.
+  EXPECT_FALSE(fs::exists(mData.file("xml")));
+  EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 
 }  // namespace

@@ -25,7 +25,9 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "platform/GpuDevice.h"
 #include "platform/MessageBox.h"
+#include "platform/SettingsStore.h"
 #include "platform/Window.h"
 #include "support/petalis/GameRun.h"
 #include "support/petalis/StartUpFiles.h"
@@ -258,6 +260,74 @@ TEST_F(AppTest, UserOptionsApplyOnlyWhatChanged) {
   EXPECT_FALSE(app.mIsWindowed);
   EXPECT_GT(app.display->mInits, inits);
   EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.2);
+}
+
+// The first window and display are made once, in the stored mode and on the stored path. A
+// first start (no acceleration option yet) draws in 3-D only where a 3-D device draws OpenGL: a
+// software rasteriser is none. The renderer is asked once and kept with the 3-D test's settings;
+// a player's choice of 3-D holds on any machine, and is never second-guessed by the probe.
+TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPath) {
+  struct Case {
+    const char* name;
+    const char* options;          // the stored options' attributes
+    const char* stored_renderer;  // kept by an earlier run; null: none
+    const char* probed_renderer;
+    bool windowed;
+    bool three_d;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"first start, a software rasteriser", "", nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", false,
+       false, true},
+      {"first start, a 3-D device", "", nullptr, "AMD Radeon RX 6600 (navi23)", false, true, true},
+      {"first start, no OpenGL at all", "", nullptr, "", false, false, true},
+      {"first start, the renderer kept by an earlier run", "", "softpipe",
+       "AMD Radeon RX 6600 (navi23)", false, false, false},
+      {"the player chose 3-D in a window", "acceleration=\"1\" full_screen=\"0\"", nullptr,
+       "llvmpipe (LLVM 15.0.6, 256 bits)", true, true, false},
+      {"the player chose software", "acceleration=\"0\"", nullptr, "AMD Radeon RX 6600 (navi23)",
+       false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mData.write("user/config_user.cfg.xml",
+                std::string("<root><options ") + c.options + "/></root>");
+    const std::string key = "Kestrova17\\Petalis2";
+    fs::remove_all(mData.file("config"));
+    if (c.stored_renderer != nullptr) {
+      ASSERT_TRUE(platform::write_setting(key, "Test3D", "Renderer",
+                                          platform::SettingValue{1, c.stored_renderer}));
+    }
+    int asked = 0;
+    const std::string probed = c.probed_renderer;
+    platform::gpu::set_renderer_probe([&asked, probed] {
+      ++asked;
+      return platform::gpu::RendererProbe{true, probed};
+    });
+    std::vector<std::string> links;
+    {
+      TestGame app(config_paths(), &links);
+      app.Init();
+      apply_user_config(app);
+      EXPECT_EQ(app.display->mInits, 1) << "one display at start-up";
+      ASSERT_FALSE(app.display->mWindowedInits.empty());
+      EXPECT_EQ(app.display->mWindowedInits.front(), c.windowed);
+      EXPECT_EQ(app.display->mIs3DAtInit.front(), c.three_d);
+      EXPECT_EQ(app.mIsWindowed, c.windowed);
+      EXPECT_EQ(app.IsHardwareDrawing(), c.three_d);
+    }
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    const std::string acceleration = stored("options/@acceleration");
+    EXPECT_EQ(acceleration == "1" || acceleration == "true", c.three_d) << acceleration;
+    const std::optional<platform::SettingValue> kept =
+        platform::read_setting(key, "Test3D", "Renderer");
+    if (c.stored_renderer == nullptr && !c.asked) {
+      EXPECT_FALSE(kept.has_value());
+    } else {
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_EQ(kept->bytes, c.stored_renderer != nullptr ? c.stored_renderer : c.probed_renderer);
+    }
+  }
 }
 
 TEST_F(AppTest, PlayTimeAddsTheMillisecondsSinceConstructionAcrossAClockWrap) {

@@ -1,7 +1,9 @@
 // The program itself over a small data set: a second copy wakes the first and leaves, the end of
 // the session (SIGTERM) ends the first cleanly, without its data it ends at once with a failure
 // status, and what a newcomer meets first: the switches, the messages on the standard error
-// stream, a run without a window system, a quiet terminal and a crash report.
+// stream, a run without a window system, a quiet terminal and a crash report. The termination
+// signals at every moment of the start-up and during the fatal error box, and a demo recorded
+// up to a SIGTERM, are suites of their own (they run beside the others).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,14 +13,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lark/data/pak_fixture.h"
+#include "platform/GpuDevice.h"
 #include "support/petalis/StartUpFiles.h"
 #include "support/platform/TempDir.h"
+
+// Last: its names (Window, Display, Success, ...) are macros and plain words.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -37,17 +46,20 @@ class Program {
   // video driver; none leaves it to SDL (and leaves out DISPLAY and WAYLAND_DISPLAY, as on a
   // machine without a window system). The standard output and error streams go to files in the
   // data folder.
+  // `user`, when given, replaces the user's folders of the environment (HOME, the XDG folders
+  // and TMPDIR, which otherwise all lie in `data` and `runtime`).
   Program(const std::string& runtime, const std::string& data, const std::string& folder,
           const std::optional<std::string>& videoDriver = std::string("dummy"),
-          const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy")
+          const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy",
+          const std::optional<std::vector<std::string>>& user = std::nullopt,
+          const std::vector<std::string>& moreEnvironment = {})
       : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=" + audioDriver,
-                                    "XDG_RUNTIME_DIR=" + runtime,
-                                    "XDG_DATA_HOME=" + data,
-                                    "XDG_CONFIG_HOME=" + data,
-                                    "XDG_STATE_HOME=" + data + "/state",
-                                    "TMPDIR=" + data,
-                                    "HOME=" + data};
+    std::vector<std::string> env = moreEnvironment;
+    env.push_back("SDL_AUDIODRIVER=" + audioDriver);
+    const std::vector<std::string> folders = user.value_or(std::vector<std::string>{
+        "XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + data,
+        "XDG_STATE_HOME=" + data + "/state", "TMPDIR=" + data, "HOME=" + data});
+    env.insert(env.end(), folders.begin(), folders.end());
     if (videoDriver) env.push_back("SDL_VIDEODRIVER=" + *videoDriver);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "PATH"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
@@ -65,7 +77,21 @@ class Program {
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    started_ = posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), envp.data()) == 0;
+    // The program starts with the termination signals at their defaults, however this test was
+    // started (a background job ignores SIGINT), and none blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    started_ =
+        posix_spawn(&pid_, program.c_str(), &files, &attributes, argv.data(), envp.data()) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
   }
   ~Program() {
@@ -90,6 +116,16 @@ class Program {
     return -1;
   }
   void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
+  // Whether the process handles the signal by now (its table of caught signals says so).
+  bool Catches(int signal) const {
+    const std::string status =
+        testing_support::TempDir::read("/proc/" + std::to_string(pid_) + "/status");
+    const size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long caught = std::stoull(status.substr(at + 7), nullptr, 16);
+    return (caught >> (signal - 1)) & 1;
+  }
   std::string Output() const { return testing_support::TempDir::read(out_); }
   std::string Errors() const { return testing_support::TempDir::read(err_); }
 
@@ -194,6 +230,51 @@ TEST(Program, StartsThatCannotGoOnSayWhyOnTheErrorStream) {
   }
 }
 
+// A first start where OpenGL is drawn by a software rasteriser (the test machines' Mesa llvmpipe)
+// draws in software and maps no GL library: the renderer is asked in a child process, and its
+// name kept with the 3-D test's settings. Where a 3-D device draws OpenGL the first start takes
+// the 3-D path instead.
+TEST(Program, AFirstStartOnASoftwareRasteriserDrawsInSoftwareWithoutGlLibraries) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program program(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(program.started());
+  const std::string proc = "/proc/" + std::to_string(program.Pid());
+  // The display is made before the sound threads start: once they run, the path is taken.
+  int threads = 0;
+  for (int i = 0; i < 600 && threads < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string status = testing_support::TempDir::read(proc + "/status");
+    const size_t at = status.find("Threads:");
+    if (at != std::string::npos) threads = std::atoi(status.c_str() + at + 8);
+  }
+  ASSERT_GE(threads, 3) << "the program never started its sound";
+  const std::string maps = testing_support::TempDir::read(proc + "/maps");
+  const std::string settings =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Errors();
+
+  const std::string entry = "\"Renderer\" = 1:\"";
+  const size_t kept = settings.find(entry);
+  ASSERT_NE(kept, std::string::npos) << settings;
+  const size_t from = kept + entry.size();
+  const std::string renderer = settings.substr(from, settings.find('"', from) - from);
+  const bool hardware = !renderer.empty() && !platform::gpu::is_software_renderer(renderer);
+  const std::string options =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml"));
+  const size_t value = options.find("acceleration=\"");
+  ASSERT_NE(value, std::string::npos) << options;
+  const std::string acceleration =
+      options.substr(value + 14, options.find('"', value + 14) - value - 14);
+  EXPECT_EQ(acceleration == "1" || acceleration == "true", hardware) << renderer << "\n" << options;
+  if (hardware) return;
+  for (const char* library :
+       {"/libGL.", "/libEGL.", "/libGLX.", "/libGLdispatch.", "libgallium", "_dri.so"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+}
+
 // A whole run, started and ended as a user would, prints nothing: no debug or statistics lines,
 // and no reports of the sound system (ALSA chosen on purpose: this machine may have no card).
 TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
@@ -215,7 +296,9 @@ TEST(Program, ARunFromStartToEndLeavesTheTerminalQuiet) {
   EXPECT_EQ(program.Output(), "");
 }
 
-// A crash leaves its log and dump in the user's state folder and names them on the terminal.
+// A crash leaves its log and dump in the user's state folder and names them on the terminal; the
+// fresh process it hands over to (its state file lies in the private runtime folder) writes
+// crash.txt beside them and, with no window system to show it on, names it and ends.
 TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
@@ -226,45 +309,335 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 128 + SIGSEGV);
   const std::string folder = data.file("state/Kestrova17/Petalis2");
-  const std::string errors = program.Errors();
-  EXPECT_NE(errors.find("petalis: crashed (SIGSEGV); crash log " + folder + "/petalis.log; dump " +
-                        folder + "/petalis.dmp\n"),
-            std::string::npos)
-      << errors;
+  const std::string crashed = "petalis: crashed (SIGSEGV); crash log " + folder +
+                              "/petalis.log; dump " + folder + "/petalis.dmp\n";
+  EXPECT_NE(program.Errors().find(crashed), std::string::npos) << program.Errors();
   EXPECT_NE(testing_support::TempDir::read(folder + "/petalis.log").find("Crash: SIGSEGV"),
             std::string::npos);
   EXPECT_EQ(testing_support::TempDir::read(folder + "/petalis.dmp").substr(0, 8), "VORNADMP");
-  // The crash hands over to a fresh process of the program (its state file lies in this test's
-  // temporary folder): it writes crash.txt beside the dump, then shows the report window, which
-  // this test closes by ending it.
-  const std::string handover = "-crashreport=" + data.path().string() + "/";
-  pid_t report = 0;
-  for (int i = 0; i < 2000 && report == 0; ++i) {
+  // The report process shares the crashed one's error stream.
+  const std::string written = "petalis: crash report written to " + folder + "/crash.txt\n";
+  for (int i = 0; i < 6000 && program.Errors().find(written) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string errors = program.Errors();
+  ASSERT_GE(errors.size(), crashed.size() + written.size());
+  EXPECT_EQ(errors.substr(errors.size() - crashed.size() - written.size()), crashed + written);
+  EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
+  // It ended by itself, and took its state file with it.
+  const std::string handover = "-crashreport=" + runtime.path().string() + "/";
+  bool reportRuns = true;
+  for (int i = 0; i < 500 && reportRuns; ++i) {
+    reportRuns = false;
     std::error_code error;
     for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
          entry.increment(error)) {
-      const std::string name = entry->path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       std::string command = testing_support::TempDir::read(entry->path().string() + "/cmdline");
       std::replace(command.begin(), command.end(), '\0', ' ');
-      if (command.find(handover) != std::string::npos) report = pid_t(std::stoi(name));
+      reportRuns = reportRuns || command.find(handover) != std::string::npos;
     }
-    if (report == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (reportRuns) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_NE(report, 0) << "no report process was started";
-  for (int i = 0; i < 2000 && !std::filesystem::exists(folder + "/crash.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  kill(report, SIGKILL);
-  EXPECT_EQ(testing_support::TempDir::read(folder + "/crash.txt").rfind("Exception: ", 0), 0u);
+  EXPECT_FALSE(reportRuns) << "the report process is still running";
+  for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
+    EXPECT_EQ(entry.path().string().find("-crash-"), std::string::npos) << entry.path();
 }
 
-TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
+// "-crashreport=" deletes nothing but a crash state of the program's own folder of states: any
+// other file is refused with a line on the error stream and left as it was.
+TEST(Program, TheCrashReportSwitchLeavesAnyOtherFileAlone) {
   testing_support::TempDir runtime;
   testing_support::TempDir data;
-  testing_support::TempDir empty;
-  Program program(runtime.path().string(), data.path().string(), empty.path().string());
+  testing_support::TempDir game;
+  testing_support::write_start_up_files(game, "en", "Petalis");
+  const std::string notes = data.write("notes.txt", "my notes");
+  Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                  std::string("dummy"), {"-crashreport=" + notes});
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+  EXPECT_EQ(program.Errors(), "petalis: -crashreport: " + notes +
+                                  " is not a crash state of this program; left alone\n");
+  EXPECT_EQ(testing_support::TempDir::read(notes), "my notes");
+}
+
+// SIGTERM, SIGINT and SIGHUP end the game with status 0 at any moment of its start-up, from the
+// first moment it handles them (right after the loader) to its running loop, and leave no file
+// half written; once the settings exist they are saved.
+TEST(ProgramSignals, ATerminationSignalAtAnyMomentOfStartUpEndsItCleanly) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  struct Case {
+    const char* moment;
+    int signal;
+    int afterMs;  // after the process handles the signal; -1: once its loop runs
+  };
+  const Case cases[] = {
+      {"at once", SIGTERM, 0},  {"at once", SIGINT, 0},         {"at once", SIGHUP, 0},
+      {"30 ms", SIGTERM, 30},   {"150 ms", SIGINT, 150},        {"400 ms", SIGHUP, 400},
+      {"800 ms", SIGTERM, 800}, {"the loop runs", SIGTERM, -1}, {"the loop runs", SIGHUP, -1},
+  };
+  struct Run {
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    std::unique_ptr<Program> program;
+  };
+  std::vector<Run> runs(std::size(cases));
+  // All at once: the moments are each run's own.
+  for (size_t i = 0; i < runs.size(); ++i)
+    runs[i].program = std::make_unique<Program>(runs[i].runtime.path().string(),
+                                                runs[i].data.path().string(), "");
+  std::vector<std::thread> senders;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    senders.emplace_back([&run = runs[i], c = cases[i]] {
+      if (!run.program->started()) return;
+      for (int k = 0; k < 20000 && !run.program->Catches(c.signal); ++k)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      if (c.afterMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+      const std::string socket = run.runtime.file("Petalis2Mutex.sock");
+      for (int k = 0; c.afterMs < 0 && k < 3000 && !std::filesystem::exists(socket); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      run.program->Signal(c.signal);
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.moment) + ", signal " + std::to_string(c.signal));
+    Run& run = runs[i];
+    ASSERT_TRUE(run.program->started());
+    EXPECT_EQ(run.program->Wait(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(run.program->Errors(), "");
+    EXPECT_FALSE(std::filesystem::exists(run.runtime.file("Petalis2Mutex.sock")));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.data.path()))
+      EXPECT_NE(entry.path().extension(), ".tmp") << "a file left half written: " << entry.path();
+    if (c.afterMs < 0) {
+      EXPECT_TRUE(std::filesystem::exists(run.data.file("Kestrova17/Petalis2/settings.ini")));
+    }
+  }
+}
+
+// A recording ended by SIGTERM ends with the record its playback reads as the end: the playback
+// runs to it and ends with status 0. A demo whose records are damaged ends with status 1 after
+// its message.
+TEST(ProgramDemo, ADemoEndedBySigtermPlaysToItsEndAndADamagedOneFails) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir demos;
+  const std::string demo = demos.file("run.dmo");
+  {
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    Program recorder(runtime.path().string(), data.path().string(), "", std::string("dummy"),
+                     {"-record", "-demofile=" + demo});
+    ASSERT_TRUE(recorder.started());
+    const std::string socket = runtime.file("Petalis2Mutex.sock");
+    for (int i = 0; i < 3000 && !std::filesystem::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    recorder.Signal(SIGTERM);
+    ASSERT_EQ(recorder.Wait(std::chrono::seconds(30)), 0) << recorder.Errors();
+  }
+  const std::string recorded = testing_support::TempDir::read(demo);
+  ASSERT_GT(recorded.size(), 14u);
+  {
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    Program player(runtime.path().string(), data.path().string(), "", std::string("dummy"),
+                   {"-play", "-demofile=" + demo});
+    ASSERT_TRUE(player.started());
+    EXPECT_EQ(player.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(player.Errors(), "");
+  }
+  // The recording's header (its product version), no markers, and a stream whose first record,
+  // a settings read, claims two gigabytes.
+  const size_t versionEnd = 14 + (uint8_t(recorded[12]) | uint8_t(recorded[13]) << 8);
+  std::string damaged = recorded.substr(0, versionEnd);
+  damaged += std::string("\x04\0\0\0\0\0\0\0\x01\0\0\0", 12);  // markers: 0; updates: 1
+  // delta 0, mouse 0, type 11, found 1, type 1, size 0x7FFFFFFF: 75 bits.
+  damaged += std::string("\x60\x0D\x00\x00\x00\xF8\xFF\xFF\xFF\x03", 10);
+  const std::string broken = demos.write("damaged.dmo", damaged);
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  Program player(runtime.path().string(), data.path().string(), "", std::string("dummy"),
+                 {"-play", "-demofile=" + broken});
+  ASSERT_TRUE(player.started());
+  EXPECT_EQ(player.Wait(std::chrono::seconds(60)), 1);
+  const std::string errors = player.Errors();
+  EXPECT_EQ(errors.substr(0, errors.find('\n')), "petalis: Invalid demo file.") << errors;
+}
+
+// An X server on display :11 for the tests that need a real window system: the one running
+// there, or one started for the test (and ended with it). Null when there is none to be had.
+class DisplayEleven {
+ public:
+  DisplayEleven() {
+    mDisplay = XOpenDisplay(":11");
+    if (mDisplay != nullptr) return;
+    const pid_t server = fork();
+    if (server == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execlp("Xvfb", "Xvfb", ":11", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    mServer = server;
+    for (int i = 0; i < 500 && mDisplay == nullptr; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mDisplay = XOpenDisplay(":11");
+    }
+  }
+  ~DisplayEleven() {
+    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
+    if (mServer > 0) {
+      kill(mServer, SIGTERM);
+      waitpid(mServer, nullptr, 0);
+    }
+  }
+  DisplayEleven(const DisplayEleven&) = delete;
+  DisplayEleven& operator=(const DisplayEleven&) = delete;
+
+  Display* display() const { return mDisplay; }
+
+  // A top-level window with the title, or 0.
+  Window Find(const std::string& title) const {
+    const Atom netName = XInternAtom(mDisplay, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+      return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* name = nullptr;
+      if (XGetWindowProperty(mDisplay, children[i], netName, 0, 256, False, utf8, &type, &format,
+                             &items, &after, &name) == Success &&
+          name != nullptr) {
+        if (std::string(reinterpret_cast<char*>(name), items) == title) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // What a window manager sends when the user closes the window.
+  void Close(Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(mDisplay, window, False, NoEventMask, &event);
+    XFlush(mDisplay);
+  }
+
+ private:
+  Display* mDisplay = nullptr;
+  pid_t mServer = 0;
+};
+
+// An unknown switch shows the fatal error box on a real X server; SIGTERM, SIGINT and closing
+// the box end the program at once with status 1, and the box goes with it.
+TEST(ProgramSignals, TheFatalErrorBoxEndsWithTheProgramOnASignalOrWhenClosed) {
+  DisplayEleven x;
+  if (x.display() == nullptr) GTEST_SKIP() << "no X server on display :11";
+  for (const char* ending : {"SIGTERM", "SIGINT", "closed"}) {
+    SCOPED_TRACE(ending);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    testing_support::write_start_up_files(game, "en", "Petalis");
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    std::nullopt, {"--fullscreen"}, "dummy", std::nullopt,
+                    {"DISPLAY=:11"});
+    ASSERT_TRUE(program.started());
+    Window box = 0;
+    for (int i = 0; i < 3000 && box == 0; ++i) {
+      box = x.Find("FATAL ERROR");
+      if (box == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(box, Window(0)) << "no box: " << program.Errors();
+    // The box stays until something ends it.
+    EXPECT_EQ(program.Wait(std::chrono::milliseconds(300)), -1);
+    if (std::string(ending) == "closed")
+      x.Close(box);
+    else
+      program.Signal(std::string(ending) == "SIGTERM" ? SIGTERM : SIGINT);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(5)), 1);
+    const std::string errors = program.Errors();
+    EXPECT_EQ(errors.substr(0, errors.find('\n')),
+              "petalis: Invalid command line parameter: --fullscreen");
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+      gone = x.Find("FATAL ERROR") == 0;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the box outlived its program";
+  }
+}
+
+// Without its data the game ends at once with a failure status, and says why: the archive that
+// should have served the data, with the archive reader's reason.
+TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
+  // An archive of one entry whose data the file's end cuts short.
+  const std::string whole = pak_fixture::ArchiveBytes({{"xml\\a.xml", std::string(100, 'x')}});
+  const struct {
+    const char* why;
+    std::optional<std::string> archive;
+    std::string firstErrorLine;
+  } cases[] = {
+      {"no data at all", std::nullopt, "petalis: main.pak: No such file or directory"},
+      {"an archive of something else", std::string("hello, world"),
+       "petalis: main.pak: not a packed archive (bad magic)"},
+      {"an archive cut short", whole.substr(0, whole.size() - 97),
+       "petalis: main.pak: the data of entry 'xml\\a.xml' runs past the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    if (c.archive) game.write("main.pak", *c.archive);
+    Program program(runtime.path().string(), data.path().string(), game.path().string());
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+    const std::string errors = program.Errors();
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), c.firstErrorLine) << errors;
+  }
+}
+
+// On an account whose home has neither ".local" nor ".config" (and no XDG folders set), the game
+// makes its folders there, for the user alone, and keeps the options in them: nothing goes to
+// the filesystem's root or the working folder.
+TEST(Program, AHomeWithoutItsFoldersGetsThemAndKeepsTheOptions) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir data;
+  testing_support::TempDir home;
+  Program program(
+      data.path().string(), data.path().string(), "", std::string("dummy"), {}, "dummy",
+      std::vector<std::string>{"HOME=" + home.path().string(), "TMPDIR=" + data.path().string()});
+  ASSERT_TRUE(program.started());
+  // The single-instance lock goes to the temporary folder without a runtime folder.
+  const std::string socket = data.file("Petalis2Mutex-" + std::to_string(getuid()) + ".sock");
+  for (int i = 0; i < 2000 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(socket)) << program.Errors();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0) << program.Errors();
+  namespace fs = std::filesystem;
+  const fs::path folder = home.path() / ".local/share/Kestrova17/Petalis2";
+  EXPECT_TRUE(fs::exists(folder / "config/config_user.cfg.xml"));
+  for (const char* made : {".local", ".local/share", ".local/share/Kestrova17", ".config"}) {
+    EXPECT_EQ(fs::status(home.path() / made).permissions() & fs::perms::all, fs::perms::owner_all)
+        << made;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/CrashSymbols.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -33,6 +34,51 @@ TEST(CrashText, FormatsNumbersAndTextIntoTheDescriptor) {
   platform::close_crash_file(descriptor);
   EXPECT_EQ(TempDir::read(path),
             "a 0x001F 0x0 0xabcdef -42 0 0xFFFFFFFFFFFFFFFF " + std::string(3000, 'x'));
+}
+
+// The state file is made only new, for the user alone: a file or a link planted under its name
+// is refused and the link's target is not touched.
+TEST(CrashFiles, APrivateFileIsMadeOnlyNewAndNeverThroughALink) {
+  TempDir dir;
+  const std::string target = dir.write("target.txt", "keep me");
+  ASSERT_EQ(symlink(target.c_str(), dir.file("link.state").c_str()), 0);
+  dir.write("plain.state", "old");
+  struct Case {
+    const char* name;
+    bool made;
+  };
+  const Case cases[] = {{"new.state", true}, {"link.state", false}, {"plain.state", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int descriptor = platform::create_private_crash_file(dir.file(c.name).c_str());
+    EXPECT_EQ(descriptor >= 0, c.made);
+    if (descriptor >= 0) {
+      EXPECT_TRUE(platform::write_crash_bytes(descriptor, "state", 5));
+      platform::close_crash_file(descriptor);
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(stat(dir.file("new.state").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(TempDir::read(dir.file("new.state")), "state");
+  EXPECT_EQ(TempDir::read(target), "keep me");
+  EXPECT_EQ(TempDir::read(dir.file("plain.state")), "old");
+}
+
+TEST(CrashFiles, PrivateFoldersAreMadeWithTheirParents) {
+  TempDir dir;
+  const std::string folder = dir.file("state/petalis/crash-states");
+  EXPECT_TRUE(platform::make_private_crash_folders(folder.c_str()));
+  for (const std::string& made : {dir.file("state"), dir.file("state/petalis"), folder}) {
+    struct stat info {};
+    ASSERT_EQ(stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
+  // Again: it exists, nothing changes.
+  EXPECT_TRUE(platform::make_private_crash_folders(folder.c_str()));
+  // Under a file no folder can be made.
+  const std::string file = dir.write("file", "x");
+  EXPECT_FALSE(platform::make_private_crash_folders((file + "/below").c_str()));
 }
 
 TEST(CrashModules, TheProgramComesFirstAndHoldsItsOwnCode) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/SystemError.h"
+#include "support/platform/FileFaults.h"
 #include "support/platform/HeldFile.h"
 #include "support/platform/TempDir.h"
 
@@ -90,6 +91,43 @@ TEST(PlatformFile, OpenRefusesFoldersAndMissingFiles) {
   EXPECT_EQ(open_reader(dir.file("missing")), platform::kInvalidFile);
   EXPECT_EQ(platform::last_error(), ENOENT);
   EXPECT_FALSE(platform::path_exists(dir.file("missing"))) << "open_existing creates nothing";
+}
+
+// The faults a test installs: a refused open touches nothing (a write open creates no file), a
+// failing write writes nothing, and both end with the scope.
+TEST(PlatformFile, InjectedFaultsRefuseOpensAndFailWrites) {
+  testing_support::TempDir dir;
+  const std::string locked = dir.write("locked.dat", "kept");
+  const std::string full = dir.file("full.dat");
+  {
+    auto refused = testing_support::ScopedFileFaults::refusing_open("locked.dat");
+    EXPECT_EQ(open_reader(locked), platform::kInvalidFile);
+    EXPECT_EQ(platform::last_error(), EACCES);
+    EXPECT_EQ(open_writer(locked, Creation::create_always), platform::kInvalidFile);
+    EXPECT_EQ(testing_support::TempDir::read(locked), "kept");
+    EXPECT_EQ(open_writer(dir.file("new/locked.dat")), platform::kInvalidFile);
+    platform::FileHandle other = open_reader(dir.write("other.dat", "x"));
+    EXPECT_NE(other, platform::kInvalidFile) << "other paths open as usual";
+    platform::close_file(other);
+  }
+  {
+    auto disk_full = testing_support::ScopedFileFaults::failing_writes("full.dat");
+    platform::FileHandle h = open_writer(full);
+    ASSERT_NE(h, platform::kInvalidFile);
+    EXPECT_EQ(platform::write_file(h, "abc", 3), -1);
+    EXPECT_EQ(platform::last_error(), ENOSPC);
+    platform::close_file(h);
+    EXPECT_EQ(testing_support::TempDir::read(full), "");
+    platform::FileHandle reader = open_reader(full);
+    EXPECT_NE(reader, platform::kInvalidFile) << "reading is not a write";
+    platform::close_file(reader);
+  }
+  platform::FileHandle h = open_writer(full);
+  EXPECT_EQ(platform::write_file(h, "abc", 3), 3);
+  platform::close_file(h);
+  platform::FileHandle reader = open_reader(locked);
+  EXPECT_NE(reader, platform::kInvalidFile);
+  platform::close_file(reader);
 }
 
 TEST(PlatformFile, MoveDeleteExists) {

@@ -1,6 +1,7 @@
 #include "platform/Folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,6 +109,28 @@ TEST(PlatformFolders, CreateAndRemoveOneFolder) {
   EXPECT_TRUE(platform::remove_folder(dir.file("x")));
 }
 
+// The folders of one user's files: every folder made on the way gets mode 0700, the folders that
+// exist stay as they are, and something that is not a folder in the way fails the call.
+TEST(PlatformFolders, PrivateFoldersAreMadeForTheUserAlone) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  const fs::path home = dir.path() / "home";
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  EXPECT_TRUE(platform::create_private_folders((home / ".local/share/Kestrova17").string()));
+  for (const char* made : {".local", ".local/share", ".local/share/Kestrova17"})
+    EXPECT_EQ(mode(home / made), fs::perms::owner_all) << made;
+  EXPECT_EQ(mode(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_TRUE(platform::create_private_folders((home / ".local/share/").string()))
+      << "made already";
+  dir.write("home/file", "in the way");
+  EXPECT_FALSE(platform::create_private_folders((home / "file").string()));
+  EXPECT_EQ(platform::last_error(), ENOTDIR);
+  EXPECT_FALSE(platform::create_private_folders((home / "file/below").string()));
+  EXPECT_FALSE(platform::create_private_folders(""));
+}
+
 TEST(PlatformFolders, SpecialFoldersFollowTheEnvironment) {
   setenv("XDG_DATA_HOME", "/data/home/", 1);
   EXPECT_EQ(platform::app_data_folder(), "/data/home");
@@ -153,6 +176,50 @@ TEST(PlatformFolders, CrashReportsGoToTheStateFolderUnderTheApplicationsNames) {
     EXPECT_EQ(platform::set_crash_subfolder(c.sub), c.taken);
     EXPECT_EQ(platform::crash_folder(), c.folder);
   }
+  unsetenv("XDG_STATE_HOME");
+}
+
+// Crash states go to the user's private runtime folder when it is one no one else may write
+// into, else to a folder of the state folder.
+TEST(PlatformFolders, CrashStatesGoToAPrivateFolder) {
+  testing_support::TempDir dir;
+  const char* outer = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = outer != nullptr ? outer : "";
+  setenv("XDG_STATE_HOME", "/state", 1);
+  const std::string fallback = "/state/test_platform/crash-states";
+  const std::string runtime = dir.file("runtime");
+  std::filesystem::create_directory(runtime);
+  std::filesystem::create_directory_symlink(runtime, dir.file("link"));
+  struct Case {
+    const char* name;
+    std::string variable;  // empty: unset
+    mode_t mode;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"private", runtime, 0700, runtime},
+      {"readable by others", runtime + "/", 0755, runtime},
+      {"writable by the group", runtime, 0770, fallback},
+      {"writable by anyone", runtime, 0777, fallback},
+      {"a link to it", dir.file("link"), 0700, fallback},
+      {"relative", "runtime", 0700, fallback},
+      {"missing", dir.file("missing"), 0700, fallback},
+      {"unset", "", 0700, fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chmod(runtime.c_str(), c.mode);
+    if (c.variable.empty())
+      unsetenv("XDG_RUNTIME_DIR");
+    else
+      setenv("XDG_RUNTIME_DIR", c.variable.c_str(), 1);
+    EXPECT_EQ(platform::crash_state_folder(), c.folder);
+  }
+  chmod(runtime.c_str(), 0700);
+  if (outer != nullptr)
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
   unsetenv("XDG_STATE_HOME");
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace gpu = platform::gpu;
 
@@ -243,6 +244,48 @@ TEST_F(GpuDeviceTest, StreamDrawsReadTheLockedRanges) {
   EXPECT_EQ(Pixel(0, 0), green);
   EXPECT_EQ(Pixel(1, 0), 0xFF000000u);
   buffer->release();
+}
+
+}  // namespace
+
+namespace {
+
+// A renderer that is itself a software rasteriser is no 3-D device; a hardware driver's name is.
+TEST(RendererProbe, SoftwareRasterisersAreToldFromDevices) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"Software Rasterizer", true},
+      {"LLVMPIPE", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+      {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(gpu::is_software_renderer(c.renderer), c.software);
+  }
+}
+
+// The probe asks a child process: it answers the renderer a headless context gets here (on the
+// test machines Mesa's llvmpipe), and an override answers in its place.
+TEST(RendererProbe, AsksAChildProcessOrTheOverride) {
+  if (!gpu::Direct3D::headless_available()) GTEST_SKIP() << "no headless OpenGL here";
+  const gpu::RendererProbe probe = gpu::probe_renderer();
+  EXPECT_TRUE(probe.answered);
+  EXPECT_FALSE(probe.renderer.empty());
+  EXPECT_EQ(probe.renderer.find('\n'), std::string::npos);
+
+  gpu::set_renderer_probe([] { return gpu::RendererProbe{true, "a made-up device"}; });
+  EXPECT_EQ(gpu::probe_renderer().renderer, "a made-up device");
+  gpu::set_renderer_probe(nullptr);
 }
 
 }  // namespace

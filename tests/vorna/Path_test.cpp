@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"existing_data_subfolder_is_used", kWrite, M, M, F, F, true, false,
                    "data/game/game.log"},
         SearchCase{"then_temp_folder", kWrite, M, M, X, F, false, false, "tmp/game.log"},
-        SearchCase{"then_current_folder", kWrite, M, M, M, M, false, false, "./"},
+        SearchCase{"then_current_folder", kWrite, M, M, X, M, false, false, "./"},
         SearchCase{"bare_name_starts_in_program_folder", kWrite, F, F, F, F, false, true,
                    "program/game.log"},
         SearchCase{"reading_tries_own_folder", om::in, F, F, F, F, false, false, "own/game.log"},
@@ -277,8 +277,18 @@ TEST(SpecialFolders, ComeFromThePlatform) {
   EXPECT_EQ(vorna::app_data_path().str(), dir.path().string());
   EXPECT_EQ(vorna::special_folder_path(35).str(), dir.path().string());
   EXPECT_TRUE(vorna::special_folder_path(5).empty());
-  setenv("XDG_DATA_HOME", dir.file("missing").c_str(), 1);
-  EXPECT_TRUE(vorna::app_data_path().empty()) << "a folder that does not exist";
+  // An account that never kept data lacks the folder: it is made, for the user alone, never
+  // answered as the root or the working folder.
+  setenv("XDG_DATA_HOME", dir.file("missing/share").c_str(), 1);
+  EXPECT_EQ(vorna::app_data_path().str(), dir.file("missing/share"));
+  EXPECT_EQ(fs::status(dir.path() / "missing/share").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+  dir.write("file", "in the way");
+  setenv("XDG_DATA_HOME", dir.file("file/share").c_str(), 1);
+  {
+    testing_support::LogCapture log;
+    EXPECT_TRUE(vorna::app_data_path().empty()) << "a folder that cannot be made";
+  }
   unsetenv("XDG_DATA_HOME");
 
   setenv("TMPDIR", "/var/tmp", 1);

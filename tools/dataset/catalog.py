@@ -1,6 +1,7 @@
 """What the data set holds: flower sets and size sets, screens, locations and every picture
 with its key, file and painter. The XML generator writes the manifest and the skin from it;
 the art generator paints the files it names."""
+import math
 
 # The eight flower kinds, told apart by shape as well as by colour.
 FLOWERS = [
@@ -167,8 +168,9 @@ def pictures():
                  "arrow", direction="prev", size=40)
     image_button("root/start_location", "root/start_location/dialog_next", "buttons/dialog_next",
                  "arrow", direction="next", size=40)
+    # The publisher's button carries its name (the publisher of the first logo).
     image_button("root/main_menu", "root/main_menu/publisher", "buttons/publisher", "button",
-                 size=(120, 40), colour=(120, 150, 200))
+                 size=(120, 40), colour=(120, 150, 200), label="Kestrova")
     for box in ["fullscreen", "acceleration", "custom_cursor"]:
         check_box("root/options", "root/options/" + box, "controls/" + box)
     for bar in ["music_volume", "sound_volume"]:
@@ -202,9 +204,16 @@ def pictures():
             "bonus_icon", bonus=b, size=48, disabled=True)
     add(c, "root/select_bonus_control/back", "bonuses/bar.png", "panel", size=(180, 64),
         colour=(110, 80, 50), alpha=200)
-    add(c, "root/bonuses/whirl_path", "bonuses/whirl_path.png", "sparkle", size=16)
-    add(c, "root/bonuses/whirl_walk_path", "bonuses/whirl_walk.png", "sparkle", size=12)
-    add(c, "root/bonuses/whirl_star", "bonuses/whirl_star.png", "star_strip", frames=8, size=40)
+    # The whirl's paths are positions paths: the opaque pixels, ordered by their values. Each
+    # star flies out along a turned copy of a short curved arm; the whirl walks the large spiral
+    # from the screen's middle outwards, clockwise, and leaves it towards the bottom-right
+    # corner.
+    add(c, "root/bonuses/whirl_path", "bonuses/whirl_path.png", "path", size=(112, 112),
+        centre=(56, 56), radius=(2, 50), turns=0.3, angle_end=0.0)
+    add(c, "root/bonuses/whirl_walk_path", "bonuses/whirl_walk.png", "path",
+        size=(SCREEN_W, SCREEN_H), centre=(400, 300), radius=(30, 210), turns=1.25,
+        angle_end=math.pi / 4, stretch=1.35)
+    add(c, "root/bonuses/whirl_star", "bonuses/whirl_star.png", "star_strip", frames=8, size=20)
     add(c, "root/bonuses/lightning_bolt_effect", "bonuses/lightning.png", "lightning", frames=4)
     # Strips of the effects.
     # The explosions and the gathering stars come in four variants, one taken at random.

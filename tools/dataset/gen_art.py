@@ -293,10 +293,20 @@ def paint_list_face(size, colour):
     return img
 
 
-def paint_button(face, size, colour, seed):
+def paint_button(face, size, colour, seed, label=None):
     base = {"normal": colour, "active": mix(colour, (255, 255, 220), 0.3),
             "selected": mix(colour, (30, 30, 30), 0.25), "disabled": mix(colour, (150, 150, 150), 0.8)}[face]
     img = paint_panel(size, base, 255, seed)
+    if label:
+        # A name on the button, centred, light on the button's colour.
+        from PIL import ImageFont
+        from gen_fonts import face_path
+        d = ImageDraw.Draw(img)
+        font = ImageFont.truetype(face_path("DejaVuSans-Bold.ttf"), 17)
+        left, top, right, bottom = d.textbbox((0, 0), label, font=font)
+        d.text(((size[0] - (right - left)) / 2 - left, (size[1] - (bottom - top)) / 2 - top),
+               label, font=font, fill=rgba((250, 250, 240)), stroke_width=1,
+               stroke_fill=rgba(mix(base, (0, 0, 0), 0.5)))
     return soft_shadow(img, (1, 2), 2, 80)
 
 
@@ -560,21 +570,142 @@ def paint_background(style, size, sky, seed, wells=()):
     return img
 
 
+def blob(cx, cy, rx, ry, rnd, points=72, wobble=0.09):
+    """A closed outline around an ellipse, its radius waved by two seeded harmonics."""
+    p1, p2 = rnd.uniform(0, 2 * math.pi), rnd.uniform(0, 2 * math.pi)
+    out = []
+    for i in range(points):
+        a = 2 * math.pi * i / points
+        r = 1 + wobble * math.sin(3 * a + p1) + wobble * 0.6 * math.sin(5 * a + p2)
+        out.append((cx + rx * r * math.cos(a), cy + ry * r * math.sin(a)))
+    return out
+
+
+def scaled(points, cx, cy, k):
+    return [(cx + (x - cx) * k, cy + (y - cy) * k) for x, y in points]
+
+
+def paint_lake(d, cx, cy, rx, ry, rnd):
+    """A lake seen from above: a sandy shore, shallow water darkening to the deep middle, light
+    ripples, lily pads and reeds at its edge. Coordinates are those of the drawing."""
+    outline = blob(cx, cy, rx, ry, rnd)
+    d.polygon(scaled(outline, cx, cy, 1.07), fill=(196, 182, 128, 255))
+    d.polygon(scaled(outline, cx, cy, 1.03), fill=(150, 160, 110, 255))
+    steps = 32
+    for k in range(steps):
+        t = k / (steps - 1)
+        d.polygon(scaled(outline, cx + rx * 0.05 * t, cy + ry * 0.08 * t, 1 - 0.62 * t),
+                  fill=rgba(mix((120, 186, 218), (46, 100, 165), t)))
+    for _ in range(9):  # ripples: short light arcs
+        x = cx + rnd.uniform(-0.6, 0.6) * rx
+        y = cy + rnd.uniform(-0.55, 0.55) * ry
+        r = rnd.uniform(0.08, 0.16) * rx
+        d.arc([x - r, y - r * 0.35, x + r, y + r * 0.35], 200, 340, fill=(225, 242, 255, 170),
+              width=max(2, int(rx / 90)))
+    for _ in range(6):  # lily pads near the shore
+        a = rnd.uniform(0, 2 * math.pi)
+        x, y = cx + math.cos(a) * rx * 0.78, cy + math.sin(a) * ry * 0.74
+        r = rx * rnd.uniform(0.035, 0.05)
+        d.pieslice([x - r, y - r * 0.8, x + r, y + r * 0.8], 20, 340, fill=(70, 140, 60, 255))
+        if rnd.random() < 0.5:
+            d.ellipse([x - r * 0.3, y - r * 0.3, x + r * 0.3, y + r * 0.3], fill=(245, 200, 220, 255))
+    for _ in range(5):  # reeds in tufts on the shore
+        a = rnd.uniform(0, 2 * math.pi)
+        x, y = cx + math.cos(a) * rx * 1.04, cy + math.sin(a) * ry * 1.04
+        for j in range(5):
+            h = rx * rnd.uniform(0.06, 0.1)
+            dx = (j - 2) * rx * 0.012
+            d.line([(x + dx, y), (x + dx * 2.2, y - h)], fill=(60, 100, 40, 255),
+                   width=max(2, int(rx / 120)))
+            d.ellipse([x + dx * 2.2 - 3, y - h - 6, x + dx * 2.2 + 3, y - h + 4],
+                      fill=(110, 75, 40, 255))
+
+
+def paint_tree(d, x, y, r, rnd, conifer):
+    """A tree standing at (x, y) on the map, lit from the upper left: its shadow on the grass,
+    the trunk, and a crown of overlapping leaf clusters (or the tiers of a conifer)."""
+    d.ellipse([x - r * 0.55, y - r * 0.22, x + r * 1.25, y + r * 0.28], fill=(40, 70, 35, 110))
+    d.rectangle([x - r * 0.11, y - r * 0.9, x + r * 0.11, y + r * 0.05], fill=(104, 72, 44, 255))
+    d.rectangle([x - r * 0.11, y - r * 0.9, x - r * 0.02, y + r * 0.05], fill=(132, 96, 60, 255))
+    if conifer:
+        dark, mid, light = (30, 80, 52), (44, 108, 66), (76, 140, 86)
+        for k in range(3):
+            top = y - r * (1.0 + 0.55 * k) - r * 0.9
+            half = r * (0.85 - 0.2 * k)
+            base = y - r * (0.55 + 0.55 * k)
+            d.polygon([(x, top), (x + half, base), (x - half, base)], fill=rgba(dark))
+            d.polygon([(x, top), (x + half * 0.15, base), (x - half, base)], fill=rgba(mid))
+            d.line([(x - half * 0.2, top + (base - top) * 0.35), (x - half * 0.7, base - r * 0.05)],
+                   fill=rgba(light), width=max(2, int(r / 8)))
+        return
+    green = rnd.choice([(42, 104, 48), (54, 116, 44), (38, 96, 60)])
+    cy = y - r * 1.35
+    clusters = [(rnd.uniform(-0.45, 0.45) * r, rnd.uniform(-0.35, 0.35) * r,
+                 rnd.uniform(0.5, 0.68) * r) for _ in range(6)]
+    for dx, dy, cr in clusters:  # the crown's shade
+        d.ellipse([x + dx - cr, cy + dy - cr, x + dx + cr, cy + dy + cr],
+                  fill=rgba(mix(green, (10, 30, 15), 0.35)))
+    for dx, dy, cr in clusters:  # its body, shifted towards the light
+        d.ellipse([x + dx - cr * 0.86 - r * 0.06, cy + dy - cr * 0.86 - r * 0.08,
+                   x + dx + cr * 0.86 - r * 0.06, cy + dy + cr * 0.86 - r * 0.08], fill=rgba(green))
+    for dx, dy, cr in clusters:  # the lit side of each cluster
+        hr = cr * 0.55
+        hx, hy = x + dx - cr * 0.3, cy + dy - cr * 0.35
+        d.ellipse([hx - hr, hy - hr, hx + hr, hy + hr],
+                  fill=rgba(mix(green, (170, 210, 110), 0.25), 150))
+    for _ in range(14):  # leaves catching the light, and gaps in the shade
+        a, t = rnd.uniform(0, 2 * math.pi), rnd.uniform(0.1, 0.85)
+        lx, ly = x + math.cos(a) * r * 0.75 * t, cy + math.sin(a) * r * 0.6 * t
+        lr = r * rnd.uniform(0.05, 0.09)
+        lit = math.cos(a) + math.sin(a) < 0
+        d.ellipse([lx - lr, ly - lr, lx + lr, ly + lr],
+                  fill=rgba(mix(green, (200, 230, 140) if lit else (10, 40, 20), 0.45), 180))
+
+
 def paint_map(seed):
     w, h = catalog.MAP_SIZE
     rnd = random.Random(seed)
     arr = gradient(w, h, (150, 200, 110), (100, 160, 80))
-    img = Image.fromarray(arr.astype(np.uint8), "RGB").convert("RGBA")
-    d = ImageDraw.Draw(img)
+    # Meadow texture: soft patches of lighter and darker grass.
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    for _ in range(5):
+        fx, fy = rnd.uniform(0.004, 0.012), rnd.uniform(0.004, 0.012)
+        px, py = rnd.uniform(0, 6.3), rnd.uniform(0, 6.3)
+        arr += (np.sin(xx * fx + px) * np.sin(yy * fy + py) * 7)[:, :, None]
+    img = Image.fromarray(np.clip(arr, 0, 255).astype(np.uint8), "RGB").convert("RGBA")
+    k = 2  # drawn at twice the size, then scaled down
+    big = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
     # A winding path through the locations (map spots are in screen units of 800 x 600).
     sx, sy = w / 800, h / 600
     pts = [(x * sx, y * sy) for _, (x, y), _ in catalog.LOCATIONS]
-    d.line(pts, fill=(200, 170, 110, 255), width=14, joint="curve")
-    for _ in range(60):
-        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
-        r = rnd.uniform(12, 30)
-        d.ellipse([x - r, y - r, x + r, y + r], fill=(60, 120, 60, 200))
-    d.ellipse([w * 0.35, h * 0.28, w * 0.6, h * 0.45], fill=(90, 150, 210, 255))
+    d.line([(x * k, y * k) for x, y in pts], fill=(170, 140, 90, 255), width=18 * k,
+           joint="curve")
+    d.line([(x * k, y * k) for x, y in pts], fill=(206, 178, 118, 255), width=13 * k,
+           joint="curve")
+    lake = (w * 0.475, h * 0.365, w * 0.125, h * 0.085)
+    paint_lake(d, lake[0] * k, lake[1] * k, lake[2] * k, lake[3] * k, rnd)
+
+    def clear_of_things(x, y, r):
+        if ((x - lake[0]) / (lake[2] * 1.15 + r)) ** 2 + ((y - lake[1]) / (lake[3] * 1.2 + r)) ** 2 < 1:
+            return False
+        if any(math.hypot(x - px, y - py) < 48 + r for px, py in pts):
+            return False
+        for (ax, ay), (bx, by) in zip(pts, pts[1:]):  # distance to each stretch of the path
+            vx, vy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)))
+            if math.hypot(x - ax - vx * t, y - ay - vy * t) < 16 + r:
+                return False
+        return True
+
+    trees = []
+    while len(trees) < 60:
+        x, y, r = rnd.uniform(0, w), rnd.uniform(0, h), rnd.uniform(12, 24)
+        if clear_of_things(x, y, r):
+            trees.append((x, y, r, rnd.random() < (0.7 if y < h * 0.35 else 0.25)))
+    for x, y, r, conifer in sorted(trees, key=lambda t: t[1]):  # the nearer over the farther
+        paint_tree(d, x * k, y * k, r * k, rnd, conifer)
+    img = Image.alpha_composite(img, big.resize((w, h), Image.LANCZOS))
     return img
 
 
@@ -972,6 +1103,31 @@ def paint_picture(sky, size, seed, motif=None):
     return img
 
 
+def paint_path(size, centre, radius, turns, angle_end, stretch=1.0):
+    """A positions path: a spiral from the centre outwards, clockwise on the screen, ending at
+    the angle given. Each pixel it passes is opaque and one step brighter than the one before
+    (the value 0x000001 upwards in red, green and blue), so its value orders the path."""
+    w, h = size
+    r0, r1 = radius
+    a1 = angle_end
+    a0 = a1 - 2 * math.pi * turns
+    steps = int(40 * r1 * turns) + 100
+    order, seen = [], set()
+    for i in range(steps + 1):
+        t = i / steps
+        r = r0 + (r1 - r0) * t
+        a = a0 + (a1 - a0) * t
+        x = int(round(centre[0] + r * stretch * math.cos(a)))
+        y = int(round(centre[1] + r * math.sin(a)))
+        if 0 <= x < w and 0 <= y < h and (x, y) not in seen:
+            seen.add((x, y))
+            order.append((x, y))
+    px = np.zeros((h, w, 4), np.uint8)
+    for n, (x, y) in enumerate(order, 1):
+        px[y, x] = ((n >> 16) & 255, (n >> 8) & 255, n & 255, 255)
+    return Image.fromarray(px, "RGBA")
+
+
 def paint_exclamation():
     img = canvas(32, 32)
     d = ImageDraw.Draw(img)
@@ -1083,7 +1239,7 @@ def paint(pic, seed):
     if p == "cursor":
         return paint_cursor(a["kind"], seed)
     if p == "button":
-        return paint_button(a["face"], a["size"], a["colour"], seed)
+        return paint_button(a["face"], a["size"], a["colour"], seed, a.get("label"))
     if p == "close_button":
         img = paint_close_button()
         return img if a["face"] != "disabled" else Image.blend(
@@ -1119,6 +1275,9 @@ def paint(pic, seed):
         return icon
     if p == "sparkle":
         return paint_sparkle(a["size"])
+    if p == "path":
+        return paint_path(a["size"], a["centre"], a["radius"], a["turns"], a["angle_end"],
+                          a.get("stretch", 1.0))
     if p == "star_strip":
         return strip(f, a["size"], a["size"], lambda i: paint_star_frame(i, f, a["size"]))
     if p == "open_strip":

@@ -255,6 +255,14 @@ def texts():
     root.at("delete_confirmation", text="Delete this player?")
     root.at("survival_disabled", text="Survival opens after you play the adventure a while.")
     root.at("mode_enabled", survival="Survival mode is open! Try it from the main menu.")
+    # What the player hears about the players' files (%file% names the file).
+    root.at("player_files",
+            unreadable="The game may not open the file %file% (%reason%). It is left as it is, "
+                       "and nothing is saved over it in this game.",
+            game_set_aside="Your saved game could not be read. It was kept as %file%; "
+                           "you can start a new game.",
+            not_saved="Your progress could not be saved (%reason%): %file%. Free some disk "
+                      "space or let the game write to its folder.")
     root.at("game/press_any_key_to_continue", text="Press any key to continue")
     # Game screen and its pop-ups: the pause screen's text.
     root.at("pause_screen", text="Paused - press any key")

@@ -20,8 +20,13 @@ def boards():
         return 1
 
     def round_(x, y):
-        corner = (y in (0, 9) and x in (0, 8)) or (y in (0, 9) and x in (1, 7) and y == 0)
-        return 0 if corner else 1
+        corner = (y in (0, 9) and x in (0, 8)) or (y == 0 and x in (1, 7))
+        if corner:
+            return 0
+        # Nothing falls into these from the cut corners above them: new flowers arrive there.
+        if (x, y) in {(0, 1), (7, 1), (8, 1)}:
+            return 5
+        return 1
 
     def window(x, y):
         if y == 4 and 3 <= x <= 5:
@@ -54,7 +59,9 @@ def boards():
         return 1
 
     def small_full(x, y):
-        return 0 if (y == 0 and x in (0, 10)) else 1
+        if y == 0 and x in (0, 10):
+            return 0
+        return 5 if (x, y) == (10, 1) else 1  # below the cut corner, past the board's edge
 
     def puzzle(x, y):
         return 1
@@ -119,8 +126,10 @@ def level_root():
 
     fw = location("fairy_wood", enable=nxt("fairy_wood"), enable_local_bonus="bomb",
                   enable_bonuses="cut", bonus_prize="cut", money_prize="50")
-    fw.add("l0", mode="gather_flowers", count="10", flowers_count="4")
-    fw.add("l1", mode="gather_flowers", count="15", flowers_count="4", grass="0.05")
+    # The first level is the first tutorial's: its two moves and the runs that follow gather a
+    # good part of it, and the player plays on alone for the rest.
+    fw.add("l0", mode="gather_flowers", count="20", flowers_count="5")
+    fw.add("l1", mode="gather_flowers", count="20", flowers_count="4", grass="0.05")
     fw.add("l2", mode="clear_weed", percent="0.2", flowers_count="4")
     fw.add("l3", mode="gather_flowers", count="20", ill="0.05", turns_to_ill="12",
            dec_turns="10")

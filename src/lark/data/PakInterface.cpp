@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "lark/data/PakFormat.h"
+#include "platform/SystemError.h"
 #include "vorna/Log.h"
 
 PakInterfaceBase* pak_detail::gPublished = nullptr;
@@ -62,9 +63,10 @@ void PakInterface::Register(std::string key, const ArchiveEntry& entry) {
   mTable[std::move(key)] = &mEntries.back();
 }
 
-bool PakInterface::AddArchive(const std::string& path) {
+bool PakInterface::AddArchive(const std::string& path, std::string* error) {
   ArchiveMapping& archive = mArchives.emplace_back();
   if (!archive.view.open(pak::DiskPath(path))) {
+    if (error) *error = platform::error_text(platform::last_error());
     mArchives.pop_back();
     return false;
   }
@@ -72,9 +74,10 @@ bool PakInterface::AddArchive(const std::string& path) {
   const size_t size = archive.view.size();
 
   std::vector<pak::DirectoryEntry> directory;
-  std::string error = "the archive is larger than 2 GB";
-  if (size > size_t(INT32_MAX) || !pak::ParseDirectory(base, size, &directory, &error)) {
-    PakLog().line() << "archive '" << path << "' refused: " << error << std::endl;
+  std::string refusal = "the archive is larger than 2 GB";
+  if (size > size_t(INT32_MAX) || !pak::ParseDirectory(base, size, &directory, &refusal)) {
+    PakLog().line() << "archive '" << path << "' refused: " << refusal << std::endl;
+    if (error) *error = refusal;
     mArchives.pop_back();
     return false;
   }

@@ -115,8 +115,9 @@ class PakInterface : public PakInterfaceBase {
   PakInterface& operator=(const PakInterface&) = delete;
 
   // Maps the archive and adds its directory to the table; entries of a later archive hide
-  // those of the same name. A damaged archive is refused (logged) and leaves nothing behind.
-  bool AddArchive(const std::string& path);
+  // those of the same name. A damaged archive is refused (logged) and leaves nothing behind;
+  // the reason, for an archive that cannot be opened or is refused, goes to `error` when given.
+  bool AddArchive(const std::string& path, std::string* error = nullptr);
 
   ArchiveFile* Open(std::string_view name, std::string_view mode) override;
   int Close(ArchiveFile* file) override;

@@ -2,6 +2,18 @@
 
 namespace Lark {
 
+namespace {
+TextDrawObserver* gTextDrawObserver = nullptr;
+}  // namespace
+
+TextDrawObserver* SetTextDrawObserver(TextDrawObserver* observer) {
+  TextDrawObserver* previous = gTextDrawObserver;
+  gTextDrawObserver = observer;
+  return previous;
+}
+
+TextDrawObserver* CurrentTextDrawObserver() { return gTextDrawObserver; }
+
 Font::~Font() = default;
 
 int Font::Ascent() { return mAscent; }

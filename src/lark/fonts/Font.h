@@ -43,4 +43,17 @@ class Font {
   int mLineSpacingOffset = 0;
 };
 
+// A watch on the text the fonts draw, for the tests: with an observer installed, every string
+// an image font draws is reported with its context and its baseline point, before any of it is
+// drawn. Nothing is installed in the game. Main thread only.
+class TextDrawObserver {
+ public:
+  virtual ~TextDrawObserver() = default;
+  virtual void OnDrawText(const Graphics& g, const std::wstring& text, int x, int y) = 0;
+};
+// The installed observer, or null; the caller keeps it alive while it is installed. Answers the
+// one it replaces.
+TextDrawObserver* SetTextDrawObserver(TextDrawObserver* observer);
+TextDrawObserver* CurrentTextDrawObserver();
+
 }  // namespace Lark

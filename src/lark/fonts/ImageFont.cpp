@@ -737,6 +737,11 @@ void ImageFont::DrawGlyphs(Graphics* g, int x, int y, const Text& text, bool nar
     return;
   }
   EnsurePrepared();
+  if (TextDrawObserver* observer = CurrentTextDrawObserver()) {
+    std::wstring shown;
+    for (const auto c : text) shown += narrow ? wchar_t(uint8_t(c)) : wchar_t(c);
+    observer->OnDrawText(*g, shown, x, y);
+  }
   const bool savedTint = g->GetTintImages();
   g->SetTintImages(true);
 

@@ -27,7 +27,7 @@ const std::string kNoName;
 DSoundInstance::DSoundInstance(DSoundManager* manager,
                                std::shared_ptr<const platform::SampleData> samples,
                                std::unique_ptr<platform::Voice> voice, uint32_t length)
-    : mAnager(manager), mSource(std::move(samples)), mVoice(std::move(voice)), mLength(length) {
+    : mManager(manager), mSource(std::move(samples)), mVoice(std::move(voice)), mLength(length) {
   if (mVoice) {
     mFormat = mVoice->format();
     mDefaultFrequency = mVoice->get_frequency();
@@ -47,7 +47,7 @@ int32_t DSoundInstance::DeviceVolume(double v) {
 
 void DSoundInstance::RehupVolume() {
   if (!mVoice) return;
-  mVoice->set_volume(DeviceVolume(mVolume * mBaseVolume * mAnager->EffectVolume()));
+  mVoice->set_volume(DeviceVolume(mVolume * mBaseVolume * mManager->EffectVolume()));
 }
 
 void DSoundInstance::Release() {
@@ -152,7 +152,8 @@ DSoundManager::DSoundManager(const void* window, bool mp3_option,
     : mP3Option(mp3_option) {
   mBaseVolumes.fill(1.0);
   if (window) mDevice = platform::AudioDevice::open();
-  mCacheFolder = user_data_folder + "cached";
+  // Without a user's data folder nothing is cached.
+  if (!user_data_folder.empty()) mCacheFolder = user_data_folder + "cached";
 }
 
 DSoundManager::~DSoundManager() {

@@ -58,7 +58,7 @@ class DSoundInstance : public SoundInstance {
   platform::Voice* Voice() const { return mVoice.get(); }
 
  private:
-  DSoundManager* mAnager;
+  DSoundManager* mManager;
   std::shared_ptr<const platform::SampleData> mSource;
   std::unique_ptr<platform::Voice> mVoice;
   bool mAutoRelease = false;
@@ -118,7 +118,8 @@ class DSoundManager : public SoundManager {
   const std::string& GetCacheFolder() const { return mCacheFolder; }
   // The cache file of a sound name: the cache folder, '/', the name with '/' separators and
   // ".wav". Empty for names that are not cached: absolute ones (up to 2 characters, a leading
-  // separator or a drive letter) and any with a ".." component.
+  // separator or a drive letter) and any with a ".." component; empty for every name without a
+  // cache folder.
   std::string CacheFileName(const std::string& name) const;
 
   // The id's buffer (null when the id is free or out of range).

@@ -65,11 +65,11 @@ void FatalBox(const void* window, const std::string& text, const ExitHook& exit)
 class Loader {
  public:
   Loader(const MusicLibraryExports& module, const void* window, const ExitHook& exit)
-      : mOdule(module), mWindow(window), mExit(exit) {}
+      : mModule(module), mWindow(window), mExit(exit) {}
 
   MusicEntryPoint Optional(const char* name) const {
-    auto it = mOdule.find(name);
-    return it == mOdule.end() ? nullptr : it->second;
+    auto it = mModule.find(name);
+    return it == mModule.end() ? nullptr : it->second;
   }
   // False after the box and the exit hook when the entry point is missing.
   template <class F>
@@ -93,7 +93,7 @@ class Loader {
   bool Failed() const { return mFailed; }
 
  private:
-  const MusicLibraryExports& mOdule;
+  const MusicLibraryExports& mModule;
   const void* mWindow;
   const ExitHook& mExit;
   bool mFailed = false;
@@ -198,8 +198,8 @@ BassMusicInterface::BassMusicInterface(const void* window, const ExitHook& exit)
   }
   platform::set_master_volume(saved_volume);
   mBass->BASS_Start();
-  mAxGen1Volume = 40;
-  mOduleFlags = mBass->version2 ? 516 : 4;
+  mMaxGen1Volume = 40;
+  mModuleFlags = mBass->version2 ? 516 : 4;
 }
 
 BassMusicInterface::~BassMusicInterface() {
@@ -264,8 +264,8 @@ bool BassMusicInterface::LoadSong(int id, const std::string& file_name) {
   } else {
     song.module =
         mBass->version2
-            ? mBass->BASS_MusicLoad2(true, bytes.data(), 0, uint32_t(bytes.size()), mOduleFlags, 0)
-            : mBass->BASS_MusicLoad1(true, bytes.data(), 0, uint32_t(bytes.size()), mOduleFlags);
+            ? mBass->BASS_MusicLoad2(true, bytes.data(), 0, uint32_t(bytes.size()), mModuleFlags, 0)
+            : mBass->BASS_MusicLoad1(true, bytes.data(), 0, uint32_t(bytes.size()), mModuleFlags);
     if (!song.module) return false;
   }
   if (mSongs.count(id)) {
@@ -411,7 +411,7 @@ void BassMusicInterface::SetVolume(double volume) {
     mBass->BASS_SetConfig(kConfigMusicVolume, percent);
     mBass->BASS_SetConfig(kConfigStreamVolume, percent);
   } else if (mBass->BASS_SetGlobalVolumes) {
-    const int n = Truncated(mAxGen1Volume * volume, 0, 100);
+    const int n = Truncated(mMaxGen1Volume * volume, 0, 100);
     mBass->BASS_SetGlobalVolumes(n, n, n);
   } else if (!mWarnedNoGlobalVolumes) {
     // The library offers only its output volume, which is the player's system volume.

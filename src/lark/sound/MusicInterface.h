@@ -137,8 +137,8 @@ class BassMusicInterface : public MusicInterface {
 
   BASS_INSTANCE* mBass = nullptr;
   std::map<int, Song> mSongs;
-  int mAxGen1Volume = 40;
-  uint32_t mOduleFlags = 4;
+  int mMaxGen1Volume = 40;
+  uint32_t mModuleFlags = 4;
   bool mWarnedNoGlobalVolumes = false;
 };
 

@@ -156,7 +156,7 @@ uint64_t SourceStamp(const std::string& name) {
 }
 
 std::string DSoundManager::CacheFileName(const std::string& name) const {
-  if (!IsRelativeName(name) || HasParentComponent(name)) return {};
+  if (mCacheFolder.empty() || !IsRelativeName(name) || HasParentComponent(name)) return {};
   return pak::DiskPath(mCacheFolder + "/" + name + ".wav");
 }
 

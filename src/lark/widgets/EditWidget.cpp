@@ -316,7 +316,13 @@ void EditWidget::Update() {
   Widget::Update();
   if (!mHasFocus) return;
   if (++mBlinkCounter > mBlinkPeriod) {
-    Invalidate();
+    // The blink changes the box alone: only its part of the screen is drawn again.
+    if (mManager != nullptr && mVisible) {
+      const Point at = AbsolutePosition();
+      mManager->InvalidateArea(Rect(at.mX, at.mY, mWidth, mHeight));
+    } else {
+      Invalidate();
+    }
     mBlinkCounter = 0;
     mCaretShown = !mCaretShown;
   }

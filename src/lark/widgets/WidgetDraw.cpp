@@ -1,4 +1,5 @@
 // The draw walk of the widget tree, the manager's screen draw and the text helpers of widgets.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -126,12 +127,42 @@ void WidgetManager::DrawTopLevel(Widget* widget, Graphics* g, Lark::ModalFlags& 
   widget->DrawTree(flags, &context);
 }
 
+void WidgetManager::InvalidateArea(const Rect& area) {
+  if (area.mWidth <= 0 || area.mHeight <= 0) return;
+  if (mDirtyArea.mWidth <= 0 || mDirtyArea.mHeight <= 0) {
+    mDirtyArea = area;
+    return;
+  }
+  const int left = std::min(mDirtyArea.mX, area.mX);
+  const int top = std::min(mDirtyArea.mY, area.mY);
+  const int right = std::max(mDirtyArea.mX + mDirtyArea.mWidth, area.mX + area.mWidth);
+  const int bottom = std::max(mDirtyArea.mY + mDirtyArea.mHeight, area.mY + area.mHeight);
+  mDirtyArea = Rect(left, top, right - left, bottom - top);
+}
+
 bool WidgetManager::DrawScreen() {
   Lark::ModalFlags flags;
   ModalFlags(flags);
   int dirtyCount = 0;
   for (Widget* widget : mWidgets) {
     if (widget->mDirty) ++dirtyCount;
+  }
+  // A marked area: with widgets dirty as a whole, those it touches are drawn whole; alone, it is
+  // drawn by itself below.
+  const Rect area = mDirtyArea;
+  mDirtyArea = Rect();
+  const auto touchesArea = [&area](Widget* widget) {
+    const Rect overlap = widget->GetRect().Intersection(area);
+    return overlap.mWidth > 0 && overlap.mHeight > 0;
+  };
+  const bool areaOnly = dirtyCount == 0 && area.mWidth > 0 && area.mHeight > 0;
+  if (dirtyCount > 0 && area.mWidth > 0 && area.mHeight > 0) {
+    for (Widget* widget : mWidgets) {
+      if (widget->mVisible && !widget->mDirty && touchesArea(widget)) {
+        widget->mDirty = true;
+        ++dirtyCount;
+      }
+    }
   }
   mDeferredOverlays.clear();
   mLowestPendingOverlay = kNoOverlay;
@@ -152,6 +183,17 @@ bool WidgetManager::DrawScreen() {
       DrawTopLevel(widget, &shifted, flags, hardware);
       drew = true;
       widget->mDirty = false;
+    }
+  } else if (areaOnly) {
+    Graphics clipped(screen);
+    clipped.Translate(-mDestRect.mX, -mDestRect.mY);
+    clipped.ClipRect(area.mX, area.mY, area.mWidth, area.mHeight);
+    const bool hardware = mApp != nullptr && mApp->IsHardwareDrawing();
+    for (Widget* widget : mWidgets) {
+      if (widget == mModalWidget) flags.mIsOver = true;
+      if (!widget->mVisible || !touchesArea(widget)) continue;
+      DrawTopLevel(widget, &clipped, flags, hardware);
+      drew = true;
     }
   }
   DrawPendingOverlays(kNoOverlay);

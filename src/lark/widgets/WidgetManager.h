@@ -53,8 +53,14 @@ class WidgetManager : public WidgetContainer {
   // One update of the whole tree; returns the root's dirty flag.
   bool UpdateOnce();
   bool UpdateOnceFraction(float fraction);
-  // Draws the dirty top-level widgets into the screen image; true when it drew any.
+  // Draws the dirty top-level widgets into the screen image, and the area marked with
+  // InvalidateArea; true when it drew any.
   bool DrawScreen();
+  // Marks a part of the screen (the manager's coordinates) to be drawn again: the next draw
+  // draws every top-level widget that touches it, clipped to it, so that a small change (an edit
+  // box's blinking caret) redraws that part alone. When widgets are dirty as a whole, those it
+  // touches are drawn whole instead.
+  void InvalidateArea(const Rect& area);
   // Draws every visible top-level widget into g.
   void DrawInto(Graphics* g);
   // The record for a walk started by a layer above.
@@ -96,6 +102,8 @@ class WidgetManager : public WidgetContainer {
   std::vector<PreModalInfo> mModalRecords;
   Rect mDestRect;
   Rect mSourceRect;
+  // The area InvalidateArea marked since the last draw; empty when none.
+  Rect mDirtyArea;
   bool mPointerInWindow = false;
   int mLastPointerX = 0;
   int mLastPointerY = 0;

@@ -48,16 +48,15 @@ void BoardGravity::pull_into(int x, int y) {
   const int width = manager_->board().width();
   while (y > 0) {
     const CellIndex to(x, y);
-    if (manager_->fall_cell({x, y - 1}, to)) {
+    bool fell = false;
+    for (const CellIndex& from : fall_sources(x, y, width)) {
+      if (!manager_->fall_cell(from, to)) continue;
+      x = from.x;
       --y;
-      continue;
+      fell = true;
+      break;
     }
-    // The other upper neighbour: upper right on odd rows, upper left on even ones.
-    const int other = y % 2 == 1 ? x + 1 : x - 1;
-    if (other < 0 || other >= width) return;
-    if (!manager_->fall_cell({other, y - 1}, to)) return;
-    x = other;
-    --y;
+    if (!fell) return;
   }
 }
 

@@ -145,6 +145,36 @@ void parse_puzzle_maps(const tindra::xml::Node& list, PuzzleMapTable& table) {
   }
 }
 
+std::vector<CellIndex> fall_sources(int x, int y, int width) {
+  std::vector<CellIndex> sources;
+  if (y <= 0) return sources;
+  sources.emplace_back(x, y - 1);
+  const int other = y % 2 == 1 ? x + 1 : x - 1;
+  if (other >= 0 && other < width) sources.emplace_back(other, y - 1);
+  return sources;
+}
+
+std::vector<CellIndex> places_never_filled(const BoardShape& shape) {
+  std::vector<CellIndex> never;
+  if (!has_places(shape.width, shape.height) ||
+      shape.flags.size() < size_t(shape.width) * size_t(shape.height))
+    return never;
+  const CellMask entries(shape);
+  std::vector<bool> refilled(shape.flags.size(), false);
+  const auto index = [&shape](const CellIndex& p) { return size_t(p.y * shape.width + p.x); };
+  // A place's sources lie in the row above it: one pass from the top settles every place.
+  for (int y = 0; y < shape.height; ++y)
+    for (int x = 0; x < shape.width; ++x) {
+      if (shape.flag_at(x, y) == kShapeHole) continue;
+      bool fed = entries.test(x, y);
+      for (const CellIndex& from : fall_sources(x, y, shape.width))
+        fed = fed || refilled[index(from)];
+      refilled[index({x, y})] = fed;
+      if (!fed) never.emplace_back(x, y);
+    }
+  return never;
+}
+
 CellMask::CellMask(const BoardShape& shape)
     : width_(std::max(shape.width, 0)), height_(std::max(shape.height, 0)) {
   bits_.assign(size_t(width_) * size_t(height_), false);

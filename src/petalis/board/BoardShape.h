@@ -68,6 +68,18 @@ std::string narrow_text(const tindra::xml::Attribute& attribute);
 // Trims white space (C locale) at both ends.
 std::string trim(const std::string& text);
 
+// The places a cell may fall from into the place (x, y) of a board `width` places wide, in the
+// order gravity tries them: the upper neighbour in the same column, then the other upper
+// neighbour (upper right on odd rows, upper left on even ones). None in the top row, one where
+// the other upper neighbour lies past the board's edge.
+std::vector<CellIndex> fall_sources(int x, int y, int width);
+
+// The playable places of the shape that no flower can ever reach after their first one leaves:
+// places that are not entry places (CellMask) and that no place gravity pulls from
+// (fall_sources) can refill. The flags that hold a flower in place (bewitched, snowflake, ice)
+// count as lifted, as they are once the player clears them. Row by row.
+std::vector<CellIndex> places_never_filled(const BoardShape& shape);
+
 // The entry places of a board shape: every existing place of the top row, and below it the
 // places with the entry flag.
 class CellMask {

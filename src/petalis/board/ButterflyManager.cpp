@@ -9,6 +9,7 @@
 #include "petalis/board/BoardGame.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/board/TextParams.h"
 #include "vorna/Random.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -74,8 +75,9 @@ const boost::shared_ptr<Lark::MemoryImage>& ButterflyManager::points_image() {
     image->Create(1, 1);
     image->Clear();
   } else {
-    const std::wstring text = skin->get_text("root/bonus_float_string/@butterfly",
-                                             {{L"%points%", std::to_wstring(points_)}});
+    tindra::WideSubstitutions params;
+    set_text_param(params, L"%points%", points_);
+    const std::wstring text = skin->get_text("root/bonus_float_string/@butterfly", params);
     const Lark::Color colour = settings_->get_color("color", Lark::Color(255, 255, 255));
     image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
     image->Clear();
@@ -114,6 +116,9 @@ void ButterflyManager::on_cell_dead(BoardManager& board, const CellIndex& p) {
   cell.set_cover(kCoverNone);
   --on_board_;
 }
+
+void ButterflyManager::create_visualizers(ControllerList& /*controllers*/,
+                                          FlyFlowersEffectLayer& /*layer*/) {}
 
 void ButterflyManager::write(io::OStream& out) const {
   out << kButterflyManagerVersion << on_board_ << remaining_ << countdown_;

@@ -24,6 +24,8 @@ class TindraPropertyHolder;
 namespace vorna::petalis {
 
 class BoardGame;
+class ControllerList;
+class FlyFlowersEffectLayer;
 
 class ButterflyManager : public GameEventsListener {
  public:
@@ -39,6 +41,9 @@ class ButterflyManager : public GameEventsListener {
   void on_cell_removed(BoardManager& board, const CellIndex& position) override;
   // The butterfly of a dying cell flies off, not collected.
   void on_cell_dead(BoardManager& board, const CellIndex& position) override;
+  // The level hands over its controllers and effect layer when it makes its visualizers; the
+  // butterflies float their points through the board's submit effects and add nothing here.
+  void create_visualizers(ControllerList& controllers, FlyFlowersEffectLayer& layer);
 
   int on_board() const { return on_board_; }
   int remaining() const { return remaining_; }

@@ -1,6 +1,6 @@
 #include "petalis/board/FairyBinds.h"
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 
 #include "vorna/stream_operators.h"
@@ -11,17 +11,19 @@ namespace {
 // The fewest bytes of one bind entry: x, y and bind index.
 constexpr int kBindEntry = 12;
 
+// The cell each bind hangs on, by bind.
+const CellIndex kBindCells[FairyBinds::kBinds] = {{2, 3}, {5, 3}, {5, 5}, {4, 7}, {3, 7}, {2, 5}};
+
 }  // namespace
 
-FairyBinds::FairyBinds()
-    : binds_{{{2, 3}, 0}, {{5, 3}, 1}, {{5, 5}, 2}, {{4, 7}, 3}, {{3, 7}, 4}, {{2, 5}, 5}},
-      shown_(kBinds, true) {}
+FairyBinds::FairyBinds() : shown_(kBinds, true) {
+  for (int bind = 0; bind < kBinds; ++bind) binds_[kBindCells[bind]] = bind;
+}
 
 bool FairyBinds::drop(const CellIndex& position) {
   const auto bind = binds_.find(position);
-  if (bind == binds_.end()) return false;
+  if (bind == binds_.end() || !shown_[size_t(bind->second)]) return false;
   shown_[size_t(bind->second)] = false;
-  binds_.erase(bind);
   return true;
 }
 
@@ -63,8 +65,14 @@ void FairyBinds::read(io::IStream& in) {
     if (!in.ok()) return;
     if (i < kBinds) shown[size_t(i)] = flag;
   }
-  for (auto it = binds.begin(); it != binds.end();)
-    it = shown[size_t(it->second)] ? std::next(it) : binds.erase(it);
+  // Earlier saves left a dropped bind out of the map: it hangs on its cell again, so that the
+  // next save writes every bind.
+  for (int bind = 0; bind < kBinds; ++bind) {
+    if (shown[size_t(bind)]) continue;
+    const bool listed = std::any_of(binds.begin(), binds.end(),
+                                    [bind](const auto& entry) { return entry.second == bind; });
+    if (!listed) binds.emplace(kBindCells[bind], bind);
+  }
   binds_ = std::move(binds);
   shown_ = std::move(shown);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The fairy's binds on a fairy level's board: six bind pictures hang over the board, each tied
-// to one bound cell; when a bound bewitched cell goes, its bind goes with it. The level keeps
-// them, shown or not; the fairy's control draws those that remain.
+// to one bound cell; when a bound bewitched cell goes, its bind's picture goes with it (the cell
+// stays in the map). The level keeps them, shown or not; the fairy's control draws those that
+// remain.
 //
 // Record: int32 version (written 0, ignored); the bind-cell map (int32 count, then per entry in
 // board order int32 x, int32 y, int32 bind index); the bind flags (int32 count, 6 when written,
-// -2 meaning the count follows, then one byte per bind, 1 while the bind is still shown).
+// -2 meaning the count follows, then one byte per bind, 1 while the bind is still shown). A
+// fairy with every bind in place writes 90 bytes, and so does one with binds dropped.
 #include <map>
 #include <vector>
 
@@ -25,7 +27,8 @@ class FairyBinds {
   // Every bind hangs on its cell.
   FairyBinds();
 
-  // The cell at the position went: its bind, if it has one, goes. False when it had none.
+  // The cell at the position went: its bind, if it has one still shown, is no longer shown.
+  // False when it had none.
   bool drop(const CellIndex& position);
 
   const std::map<CellIndex, int>& binds() const { return binds_; }
@@ -33,8 +36,8 @@ class FairyBinds {
   const std::vector<bool>& shown() const { return shown_; }
 
   void write(io::OStream& out) const;
-  // A damaged record fails the stream and leaves the binds as they were. A bind whose flag is
-  // cleared leaves the map with its cell.
+  // A damaged record fails the stream and leaves the binds as they were. A dropped bind that
+  // the record's map leaves out (earlier saves did) is put back on its own cell.
   void read(io::IStream& in);
 
  private:

@@ -55,11 +55,13 @@ WhirlArt whirl_art_from_skin() {
 
 Whirl::Whirl(BoardHost& level) : Whirl(level, whirl_art_from_skin()) {}
 
-Whirl::Whirl(BoardHost& level, const WhirlArt& art)
-    : level_(&level),
-      art_(art),
-      star_path_(moved_to(tindra::PositionsPath(art.star_path), {0, 0})),
-      walk_path_(moved_to(tindra::PositionsPath(art.walk_path), kScreenMiddle)) {}
+Whirl::Whirl(BoardHost& level, const WhirlArt& art) : level_(&level) { set_art(art); }
+
+void Whirl::set_art(const WhirlArt& art) {
+  art_ = art;
+  star_path_ = moved_to(tindra::PositionsPath(art.star_path), {0, 0});
+  walk_path_ = moved_to(tindra::PositionsPath(art.walk_path), kScreenMiddle);
+}
 
 math::Dimensions2<int> Whirl::star_frame() const {
   if (!art_.star) return {0, 0};

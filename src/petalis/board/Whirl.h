@@ -56,6 +56,9 @@ class Whirl {
 
   // The board whose flowers the whirl removes; none until the level's controls exist.
   void attach(BoardManager* board) { board_ = board; }
+  // New art (a level shown with its skin), its paths moved as at construction. A running whirl
+  // keeps its route; the next one walks the new path.
+  void set_art(const WhirlArt& art);
 
   // Starts a whirl at the screen point; a running one changes its route, its stars stay.
   void start(const math::Point2<int>& point);

@@ -2,6 +2,7 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/controls/ControlSkin.h"
 #include "petalis/session/GameStat.h"
 #include "vorna/properties/PropertyNames.h"
@@ -39,8 +40,9 @@ void GameStatControl::refresh() {
   const math::Dimensions2<int> size = text_.text_dimensions();
   text_.set_position({at.x - size.width / 2, at.y});
   text_.set_dimensions(size);
-  hint_area_->set_tooltip(control_text_hint(
-      control_text("root/tooltips/@points_hint", {{L"%points%", decimal(shown_points_)}})));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%points%", shown_points_);
+  hint_area_->set_tooltip(control_text_hint(control_text("root/tooltips/@points_hint", params)));
 }
 
 void GameStatControl::on_draw(Lark::Graphics* g) {
@@ -99,10 +101,11 @@ void DeadLimitControl::refresh() {
   number_.set_color(number_color_);
   number_.set_text(decimal(limit_ - current_));
   number_.set_dimensions(number_.text_dimensions());
-  hint_text_ =
-      control_text("root/tooltips/@dead_limit_hint", {{L"%total%", decimal(limit_)},
-                                                      {L"%current%", decimal(current_)},
-                                                      {L"%left%", decimal(limit_ - current_)}});
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%total%", limit_);
+  set_text_param(params, L"%current%", current_);
+  set_text_param(params, L"%left%", limit_ - current_);
+  hint_text_ = control_text("root/tooltips/@dead_limit_hint", params);
   hint_area_->set_tooltip(control_text_hint(hint_text_));
 }
 

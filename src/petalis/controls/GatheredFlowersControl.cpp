@@ -4,6 +4,7 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/ControlSkin.h"
 #include "petalis/view/CellSkin.h"
@@ -68,7 +69,11 @@ void GatheredFlowersControl::add_kind(int kind) {
       boost::make_shared<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, key);
   state.marker = state.marker_holder->get_position("position", control_position(key),
                                                    properties::make_value_updater(&state.marker));
-  refresh_hint(state);
+  // A kind of which none is needed is complete from the start.
+  if (needed_ <= 0)
+    finish_kind(state, true);
+  else
+    refresh_hint(state);
 }
 
 bool GatheredFlowersControl::add_gathered(int kind, int count) {
@@ -77,12 +82,10 @@ bool GatheredFlowersControl::add_gathered(int kind, int count) {
   KindState& state = it->second;
   mark_dirty();
   state.gathered += count;
-  if (state.gathered >= needed_) {
-    ++completed_;
-    state.complete = true;
-    start_open_animation(state, false);
-  }
-  refresh_hint(state);
+  if (state.gathered >= needed_)
+    finish_kind(state, false);
+  else
+    refresh_hint(state);
   return true;
 }
 
@@ -90,10 +93,14 @@ void GatheredFlowersControl::complete_kind(int kind) {
   add_kind(kind);
   KindState& state = kinds_[kind];
   if (state.complete) return;
+  state.gathered = needed_;
+  finish_kind(state, true);
+}
+
+void GatheredFlowersControl::finish_kind(KindState& state, bool at_once) {
   ++completed_;
   state.complete = true;
-  state.gathered = needed_;
-  start_open_animation(state, true);
+  start_open_animation(state, at_once);
   state.hint.reset();
 }
 
@@ -156,9 +163,10 @@ void GatheredFlowersControl::refresh_hint(KindState& state) {
   auto text = boost::make_shared<tindra::TextSpot>();
   text->set_dimensions({kGatheredFlowersControlHintWidth, 0});
   text->set_font(control_font(kHintFont));
-  text->set_text(control_text(
-      "root/tooltips/@gather_flowers_hint",
-      {{L"%gathered%", std::to_wstring(state.gathered)}, {L"%max%", std::to_wstring(needed_)}}));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%gathered%", state.gathered);
+  set_text_param(params, L"%max%", needed_);
+  text->set_text(control_text("root/tooltips/@gather_flowers_hint", params));
   state.hint->set_tooltip(control_hint(boost::make_shared<ImageWithTextControl>(
       state.image, kHintImageScale, text, kGatheredFlowersControlHintGap)));
 }

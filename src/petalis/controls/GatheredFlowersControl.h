@@ -53,7 +53,8 @@ class GatheredFlowersControl : public GameControl {
 
   // Called once, before any kind is added.
   void set_needed_count(int n) { needed_ = n; }
-  // Marker N (the N-th kind added) lies at the skin position "<path>/p<N>".
+  // Marker N (the N-th kind added) lies at the skin position "<path>/p<N>". With a needed count
+  // of 0 or less the kind is complete at once.
   void add_kind(int kind);
   // False, changing nothing, for a kind not in the panel or complete already.
   bool add_gathered(int kind, int count);
@@ -79,6 +80,8 @@ class GatheredFlowersControl : public GameControl {
   const std::map<int, KindState>& kinds() const { return kinds_; }
 
  private:
+  // Counts the kind complete, opens its marker (played, or at once) and drops its hint.
+  void finish_kind(KindState& state, bool at_once);
   void start_open_animation(KindState& state, bool at_once);
   void refresh_hint(KindState& state);
   int fill_rows(int gathered) const;

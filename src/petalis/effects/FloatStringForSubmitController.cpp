@@ -18,6 +18,8 @@ namespace vorna::petalis {
 
 namespace {
 const Lark::Rect kFloatStringForSubmitControllerScreenClip(0, 0, 800, 600);
+// How far the second stage drifts up.
+constexpr int kDriftLength = 100;
 
 float distance_f(const math::Point2<float>& a, const math::Point2<float>& b) {
   const float dx = b.x - a.x;
@@ -122,14 +124,29 @@ void FloatStringForSubmitController::float_image(const boost::shared_ptr<Lark::I
     up.rotate(a);
     to = {float(from.x) + up.x, float(from.y) + up.y};
   }
-  const math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
+  math::Point2<int> end(int(std::lround(to.x)), int(std::lround(to.y)));
+  // A point of its own (a rating word, a cell's points) is moved no more than keeps the image,
+  // and the whole drift above it, inside the picture; the image grows to it from the start, a
+  // place inside the picture. A target is kept as it is.
+  if (!target && image) {
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const Lark::Rect& screen = kFloatStringForSubmitControllerScreenClip;
+    const auto keep_within = [](int at, int low, int high) {
+      return low <= high ? std::clamp(at, low, high) : at;
+    };
+    end.x =
+        keep_within(end.x, screen.mX + width / 2, screen.mX + screen.mWidth - (width - width / 2));
+    end.y = keep_within(end.y, screen.mY + height / 2 + kDriftLength,
+                        screen.mY + screen.mHeight - (height - height / 2));
+  }
   auto grow = boost::make_shared<MoveImageController2>(image, from, end);
   grow->set_scale_from(0);
   grow->set_scale_to(1);
   grow->set_speed(150);
   grow->set_acceleration(750);
-  auto drift =
-      boost::make_shared<MoveImageController2>(image, end, math::Point2<int>(end.x, end.y - 100));
+  auto drift = boost::make_shared<MoveImageController2>(
+      image, end, math::Point2<int>(end.x, end.y - kDriftLength));
   drift->set_alpha_from(1);
   drift->set_alpha_to(0);
   drift->set_speed(100);

@@ -110,7 +110,8 @@ class FloatStringForSubmitController : public Controller {
   tindra::Control* parent() const { return parent_; }
 
   // Floats an image from a point to the target, or without one to a point 100 pixels away
-  // within 45 degrees of straight up (one random draw); then 100 pixels further up, fading.
+  // within 45 degrees of straight up (one random draw), moved no more than keeps the whole
+  // image, and its drift, inside the 800 x 600 picture; then 100 pixels further up, fading.
   // Both stages carry the label.
   void float_image(const boost::shared_ptr<Lark::Image>& image, const math::Point2<int>& from,
                    const math::Point2<int>* target = nullptr, const std::wstring& label = {});

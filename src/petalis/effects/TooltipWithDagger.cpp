@@ -1,13 +1,17 @@
 #include "petalis/effects/TooltipWithDagger.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <boost/make_shared.hpp>
 
 #include "lark/LarkAppBase.h"
 #include "lark/graphics/Image.h"
+#include "petalis/common/CommonControls.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
+#include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/TextSpot.h"
 #include "vorna/tindra/gui/Tooltip.h"
 
 namespace vorna::petalis {
@@ -61,6 +65,21 @@ TooltipWithDagger::TooltipWithDagger(const std::string& tooltip_path,
 TooltipWithDagger::~TooltipWithDagger() {
   if (handler_) handler_->detach();
   if (dagger_) dagger_->detach();
+}
+
+boost::shared_ptr<TooltipWithDagger> make_hint_balloon(
+    const std::wstring& text, const TooltipWithDagger::Callback& callback) {
+  tindra::Skin* skin = tindra::skin();
+  if (skin == nullptr)
+    throw std::runtime_error("Image resource not found: root/tutorial/exclamation_mark");
+  auto spot = boost::make_shared<tindra::TextSpot>();
+  spot->set_font(skin->get_font("root/tooltips/tooltip/font"));
+  spot->set_dimensions({200, 0});
+  spot->set_text(text);
+  auto content = boost::make_shared<ImageWithTextControl>(
+      skin->image("root/tutorial/exclamation_mark"), 1.0f, spot, 5);
+  return boost::make_shared<TooltipWithDagger>("root/tooltips/baloon", content, "root/dagger",
+                                               callback, callback);
 }
 
 BalloonPlacement place_balloon(const math::Dimensions2<int>& size, bool flipped_horizontally,

@@ -56,6 +56,13 @@ class TooltipWithDagger {
   boost::shared_ptr<ContentInputHandler> handler_;
 };
 
+// The standard hint: the exclamation mark "root/tutorial/exclamation_mark" beside the text
+// (wrapped to 200 pixels, in the font "root/tooltips/tooltip/font") in the balloon
+// "root/tooltips/baloon", with the dagger "root/dagger". The dagger and a click on the text both
+// run the callback, the owner's dismissal. Missing pictures or the font raise the skin's errors.
+boost::shared_ptr<TooltipWithDagger> make_hint_balloon(const std::wstring& text,
+                                                       const TooltipWithDagger::Callback& callback);
+
 // Places a balloon of the given size so that its tail points at (x, y): above the point with
 // its right edge margin pixels right of it; pushed back into the screen at the right and bottom
 // edges; flipped (and placed below or to the right) at the left and top edges. Whatever the

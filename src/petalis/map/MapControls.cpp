@@ -4,6 +4,7 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/map/MapAnimations.h"
 #include "petalis/session/GameStat.h"
 #include "vorna/properties/PropertyNames.h"
@@ -226,7 +227,9 @@ void MapNavigatorControl::refresh_points_text() {
   points_text_->set_text(digits);
   place_points_text();
   boost::shared_ptr<tindra::TextTooltip> tip = tindra::create_text_tooltip(kTooltipStyle, L"");
-  tip->set_text(tindra::skin()->get_text("root/tooltips/@points_hint", {{L"%points%", digits}}));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%points%", shown_points_);
+  tip->set_text(tindra::skin()->get_text("root/tooltips/@points_hint", params));
   tooltip_area_->set_tooltip(tip);
 }
 

@@ -14,6 +14,7 @@
 #include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/effects/PressAnyKeyToContinueControl.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/MessageScreens.h"
@@ -30,7 +31,9 @@
 #include "vorna/tindra/Utilities.h"
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/StaticText.h"
 #include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/Tooltip.h"
 
 namespace vorna::petalis {
 namespace {
@@ -111,30 +114,42 @@ void WarningBalloons::update(float step) {
 // ---------------------------------------------------------------------------------------------
 // The screen's own small controls
 
-// The balloon's look until the hint balloon with its pointer takes its place: the text in the
-// tooltip font, centred on "root/warning_baloon" "center_x", sliding in from above.
-class GameScreen::TextBalloon : public tindra::Control, public WarningBalloons::View {
+// The warning balloon: the text in black centred lines of the tooltip font, framed by
+// "root/tooltips/warning_baloon" (no dagger: it goes by its time), centred on
+// "root/warning_baloon" "center_x" and sliding in from above the top edge.
+class GameScreen::WarningBalloon : public WarningBalloons::View {
  public:
-  TextBalloon(tindra::Control* parent, const std::string& text) : Control(parent, "", "") {
+  WarningBalloon(tindra::Control* parent, const std::string& text) {
     tindra::TindraPropertyHolder holder("root/warning_baloon", false);
     const int center_x = holder.get_int("center_x", 400);
-    text_.set_align(1);
-    if (tindra::Skin* main = tindra::skin())
-      text_.set_font(main->font("root/tooltips/tooltip/font"));
-    text_.set_color(Lark::Color(0, 0, 0, 255));
-    text_.set_text(Lark::WidenString(text));
-    text_.set_dimensions({800, 0});
-    text_.fit_to_text();
-    const math::Dimensions2<int> size = text_.dimensions();
-    set_dimensions(size);
-    set_position({center_x - size.width / 2, -size.height});
+    auto content = boost::make_shared<tindra::StaticText>();
+    content->spot().set_align(1);
+    content->set_font(tindra::skin()->font("root/tooltips/tooltip/font"));
+    content->set_color(Lark::Color(0, 0, 0, 255));
+    content->set_text(Lark::WidenString(text));
+    content->set_dimensions({800, 0});
+    content->fit_to_text();
+    balloon_ = boost::make_shared<TooltipWithDagger>("root/tooltips/warning_baloon", content,
+                                                     std::string(), TooltipWithDagger::Callback(),
+                                                     TooltipWithDagger::Callback());
+    tindra::Tooltip& frame = balloon_->get_control();
+    parent->add_child(&frame);
+    const math::Dimensions2<int> size = frame.dimensions();
+    frame.set_position({center_x - size.width / 2, -size.height});
   }
-  int y() const override { return position().y; }
-  void set_y(int y) override { set_position({position().x, y}); }
-  void on_draw(Lark::Graphics* g) override { text_.draw(g); }
+  ~WarningBalloon() override { balloon_->get_control().detach(); }
+  WarningBalloon(const WarningBalloon&) = delete;
+  WarningBalloon& operator=(const WarningBalloon&) = delete;
+
+  int y() const override { return balloon_->get_control().position().y; }
+  void set_y(int y) override {
+    tindra::Tooltip& frame = balloon_->get_control();
+    frame.set_position({frame.position().x, y});
+  }
+  const TooltipWithDagger& balloon() const { return *balloon_; }
 
  private:
-  tindra::TextSpot text_;
+  boost::shared_ptr<TooltipWithDagger> balloon_;
 };
 
 // The pulsing line "root/level_fin/@press_any_key" over the whole screen until a click or a key.
@@ -186,7 +201,7 @@ GameScreen::GameScreen(GameSession& session)
     decor_ = main->image(std::string(kSkinPath) + "/decor");
     tindra::Control* root = control();
     balloons_.set_maker(
-        [root](const std::string& text) { return std::make_unique<TextBalloon>(root, text); });
+        [root](const std::string& text) { return std::make_unique<WarningBalloon>(root, text); });
   }
   prompt_maker_ = [](tindra::Control* parent) { return std::make_unique<PressAnyKeyText>(parent); };
   // The level's controls hang below the root control, above the screen's own pictures.

@@ -27,7 +27,7 @@
 // stays 45 s; a text that arrives while one is shown waits in a queue and cuts the shown one's
 // remaining time to at most 15 s. Its timing runs on the toolkit's update step, so a demo plays
 // the same balloons at the same frames. The balloon's look is made by a maker that can be
-// replaced (set_warning_balloon_maker); the default is a text in the tooltip font.
+// replaced (set_warning_balloon_maker); the default is the text in a warning balloon frame.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -202,7 +202,7 @@ class GameScreen : public tindra::BasicScreen {
 
  private:
   class InputHandler;
-  class TextBalloon;
+  class WarningBalloon;
   class PressAnyKeyText;
   friend class InputHandler;
 

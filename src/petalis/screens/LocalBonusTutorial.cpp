@@ -2,8 +2,8 @@
 
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/screens/GameScreen.h"
-#include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -16,6 +16,9 @@
 namespace vorna::petalis {
 
 namespace {
+
+// How far right of the point a tip's balloon reaches.
+constexpr int kHintBalloonMargin = 15;
 
 struct PlayerBonusHint {
   const char* bonus;
@@ -35,8 +38,11 @@ const PlayerBonusHint kPlayerBonusHints[] = {
 LocalBonusTutorial::LocalBonusTutorial(tindra::Control& parent, GameSession& session)
     : parent_(&parent), session_(&session) {}
 
-LocalBonusTutorial::~LocalBonusTutorial() {
-  click_handler_.reset();
+LocalBonusTutorial::~LocalBonusTutorial() { drop_tip(); }
+
+void LocalBonusTutorial::drop_tip() {
+  if (!tip_) return;
+  tip_->get_control().detach();
   tip_.reset();
 }
 
@@ -49,8 +55,7 @@ void LocalBonusTutorial::update(float) {
     return;
   }
   closed_ = false;
-  click_handler_.reset();
-  tip_.reset();
+  drop_tip();
   tip_text_.clear();
   enable_board(true);
   check();
@@ -129,22 +134,12 @@ void LocalBonusTutorial::check() {
 }
 
 void LocalBonusTutorial::show_tip(const math::Point2<int>& point, const std::string& text) {
-  click_handler_.reset();
-  tip_ = std::make_unique<TutorialBalloon>(tutorial_screen_system(*session_),
-                                           tindra::skin()->get_text(text), 23, false, false);
+  drop_tip();
+  tip_ = make_hint_balloon(tindra::skin()->get_text(text), [this] { closed_ = true; });
   tip_text_ = text;
-  tindra::Tooltip& tooltip = tip_->tooltip();
-  const math::Dimensions2<int> size = tooltip.dimensions();
-  const bool right = point.x - size.width <= 0;
-  const bool down = point.y - size.height <= 0;
-  if (right) tooltip.flip_horizontally();
-  if (down) tooltip.flip_vertically();
-  tip_->relayout();
-  tooltip.set_position(tutorial_balloon_position(tooltip.dimensions(), tooltip.border_left(),
-                                                 tooltip.border_right(), point, right, down));
-  click_handler_ = std::make_unique<TutorialClickHandler>(
-      tip_->content(), false, [this](const math::Point2<int>&) { closed_ = true; });
-  tip_->show_in(*parent_);
+  tindra::Tooltip& balloon = tip_->get_control();
+  place_hint_balloon(balloon, point.x, point.y, kHintBalloonMargin);
+  parent_->add_child(&balloon);
   enable_board(false);
 }
 

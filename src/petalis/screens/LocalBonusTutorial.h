@@ -12,12 +12,15 @@
 //      heal all or whirl without one stops the search until the next look;
 //   2. the board's cells row by row: a cell's bonus ("bonus_hint_" + its bonus), a snowflake
 //      ("snow"), an ice cell ("born_ice"), at the cell's centre.
-// While a tip is up the board takes no selection and the game screen's menu button is disabled.
-// Closing it (a left click on it) lets the next pending hint follow at the next update. While
+// Each tip is the standard hint balloon with its dagger, its tail at the point (a margin of 15),
+// a child of the parent control. While a tip is up the board takes no selection and the game
+// screen's menu button is disabled. Closing it (its dagger, or a left click on its text) lets the
+// next pending hint follow at the next update. While
 // held (a tutorial that asks for moves on the board is open) no hint is looked for; the look
 // that was due runs at the first update after the hold ends.
-#include <memory>
 #include <string>
+
+#include <boost/shared_ptr.hpp>
 
 #include "petalis/board/GameEvents.h"
 #include "vorna/math/Vector2.h"
@@ -29,8 +32,7 @@ class Control;
 namespace vorna::petalis {
 
 class GameSession;
-class TutorialBalloon;
-class TutorialClickHandler;
+class TooltipWithDagger;
 
 class LocalBonusTutorial : public GameEventsListener {
  public:
@@ -55,7 +57,7 @@ class LocalBonusTutorial : public GameEventsListener {
 
   // The text key of the tip shown; empty when none.
   const std::string& tip_text() const { return tip_text_; }
-  TutorialBalloon* tip() const { return tip_.get(); }
+  TooltipWithDagger* tip() const { return tip_.get(); }
 
  private:
   void show_tip(const math::Point2<int>& point, const std::string& text);
@@ -64,8 +66,10 @@ class LocalBonusTutorial : public GameEventsListener {
 
   tindra::Control* parent_;
   GameSession* session_;
-  std::unique_ptr<TutorialBalloon> tip_;
-  std::unique_ptr<TutorialClickHandler> click_handler_;
+  // Drops the shown tip: its balloon leaves the parent.
+  void drop_tip();
+
+  boost::shared_ptr<TooltipWithDagger> tip_;
   std::string tip_text_;
   bool closed_ = false;
   bool held_ = false;

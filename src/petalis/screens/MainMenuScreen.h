@@ -77,13 +77,15 @@ class MainMenuScreen : public tindra::BasicScreen {
   void on_options();
   void on_exit();
   void on_logoff();
-  // Opens the publisher's address when the data names an http or https one; nothing else.
+  // Opens the address of the internet shortcut "website.url" of the working folder with the
+  // desktop's browser, when the file exists and names an http or https address; nothing else.
   void open_website();
   // Logs the player off (after a save); the next showing opens the player selection.
   void log_off();
 
-  // The address the publisher button opens; empty when the data names none it may open.
-  std::string website_url() const;
+  // The address the publisher button opens; empty without the file or when it names none that
+  // may be opened.
+  static std::string website_url();
 
   tindra::StringButton& play_button() const { return *buttons_[0]; }
   tindra::StringButton& survival_button() const { return *buttons_[1]; }
@@ -91,6 +93,7 @@ class MainMenuScreen : public tindra::BasicScreen {
   tindra::StringButton& options_button() const { return *buttons_[3]; }
   tindra::StringButton& exit_button() const { return *buttons_[4]; }
   tindra::StringPushButton& logoff_button() const { return *logoff_; }
+  tindra::ImagePushButton& publisher_button() const { return *publisher_; }
   // The screen last opened from the menu (none after the menu showed again).
   tindra::BasicScreen* popup() const { return popup_.get(); }
   MenuFaderControl* fader() const { return fader_.get(); }

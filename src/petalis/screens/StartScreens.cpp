@@ -7,12 +7,14 @@
 #include <boost/make_shared.hpp>
 
 #include "lark/Color.h"
+#include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/session/GameSession.h"
 #include "vorna/tindra/gui/Control.h"
+#include "vorna/tindra/gui/LogoFaderScreen.h"
 #include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
@@ -229,6 +231,11 @@ boost::shared_ptr<tindra::LogoFaderObject> make_logo_object(App& app, const std:
       return boost::make_shared<tindra::ImageLogoFaderObject>(
           boost::shared_ptr<Lark::Image>(image.release()));
     }
+  }
+  if (Lark::FileExists(path + ".swf")) {
+    auto movie = boost::make_shared<tindra::FlashLogoFaderObject>(path + ".swf");
+    // A movie that cannot play (the log says why) is left out: the next logo follows.
+    if (movie->is_playing()) return movie;
   }
   return nullptr;
 }

@@ -105,8 +105,8 @@ void release_main_menu();
 // Lets go of the logo and loading screens that have left the stack.
 void release_retired_start_screens();
 
-// The logo of a picture path: the picture itself, else path + ".png", else path + ".jpg";
-// none when no picture loads.
+// The logo of a picture path: the picture itself, else path + ".png", else path + ".jpg", else
+// the movie path + ".swf" when that file exists and its movie plays; none otherwise.
 boost::shared_ptr<tindra::LogoFaderObject> make_logo_object(App& app, const std::string& path);
 
 // Loading items per calculation instead of the time budget, for runs that must repeat exactly

@@ -130,6 +130,42 @@ void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimens
   if (veil.image) cut_out_place(*veil.image, point, size);
 }
 
+void cut_out_control(Lark::MemoryImage& veil, tindra::Control& control) {
+  const math::Dimensions2<int> size = control.dimensions();
+  if (size.width <= 0 || size.height <= 0) return;
+  Lark::MemoryImage drawn;
+  drawn.Create(size.width, size.height);
+  drawn.Clear();
+  {
+    Lark::Graphics g(&drawn);
+    control.draw_at(&g, 0, 0);
+  }
+  cut_out_image(veil, control.absolute_position(), &drawn);
+}
+
+void cut_out_control(Veil& veil, tindra::Control& control) {
+  veil.holes.push_back({control.absolute_position(), nullptr});
+  if (veil.image) cut_out_control(*veil.image, control);
+}
+
+void cut_out_buyer(Lark::MemoryImage& veil, const BouquetsControl::BuyerView& buyer) {
+  if (buyer.balloon != nullptr) cut_out_control(veil, *buyer.balloon);
+  // Cutting reads the picture only.
+  cut_out_image(veil, buyer.position, const_cast<Lark::Image*>(buyer.image));
+}
+
+void cut_out_buyer(Veil& veil, const BouquetsControl::BuyerView& buyer) {
+  if (buyer.balloon != nullptr) cut_out_control(veil, *buyer.balloon);
+  cut_out_image(veil, buyer.position, buyer.image);
+}
+
+math::Point2<int> buyer_hint_point(const BouquetsControl::BuyerView& buyer) {
+  const tindra::Control& place = buyer.balloon != nullptr ? *buyer.balloon : *buyer.control;
+  const math::Point2<int> at = place.absolute_position();
+  const math::Dimensions2<int> size = place.dimensions();
+  return {at.x + size.width / 2, at.y + size.height};
+}
+
 void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key) {
   tindra::Skin* skin = tindra::skin();
   cut_out_image(veil, point, skin != nullptr ? skin->find_image(key) : nullptr);
@@ -359,12 +395,9 @@ void TutorialSimpleScreen::draw(Lark::Graphics* g) {
 
 void TutorialSimpleScreen::show_balloon() {
   hide_balloon();
-  tindra::WideSubstitutions substitutions;
-  for (const auto& [placeholder, value] : params_)
-    substitutions[std::wstring(placeholder.begin(), placeholder.end())] = std::to_wstring(value);
-  balloon_ = std::make_unique<TutorialBalloon>(
-      screen_system(), tindra::skin()->get_text(text_, substitutions), kCloseImageRoom,
-      flip_horizontally_, flip_vertically_);
+  balloon_ =
+      std::make_unique<TutorialBalloon>(screen_system(), tindra::skin()->get_text(text_, params_),
+                                        kCloseImageRoom, flip_horizontally_, flip_vertically_);
   tindra::Tooltip& tip = balloon_->tooltip();
   if (!flip_horizontally_ && !flip_vertically_) {
     const math::Dimensions2<int> size = tip.dimensions();
@@ -444,17 +477,6 @@ void TutorialBouquetsScreen::hide_balloon() {
   balloon_.reset();
 }
 
-void TutorialBouquetsScreen::cut_out_buyer(const math::Point2<int>& at,
-                                           const math::Dimensions2<int>& size,
-                                           const Lark::Image* picture,
-                                           const math::Point2<int>& picture_at) {
-  fill_dark_veil(*veil_);
-  // The buyer's balloon draws nothing of its own yet: its whole place stays visible.
-  cut_out_place(*veil_, at, size);
-  // Cutting reads the picture only.
-  cut_out_image(*veil_, picture_at, const_cast<Lark::Image*>(picture));
-}
-
 bool TutorialBouquetsScreen::fade(float direction) {
   control()->mark_dirty();
   return fade_veil(veil_alpha_, direction, step_);
@@ -491,11 +513,9 @@ void TutorialBouquetsScreen::on_calculate() {
       } else if (level_->bouquets_control() &&
                  level_->bouquets_control()->click_buyer_at(click_position_, buyer)) {
         veil_alpha_ = 1;
-        const math::Point2<int> at = buyer.control->absolute_position();
-        const math::Dimensions2<int> size = buyer.control->dimensions();
-        cut_out_buyer(at, size, buyer.image, buyer.position);
-        show_balloon("root/tutorial/@bouquets_buers_comb",
-                     {at.x + size.width / 2, at.y + size.height});
+        fill_dark_veil(*veil_);
+        cut_out_buyer(*veil_, buyer);
+        show_balloon("root/tutorial/@bouquets_buers_comb", buyer_hint_point(buyer));
         mode_ = 3;
         control()->mark_dirty();
         record("bouquets_buers_order");

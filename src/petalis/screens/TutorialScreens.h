@@ -16,7 +16,6 @@
 // and the id joins the current user's shown tutorials. The game is paused for the whole life of
 // the screen.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "petalis/board/Cell.h"
+#include "petalis/board/TextParams.h"
+#include "petalis/view/BouquetsControl.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/gui/Control.h"
@@ -70,6 +71,16 @@ void cut_out_image(Lark::MemoryImage& veil, const math::Point2<int>& position, L
 // cut_out_image with the cell view's current image at the board position plus the view's.
 void cut_out_cell(Lark::MemoryImage& veil, BoardManager& board, const CellSkin& skin,
                   const CellIndex& cell);
+// Clears the veil by what the control draws (it and its children, drawn into a cleared image of
+// its size) at its place on screen: a balloon leaves its frame and content visible, not the
+// corners around them.
+void cut_out_control(Lark::MemoryImage& veil, tindra::Control& control);
+// A buyer as its hints show it: its balloon (cut_out_control; none while it shows no balloon)
+// and its picture at its place.
+void cut_out_buyer(Lark::MemoryImage& veil, const BouquetsControl::BuyerView& buyer);
+// Where a hint about the buyer points: the middle of its balloon's bottom edge (of the buyer's
+// own while it shows no balloon), in screen coordinates.
+math::Point2<int> buyer_hint_point(const BouquetsControl::BuyerView& buyer);
 
 // The veil a level prepares for a tutorial: the image and, for the level's own checks, what
 // was cut out where.
@@ -90,6 +101,11 @@ void cut_out_cell(Veil& veil, BoardManager& board, const CellSkin& skin,
                   const math::Point2<int>& cell);
 // Clears a whole rectangle: the place of a control that draws nothing of its own.
 void cut_out_rect(Veil& veil, const math::Point2<int>& point, const math::Dimensions2<int>& size);
+// Clears the veil where the control shows: the control drawn into a cleared image of its size,
+// cut out at its place on screen. What it leaves transparent (the corners of a board that is
+// not a rectangle) stays dark.
+void cut_out_control(Veil& veil, tindra::Control& control);
+void cut_out_buyer(Veil& veil, const BouquetsControl::BuyerView& buyer);
 // cut_out_image with the skin's picture at the key; only the hole is recorded while no skin
 // holds it.
 void cut_out_skin_image(Veil& veil, const math::Point2<int>& point, const std::string& key);
@@ -188,8 +204,6 @@ class TutorialBouquetsScreen : public tindra::BasicScreen {
  private:
   void show_balloon(const std::string& text, const math::Point2<int>& anchor);
   void hide_balloon();
-  void cut_out_buyer(const math::Point2<int>& at, const math::Dimensions2<int>& size,
-                     const Lark::Image* picture, const math::Point2<int>& picture_at);
   bool fade(float direction);
 
   GameSession* session_;
@@ -224,9 +238,9 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   const std::string& id() const { return id_; }
   bool flip_horizontally() const { return flip_horizontally_; }
   bool flip_vertically() const { return flip_vertically_; }
-  // A number the text shows in place of its placeholder ("%left%").
-  void set_param(const std::string& placeholder, int value) { params_[placeholder] = value; }
-  const std::map<std::string, int>& params() const { return params_; }
+  // The numbers the text shows in place of its placeholders ("%left%"), set_text_param's.
+  tindra::WideSubstitutions& params() { return params_; }
+  const tindra::WideSubstitutions& params() const { return params_; }
 
   // 0 fading in, 1 waiting for the click, 2 fading out, 3 done.
   int mode() const { return mode_; }
@@ -247,7 +261,7 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   std::string id_;
   bool flip_horizontally_;
   bool flip_vertically_;
-  std::map<std::string, int> params_;
+  tindra::WideSubstitutions params_;
   float veil_alpha_ = 0;
   int mode_ = 0;
   bool closed_ = false;

@@ -8,6 +8,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/ControlSkin.h"
 #include "petalis/session/GameSession.h"
@@ -138,7 +139,9 @@ void ClearingLevel::update_hint() {
   auto text = boost::make_shared<tindra::TextSpot>();
   text->set_font(find_control_font(kHintFont));
   text->set_dimensions({200, 0});
-  text->set_text(control_text(hint_key(), {{L"%left%", std::to_wstring(remaining_)}}));
+  tindra::WideSubstitutions params;
+  set_text_param(params, L"%left%", remaining_);
+  text->set_text(control_text(hint_key(), params));
   boost::shared_ptr<tindra::Control> content =
       hint_image_ ? boost::make_shared<ImageWithTextControl>(hint_image_, 1.0f, text, 5)
                   : boost::make_shared<ImageWithTextControl>(image, 1.0f, text, 5);
@@ -269,8 +272,7 @@ void ClearWebLevel::on_cell_dead(BoardManager& board, const CellIndex& position)
 }
 
 void ClearWebLevel::cut_out(Veil& veil) {
-  if (board_control())
-    cut_out_rect(veil, board_control()->absolute_position(), board_control()->size());
+  if (board_control()) cut_out_control(veil, *board_control());
 }
 
 void ClearWebLevel::write(io::OStream& out) const { write_counts(out); }
@@ -375,7 +377,7 @@ void FairyLevel::on_board_moved(const math::Point2<int>& position) {
 
 void FairyLevel::cut_out(Veil& veil) {
   ClearingLevel::cut_out(veil);
-  if (fairy_) cut_out_rect(veil, fairy_->position(), fairy_->size());
+  if (fairy_) cut_out_control(veil, *fairy_);
 }
 
 void FairyLevel::write(io::OStream& out) const {

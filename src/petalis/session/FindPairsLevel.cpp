@@ -6,10 +6,7 @@
 
 #include "petalis/GamePaths.h"
 #include "petalis/board/LevelData.h"
-#include "petalis/screens/GameScreen.h"
-#include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/User.h"
 #include "vorna/Random.h"
 #include "vorna/stream.h"
 
@@ -63,12 +60,7 @@ void FindPairsLevel::make_drag_objects() {
 
 void FindPairsLevel::update_mode(float dt) {
   if (control_) control_->update(dt);
-  GameSession* session = GameSession::current();
-  if (!session || !session->game_screen()) return;
-  const boost::shared_ptr<User>& user = session->current_user();
-  if (!user || user->has_shown("find_pairs_mode")) return;
-  user->add_shown("find_pairs_mode");
-  session->game_screen()->show_warning_balloon("root/tutorial/@find_pairs");
+  show_warning_once("find_pairs_mode", "root/tutorial/@find_pairs");
 }
 
 void FindPairsLevel::create_mode_controls(GameControl& parent) {

@@ -4,6 +4,7 @@
 
 #include "petalis/session/GameState.h"
 #include "petalis/session/PlayerFile.h"
+#include "petalis/session/PlayerNotices.h"
 #include "platform/File.h"
 #include "vorna/Log.h"
 
@@ -24,8 +25,11 @@ void GameFileSlot::reset(const std::string& name) {
 
 bool GameFileSlot::load(const std::string& name) {
   reset(name);
-  const PlayerFileRead result = read_player_file(path(folder_, name), "saved game",
-                                                 [this](io::IStream& in) { game_->read(in); });
+  std::string aside;
+  const PlayerFileRead result = read_player_file(
+      path(folder_, name), "saved game", [this](io::IStream& in) { game_->read(in); }, &aside);
+  if (result == PlayerFileRead::damaged && !aside.empty())
+    player_notices().note_game_set_aside(aside);
   if (result != PlayerFileRead::loaded) clear();
   return has_state();
 }

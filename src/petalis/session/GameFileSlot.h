@@ -4,9 +4,10 @@
 // game being played, shared so that callers still working with it keep it after the slot
 // lets it go.
 //
-// Writing goes through a temporary file renamed over the old one: a failed write is logged and
-// keeps both the old file and the game. A file that cannot be read is renamed aside (".bad")
-// and the slot holds no game.
+// Writing goes through a temporary file renamed over the old one: a failed write is logged,
+// noted for the player and keeps both the old file and the game. A file that was read and is
+// damaged is renamed aside (".bad"), which the player is told, and the slot holds no game; one
+// that cannot be opened stays as it is (PlayerFile.h).
 #include <string>
 
 #include <boost/shared_ptr.hpp>

@@ -1,5 +1,8 @@
 #include "petalis/session/GameSession.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "petalis/App.h"
 #include "petalis/board/GameError.h"
 #include "petalis/map/GlobalMapScreen.h"
@@ -9,7 +12,10 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PlayerNotices.h"
 #include "petalis/session/UsersManager.h"
+#include "platform/Text.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 namespace {
@@ -39,6 +45,8 @@ struct GameSession::Impl {
   std::shared_ptr<Result> last_result;
   GameScreen* game_screen = nullptr;
   bool return_to_menu = false;
+  std::deque<PlayerNotice> notices;
+  std::unique_ptr<MessageScreen> notice_screen;
 };
 
 GameSession::GameSession(screens::ScreenSystem* screens) : impl_(std::make_unique<Impl>()) {
@@ -53,6 +61,7 @@ GameSession::~GameSession() {
   impl_->prompt.reset();
   impl_->map.reset();
   impl_->slot.reset();
+  impl_->notice_screen.reset();
 }
 
 void GameSession::set_user(const boost::shared_ptr<User>& user) {
@@ -66,7 +75,10 @@ UsersManager& GameSession::users() {
   if (!impl_->users) impl_->users = std::make_unique<UsersManager>();
   return *impl_->users;
 }
-GameSession::GameSession(App& app) : GameSession(&app.screen_system()) { impl_->app = &app; }
+GameSession::GameSession(App& app) : GameSession(&app.screen_system()) {
+  impl_->app = &app;
+  player_notices().reset();
+}
 
 screens::ScreenSystem* GameSession::screen_system() const { return impl_->screens; }
 App* GameSession::app() const { return impl_->app; }
@@ -197,6 +209,39 @@ std::unique_ptr<HighScoresScreen> GameSession::make_score_screen() {
 const std::shared_ptr<GameSession::Result>& GameSession::last_result() const {
   return impl_->last_result;
 }
+
+namespace {
+
+std::wstring notice_text(const PlayerNotice& notice) {
+  const char* key = "root/player_files/@not_saved";
+  switch (notice.kind) {
+    case PlayerNotice::Kind::unreadable_file: key = "root/player_files/@unreadable"; break;
+    case PlayerNotice::Kind::game_set_aside: key = "root/player_files/@game_set_aside"; break;
+    case PlayerNotice::Kind::not_saved: break;
+  }
+  return tindra::skin()->get_text(key, {{L"%file%", platform::utf8_to_wide(notice.file)},
+                                        {L"%reason%", platform::utf8_to_wide(notice.reason)}});
+}
+
+}  // namespace
+
+void GameSession::show_player_notices() {
+  if (impl_->app == nullptr) return;
+  for (PlayerNotice& notice : player_notices().take()) impl_->notices.push_back(notice);
+  if (impl_->notice_screen) {
+    const std::vector<screens::Screen*> after = impl_->screens->stack_after_commands();
+    if (std::find(after.begin(), after.end(), impl_->notice_screen.get()) != after.end()) return;
+    impl_->notice_screen.reset();
+  }
+  if (impl_->notices.empty() || impl_->screens->stack_empty()) return;
+  const PlayerNotice notice = impl_->notices.front();
+  impl_->notices.pop_front();
+  impl_->notice_screen = std::make_unique<MessageScreen>(*impl_->app, MessageScreen::ok_button,
+                                                         notice_text(notice), nullptr);
+  impl_->screens->push_modal_screen(impl_->notice_screen.get());
+}
+
+MessageScreen* GameSession::notice_screen() const { return impl_->notice_screen.get(); }
 
 void GameSession::set_return_to_menu(bool flag) { impl_->return_to_menu = flag; }
 bool GameSession::return_to_menu() const { return impl_->return_to_menu; }

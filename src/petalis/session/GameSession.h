@@ -24,6 +24,7 @@ class GameState;
 class GlobalMapScreen;
 class HighScoresScreen;
 class Level;
+class MessageScreen;
 class NewOrContinueGameScreen;
 class User;
 class UsersManager;
@@ -38,7 +39,8 @@ class GameSession {
   };
 
   // The screens go to the screen system (none: they are made but not shown); the users are
-  // read from the profiles folder when first asked for.
+  // read from the profiles folder when first asked for. The game's session starts a run of the
+  // notes about the players' files.
   explicit GameSession(screens::ScreenSystem* screens = nullptr);
   // The game's session: its screens go to the application's screen stack.
   explicit GameSession(App& app);
@@ -87,6 +89,14 @@ class GameSession {
   // game's application forgets the result and answers none.
   std::unique_ptr<HighScoresScreen> make_score_screen();
   const std::shared_ptr<Result>& last_result() const;
+
+  // Shows the next note about the players' files (PlayerNotices.h) as a message box over the
+  // screens, once the one shown before has been answered; the application calls it in every
+  // update. Nothing for a session without the game's application, or while no screen is shown
+  // (the game is ending).
+  void show_player_notices();
+  // The message box showing a note, while it is shown.
+  MessageScreen* notice_screen() const;
 
   void set_return_to_menu(bool flag);
   bool return_to_menu() const;

@@ -1,6 +1,7 @@
 #include "petalis/session/HighScoresData.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "petalis/GamePaths.h"
@@ -19,9 +20,20 @@ constexpr int kHighScoresDataVersion = 0;
 // The fewest bytes of one entry: version, empty name, points, flag.
 constexpr int kHighScoresDataEntryMin = 13;
 
-std::map<std::string, std::unique_ptr<HighScoresData>>& tables() {
-  static std::map<std::string, std::unique_ptr<HighScoresData>> all;
-  return all;
+using HighScoreTables = std::map<std::string, std::unique_ptr<HighScoresData>>;
+
+void release_high_score_tables_at_exit() { HighScoresData::release_all(); }
+
+// The tables get made, by mode. The map itself is never destroyed, so that whatever runs at
+// exit (the destructor of a static built before it, calling release_all) finds it whole; the
+// tables are let go, each saving once, by an exit handler registered when the map is made.
+HighScoreTables& tables() {
+  static HighScoreTables* all = [] {
+    auto* made = new HighScoreTables;
+    std::atexit(release_high_score_tables_at_exit);
+    return made;
+  }();
+  return *all;
 }
 
 }  // namespace
@@ -53,7 +65,11 @@ HighScoresData& HighScoresData::get(const std::string& mode) {
   return *table;
 }
 
-void HighScoresData::release_all() { tables().clear(); }
+void HighScoresData::release_all() {
+  // Taken out of the map first: a table saving as it goes finds the map as it is now.
+  HighScoreTables released;
+  released.swap(tables());
+}
 
 void HighScoresData::load(const std::string& mode) {
   load_from(high_scores_path(mode), default_scores_path(language_id()), mode);

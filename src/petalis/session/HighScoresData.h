@@ -35,7 +35,8 @@ class HighScoresData {
   HighScoresData& operator=(const HighScoresData&) = delete;
 
   // The process-wide table of the mode, loaded when it is first asked for; it lives until
-  // release_all or the end of the program.
+  // release_all or the end of the program (when it saves once, whatever the order in which the
+  // program's statics go; a release_all then finds nothing left to save).
   static HighScoresData& get(const std::string& mode);
   // Saves and forgets every table get made (the next get loads again).
   static void release_all();

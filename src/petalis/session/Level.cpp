@@ -10,6 +10,7 @@
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/board/TextParams.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/TutorialFirstScreen.h"
@@ -39,6 +40,13 @@ constexpr const char* kNoMoveWarning = "root/tooltips/@no_connection_warning";
 // The fewest bytes of one buyer's state: version, empty reference, strings, numbers.
 constexpr int kBuyerStateMin = 4 + 12 + 4 + 4 + 4 + 4 + 4;
 
+// The skin's text for a warning's key; without a skin the key stands for its text, as the skin
+// does for a missing key.
+std::string warning_text(const char* key) {
+  tindra::Skin* skin = tindra::skin();
+  return skin ? Lark::NarrowString(skin->get_text(key)) : std::string(key);
+}
+
 }  // namespace
 
 std::unique_ptr<Level> Level::create(GameState& game, const std::string& location, int index) {
@@ -64,7 +72,8 @@ Level::Level(GameState& game, const LevelDescription& description)
       butterflies_(game, description.butterfly),
       combs_(std::make_unique<CombsManager>(game.listeners(), description.combs)),
       born_ice_(std::make_unique<BornIceManager>(*this)),
-      // The whirl's pictures are the screen's: the level keeps its route and its stars.
+      // The whirl's paths and stars are the skin's: a level shown takes them with its controls,
+      // one played unseen walks straight from the click to the corner.
       whirl_(std::make_unique<Whirl>(*this, WhirlArt{})) {
   board_.resize(description.board.width, description.board.height);
   game.listeners().add(this);
@@ -163,10 +172,16 @@ void Level::no_move_left() {
   GameSession* session = GameSession::current();
   GameScreen* screen = session ? session->game_screen() : nullptr;
   if (!screen || screen->is_warning_balloon_shown()) return;
-  tindra::Skin* skin = tindra::skin();
-  // Without a skin the key stands for its text, as the skin does for a missing key.
-  screen->show_warning_balloon(skin ? Lark::NarrowString(skin->get_text(kNoMoveWarning))
-                                    : std::string(kNoMoveWarning));
+  screen->show_warning_balloon(warning_text(kNoMoveWarning));
+}
+
+void Level::show_warning_once(const char* id, const char* key) const {
+  GameSession* session = GameSession::current();
+  if (!session || !session->game_screen()) return;
+  const boost::shared_ptr<User>& user = session->current_user();
+  if (!user || user->has_shown(id)) return;
+  user->add_shown(id);
+  session->game_screen()->show_warning_balloon(warning_text(key));
 }
 
 void Level::dead_cell_healed() {
@@ -264,6 +279,7 @@ bool Level::update_complete_effect(float /*dt*/) { return false; }
 void Level::on_board_moved(const math::Point2<int>& /*position*/) {}
 
 void Level::create_visualizers(FlyFlowersEffectLayer& layer) {
+  butterflies_.create_visualizers(controllers_, layer);
   whirl_visualizer_ = boost::make_shared<WhirlVisualizer>(*whirl_);
   layer.add_visualizer(whirl_visualizer_);
   if (!bouquets_control_) return;
@@ -315,6 +331,7 @@ void Level::create_controls(GameControl& parent) {
   create_bouquets_control(parent);
   create_game_stat_control(parent);
   create_select_bonus_control(parent);
+  if (tindra::skin() != nullptr) whirl_->set_art(whirl_art_from_skin());
   whirl_->attach(board_manager_.get());
   board_presentation_->set_control(board_control_.get());
   if (!in_play) board_manager_->start();
@@ -455,13 +472,9 @@ std::unique_ptr<screens::Screen> Level::buyer_tutorial(GameSession& session,
                                                        const char* text, const char* id) {
   Veil veil;
   fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-  const math::Point2<int> at = buyer.control->absolute_position();
-  const math::Dimensions2<int> size = buyer.control->dimensions();
-  cut_out_rect(veil, at, size);
-  cut_out_image(veil, buyer.position, buyer.image);
-  const math::Point2<int> point{at.x + size.width / 2, at.y + size.height};
-  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
-                                                true);
+  cut_out_buyer(veil, buyer);
+  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text,
+                                                buyer_hint_point(buyer), id, false, true);
 }
 
 std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session) {
@@ -472,8 +485,7 @@ std::unique_ptr<screens::Screen> Level::first_comb_tutorial(GameSession& session
   BouquetsControl::BuyerView buyer;
   if (bouquets_control_ && last_comb_ &&
       bouquets_control_->find_buyer_with_comb(last_comb_, buyer)) {
-    cut_out_rect(veil, buyer.control->absolute_position(), buyer.control->dimensions());
-    cut_out_image(veil, buyer.position, buyer.image);
+    cut_out_buyer(veil, buyer);
   }
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
   for (const CellIndex& p : last_comb_cells_) {
@@ -584,7 +596,7 @@ std::unique_ptr<screens::Screen> Level::show_intro(GameSession& session) {
       auto screen = std::make_unique<TutorialSimpleScreen>(
           session, std::move(veil), "root/tutorial/@dead_flower", math::Point2<int>{100, 200},
           "dead_flower", true, true);
-      screen->set_param("%left%", dead_limit_ - dead_count_);
+      set_text_param(screen->params(), L"%left%", dead_limit_ - dead_count_);
       return screen;
     }
   }

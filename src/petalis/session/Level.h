@@ -226,6 +226,10 @@ class Level : public GameEventsListener, public BoardHost {
   virtual bool update_complete_effect(float dt);
   virtual void on_board_moved(const math::Point2<int>& position);
 
+  // The first time the current player meets `id` on the level screen, the screen's warning
+  // balloon shows the skin's text for `key`.
+  void show_warning_once(const char* id, const char* key) const;
+
   // The base record alone (the kinds frame it).
   void write_base(io::OStream& out) const;
   void read_base(io::IStream& in);

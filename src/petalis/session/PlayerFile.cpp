@@ -3,7 +3,9 @@
 #include <exception>
 #include <sstream>
 
+#include "petalis/session/PlayerNotices.h"
 #include "platform/File.h"
+#include "platform/SystemError.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/xml/FileSafety.h"
@@ -21,6 +23,13 @@ std::string player_file_bytes(const std::function<void(io::OStream&)>& write) {
 }
 
 bool write_player_file(const std::string& path, const std::function<void(io::OStream&)>& write) {
+  if (player_notices().is_unreadable(path)) {
+    channel::io_warning().line() << "'" << path
+                                 << "' was not saved: it could not be read in this run and is "
+                                    "kept as it is"
+                                 << std::endl;
+    return false;
+  }
   std::string bytes;
   try {
     bytes = player_file_bytes(write);
@@ -29,15 +38,18 @@ bool write_player_file(const std::string& path, const std::function<void(io::OSt
     return false;
   }
   create_directories(path.c_str());
-  return properties::write_file_replacing(path, bytes);
+  if (properties::write_file_replacing(path, bytes)) return true;
+  player_notices().note_not_saved(path, platform::error_text(platform::last_error()));
+  return false;
 }
 
 PlayerFileRead read_player_file(const std::string& path, const char* what,
-                                const std::function<void(io::IStream&)>& read) {
+                                const std::function<void(io::IStream&)>& read, std::string* aside) {
   if (!platform::path_exists(path)) return PlayerFileRead::missing;
   std::string damage;
+  io::IFStream in;
   try {
-    io::IFStream in(path.c_str(), 1, io::Stream::kSavedDataMask);
+    in.open(path.c_str(), 1, io::Stream::kSavedDataMask);
     read(in);
     if (const long long left = in.remaining(); left != 0)
       damage = left > 0 ? std::to_string(left) + " bytes follow the data" : "its end is unknown";
@@ -45,9 +57,17 @@ PlayerFileRead read_player_file(const std::string& path, const char* what,
     damage = error.what();
   }
   if (damage.empty()) return PlayerFileRead::loaded;
+  if (!in.is_open()) {
+    // Not read at all: nothing says the file is damaged, so it stays where it is.
+    const std::string reason = platform::error_text(in.file_buf.file().error_info()->code);
+    channel::io_error().line() << "The " << what << " '" << path << "' cannot be opened (" << reason
+                               << "); it is left as it is and not written over" << std::endl;
+    player_notices().note_unreadable(path, reason);
+    return PlayerFileRead::unreadable;
+  }
   channel::io_warning().line() << "The " << what << " '" << path << "' cannot be read: " << damage
                                << std::endl;
-  properties::set_aside_damaged_file(path, damage);
+  properties::set_aside_damaged_file(path, damage, aside);
   return PlayerFileRead::damaged;
 }
 

@@ -4,9 +4,6 @@
 
 #include "petalis/board/LevelData.h"
 #include "petalis/effects/ArriveCellForShootController.h"
-#include "petalis/screens/GameScreen.h"
-#include "petalis/session/GameSession.h"
-#include "petalis/session/User.h"
 #include "petalis/view/CellView.h"
 #include "vorna/Random.h"
 #include "vorna/stream_operators.h"
@@ -131,12 +128,7 @@ void ShootFlowersLevel::update_mode(float dt) {
   // Nothing draws a headless game: the flights' arrivals are counted here when they asked for
   // a drawing pass.
   if (visualizer_ && visualizer_->dirty()) visualizer_->count_flights();
-  GameSession* session = GameSession::current();
-  if (!session || !session->game_screen()) return;
-  const boost::shared_ptr<User>& user = session->current_user();
-  if (!user || user->has_shown("shoot_flowers_mode")) return;
-  user->add_shown("shoot_flowers_mode");
-  session->game_screen()->show_warning_balloon("root/tutorial/@shoot_flowers");
+  show_warning_once("shoot_flowers_mode", "root/tutorial/@shoot_flowers");
 }
 
 void ShootFlowersLevel::create_mode_controls(GameControl& parent) {

@@ -39,12 +39,18 @@ UsersManager::UsersManager() : UsersManager(profiles_dir()) {}
 
 UsersManager::UsersManager(const std::string& profiles) : profiles_(profiles) { load_index(); }
 
-bool UsersManager::is_trusted(const UserEntry& entry) const {
-  const std::string prefix = profiles_ + "/";
-  return entry.folder.size() > prefix.size() &&
-         entry.folder.compare(0, prefix.size(), prefix) == 0 &&
-         is_number(entry.folder.substr(prefix.size())) && entry.file == record_path(entry.folder) &&
-         !is_link(entry.folder);
+std::string UsersManager::folder_number(const UserEntry& stored) const {
+  if (stored.file != record_path(stored.folder)) return {};
+  if (is_number(stored.folder)) return stored.folder;
+  // A list written before named the whole path: its last part is the folder's number.
+  const size_t slash = stored.folder.rfind('/');
+  if (slash == std::string::npos || stored.folder.front() != '/') return {};
+  const std::string number = stored.folder.substr(slash + 1);
+  if (!is_number(number)) return {};
+  if (stored.folder.compare(0, slash, profiles_) == 0 && slash == profiles_.size()) return number;
+  // Written in another profiles folder (moved or restored since): the folder of that number
+  // here is the user's when it exists.
+  return platform::is_folder(profiles_ + "/" + number) ? number : std::string();
 }
 
 void UsersManager::load_index() {
@@ -65,30 +71,44 @@ void UsersManager::load_index() {
   });
   // What was read before a damage stays; a half-read last entry does not.
   counter_ = std::max(counter, 0);
-  for (const UserEntry& entry : entries) {
-    if (!is_trusted(entry)) {
-      channel::warning().line() << "Users list: the entry '" << entry.name << "' names the folder '"
-                                << entry.folder << "', which is not a profile folder; dropped."
+  for (const UserEntry& stored : entries) {
+    const std::string number = folder_number(stored);
+    const std::string folder = profiles_ + "/" + number;
+    const bool taken = std::any_of(entries_.begin(), entries_.end(),
+                                   [&folder](const UserEntry& e) { return e.folder == folder; });
+    if (number.empty() || is_link(folder) || taken) {
+      channel::warning().line() << "Users list: the entry '" << stored.name
+                                << "' names the folder '" << stored.folder
+                                << "', which is not a profile folder here; the user is skipped."
                                 << std::endl;
+      held_.push_back(stored);
       continue;
     }
     // A record that is a link is not read or written; the user stays in the list, to come
     // back once the record is a file again.
-    if (is_link(entry.file)) {
-      channel::warning().line() << "Users list: the record '" << entry.file << "' of the user '"
-                                << entry.name << "' is a symbolic link; the user is skipped."
+    const std::string file = record_path(folder);
+    if (is_link(file)) {
+      channel::warning().line() << "Users list: the record '" << file << "' of the user '"
+                                << stored.name << "' is a symbolic link; the user is skipped."
                                 << std::endl;
-      held_.push_back(entry);
+      held_.push_back(stored);
       continue;
     }
-    entries_.push_back(entry);
+    entries_.push_back({stored.name, folder, file});
   }
+}
+
+std::string UsersManager::stored_folder(const UserEntry& entry) const {
+  return entry.folder.substr(profiles_.size() + 1);
 }
 
 bool UsersManager::save_index() const {
   return write_player_file(profiles_ + "/users.id", [this](io::OStream& out) {
     out << counter_ << int(entries_.size() + held_.size());
-    for (const UserEntry& entry : entries_) out << entry.name << entry.folder << entry.file;
+    for (const UserEntry& entry : entries_) {
+      const std::string folder = stored_folder(entry);
+      out << entry.name << folder << record_path(folder);
+    }
     for (const UserEntry& entry : held_) out << entry.name << entry.folder << entry.file;
   });
 }
@@ -135,7 +155,10 @@ boost::shared_ptr<User> UsersManager::get_user(const std::string& name) {
 bool UsersManager::save_user(const User& user) {
   const UserEntry* entry = find(user.name());
   if (!entry) return false;
-  return write_player_file(entry->file, [&user](io::OStream& out) { user.write(out); });
+  // The record names its folder as the list does, by the folder's number.
+  User stored = user;
+  stored.set_folder(stored_folder(*entry));
+  return write_player_file(entry->file, [&stored](io::OStream& out) { stored.write(out); });
 }
 
 void UsersManager::remove_user(const std::string& name) {

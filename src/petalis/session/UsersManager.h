@@ -8,14 +8,20 @@
 //     last_logged_user.dat  string name
 //
 // A new user's folder is the profiles folder + "/" + a number; numbers are never reused, also
-// when the list was lost: a number whose folder exists is skipped. The list names the folders
-// it removes with everything in them, so it is trusted only for numbered folders directly in
-// the profiles folder, each with its "user.dat"; any other entry is dropped with a log line. An
-// entry whose "user.dat" is a symbolic link is skipped (not offered, read or written) with a
-// log line naming that file, and stays in the saved list until the record is a file again. A
-// damaged file is renamed aside and the rest goes on: a damaged list keeps the entries read
-// before the damage, a damaged user record gives a fresh user in the same folder (the saved
-// games stay).
+// when the list was lost: a number whose folder exists is skipped. The list stores each folder
+// by its number alone and the record as number + "/user.dat", so the profiles folder can move
+// (a renamed home, another data folder, a backup restored elsewhere) without losing anyone.
+// Lists written before named the folders with their whole path: such an entry is read by the
+// folder's number when it lies in the profiles folder, or when a folder of that number exists
+// in the profiles folder now.
+//
+// The list names the folders it removes with everything in them, so it is trusted only for
+// numbered folders directly in the profiles folder, not links, each with its "user.dat"; an
+// entry whose "user.dat" is a symbolic link is skipped likewise (not offered, read or written).
+// An entry that cannot be used is logged, never dropped: it stays in the saved list as it was
+// read, so a user is not lost because the list could not place them on this run. A damaged
+// file is renamed aside and the rest goes on: a damaged list keeps the entries read before the
+// damage, a damaged user record gives a fresh user in the same folder (the saved games stay).
 #include <string>
 #include <vector>
 
@@ -27,8 +33,8 @@ namespace vorna::petalis {
 
 struct UserEntry {
   std::string name;
-  std::string folder;
-  std::string file;  // the user's record, folder + "/user.dat"
+  std::string folder;  // the whole path of the user's folder
+  std::string file;    // the user's record, folder + "/user.dat"
 };
 
 class UsersManager {
@@ -48,8 +54,9 @@ class UsersManager {
   // The user of the first entry with that name, read from its record; none without an entry.
   // A missing or damaged record gives a fresh user of that name in the entry's folder.
   boost::shared_ptr<User> get_user(const std::string& name);
-  // Writes the record of the first entry with the user's name; false when the user has no
-  // entry or the write failed (the old record then stays).
+  // Writes the record of the first entry with the user's name (its folder stored as the
+  // folder's number); false when the user has no entry or the write failed (the old record then
+  // stays).
   bool save_user(const User& user);
   // Deletes the first entry with that name and its folder (the record and the saved games):
   // the last entry takes its place. The list is saved, found or not.
@@ -65,14 +72,17 @@ class UsersManager {
 
  private:
   void load_index();
-  // Whether an entry read from the list may be used: a numbered folder directly in the
-  // profiles folder, not a link, and its file that folder's "user.dat".
-  bool is_trusted(const UserEntry& entry) const;
+  // The folder's number of an entry as the list stores it, or empty when the entry cannot be
+  // used: see the top of this file.
+  std::string folder_number(const UserEntry& stored) const;
+  // The folder of an entry as the list stores it: its number.
+  std::string stored_folder(const UserEntry& entry) const;
   const UserEntry* find(const std::string& name) const;
 
   std::string profiles_;
   std::vector<UserEntry> entries_;
-  // Entries whose record is a symbolic link: not offered, but kept in the saved list.
+  // Entries that are not offered (their folder cannot be used, their record is a link), kept
+  // in the saved list as they were stored.
   std::vector<UserEntry> held_;
   int counter_ = 0;
   std::string last_user_;

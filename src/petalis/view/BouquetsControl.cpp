@@ -20,8 +20,11 @@
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/ActionController.h"
 #include "petalis/controls/ControlSkin.h"
+#include "petalis/effects/FloatPointsRenderer.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/view/BoardPresentation.h"
 #include "vorna/Random.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/stream_operators.h"
@@ -211,12 +214,27 @@ void BouquetsControl::Buyer::collect_prize() {
   panel_->looks_in_use_.erase(look_);
   look_.clear();
   picture_ = nullptr;
-  if (prize_ == kPrizePoints) panel_->level_->add_points(prize_points_);
+  if (prize_ == kPrizePoints) {
+    panel_->level_->add_points(prize_points_);
+    float_prize();
+  }
   prize_.clear();
   prize_points_ = 0;
   reset_delays();
   hide_balloon();
   mark_dirty();
+}
+
+void BouquetsControl::Buyer::float_prize() const {
+  BoardPresentation* shown = panel_->level_->board_presentation();
+  const tindra::Control* content = balloon_ ? balloon_->content().get() : nullptr;
+  if (shown == nullptr || content == nullptr) return;
+  const math::Point2<int> at = content->absolute_position();
+  const math::Dimensions2<int> size = content->dimensions();
+  const math::Point2<int> from{at.x + size.width / 2, at.y + size.height / 2};
+  const math::Point2<int> to{from.x - 75, from.y - 20};
+  shown->submit_effects().float_image(shown->float_points_renderer().render(prize_points_), from,
+                                      &to, float_points_text(prize_points_));
 }
 
 void BouquetsControl::Buyer::reset_delays() {

@@ -136,6 +136,9 @@ class BouquetsControl : public GameControl {
     void show_comb();
     void show_prize();
     void collect_prize();
+    // The prize's "+N" floats through the board's submit effects from the middle of the
+    // balloon's content towards 75 pixels left of and 20 above it.
+    void float_prize() const;
     void reset_delays();
     void hide_balloon();
     // The balloon around a picture, placed left of the buyer; with input, a click on it comes

@@ -36,7 +36,7 @@ CellList ring_cells(const CellIndex& centre) {
 CellSelector::CellSelector(BoardManager& manager)
     : manager_(&manager),
       skin_(&presentation_of(manager)->skin()),
-      buzz_(boost::make_shared<BuzzToSelController>()) {
+      buzz_(boost::make_shared<BuzzToSelController>(&manager)) {
   presentation_of(manager)->level().controllers().add(buzz_);
   const int width = manager.board().width();
   const int height = manager.board().height();

@@ -153,6 +153,7 @@ class BoardView : public BoardAnimator {
   void set_controllers(ControllerList* controllers) { controllers_ = controllers; }
   // The control the moves redraw (may be null).
   void set_parent(tindra::Control* parent) { parent_ = parent; }
+  tindra::Control* parent() const { return parent_; }
 
   void rotate(const CellList& cells, Done done) override;
   // At the end the view is opaque again before the completion runs.

@@ -87,7 +87,7 @@ PropertyManagerRegistry*& installed_manager_registry() {
 }  // namespace
 
 TindraPropertyManager::~TindraPropertyManager() {
-  save_if_modified();
+  if (saved_) save_if_modified();
   // A failed save has been reported; the base must not write its own form over the file.
   set_modified(false);
 }

@@ -31,8 +31,14 @@ namespace vorna::tindra {
 class TindraPropertyManager : public properties::PropertyManager {
  public:
   TindraPropertyManager() = default;
-  // Saves when modified (a failure is reported by the save).
+  // Saves when modified and saved (a failure is reported by the save).
   ~TindraPropertyManager() override;
+
+  // Whether the manager writes its tree back to its file when it goes; on unless turned off. A
+  // player's run keeps the data set's files as they are: the application turns saving on only
+  // while the developer tools, which edit the layout, are on.
+  void set_saved(bool saved) { saved_ = saved; }
+  bool saved() const { return saved_; }
 
   bool read_file(const char* file_name) override;
   // On failure the old file and its backup stay as they were; the failure is logged and shown
@@ -42,6 +48,7 @@ class TindraPropertyManager : public properties::PropertyManager {
  private:
   // The paths (up to and including a numbered element) whose last segment the loader numbered.
   std::set<std::string, std::less<>> numbered_;
+  bool saved_ = true;
 };
 
 class PropertyManagerRegistry {

@@ -93,6 +93,8 @@ void load_config(const ConfigPaths& paths) {
     channel::error().line() << "Cannot load user configuration file";
   }
   user.load_values();
+  // Without a per-user folder (it could not be made) the options are not stored anywhere else.
+  if (paths.user.empty()) return;
   create_directories(paths.user.c_str());
   user.save(paths.user);
 }
@@ -265,7 +267,7 @@ App::~App() {
   if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(false, true);
   if (state_->config_loaded) {
     const ConfigPaths paths = state_->config_paths.value_or(config_paths(state_->config_name));
-    user_config().save(paths.user);
+    if (!paths.user.empty()) user_config().save(paths.user);
   }
   a3d::release_hit_test_target();
   if (state_->sound_host_installed && sound_host() == this) set_sound_host(nullptr);
@@ -311,8 +313,12 @@ void App::Init() {
   // developer tools are on.
   PropertyWndHost::set_library_path(
       visual_property_holders_enabled() ? PropertyWndHost::default_library_path() : std::string());
-  state_->registry.add(kCommonManagerId, state_->common_properties_file);
-  state_->registry.add(kLanguageManagerId, state_->language_properties_file);
+  // The property files are written back only while the developer tools edit them (to the
+  // working folder, where the game's start-up then reads them first); a player's run writes
+  // nothing beside the program.
+  const bool edited = visual_property_holders_enabled();
+  state_->registry.add(kCommonManagerId, state_->common_properties_file)->set_saved(edited);
+  state_->registry.add(kLanguageManagerId, state_->language_properties_file)->set_saved(edited);
   if (auto* sounds = dynamic_cast<Lark::DSoundManager*>(mSoundManager))
     sounds->SetCacheFolder(PathManager::product_file_path("cached"));
   set_sound_host(this);

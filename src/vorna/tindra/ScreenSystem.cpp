@@ -5,6 +5,7 @@
 
 #include "lark/LarkAppBase.h"
 #include "lark/widgets/WidgetManager.h"
+#include "vorna/Log.h"
 #include "vorna/tindra/App.h"
 #include "vorna/tindra/BasicScreen.h"
 #include "vorna/tindra/ChangeScreenEffect.h"
@@ -93,6 +94,15 @@ void ScreenSystem::set_change_effect(const boost::shared_ptr<ChangeScreenEffect>
 
 void ScreenSystem::on_command_executed() {
   if (change_effect_) change_effect_->on_command_executed();
+  // The screen now on top, for the developer's log (silent unless the log settings raise it):
+  // the figures of the program wait for the screen they measure.
+  const BasicScreen* top = basic_screen(top_screen());
+  if (top != nullptr && top != logged_top_) {
+    logged_top_ = top;
+    channel::screen_system().line()
+        << "on top: " << (top->skin_path().empty() ? "(no skin path)" : top->skin_path())
+        << std::endl;
+  }
 }
 
 void ScreenSystem::on_calculate() {

@@ -132,6 +132,8 @@ class ScreenSystem : public screens::ScreenSystem {
   boost::shared_ptr<Tooltip> tooltip_;
   boost::shared_ptr<ChangeScreenEffect> change_effect_;
   int saved_cursor_ = 0;
+  // The top screen last named on the log (compared only, never used).
+  const void* logged_top_ = nullptr;
 };
 
 }  // namespace vorna::tindra

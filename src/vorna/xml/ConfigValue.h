@@ -7,6 +7,7 @@
 // (user_config): read and written while the program runs, and saved at exit. T is bool, int or
 // float. When its table is loaded, every value makes sure its key exists, writing its default
 // when the file lacks it, so the saved file lists every known key.
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -97,18 +98,23 @@ class UserConfigValue : public BasicConfigValue {
   // Writes the value into the user table; the file is written when the table is saved.
   void set(T value) { config_detail::write(user_config(), key_, value); }
   T default_value() const { return default_; }
+  // A default worked out only when load() finds the key missing (asking may be costly); null:
+  // the default given at construction.
+  void set_default_source(std::function<T()> source) { default_source_ = std::move(source); }
   const std::string& key() const { return key_; }
 
   // Adds the default to the table when the key is missing. Always true: the user table is
   // always written back.
   bool load() override {
     XmlConfig& table = user_config();
-    if (!table.has_key(key_)) config_detail::write(table, key_, default_);
+    if (!table.has_key(key_))
+      config_detail::write(table, key_, default_source_ ? default_source_() : default_);
     return true;
   }
 
  private:
   T default_;
+  std::function<T()> default_source_;
   std::string key_;
 };
 

@@ -32,7 +32,8 @@ bool is_writable_xml_name(std::string_view name) {
   return true;
 }
 
-bool set_aside_damaged_file(const std::string& path, const std::string& reason) {
+bool set_aside_damaged_file(const std::string& path, const std::string& reason,
+                            std::string* aside_name) {
   if (PakInterfaceBase* pak = FindPakInterface(); pak && pak->IsPacked(path)) return false;
   const std::string disk_path = pak::DiskPath(path);
   const std::optional<std::string> aside = platform::set_file_aside(disk_path);
@@ -45,6 +46,7 @@ bool set_aside_damaged_file(const std::string& path, const std::string& reason) 
   channel::io_warning().line() << "'" << path << "' is damaged (" << reason
                                << "); it was renamed to '" << *aside
                                << "' and what could be read of it is used" << std::endl;
+  if (aside_name) *aside_name = *aside;
   return true;
 }
 
@@ -72,6 +74,7 @@ bool write_file_replacing(const std::string& path, const std::string& bytes) {
   platform::delete_file(temporary);
   channel::io_error().line() << "'" << path << "' was not saved: '" << temporary << "' " << step
                              << ": " << platform::error_text(error) << std::endl;
+  platform::set_last_error(error);
   return false;
 }
 

@@ -18,12 +18,14 @@ bool is_writable_xml_name(std::string_view name);
 // there is room), so that the program can go on with what it read and its defaults while the
 // original stays available. A file that the packed archive holds is not on the disk and is left
 // alone. Logs what it did with the reason the file counts as damaged; true when the file was
-// renamed.
-bool set_aside_damaged_file(const std::string& path, const std::string& reason);
+// renamed (its new name then goes to `aside` when given).
+bool set_aside_damaged_file(const std::string& path, const std::string& reason,
+                            std::string* aside = nullptr);
 
 // Writes the bytes to path + ".tmp" and renames that over the path, so the path holds either
 // its old contents or all of the new ones. A failure is logged with the path and the system's
-// reason, and the temporary file removed; false then.
+// reason, and the temporary file removed; false then, with the system's error of the failed
+// step kept as the thread's last error (platform::last_error).
 bool write_file_replacing(const std::string& path, const std::string& bytes);
 
 // Keeps a copy of the file as path + ".bak": the copy is written beside it and renamed over the

@@ -157,4 +157,42 @@ TEST(CellMask, EveryExistingTopCellAndTheEntryCellsBelowIt) {
   EXPECT_THROW(mask.test(0, -1), std::out_of_range);
 }
 
+TEST(FallSources, TheSameColumnFirstThenTheOtherUpperNeighbourInsideTheBoard) {
+  EXPECT_EQ(fall_sources(2, 0, 5), (std::vector<CellIndex>{}));
+  EXPECT_EQ(fall_sources(2, 1, 5), (std::vector<CellIndex>{{2, 0}, {3, 0}}));
+  EXPECT_EQ(fall_sources(2, 2, 5), (std::vector<CellIndex>{{2, 1}, {1, 1}}));
+  EXPECT_EQ(fall_sources(4, 1, 5), (std::vector<CellIndex>{{4, 0}}));
+  EXPECT_EQ(fall_sources(0, 2, 5), (std::vector<CellIndex>{{0, 1}}));
+}
+
+TEST(PlacesNeverFilled, PlacesNoEntryOrFallingFlowerReaches) {
+  struct Case {
+    int width;
+    const char* cells;
+    std::vector<CellIndex> never;
+  };
+  const Case cases[] = {
+      {3, "1;1;1;  1;1;1;  1;1;1", {}},
+      // A cut top corner on the right: its odd row below pulls from the hole and past the edge,
+      // and so does nothing below it while another place feeds the next row.
+      {3, "0;1;0;  1;1;1;  1;1;1", {{2, 1}}},
+      // New flowers arrive below the cut.
+      {3, "0;1;0;  1;1;5;  1;1;1", {}},
+      // A column of one under a hole, and with an entry under it.
+      {1, "1;0;1", {{0, 2}}},
+      {1, "1;0;5", {}},
+      // A place fed only by a place that is never filled is never filled either.
+      {3, "1;0;0;  1;1;1;  1;1;1", {{1, 1}, {2, 1}, {2, 2}}},
+      // Ice, snowflakes and the fairy's binds hold flowers only until they are cleared.
+      {3, "1;1;1;  33;9;3;  1;1;1", {}},
+  };
+  for (const Case& c : cases) {
+    BoardShape shape;
+    shape.width = c.width;
+    shape.height = 3;
+    parse_board_cells(shape, c.cells);
+    EXPECT_EQ(places_never_filled(shape), c.never) << c.cells;
+  }
+}
+
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(GoalControlsTest, TheFillRisesWithTheGatheredShareWithinItsImage) {
   struct Case {
     int needed, gathered, rows;
   };
-  const Case cases[] = {{10, 0, 0}, {10, 5, 20}, {10, 9, 36}, {3, 1, 13}, {0, 0, 40}};
+  const Case cases[] = {{10, 0, 0}, {10, 5, 20}, {10, 9, 36}, {3, 1, 13}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.gathered << " of " << c.needed);
     GatheredFlowersControl panel("root/gathered_flowers_control", cell_skin_);
@@ -84,6 +84,27 @@ TEST_F(GoalControlsTest, TheFillRisesWithTheGatheredShareWithinItsImage) {
     auto canvas = draw(panel, 60, 40, kBack);
     EXPECT_EQ(filled_rows(*canvas, 5), c.rows);
   }
+}
+
+// A goal of none of a kind is met before anything is gathered: the kind shows open, without a
+// fill or a hint, and takes no gathering.
+TEST_F(GoalControlsTest, AKindOfWhichNoneIsNeededIsCompleteFromTheStart) {
+  GatheredFlowersControl panel("root/gathered_flowers_control", cell_skin_);
+  panel.set_needed_count(0);
+  panel.add_kind(2);
+  panel.add_kind(5);
+  EXPECT_TRUE(panel.is_kind_complete(2));
+  EXPECT_TRUE(panel.is_kind_complete(5));
+  EXPECT_TRUE(panel.is_complete());
+  EXPECT_EQ(panel.get_kind_gathered(2), 0);
+  EXPECT_FALSE(panel.kinds().at(2).hint);
+  EXPECT_TRUE(panel.kinds().at(2).open);
+  EXPECT_FALSE(panel.add_gathered(2, 1));
+  panel.complete_kind(7);
+  EXPECT_EQ(panel.kinds().size(), 3u);
+  EXPECT_TRUE(panel.is_complete());
+  auto canvas = draw(panel, 60, 40, kBack);
+  EXPECT_EQ(filled_rows(*canvas, 5), 0) << "an open marker, not a full fill";
 }
 
 TEST_F(GoalControlsTest, TheRemovalCounterCoversItsOtherPlaces) {

@@ -131,6 +131,37 @@ TEST(FloatStringForSubmitController, TheSecondStageStartsInTheUpdateThatFindsThe
   EXPECT_TRUE(effects.trails().empty());
 }
 
+// A word floated from near the picture's edges without a target (a rating word, a cell's
+// points) is drawn whole inside the 800 x 600 picture at every step of both stages, where the
+// draw's fixed clip would cut it. (A target is where the caller sends the image, and is kept.)
+TEST(FloatStringForSubmitController, AFloatingImageStaysWholeInsideThePicture) {
+  const Point2<int> starts[] = {{10, 10}, {790, 20}, {795, 300}, {40, 570}, {400, 60}, {60, 130}};
+  for (unsigned seed : {1u, 2u, 3u}) {
+    for (const Point2<int>& from : starts) {
+      vorna::srand(seed);
+      FloatStringForSubmitController effects;
+      effects.float_image(box(121, 31), from);
+      const auto whole = [&](const Point2<float>& centre, const Lark::Image* image) {
+        if (!image) return;
+        const int left = int(centre.x) - image->GetWidth() / 2;
+        const int top = int(centre.y) - image->GetHeight() / 2;
+        EXPECT_TRUE(left >= 0 && top >= 0 && left + image->GetWidth() <= 800 &&
+                    top + image->GetHeight() <= 600)
+            << "seed " << seed << " from " << from.x << ", " << from.y << ": drawn at " << left
+            << ", " << top;
+      };
+      for (int i = 0; i < 1000 && !effects.has_no_sequences(); ++i) {
+        effects.update(0.01f);
+        for (const auto& stage : effects.sequences().stages())
+          if (const auto* mover = dynamic_cast<const MoveImageController2*>(stage.get()))
+            whole(mover->position(), mover->current_image());
+        for (const auto& trail : effects.trails()) whole(trail.position, trail.image.get());
+      }
+      EXPECT_TRUE(effects.has_no_sequences());
+    }
+  }
+}
+
 TEST(FloatStringForSubmitController, FloatingTextsAtAFixedTime) {
   testing_support::FixedWidthFont font;
   FloatStringForSubmitController effects;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
@@ -15,6 +17,7 @@
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/screens/GameMapScreens.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
@@ -117,6 +120,77 @@ TEST_F(LevelScreenDataSet, TheFirstLevelShowsItsPictureControlsBoardFrameAndSele
   board.set_visible(false);
   frame();
   EXPECT_NE(sum(), shown);
+}
+
+// The shooting gallery and the memory game greet a new player with their hint at the top of the
+// screen, in the skin's words for the kind (the fixture fails on a key the data set lacks).
+class LevelHintDataSet : public testing_support::LevelScreensDataSetTest {
+ protected:
+  void TearDown() override {
+    GameSession::set_current(nullptr);
+    testing_support::LevelScreensDataSetTest::TearDown();
+  }
+  void expect_hint(const std::string& location, int index, const char* key) {
+    start_adventure_on_the_map();
+    // The levels find the screen through the running session, as the game's start-up sets it.
+    GameSession::set_current(session_.get());
+    GameState& game = *session_->game_state();
+    game.open_location(location);
+    while (game.location_progress(location) < index) game.advance_location(location);
+    session_->map_screen()->select_location(location);
+    ASSERT_TRUE(frames_until([this] {
+      GameScreen* screen = session_->game_screen();
+      return screen && screen->warning_balloons().shown();
+    }));
+    const std::string shown = session_->game_screen()->warning_balloons().shown_text();
+    // Slid in (at 100 pixels a second), for a look by eye with VORNA_KEEP_FRAMES.
+    frames(60);
+    keep(location + "_" + std::to_string(index) + "_hint");
+    EXPECT_EQ(shown, Lark::NarrowString(tindra::skin()->get_text(key)));
+    EXPECT_NE(shown.rfind("root/", 0), 0u) << shown;
+  }
+};
+
+TEST_F(LevelHintDataSet, TheShootingGalleryHintsInTheSkinsWords) {
+  expect_hint("meadow", 0, "root/tutorial/@shoot_flowers");
+}
+TEST_F(LevelHintDataSet, TheMemoryGameHintsInTheSkinsWords) {
+  expect_hint("meadow", 3, "root/tutorial/@find_pairs");
+}
+
+// The web level's tutorial darkens everything but the board's flowers: the places its round
+// board cuts from its bounding rectangle stay under the veil, its flowers show through it.
+TEST_F(LevelHintDataSet, TheWebTutorialsVeilDarkensTheCornersOfARoundBoard) {
+  start_adventure_on_the_map();
+  GameSession::set_current(session_.get());
+  GameState& game = *session_->game_state();
+  game.open_location("fairy_wood");
+  while (game.location_progress("fairy_wood") < 4) game.advance_location("fairy_wood");
+  session_->map_screen()->select_location("fairy_wood");
+  TutorialSimpleScreen* tutorial = nullptr;
+  ASSERT_TRUE(frames_until([&] {
+    tutorial = dynamic_cast<TutorialSimpleScreen*>(app_->screen_system().top_screen());
+    return tutorial != nullptr;
+  }));
+  frames(60);
+  keep("clear_web_tutorial");
+  Level& level = *session_->current_level();
+  ASSERT_EQ(level.board().at(0, 0).flags(), kShapeHole) << "the web level's board is not round";
+  const CellSkin& skin = level.cell_skin();
+  const math::Point2<int> origin = skin.get_board_position();
+  const math::Dimensions2<int> cell = skin.get_cell_dimensions();
+  Lark::MemoryImage& veil = *tutorial->veil().image;
+  const auto alpha_at = [&](int x, int y) {
+    const math::Point2<int> p = skin.grid_to_pixel(x, y);
+    const int vx = origin.x + p.x + cell.width / 2;
+    const int vy = origin.y + p.y + cell.height / 2;
+    return int(veil.GetBits()[vy * veil.GetWidth() + vx] >> 24);
+  };
+  EXPECT_EQ(alpha_at(0, 0), kVeilAlpha) << "the cut corner at the top left";
+  EXPECT_EQ(alpha_at(8, 0), kVeilAlpha) << "the cut corner at the top right";
+  EXPECT_EQ(alpha_at(0, 9), kVeilAlpha) << "the cut corner at the bottom left";
+  EXPECT_LT(alpha_at(4, 4), kVeilAlpha / 4) << "a flower in the middle";
+  EXPECT_LT(alpha_at(1, 9), kVeilAlpha / 4) << "a flower beside a cut corner";
 }
 
 }  // namespace

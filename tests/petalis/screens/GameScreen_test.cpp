@@ -22,6 +22,7 @@
 #include "petalis/board/CellGenerator.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/screens/InGameScreens.h"
 #include "petalis/screens/LocalBonusTutorial.h"
 #include "petalis/screens/MessageScreens.h"
@@ -44,6 +45,7 @@
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/gui/TextSpot.h"
+#include "vorna/tindra/gui/Tooltip.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace {
@@ -547,7 +549,7 @@ TEST_F(GameScreenTest, ABonusTipHoldsTheGameAndWaitsForATutorialThatAsksForMoves
     EXPECT_EQ(game().stat().time(), clock);
     EXPECT_TRUE(tips.is_showing());
 
-    const vorna::tindra::Control& text = tips.tip()->content();
+    const vorna::tindra::Control& text = *tips.tip()->get_control().content();
     const vorna::math::Point2<int> at = text.absolute_position();
     click(at.x + 2, at.y + 2);
     calculate();

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "petalis/common/CommonControls.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/screens/tutorial_fixture.h"
 #include "petalis/session/BasicLevel.h"
@@ -17,6 +19,7 @@
 #include "petalis/session/UsersManager.h"
 #include "petalis/view/CellSelector.h"
 #include "petalis/view/CellSkin.h"
+#include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/Tooltip.h"
 
 namespace {
@@ -66,9 +69,9 @@ class LocalBonusTutorialTest : public tutorial_test::TutorialFixture {
     tutorial_ = std::make_unique<LocalBonusTutorial>(*under_->control(), s);
     return level;
   }
-  // A click inside the tip, then the next update.
+  // A click on the tip's text, then the next update.
   void close_tip() {
-    const vorna::tindra::Control& content = tutorial_->tip()->content();
+    const vorna::tindra::Control& content = *tutorial_->tip()->get_control().content();
     const Point2<int> at = content.absolute_position();
     left_click(at.x + 2, at.y + 2);
     tutorial_->update(0.01f);
@@ -132,10 +135,47 @@ TEST_F(LocalBonusTutorialTest, TheTipPointsAtTheCellsCentre) {
   const Point2<int> centre{
       skin.get_board_position().x + cell.x + skin.get_cell_dimensions().width / 2,
       skin.get_board_position().y + cell.y + skin.get_cell_dimensions().height / 2};
-  vorna::tindra::Tooltip& tip = tutorial_->tip()->tooltip();
-  EXPECT_EQ(tip.position(), tutorial_balloon_position(
-                                tip.dimensions(), tip.border_left(), tip.border_right(), centre,
-                                tip.is_flipped_horizontally(), tip.is_flipped_vertically()));
+  // The tail points at the centre: the balloon's right edge 15 pixels right of it and its bottom
+  // on it, or the sides a flip puts there.
+  const vorna::tindra::Tooltip& tip = tutorial_->tip()->get_control();
+  const vorna::math::Dimensions2<int> size = tip.dimensions();
+  const Point2<int> expected{
+      tip.is_flipped_horizontally() ? centre.x - 15 : centre.x + 15 - size.width,
+      tip.is_flipped_vertically() ? centre.y : centre.y - size.height};
+  EXPECT_EQ(tip.position(), expected);
+  EXPECT_EQ(tip.parent(), under_->control()) << "a child of the level screen's root";
+}
+
+TEST_F(LocalBonusTutorialTest, TheTipIsAHintBalloonThatItsDaggerAndItsTextBothClose) {
+  struct Case {
+    const char* what;
+    bool dagger;
+  };
+  for (const Case& c : {Case{"the dagger", true}, Case{"the text", false}}) {
+    SCOPED_TRACE(c.what);
+    ann = session.users().create_user(std::string("Player of ") + c.what);
+    session.set_user(ann);
+    Level& level = play(session, {});
+    level.board().at(2, 1).set_cover(kCoverSnowflake);
+    tutorial_->check();
+    ASSERT_TRUE(tutorial_->is_showing());
+    TooltipWithDagger& tip = *tutorial_->tip();
+    // The exclamation mark and the text, the dagger in the content's top-right corner.
+    const vorna::tindra::Control& content = *tip.get_control().content();
+    ASSERT_TRUE(dynamic_cast<const ImageWithTextControl*>(&content));
+    ASSERT_TRUE(tip.dagger());
+    EXPECT_EQ(tip.dagger()->position(),
+              (Point2<int>{content.dimensions().width - tip.dagger()->dimensions().width, 0}));
+    EXPECT_TRUE(tip.content_handler());
+    const Point2<int> at =
+        c.dagger ? tip.dagger()->absolute_position() : content.absolute_position();
+    left_click(at.x + 2, at.y + 2);
+    tutorial_->update(0.01f);
+    EXPECT_FALSE(tutorial_->is_showing());
+    EXPECT_TRUE(level.board_control()->get_selector()->enabled());
+    tutorial_.reset();
+    level.release_controls();
+  }
 }
 
 TEST_F(LocalBonusTutorialTest, ABonusWithoutAButton) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
@@ -21,12 +22,14 @@
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/User.h"
+#include "platform/Links.h"
 #include "support/petalis/GameWorld.h"
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/gui/EditBox.h"
+#include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 #include "vorna/tindra/gui/StringPushButton.h"
@@ -38,7 +41,7 @@ namespace fs = std::filesystem;
 
 // The log-off button's style names the fixture's font; its label is "Bye %name%".
 const char* const kMainMenuScreenSkin =
-    "<main_menu><publisher url=\"https://example.invalid/petalis\"/>"
+    "<main_menu><publisher/>"
     "<cursor_menu_star><t0 play_time=\"0.5\"/><t1 play_time=\"0.5\"/>"
     "<t2 play_time=\"0.5\"/><t3 play_time=\"0.5\"/></cursor_menu_star></main_menu>";
 
@@ -83,7 +86,7 @@ class MainMenuTest : public ::testing::Test, public screens_test::MenusFixture {
 };
 
 // A click: the button is selected (which clicks it) and let go.
-void press(vorna::tindra::StringButton& button) {
+void press(vorna::tindra::BasicButton& button) {
   button.set_selected(true);
   button.set_selected(false);
 }
@@ -331,31 +334,48 @@ TEST_F(MainMenuTest, ExitEmptiesTheStack) {
   EXPECT_TRUE(app.no_screens_left());
 }
 
-// Only an http or https address named by the data is opened; a file of the working folder never.
-TEST_F(MainMenuTest, ThePublisherButtonOpensOnlyAWebAddressOfTheData) {
+// The publisher button is always offered; it opens the address of the working folder's
+// "website.url" with the desktop's browser, and only an http or https one.
+TEST_F(MainMenuTest, ThePublisherButtonOpensTheWebAddressOfTheShortcutFile) {
   add_players({"Ann"}, "Ann");
   MainMenuScreen& menu = open_menu();
-  dir.write("website.url", "[InternetShortcut]\nURL=file:///etc/passwd\n");
+  EXPECT_TRUE(menu.publisher_button().is_visible());
+  std::vector<std::string> opened;
+  platform::set_link_launcher([&opened](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
   struct Case {
-    const char* url;
-    const char* opened;
+    const char* what;
+    std::optional<std::string> file;  // none: no file
+    const char* opened;               // empty: nothing opened
   };
   const Case cases[] = {
-      {"https://example.invalid/petalis", "https://example.invalid/petalis"},
-      {"http://example.invalid/", "http://example.invalid/"},
-      {"website.url", ""},
-      {"file:///etc/passwd", ""},
-      {"javascript:alert(1)", ""},
-      {"", ""},
+      {"no file", std::nullopt, ""},
+      {"a shortcut", "[InternetShortcut]\r\nURL=https://example.invalid/petalis\r\n",
+       "https://example.invalid/petalis"},
+      {"a mark, other case, spaces and other keys",
+       "\xEF\xBB\xBF[internetshortcut]\nIconIndex=0\n  url = http://example.invalid/a?b=c \n",
+       "http://example.invalid/a?b=c"},
+      {"a file address", "[InternetShortcut]\nURL=file:///etc/passwd\n", ""},
+      {"a script address", "[InternetShortcut]\nURL=javascript:alert(1)\n", ""},
+      {"an address with a space", "[InternetShortcut]\nURL=https://example.invalid/a b\n", ""},
+      {"outside the section", "URL=https://example.invalid/\n[Other]\nURL=https://x.invalid/\n",
+       ""},
+      {"an empty file", "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    vorna::tindra::TindraPropertyHolder holder(vorna::tindra::kLangPropertyManagerId,
-                                               "root/main_menu/publisher");
-    holder.get_value("url", c.url);
-    holder.properties()->find_property("url")->set_value(c.url);
-    EXPECT_EQ(menu.website_url(), c.opened);
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.file("website.url"));
+    if (c.file) dir.write("website.url", *c.file);
+    opened.clear();
+    press(menu.publisher_button());
+    const std::vector<std::string> expected =
+        *c.opened != 0 ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(menu.publisher_button().is_visible());
   }
+  platform::set_link_launcher(nullptr);
 }
 
 }  // namespace

@@ -211,6 +211,32 @@ TEST_F(OptionsScreenTest, OkWritesTheFiveValuesAndAppliesThem) {
   EXPECT_EQ(queued(), 1u) << "closed once";
 }
 
+// Stored volumes whose division by 100 falls a hair short show as themselves: the screen opens
+// with OK disabled, Enter does nothing, and OK after a change of a box stores them unchanged.
+TEST_F(OptionsScreenTest, StoredVolumesShowAndStayAsTheyWere) {
+  const struct { int music, sound; } cases[] = {{29, 57}, {57, 29}, {1, 99}, {0, 100}, {14, 58}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.music << " and " << c.sound);
+    set_config_music_volume(c.music);
+    set_config_sound_volume(c.sound);
+    std::unique_ptr<OptionsScreen> options = open();
+    EXPECT_EQ(options->music_slider().percent(), c.music);
+    EXPECT_EQ(options->sound_slider().percent(), c.sound);
+    EXPECT_FALSE(options->ok_button().is_enabled());
+    options->on_enter();
+    EXPECT_EQ(queued(), 0u) << "Enter does nothing while nothing changed";
+    toggle(options->custom_cursor_box());
+    calculate();
+    ASSERT_TRUE(options->ok_button().is_enabled());
+    options->on_enter();
+    EXPECT_EQ(config_music_volume(), c.music);
+    EXPECT_EQ(config_sound_volume(), c.sound);
+    EXPECT_EQ(queued(), 1u) << "closed";
+    calculate();
+    set_config_custom_cursor(false);
+  }
+}
+
 TEST_F(OptionsScreenTest, TheTestSoundNeverOverlapsItself) {
   std::unique_ptr<OptionsScreen> options = open();
   for (int percent : {90, 80, 70}) drag(options->sound_slider(), percent);

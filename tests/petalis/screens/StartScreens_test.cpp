@@ -1,7 +1,7 @@
-// The way in: logo pictures and their fallbacks, the logo screen handing over to the loading
-// screen, the loading screen's progress at a fixed number of items per step up to the main
-// menu, the retired screens let go only after the stack has hidden them, and a resource of
-// "Common" that fails.
+// The way in: logo pictures and their fallbacks (a movie only where one plays), the logo
+// screen handing over to the loading screen, the loading screen's progress at a fixed number
+// of items per step up to the main menu, the retired screens let go only after the stack has
+// hidden them, and a resource of "Common" that fails.
 #include "petalis/screens/StartScreens.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/menus_fixture.h"
 #include "support/lark/ImageFiles.h"
+#include "support/lark/widgets/WhiteMovieControl.h"
 #include "vorna/tindra/ResourceManager.h"
+#include "vorna/tindra/gui/LogoFaderScreen.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ class StartScreensTest : public ::testing::Test, public screens_test::MenusFixtu
   Lark::MemoryImage strip_;
 };
 
-TEST_F(StartScreensTest, ALogoIsThePictureOrItsPngOrJpgAndNothingElse) {
+TEST_F(StartScreensTest, ALogoIsThePictureOrItsPngOrJpgOrAMovieThatPlays) {
   const std::vector<uint8_t> grey(4 * 4, 128);
   dir.write("logos/exact.bmp.png", picture());
   dir.write("logos/both.png", picture());
@@ -92,6 +94,13 @@ TEST_F(StartScreensTest, ALogoIsThePictureOrItsPngOrJpgAndNothingElse) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(make_logo_object(app, c.path) != nullptr, c.logo);
   }
+  // The movie is a logo where a movie control plays it (this system has none).
+  testing_support::ScopedWhiteMovies movies;
+  const auto logo = make_logo_object(app, "logos/movie");
+  const auto* movie = dynamic_cast<const vorna::tindra::FlashLogoFaderObject*>(logo.get());
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->movie_path(), "logos/movie.swf");
+  EXPECT_EQ(make_logo_object(app, "logos/missing"), nullptr);
 }
 
 // Without logos the loading screen follows at once; it loads two items a step, fades in while

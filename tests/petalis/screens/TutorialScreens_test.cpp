@@ -99,6 +99,45 @@ TEST(VeilTest, ALevelsVeilRecordsItsHolesAndClearsAControlsWholePlace) {
   EXPECT_EQ(alpha_at(*veil.image, 1, 1), 125);
 }
 
+// A control that fills one rectangle of its own in a colour of the alpha given.
+class Patch : public vorna::tindra::Control {
+ public:
+  Patch(Point2<int> at, Dimensions2<int> size, int x, int y, int w, int h, int alpha)
+      : x_(x), y_(y), w_(w), h_(h), alpha_(alpha) {
+    set_position(at);
+    set_dimensions(size);
+  }
+  void on_draw(Lark::Graphics* g) override {
+    g->SetColor(Lark::Color(255, 255, 255, alpha_));
+    g->FillRect(x_, y_, w_, h_);
+  }
+
+ private:
+  int x_, y_, w_, h_, alpha_;
+};
+
+TEST(VeilTest, AControlIsCutOutByWhatItAndItsChildrenDraw) {
+  // A 5 x 3 control at (1, 1) of a 7 x 5 veil draws an opaque 3 x 1 bar at (1, 1) of its own;
+  // its child at (0, 2) draws one pixel at alpha 204. The corners draw nothing and stay dark.
+  Patch control({1, 1}, {5, 3}, 1, 1, 3, 1, 255);
+  Patch child({0, 2}, {1, 1}, 0, 0, 1, 1, 204);
+  control.add_child(&child);
+  Veil veil;
+  fill_dark_veil(veil, 7, 5);
+  cut_out_control(veil, control);
+  ASSERT_EQ(veil.holes.size(), 1u);
+  EXPECT_EQ(veil.holes[0].point, (Point2<int>{1, 1}));
+  const int expected[5][7] = {{125, 125, 125, 125, 125, 125, 125},
+                              {125, 125, 125, 125, 125, 125, 125},
+                              {125, 125, 0, 0, 0, 125, 125},
+                              {125, 25, 125, 125, 125, 125, 125},
+                              {125, 125, 125, 125, 125, 125, 125}};
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(alpha_at(*veil.image, x, y), expected[y][x]) << x << "," << y;
+  child.detach();
+}
+
 TEST(VeilTest, DrawnAtItsAlpha) {
   Lark::MemoryImage veil;
   veil.Create(2, 1);

@@ -240,11 +240,12 @@ TEST_F(ClearingTest, UnseenTheFairyLevelRunsItsClockAndDropsBinds) {
   EXPECT_EQ(level.clock(), nullptr);
   level.update(2.0f);
   EXPECT_FLOAT_EQ(level.time_left(), 18);
-  // A bound bewitched cell goes: its bind goes with it, and a bewitched cell less is left.
+  // A bound bewitched cell goes: its bind's picture goes with it, and a bewitched cell less is
+  // left.
   Cell& bound = level.board().at(2, 3);
   bound.set_flags(bound.flags() | kShapeBewitched);
   level.on_cell_removed(manager(), {2, 3});
-  EXPECT_EQ(level.binds().binds().count({2, 3}), 0u);
+  EXPECT_EQ(level.binds().binds().count({2, 3}), 1u);
   EXPECT_FALSE(level.binds().shown()[0]);
   EXPECT_EQ(level.bewitched_left(), 1);
   // Shown later, the fairy draws the level's binds and the clock shows the time left.

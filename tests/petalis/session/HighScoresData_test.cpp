@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "petalis/GamePaths.h"
+#include "platform/File.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes_fixture.h"
 
@@ -166,6 +171,58 @@ TEST_F(HighScoresTest, FailedWriteKeepsTheOldFileAndTheTable) {
   EXPECT_EQ(points(table), (std::vector<int>{60, 50}));
   EXPECT_EQ(TempDir::read(table_path()), before);
   fs::remove(table_path() + ".tmp");
+}
+
+// The tables of get live until the program ends and then save once, whatever the order in which
+// the statics go: a static made before the first table (a benchmark's folder, say) that lets the
+// tables go in its destructor finds nothing left to save, one made after them saves them itself.
+// Each case runs in a fresh process, which ends with status 0 only when each table was saved once
+// at exit.
+int high_scores_saves_at_exit = 0;
+bool high_scores_exiting = false;
+
+// Made first, so gone last: answers for the process (and removes its folder).
+struct HighScoresExitCheck {
+  ~HighScoresExitCheck() {
+    std::error_code error;
+    fs::remove_all(folder, error);
+    _exit(high_scores_saves_at_exit == 1 ? 0 : 10 + high_scores_saves_at_exit);
+  }
+  fs::path folder;
+};
+
+struct HighScoresReleasedAtExit {
+  ~HighScoresReleasedAtExit() { HighScoresData::release_all(); }
+};
+
+TEST_F(HighScoresTest, TablesSaveOnceAtExitWhateverTheOrderOfTheStatics) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool made_before_the_tables : {true, false}) {
+    SCOPED_TRACE(made_before_the_tables ? "released by an earlier static"
+                                        : "released by a later static");
+    EXPECT_EXIT(
+        {
+          static HighScoresExitCheck check;
+          check.folder = dir_.path();
+          platform::set_file_faults({{}, [](const std::string& path) {
+                                       if (high_scores_exiting &&
+                                           path.find(".hs") != std::string::npos)
+                                         ++high_scores_saves_at_exit;
+                                       return 0;
+                                     }});
+          set_profiles_dir(dir_.file("profiles"));
+          if (made_before_the_tables) {
+            static HighScoresReleasedAtExit early;
+          }
+          HighScoresData::get("adventure").insert({"Ann", 10, true});
+          if (!made_before_the_tables) {
+            static HighScoresReleasedAtExit late;
+          }
+          high_scores_exiting = true;
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

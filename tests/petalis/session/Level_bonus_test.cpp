@@ -163,12 +163,12 @@ TEST(Bonus, HealingShakesRowByRowAndHealsAsEachShakeEnds) {
     board.at(1, 1) = Cell(kEmptyCell, kStateDead);
     ASSERT_TRUE(c.bonus->apply_to(play.move.manager(), {}));
     EXPECT_TRUE(play.move.view().at(0, 0).is_busy()) << "every cell is locked";
-    // Row 0 ends at 0.30 s, row 1 at 0.35 s, row 2 at 0.40 s.
-    for (int i = 0; i < 31; ++i) play.move.step();
+    // A place's shake takes 46 steps of 0.01 s; row 1 ends 4 steps after row 0, row 2 10.
+    for (int i = 0; i < 46; ++i) play.move.step();
     EXPECT_EQ(board.at(0, 0).state(), kStateNormal);
     EXPECT_EQ(board.at(0, 0).counter(), 0);
     EXPECT_EQ(board.at(2, 1).state(), kStateIll) << "row 1 still shakes";
-    for (int i = 0; i < 10; ++i) play.move.step();
+    for (int i = 0; i < 11; ++i) play.move.step();
     EXPECT_EQ(board_to_text(board), board_to_text(board_from_text(c.after)));
     EXPECT_FALSE(play.move.view().at(2, 2).is_busy());
     EXPECT_EQ(play.move.level().healed_dead_cells, c.healed_dead);

@@ -184,7 +184,9 @@ TEST_F(BouquetsLevelTest, BuyerTutorials) {
   auto* comb_tutorial = dynamic_cast<TutorialSimpleScreen*>(screen.get());
   ASSERT_TRUE(comb_tutorial);
   EXPECT_EQ(comb_tutorial->id(), "bouquets_buers_comb");
-  EXPECT_EQ(comb_tutorial->veil().holes.size(), 2u);
+  // Without a skin the buyer shows no balloon: only its picture is cut out.
+  ASSERT_EQ(comb_tutorial->veil().holes.size(), 1u);
+  EXPECT_EQ(comb_tutorial->veil().holes[0].point, buyers.buyer(buyer).absolute_position());
   EXPECT_TRUE(comb_tutorial->flip_vertically());
   EXPECT_FALSE(level.show_intro(session));  // once
   const boost::shared_ptr<Comb> comb = buyers.buyer(buyer).order();
@@ -193,7 +195,7 @@ TEST_F(BouquetsLevelTest, BuyerTutorials) {
   auto* first = dynamic_cast<TutorialSimpleScreen*>(screen.get());
   ASSERT_TRUE(first);
   EXPECT_EQ(first->id(), "bouquets_first_comb");
-  EXPECT_EQ(first->veil().holes.size(), 4u);  // the buyer twice, two cells
+  EXPECT_EQ(first->veil().holes.size(), 3u);  // the buyer's picture, two cells
   ann->add_shown(first->id());                // as its end does
   for (int i = 0; i < 120; ++i) level.controllers().update(0.01f);
   screen = level.show_intro(session);

@@ -234,7 +234,7 @@ TEST_F(LevelTest, TutorialSteps) {
   screen = dynamic_cast<TutorialSimpleScreen*>(dead.get());
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->id(), "dead_flower");
-  EXPECT_EQ(screen->params().at("%left%"), 2);
+  EXPECT_EQ(screen->params().at(L"%left%"), L"2");
   EXPECT_EQ(screen->point(), (vorna::math::Point2<int>{100, 200}));
   EXPECT_TRUE(screen->flip_horizontally() && screen->flip_vertically());
   // A shown tutorial is not offered again.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "petalis/session/PlayerFile.h"
+#include "petalis/session/PlayerNotices.h"
+#include "support/platform/FileFaults.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/stream_bytes_fixture.h"
@@ -148,8 +150,9 @@ TEST_F(UsersTest, DamagedListKeepsWhatWasReadAndIsSetAside) {
 }
 
 // The list names folders that removing a user deletes: only numbered folders directly in the
-// profiles folder, with their own record, are taken.
-TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreDropped) {
+// profiles folder, with their own record, are taken. The others are skipped, not dropped: the
+// list saved afterwards still holds them as they were.
+TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreSkippedAndKept) {
   TempDir victim;
   victim.write("keep.txt", "precious");
   fs::create_directories(folder(1));
@@ -165,7 +168,10 @@ TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreDropped) {
       {"named", profiles() + "/abc", profiles() + "/abc/user.dat"},
       {"other file", folder(1), outside + "/keep.txt"},
       {"link", folder(7), folder(7) + "/user.dat"},
+      {"relative link", "7", "7/user.dat"},
+      {"relative climb", "../1", "../1/user.dat"},
       {"good", folder(1), folder(1) + "/user.dat"},
+      {"same folder again", "1", "1/user.dat"},
   };
   Bytes data;
   data.i32(8).i32(int(std::size(entries)));
@@ -176,6 +182,97 @@ TEST_F(UsersTest, EntriesOutsideTheProfileFoldersAreDropped) {
   for (const auto& e : entries) users.remove_user(e.name);
   EXPECT_EQ(TempDir::read(victim.path() / "keep.txt"), "precious");
   EXPECT_TRUE(fs::is_symlink(folder(7)));
+  // "good" went with its folder; the skipped entries are saved as they were read.
+  Bytes kept;
+  kept.header().i32(8).i32(int(std::size(entries)) - 1);
+  for (const auto& e : entries)
+    if (std::string(e.name) != "good") kept.text(e.name).text(e.folder).text(e.file);
+  EXPECT_EQ(TempDir::read(profiles() + "/users.id"), kept.str());
+}
+
+// The list stores folders by their number, so a profiles folder that moves (a renamed home,
+// another data folder, a backup restored elsewhere) keeps its users; a list written before,
+// with whole paths, is read by the folders' numbers where those folders exist now. An entry
+// that cannot be placed is kept, so the first save of the new run does not lose it.
+TEST_F(UsersTest, AMovedProfilesFolderKeepsItsUsers) {
+  const std::string before = "/home/old-name/.local/share/Kestrova17/Petalis2/profiles";
+  const struct {
+    const char* why;
+    Bytes list;  // the data of users.id as an earlier run wrote it
+  } cases[] = {
+      {"list with whole paths, written elsewhere", Bytes()
+                                                       .i32(3)
+                                                       .i32(3)
+                                                       .text("Ann")
+                                                       .text(before + "/0")
+                                                       .text(before + "/0/user.dat")
+                                                       .text("Bob")
+                                                       .text(before + "/2")
+                                                       .text(before + "/2/user.dat")
+                                                       .text("Gone")
+                                                       .text(before + "/1")
+                                                       .text(before + "/1/user.dat")},
+      {"list with numbers", Bytes()
+                                .i32(3)
+                                .i32(3)
+                                .text("Ann")
+                                .text("0")
+                                .text("0/user.dat")
+                                .text("Bob")
+                                .text("2")
+                                .text("2/user.dat")
+                                .text("Gone")
+                                .text(before + "/1")
+                                .text(before + "/1/user.dat")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    const std::string root = dir.path().string() + "/restored/profiles";
+    dir.write("restored/profiles/users.id", Bytes().header().append(c.list).str());
+    // The folders came along; that of "Gone" did not.
+    for (const char* n : {"0", "2"}) {
+      User user;
+      user.set_name(n == std::string("0") ? "Ann" : "Bob");
+      user.add_shown(std::string("seen") + n);
+      dir.write("restored/profiles/" + std::string(n) + "/user.dat",
+                player_file_bytes([&user](vorna::io::OStream& out) { user.write(out); }));
+    }
+    {
+      UsersManager users(root);
+      EXPECT_EQ(names(users), (std::vector<std::string>{"Ann", "Bob"}));
+      const boost::shared_ptr<User> bob = users.get_user("Bob");
+      ASSERT_TRUE(bob);
+      EXPECT_EQ(bob->folder(), root + "/2");
+      EXPECT_TRUE(bob->has_shown("seen2"));
+      users.create_user("Cy");  // saves the list
+      ASSERT_TRUE(users.save_user(*bob));
+    }
+    EXPECT_EQ(TempDir::read(root + "/users.id"), Bytes()
+                                                     .header()
+                                                     .i32(4)
+                                                     .i32(4)
+                                                     .text("Ann")
+                                                     .text("0")
+                                                     .text("0/user.dat")
+                                                     .text("Bob")
+                                                     .text("2")
+                                                     .text("2/user.dat")
+                                                     .text("Cy")
+                                                     .text("3")
+                                                     .text("3/user.dat")
+                                                     .text("Gone")
+                                                     .text(before + "/1")
+                                                     .text(before + "/1/user.dat")
+                                                     .str());
+    // Moved again, now with numbers alone; the folder of "Gone" has turned up meanwhile.
+    fs::rename(root, dir.path() / "again");
+    fs::create_directories(dir.path() / "again/1");
+    UsersManager users((dir.path() / "again").string());
+    EXPECT_EQ(names(users), (std::vector<std::string>{"Ann", "Bob", "Cy", "Gone"}));
+    EXPECT_TRUE(users.get_user("Bob")->has_shown("seen2"));
+    EXPECT_EQ(users.get_user("Gone")->folder(), (dir.path() / "again/1").string());
+  }
 }
 
 // A record that is a symbolic link is never followed, but its user is not lost: the entry stays
@@ -211,6 +308,49 @@ TEST_F(UsersTest, ARecordThatIsALinkIsSkippedButKeptInTheList) {
   EXPECT_EQ(users.get_user("Bob")->folder(), folder(2));
 }
 
+// A list or a record that may not be opened is not damaged: it is left as it is and not
+// written over, so the players it names come back once it can be read again (a new run). The
+// refusal is injected, as the file's permissions do not stop a test run as root.
+TEST_F(UsersTest, FilesThatCannotBeOpenedAreLeftAsTheyAre) {
+  {
+    UsersManager users(profiles());
+    boost::shared_ptr<User> ann = users.create_user("Ann");
+    ann->add_shown("seen");
+    users.save_user(*ann);
+    users.create_user("Bob");
+  }
+  const std::string list = TempDir::read(profiles() + "/users.id");
+  const std::string record = TempDir::read(folder(0) + "/user.dat");
+  player_notices().reset();
+  {
+    auto refused = testing_support::ScopedFileFaults::refusing_open("/users.id");
+    UsersManager users(profiles());
+    EXPECT_TRUE(users.users().empty());
+    EXPECT_EQ(users.create_user("Cy")->folder(), folder(2)) << "the numbers in use stay theirs";
+  }
+  {
+    auto refused = testing_support::ScopedFileFaults::refusing_open(folder(0) + "/user.dat");
+    UsersManager users(profiles());
+    boost::shared_ptr<User> ann = users.get_user("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_FALSE(ann->has_shown("seen"));
+    EXPECT_FALSE(users.save_user(*ann));
+  }
+  EXPECT_EQ(TempDir::read(profiles() + "/users.id"), list);
+  EXPECT_EQ(TempDir::read(folder(0) + "/user.dat"), record);
+  EXPECT_FALSE(fs::exists(profiles() + "/users.id.bad"));
+  EXPECT_FALSE(fs::exists(folder(0) + "/user.dat.bad"));
+  const std::vector<PlayerNotice> notes = player_notices().take();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].file, profiles() + "/users.id");
+  EXPECT_EQ(notes[1].file, folder(0) + "/user.dat");
+
+  player_notices().reset();  // the next run
+  UsersManager users(profiles());
+  EXPECT_EQ(names(users), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_TRUE(users.get_user("Ann")->has_shown("seen"));
+}
+
 TEST_F(UsersTest, LastUser) {
   UsersManager users(profiles());
   EXPECT_EQ(users.last_user(), "");
@@ -228,20 +368,12 @@ TEST_F(UsersTest, GoldenBytes) {
   ann->enable_mode("survival");
   users.save_user(*ann);
   users.set_last_user("Ann");
-  const Bytes index =
-      Bytes().header().i32(1).i32(1).text("Ann").text(folder(0)).text(folder(0) + "/user.dat");
+  // The list and the record name the folder by its number.
+  const Bytes index = Bytes().header().i32(1).i32(1).text("Ann").text("0").text("0/user.dat");
   EXPECT_EQ(TempDir::read(profiles() + "/users.id"), index.str());
-  const Bytes record = Bytes()
-                           .header()
-                           .i32(0)
-                           .text("Ann")
-                           .text(folder(0))
-                           .u8(1)
-                           .i32(2)
-                           .text("a")
-                           .text("b")
-                           .i32(1)
-                           .text("survival");
+  const Bytes record =
+      Bytes().header().i32(0).text("Ann").text("0").u8(1).i32(2).text("a").text("b").i32(1).text(
+          "survival");
   EXPECT_EQ(TempDir::read(folder(0) + "/user.dat"), record.str());
   EXPECT_EQ(TempDir::read(profiles() + "/last_logged_user.dat"),
             Bytes().header().text("Ann").str());

@@ -10,9 +10,11 @@
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/controls_fixture.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
+#include "petalis/view/BoardPresentation.h"
 #include "support/petalis/GameWorld.h"
 #include "vorna/Random.h"
 #include "vorna/stream_bytes_fixture.h"
@@ -33,6 +35,7 @@ class BuyersTest : public session_test::SessionTest, public controls_test::Contr
     font_at("root/buyers/font");
     font_at("root/dead_limit_control/font");
     font_at("root/tooltips/tooltip/font");
+    font_at("root/float_points/font");
     picture("root/bouquets/roll", 40, 100, 0xFF406080u);
     picture("root/dead_limit_control/spider", 10, 10, 0xFFFF0000u);
     for (const char* part : {"back", "fill", "open_anim"})
@@ -186,9 +189,22 @@ TEST_F(BuyersTest, ABalloonClickIsCarriedOutOnTheNextFrame) {
   panel.on_comb_delivered(buyer.order());
   ASSERT_TRUE(buyer.balloon_input());
   Lark::Widget* prize = buyer.balloon()->widget();
+  const vorna::tindra::Control& content = *buyer.balloon()->content();
+  const vorna::math::Point2<int> corner = content.absolute_position();
+  const vorna::math::Point2<float> middle{float(corner.x + content.dimensions().width / 2),
+                                          float(corner.y + content.dimensions().height / 2)};
+  const FloatStringForSubmitController& effects = level().board_presentation()->submit_effects();
+  const size_t floating = effects.movers().size();
   EXPECT_TRUE(click_balloon());
   level().controllers().update(0.01f);
   EXPECT_EQ(status(buyer), "absent");
+  // The prize's "+10" floats from the balloon's middle up and to the left.
+  ASSERT_EQ(effects.movers().size(), floating + 1);
+  const MoveImageController2& points = *effects.movers().back();
+  EXPECT_EQ(points.label(), L"+10");
+  EXPECT_EQ(points.start(), middle);
+  EXPECT_EQ(points.end(), (vorna::math::Point2<float>{middle.x - 75, middle.y - 20}));
+  EXPECT_GT(points.source()->GetWidth(), 1) << "the points drawn in their font";
   EXPECT_FALSE(buyer.balloon());
   EXPECT_FALSE(manager->HasWidget(prize)) << "the balloon left the widget manager";
   EXPECT_EQ(game_.stat().points(), 10);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "petalis/map/GlobalMapScreen.h"
@@ -65,8 +66,8 @@ class WholeGameAdventure : public testing_support::WholeGameFixture {
 };
 
 // The first level is the first tutorial's: the moves the tutorial asks for, then the bot plays
-// on through the pointer until the level is won, and the map comes back with the location one
-// level further.
+// on through the pointer until the level is won (the tutorial's moves alone do not win it: the
+// player plays on by themselves), and the map comes back with the location one level further.
 TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBackToTheMap) {
   Script script;
   through_the_first_tutorial(script, 1);
@@ -77,6 +78,8 @@ TEST_F(WholeGameAdventure, ANewPlayerReadsTheStoryAndFollowsTheFirstTutorialBack
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
   EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
+  EXPECT_GE(std::atoi(ending.substr(ending.rfind(' ', ending.size() - 7) + 1).c_str()), 1)
+      << "the moves after the tutorial's: " << ending;
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
 }
 

@@ -3,7 +3,9 @@
 // screens are stepped and drawn by hand, one update and one frame at a time, so the same steps
 // draw the same pictures. Covered: the points and rating floats of a long combination, the
 // shoot-flowers stream, the level-complete fireworks half-way and the line that waits for a
-// key, the in-game menu, survival's game-over screen and the spots of a find-pairs level.
+// key, the in-game menu, survival's game-over screen, the spots of a find-pairs level, the
+// whirl bonus's tip with its dagger and the whirl's stars on their walk, the warning balloon,
+// and a buyer's prize floating off.
 //
 // VORNA_KEEP_FRAMES names a folder to keep every picture in (as <name>.png), for a look by eye;
 // VORNA_UPDATE_GOLDEN=1 records the goldens anew.
@@ -13,31 +15,44 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/Bonus.h"
+#include "petalis/board/BonusRegistry.h"
+#include "petalis/board/Whirl.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/effects/LevelCompleteEffectControl.h"
 #include "petalis/effects/StringForSubmitImageStarter.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/StartLocationScreen.h"
 #include "petalis/screens/GameMapScreens.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/InGameScreens.h"
+#include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "petalis/view/BoardControl.h"
 #include "petalis/view/BoardPresentation.h"
+#include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/ScreensDataSetTest.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
+#include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/ParticleSystem.h"
+#include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 
 namespace vorna::petalis {
@@ -54,6 +69,19 @@ class EffectPictures : public testing_support::LevelScreensDataSetTest {
     keep(name);
     return testing_support::MatchesGoldenPng("wholegame/effects/" + name + ".png", 800, 600,
                                              frame_.GetBits(), {8, 0.002});
+  }
+
+  // The pointer as the window would bring it: a move, then the left button down and up there.
+  void click(vorna::math::Point2<int> point) {
+    const int32_t place = testing_support::at(point.x, point.y);
+    app_->screen_system().process_message(testing_support::kMouseMove, 0, place);
+    app_->screen_system().process_message(testing_support::kLeftDown, 1, place);
+    app_->screen_system().process_message(testing_support::kLeftUp, 0, place);
+  }
+  static vorna::math::Point2<int> middle(const vorna::tindra::Control& control) {
+    const vorna::math::Point2<int> at = control.absolute_position();
+    const vorna::math::Dimensions2<int> size = control.dimensions();
+    return {at.x + size.width / 2, at.y + size.height / 2};
   }
 
   // A player who has seen the first tutorial, with a new game of the kind; for the adventure,
@@ -87,6 +115,42 @@ TEST_F(EffectPictures, ACombinationFloatsItsPointsAndItsRatingWord) {
   for (const CellIndex& cell : cells) presentation.float_points(30, cell);
   frames(30);
   EXPECT_TRUE(matches("combination"));
+}
+
+// The longest rating words of combinations along the board's top row and its right and left
+// columns stay whole inside the 800 x 600 picture while they rise and fade, with their trails.
+TEST_F(EffectPictures, RatingWordsStayInsideThePicture) {
+  open_level("fairy_wood", 0);
+  Level& level = *session_->current_level();
+  FloatStringForSubmitController& effects = level.board_presentation()->submit_effects();
+  SubmitStringRenderer words;
+  StringForSubmitImageStarter rating(&words, &effects);
+  const auto line = [](int x0, int y0, int dx, int dy) {
+    CellSet cells;
+    for (int i = 0; i < 9; ++i) cells.insert({x0 + dx * i, y0 + dy * i});
+    return cells;
+  };
+  std::vector<std::string> cut;
+  for (const CellSet& cells : {line(0, 0, 1, 0), line(8, 0, 0, 1), line(0, 1, 0, 1)}) {
+    rating.on_combination(*level.board_manager(), cells);
+    for (int i = 0; i < 300 && !effects.has_no_sequences(); ++i) {
+      frame();
+      const auto whole = [&](const math::Point2<float>& centre, const Lark::Image* image) {
+        if (!image) return;
+        const int left = int(centre.x) - image->GetWidth() / 2;
+        const int top = int(centre.y) - image->GetHeight() / 2;
+        if (left < 0 || top < 0 || left + image->GetWidth() > 800 || top + image->GetHeight() > 600)
+          cut.push_back("combination through " + std::to_string(cells.begin()->x) + "," +
+                        std::to_string(cells.begin()->y) + ": drawn at " + std::to_string(left) +
+                        ", " + std::to_string(top));
+      };
+      for (const auto& stage : effects.sequences().stages())
+        if (const auto* mover = dynamic_cast<const MoveImageController2*>(stage.get()))
+          whole(mover->position(), mover->current_image());
+      for (const auto& trail : effects.trails()) whole(trail.position, trail.image.get());
+    }
+  }
+  EXPECT_TRUE(cut.empty()) << cut.size() << " steps cut, the first at " << cut.front();
 }
 
 // The shoot-flowers sky: flowers fall at their depths behind the board, a while after the
@@ -143,6 +207,93 @@ TEST_F(EffectPictures, TheFindPairsSpots) {
   open_level("meadow", 3);
   frames(100);
   EXPECT_TRUE(matches("find_pairs"));
+}
+
+// The whirl bonus met for the first time: its tip, the standard hint balloon with its dagger,
+// points at its button in the bar until the dagger closes it. Armed from the bar, a click on
+// the board sends the whirl from there to the screen's middle and along its walk, trailing
+// stars; flowers near its way go.
+TEST_F(EffectPictures, TheWhirlsTipThenItsStarsOnTheirWalk) {
+  start_adventure_on_the_map();
+  GameState& game = *session_->game_state();
+  game.bonus_registry().enable("whirl");
+  game.bonuses().add_count(*game.bonus_registry().prototype("whirl"), 1);
+  vorna::srand(1);
+  session_->map_screen()->select_location("fairy_wood");
+  GameScreen* screen = nullptr;
+  ASSERT_TRUE(frames_until([&] {
+    screen = session_->game_screen();
+    return screen != nullptr && screen->bonus_tips().is_showing();
+  })) << "no tip for the whirl";
+  EXPECT_EQ(screen->bonus_tips().tip_text(), "root/tutorial/@select_bonus_whirl");
+  frames(20);
+  EXPECT_TRUE(matches("whirl_tip"));
+  ASSERT_TRUE(screen->bonus_tips().tip()->dagger());
+  click(middle(*screen->bonus_tips().tip()->dagger()));
+  ASSERT_TRUE(frames_until([&] { return !screen->bonus_tips().is_showing(); }));
+
+  Level& level = *session_->current_level();
+  ASSERT_TRUE(frames_until([&] { return !board_busy(level); }));
+  vorna::math::Point2<int> button;
+  ASSERT_TRUE(level.bonus_target("whirl", button));
+  click(button);
+  frame();
+  ASSERT_TRUE(level.board_control()->armed_bonus());
+  const vorna::math::Point2<int> board = level.cell_skin().get_board_position();
+  const vorna::math::Dimensions2<int> size = level.cell_skin().get_board_dimensions();
+  click({board.x + size.width / 4, board.y + size.height / 3});
+  frame();
+  ASSERT_TRUE(level.whirl().active()) << "the whirl did not start";
+  EXPECT_EQ(game.bonuses().stock().at("whirl").count, 0) << "the charge was spent";
+  ASSERT_TRUE(level.whirl().route());
+  EXPECT_GT(level.whirl().route()->size(), 300u) << "the walk drawn in the skin";
+  frames(180);
+  ASSERT_TRUE(level.whirl().active());
+  EXPECT_GT(level.whirl().stars().size(), 50u);
+  EXPECT_TRUE(matches("whirl"));
+}
+
+// The warning that no turn makes a run slides in from above the top edge in its balloon,
+// centred on the screen.
+TEST_F(EffectPictures, TheWarningBalloon) {
+  GameScreen& screen = open_level("fairy_wood", 0);
+  ASSERT_FALSE(screen.has_warning_balloon());
+  screen.show_warning_balloon(
+      Lark::NarrowString(tindra::skin()->get_text("root/tooltips/@no_connection_warning")));
+  ASSERT_TRUE(frames_until([&] { return screen.warning_balloons().view()->y() == 0; }));
+  frames(10);
+  EXPECT_TRUE(matches("warning_balloon"));
+}
+
+// A buyer's comb explained: once a buyer has taken an order, the level's hint lays its veil
+// over the screen and leaves the comb's balloon (its frame and the comb, not the corners around
+// it) and the buyer visible beside the message.
+TEST_F(EffectPictures, TheBuyersCombShowsThroughTheVeil) {
+  select_level("polyana_06", 1);
+  Level* level = nullptr;
+  BouquetsControl::Buyer* wishing = nullptr;
+  ASSERT_TRUE(frames_until([&] {
+    level = session_->current_level();
+    BouquetsControl* panel = level != nullptr ? level->bouquets_control() : nullptr;
+    for (int i = 0; panel != nullptr && i < BouquetsControl::kBuyers; ++i)
+      if (panel->buyer(i).balloon_kind() == BouquetsControl::Balloon::wish)
+        wishing = &panel->buyer(i);
+    return wishing != nullptr;
+  })) << "no buyer wished";
+  // An order the board holds already is not taken: the player clicks again.
+  for (int i = 0; i < 10 && !wishing->order(); ++i) {
+    click(middle(*wishing));
+    frame();
+  }
+  ASSERT_TRUE(wishing->order());
+  TutorialSimpleScreen* tutorial = nullptr;
+  ASSERT_TRUE(frames_until([&] {
+    tutorial = dynamic_cast<TutorialSimpleScreen*>(app_->screen_system().top_screen());
+    return tutorial != nullptr && tutorial->mode() == 1;
+  })) << "no hint about the comb";
+  EXPECT_EQ(tutorial->id(), "bouquets_buers_comb");
+  frames(5);
+  EXPECT_TRUE(matches("buyers_comb"));
 }
 
 // Every emitter of the data set keeps its particles near where they start: a particle at its

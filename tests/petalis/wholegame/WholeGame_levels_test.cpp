@@ -1,18 +1,25 @@
 // A level of each kind the board player plays, from the game's own data set, started directly by
 // the test's switch (the location opened and moved on to the level) and played through the
-// pointer to its end: it is won, its finish effect plays, and the map comes back with the
-// location one level further. Each kind is a suite of its own, so that they run side by side.
-// A failed level is played again.
+// pointer to its end: the level that runs is of the kind named, it is won, its finish effect
+// plays, and the map comes back with the location one level further. Each kind is a suite of its
+// own, so that they run side by side. A failed level is played again.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
+#include "petalis/board/LevelData.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/session/ClearingLevels.h"
+#include "petalis/session/FindPairsLevel.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
+#include "petalis/session/GatherFlowersLevel.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PuzzleLevel.h"
+#include "petalis/session/ShootFlowersLevel.h"
 #include "platform/MessageBox.h"
 #include "support/petalis/wholegame/WholeGame.h"
 
@@ -28,6 +35,8 @@ struct LevelCase {
   const char* kind;
   const char* location;
   int index;
+  // The class of the level the kind makes.
+  const std::type_info& type;
 };
 
 class WholeGameLevel : public testing_support::WholeGameFixture {
@@ -41,9 +50,18 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
     read_the_story(script);
     start_level_directly(script, c.location, c.index);
     std::string ending;
+    // What the level that runs is: its description's kind and its class.
+    std::string kind;
+    std::string type;
     script.add(
         "the level played",
-        [player = BoardPlayer(600), &ending](App& app) mutable {
+        [player = BoardPlayer(600), &ending, &kind, &type](App& app) mutable {
+          const GameSession* session = GameSession::current();
+          if (const Level* level = session ? session->current_level() : nullptr;
+              level && kind.empty()) {
+            kind = level->description().mode;
+            type = typeid(*level).name();
+          }
           if (!player(app)) return false;
           ending = player.ending + " after " + std::to_string(player.moves) + " moves";
           return true;
@@ -62,9 +80,13 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
           return false;
         },
         6000);
+    const testing_support::KeyPathTexts keys;
     EXPECT_EQ(play(script), 0);
+    EXPECT_TRUE(keys.empty()) << "key paths shown as texts:" << keys.listed();
     EXPECT_EQ(script.failure, "");
     EXPECT_TRUE(script.finished()) << script.progress();
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(type, c.type.name());
     EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
     EXPECT_EQ(progress, c.index + 1);
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
@@ -80,25 +102,27 @@ class WholeGameLevelPuzzle : public WholeGameLevel {};
 class WholeGameLevelPairs : public WholeGameLevel {};
 
 TEST_F(WholeGameLevelGather, AGatheringLevelIsWonThroughThePointer) {
-  play_level({"gather_flowers", "fairy_wood", 1});
+  play_level({"gather_flowers", "fairy_wood", 1, typeid(GatherFlowersLevel)});
 }
 TEST_F(WholeGameLevelWeed, AWeedLevelIsWonThroughThePointer) {
-  play_level({"clear_weed", "fairy_wood", 2});
+  play_level({"clear_weed", "fairy_wood", 2, typeid(ClearWeedLevel)});
 }
 TEST_F(WholeGameLevelWeb, AWebLevelIsWonThroughThePointer) {
-  play_level({"clear_web", "fairy_wood", 4});
+  play_level({"clear_web", "fairy_wood", 4, typeid(ClearWebLevel)});
 }
 TEST_F(WholeGameLevelFairy, AFairyLevelIsWonThroughThePointer) {
-  play_level({"fairy", "brook", 0});
+  play_level({"fairy", "brook", 0, typeid(FairyLevel)});
 }
 // The shortest of each of the other kinds: the first shooting gallery (twelve flowers of one
 // kind), the four-kind puzzle and the memory game of sixteen spots.
 TEST_F(WholeGameLevelShoot, AShootingLevelIsWonByClicksOnTheFallingFlowers) {
-  play_level({"shoot_flowers", "meadow", 0});
+  play_level({"shoot_flowers", "meadow", 0, typeid(ShootFlowersLevel)});
 }
-TEST_F(WholeGameLevelPuzzle, APuzzleIsWonThroughThePointer) { play_level({"puzzle", "meadow", 1}); }
+TEST_F(WholeGameLevelPuzzle, APuzzleIsWonThroughThePointer) {
+  play_level({"puzzle", "meadow", 1, typeid(PuzzleLevel)});
+}
 TEST_F(WholeGameLevelPairs, AMemoryGameIsWonByClicksOnItsSpots) {
-  play_level({"find_pairs", "meadow", 3});
+  play_level({"find_pairs", "meadow", 3, typeid(FindPairsLevel)});
 }
 
 // A new player offered the cut bonus meets its tip at the bonus bar as the board arrives; the

@@ -1,8 +1,9 @@
 // Survival played through the game's own screens to its end: a new player starts it from the
 // main menu, reads its tutorial, plays (a player who wants to lose: turns that make no runs,
-// yes to turning ill flowers), and the level fails (the developer key's failure, so the test
-// need not wait out the survival clock); the game-over screen shows and is closed with Return,
-// the result is recorded and the main menu shows it in its score pop-up.
+// through ill flowers so that they die, yes to turning them), and the level fails by its own
+// rule, the dead flowers reaching the limit well before the clock runs out; the game-over
+// screen shows and is closed with Return, the result is recorded and the main menu shows it in
+// its score pop-up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/SurvivalLevel.h"
 #include "platform/MessageBox.h"
 #include "support/petalis/LevelBot.h"
 #include "support/petalis/wholegame/WholeGame.h"
@@ -38,18 +40,22 @@ TEST_F(WholeGameSurvival, AFailedSurvivalGameEndsOnGameOverAndItsResultShowsOnTh
       "Survival on the main menu", [](App& app) { return top_as<MainMenuScreen>(app) != nullptr; },
       [](App& app) { Hands(app).click(top_as<MainMenuScreen>(app)->survival_button()); });
   std::string ending;
+  // The level as it failed: its dead flowers, their limit and the time left on its clock.
+  int dead = -1;
+  int dead_limit = -1;
+  float time_left = -1;
   script.add(
       "survival played",
-      [player = BoardPlayer(600, testing_support::choose_losing_turn), &ending,
-       played = 0](App& app) mutable {
-        if (player(app)) {
-          ending = player.ending;
-          return true;
+      [player = BoardPlayer(600, testing_support::choose_losing_turn), &ending, &dead, &dead_limit,
+       &time_left](App& app) mutable {
+        if (!player(app)) return false;
+        ending = player.ending;
+        if (auto* level = dynamic_cast<SurvivalLevel*>(GameSession::current()->current_level())) {
+          dead = level->dead_count();
+          dead_limit = level->dead_limit();
+          time_left = level->time_left();
         }
-        // A while of play once the level runs, then the developer key's failure.
-        GameScreen* screen = GameSession::current()->game_screen();
-        if (screen && top_as<GameScreen>(app) && ++played == 300) screen->force_fail();
-        return false;
+        return true;
       },
       6000);
   script.after(
@@ -76,6 +82,9 @@ TEST_F(WholeGameSurvival, AFailedSurvivalGameEndsOnGameOverAndItsResultShowsOnTh
   EXPECT_EQ(script.failure, "");
   EXPECT_TRUE(script.finished()) << script.progress();
   EXPECT_EQ(ending, "failed");
+  EXPECT_GT(dead_limit, 0);
+  EXPECT_GE(dead, dead_limit) << "lost by its dead flowers";
+  EXPECT_GT(time_left, 0) << "before the clock ran out";
   EXPECT_EQ(shown_mode, "survival");
   // The player made no runs: the result is the game's zero score.
   EXPECT_EQ(shown_points, 0);

@@ -126,14 +126,18 @@ class LevelScreensDataSetTest : public ScreensDataSetTest {
     return done();
   }
   // The level `index` of the location, opened from the map as a click on the location opens
-  // it, as if the levels before it had been won, once its board has come to rest.
-  vorna::petalis::GameScreen& open_level(const std::string& location, int index) {
+  // it, as if the levels before it had been won.
+  void select_level(const std::string& location, int index) {
     start_adventure_on_the_map();
     vorna::petalis::GameState& game = *session_->game_state();
     game.open_location(location);
     while (game.location_progress(location) < index) game.advance_location(location);
     vorna::srand(1);
     session_->map_screen()->select_location(location);
+  }
+  // The same, once its board has come to rest.
+  vorna::petalis::GameScreen& open_level(const std::string& location, int index) {
+    select_level(location, index);
     return settled_screen();
   }
   // The level screen on top once its board has slid in and come to rest, 20 frames later.

@@ -4,6 +4,7 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
+#include "platform/Folders.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
 #include "vorna/tindra/base/Language.h"
@@ -31,15 +32,17 @@ void compute() {
   int slash = module.find_last_of("\\/", module.size());
   p.process.assign(module.c_str(), module.c_str() + slash + 1);
 
+  // Without the per-user folder (it could not be made) there is no user or product path: the
+  // files that belong there are then neither read nor written, never put elsewhere.
   p.user = app_data_path();
-  p.user.append("/");
+  if (!p.user.empty()) p.user.append("/");
 
-  if (!p.postfix.empty()) {
+  if (!p.postfix.empty() && !p.user.empty()) {
     p.product = p.user;
     p.product.append(p.postfix.c_str());
     if (p.product.find_last_of("/", p.product.size()) != p.product.size() - 1)
       p.product.append("/");
-    create_directories(p.product.c_str());
+    platform::create_private_folders(p.product.str());
   }
 
   const LogChannel& log = channel::path_manager();
@@ -59,7 +62,8 @@ void PathManager::set_postfix(const std::string& postfix) {
 std::string PathManager::product_file_path(const std::string& name) {
   compute();
   const Paths& p = paths();
-  return (p.product.empty() ? p.process.str() : p.product.str()) + name;
+  if (!p.product.empty()) return p.product.str() + name;
+  return p.postfix.empty() ? p.process.str() + name : std::string();
 }
 
 std::string PathManager::resource_local_path(const std::string& path) {

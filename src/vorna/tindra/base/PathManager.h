@@ -4,9 +4,10 @@
 //
 // The paths are computed once, on the first call of set_postfix or product_file_path: the
 // process path (the program's folder with a trailing separator), the user path (the
-// application-data folder followed by "/") and, when a postfix is set, the product path (user
-// path + postfix + "/"), whose folders are then created. A postfix set after that does not
-// change the computed paths. Used on the main thread.
+// application-data folder, made when missing, followed by "/") and, when a postfix is set, the
+// product path (user path + postfix + "/"), whose folders are then made (mode 0700). When the
+// application-data folder cannot be found or made, the user and product paths stay empty. A
+// postfix set after that does not change the computed paths. Used on the main thread.
 #include <string>
 
 namespace vorna::tindra {
@@ -15,7 +16,9 @@ class PathManager {
  public:
   // Stores the postfix, then computes the paths if they have not been computed.
   static void set_postfix(const std::string& postfix);
-  // The product path followed by the name; the process path when no product path is set.
+  // The product path followed by the name; the process path followed by the name when no
+  // postfix is set; empty when a postfix is set but there is no product path (nothing is to be
+  // read or written there).
   static std::string product_file_path(const std::string& name);
   // Maps a path inside the data folder to its language folder: the path is lowered and the
   // language id (vorna::tindra::language) is inserted after its "data" + "/", so

@@ -8,6 +8,8 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
+#include "lark/widgets/FlashWidget.h"
+#include "vorna/Log.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
 #include "vorna/tindra/a3d/LoadAnimation.h"
@@ -85,15 +87,26 @@ void ImageLogoFaderObject::draw(Lark::Graphics* g, float alpha) {
 }
 
 FlashLogoFaderObject::FlashLogoFaderObject(const std::string& movie_path)
-    : movie_path_(movie_path) {}
+    : movie_path_(movie_path), movie_(std::make_unique<Lark::FlashWidget>(0, nullptr)) {
+  const math::Dimensions2<int> window = fader_window_dimensions();
+  movie_->Resize(0, 0, window.width, window.height);
+  playing_ = movie_->PlayMovie(movie_path);
+  if (!playing_) {
+    vorna::channel::warning().line()
+        << "Logo: no movie player, " << movie_path << " cannot play" << std::endl;
+  }
+}
+
+FlashLogoFaderObject::~FlashLogoFaderObject() = default;
 
 void FlashLogoFaderObject::draw(Lark::Graphics* g, float alpha) {
   if (g == nullptr) return;
-  // No movie plays: what shows is the fader's black over nothing, which is black.
-  (void)alpha;
   const math::Dimensions2<int> window = fader_window_dimensions();
+  if (playing_) movie_->Draw(g);
+  // The black over the movie fades out as the logo fades in; without a movie all is black.
+  const float cover = playing_ ? 1.0f - alpha : 1.0f;
   Lark::Graphics context(*g);
-  context.SetColor(Lark::Color(0, 0, 0, 255));
+  context.SetColor(Lark::Color(0, 0, 0, alpha_byte(cover)));
   context.SetDrawMode(Lark::Graphics::DRAWMODE_NORMAL);
   context.FillRect(0, 0, window.width, window.height);
 }

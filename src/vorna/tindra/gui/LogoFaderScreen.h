@@ -16,6 +16,7 @@
 #include "vorna/tindra/BasicScreen.h"
 
 namespace Lark {
+class FlashWidget;
 class Graphics;
 class Image;
 class MemoryImage;
@@ -59,16 +60,22 @@ class ImageLogoFaderObject : public LogoFaderObject {
   std::unique_ptr<Lark::MemoryImage> scaled_;
 };
 
-// A movie logo. This system has no movie player for logos: the logo shows as black, fading
-// like any other.
+// A movie logo: the framework's movie widget at the window's size plays the file, and fades in
+// from black and out to black. Where no movie control exists (this system ships none) the
+// movie cannot start: the object says so in the log and shows black.
 class FlashLogoFaderObject : public LogoFaderObject {
  public:
   explicit FlashLogoFaderObject(const std::string& movie_path);
+  ~FlashLogoFaderObject() override;
   void draw(Lark::Graphics* g, float alpha) override;
   const std::string& movie_path() const { return movie_path_; }
+  // The movie started.
+  bool is_playing() const { return playing_; }
 
  private:
   std::string movie_path_;
+  std::unique_ptr<Lark::FlashWidget> movie_;
+  bool playing_ = false;
 };
 
 // A 3-D animation, drawn until it ends; it holds for its length less both fades.

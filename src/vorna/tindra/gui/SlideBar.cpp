@@ -1,5 +1,7 @@
 #include "vorna/tindra/gui/SlideBar.h"
 
+#include <cmath>
+
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/WidgetRouter.h"
 
@@ -45,8 +47,10 @@ Slidebar::~Slidebar() {
   if (parent_ != nullptr) parent_->RemoveWidget(this);
 }
 
+int Slidebar::to_percent(double value) { return int(std::lround(value * 100.0)); }
+
 void Slidebar::on_value(double value) const {
-  if (on_value_) on_value_(int(value * 100.0));
+  if (on_value_) on_value_(to_percent(value));
 }
 
 }  // namespace vorna::tindra

@@ -20,12 +20,15 @@ class Slidebar : public Lark::Slider {
   Slidebar(const Slidebar&) = delete;
   Slidebar& operator=(const Slidebar&) = delete;
 
-  // Called with truncate(value x 100) when the player moves the slider.
+  // Called with the new value as a whole percentage when the player moves the slider.
   void set_value_callback(const boost::function<void(int)>& callback) { on_value_ = callback; }
   // Clamped to 0..1 by the framework.
   void set_value(float value) { SetValue(double(value)); }
   void set_percent(int percent) { SetValue(percent / 100.0); }
-  int percent() const { return int(mValue * 100.0); }
+  // The value as a whole percentage, rounded to the nearest: a percentage set reads back as
+  // itself (29 / 100.0 x 100 is a hair under 29).
+  int percent() const { return to_percent(mValue); }
+  static int to_percent(double value);
   const std::string& skin_path() const { return skin_path_; }
 
   // What the shared listener forwards.

@@ -206,10 +206,10 @@ void StringButtonPropEventListener::write() {
   button_->set_label(shown);
 }
 
-void StringButtonPropEventListener::record() {
-  undo_.push_back(text_);
-  redo_.clear();
-}
+StringButtonPropEventListener::StringButtonPropEventListener(StringButton* button)
+    : button_(button), undo_redo_(boost::make_shared<TextSpotProp::UndoRedo>()) {}
+
+void StringButtonPropEventListener::record() { undo_redo_->push(text_); }
 
 void StringButtonPropEventListener::insert(const std::wstring& piece) {
   text_.insert(size_t(caret_), piece);
@@ -264,25 +264,21 @@ void StringButtonPropEventListener::on_key(int key, bool control_down, bool shif
     write();
     return;
   }
-  if (control_down && shift_down && key == 'Z') {
-    if (redo_.empty()) return;
-    undo_.push_back(text_);
-    text_ = redo_.back();
-    redo_.pop_back();
+  // Undo and redo put back a text from before an edit; the caret stays where it was, inside
+  // the text.
+  const auto restore = [this](const std::wstring& text) {
+    text_ = text;
     caret_ = std::clamp(caret_, 0, int(text_.size()));
     editing_ = true;
     write();
+  };
+  if (control_down && shift_down && key == 'Z') {
+    if (undo_redo_->can_redo()) restore(undo_redo_->redo());
     return;
   }
   if (caret_ < 0 || shift_down) return;
   if (control_down && key == 'Z') {
-    if (undo_.empty()) return;
-    redo_.push_back(text_);
-    text_ = undo_.back();
-    undo_.pop_back();
-    caret_ = std::clamp(caret_, 0, int(text_.size()));
-    editing_ = true;
-    write();
+    if (undo_redo_->can_undo()) restore(undo_redo_->undo());
     return;
   }
   switch (key) {

@@ -13,13 +13,13 @@
 // it into its "dimensions" property.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "lark/Color.h"
 #include "vorna/tindra/gui/BasicButton.h"
 #include "vorna/tindra/gui/RectanglePropertyHolder.h"
+#include "vorna/tindra/tools/TextSpotProp.h"
 
 namespace Lark {
 class Font;
@@ -57,7 +57,7 @@ class ResourceFontLoader : public StringButtonFontLoader {
 // "\n" (backslash, n) counts as one character for Backspace, Delete, Left and Right.
 class StringButtonPropEventListener {
  public:
-  explicit StringButtonPropEventListener(StringButton* button) : button_(button) {}
+  explicit StringButtonPropEventListener(StringButton* button);
 
   void on_begin_edit();
   void on_end_edit();
@@ -70,6 +70,8 @@ class StringButtonPropEventListener {
   bool is_editing() const { return editing_; }
   // The text without the caret.
   const std::wstring& text() const { return text_; }
+  // The texts before each edit, for undo and redo: the same store as the text spots' editor.
+  const boost::shared_ptr<TextSpotProp::UndoRedo>& undo_redo() const { return undo_redo_; }
 
  private:
   void record();
@@ -83,8 +85,7 @@ class StringButtonPropEventListener {
   std::wstring text_;
   int caret_ = -1;
   bool editing_ = false;
-  std::vector<std::wstring> undo_;
-  std::vector<std::wstring> redo_;
+  boost::shared_ptr<TextSpotProp::UndoRedo> undo_redo_;
 };
 
 class StringButton : public BasicButton, public RectanglePropertyHolder {

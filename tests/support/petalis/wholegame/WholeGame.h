@@ -18,11 +18,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
@@ -30,6 +32,7 @@
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/findpairs/FindPairsGame.h"
 #include "petalis/map/GlobalMapScreen.h"
@@ -60,6 +63,7 @@
 #include "vorna/tindra/gui/Control.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/StringButton.h"
+#include "vorna/tindra/gui/Tooltip.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace testing_support {
@@ -130,6 +134,31 @@ inline uint64_t frame_hash(vorna::petalis::App& app) {
   for (int i = 0; i < app.mWidth * app.mHeight; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
   return hash;
 }
+
+// While it lives, every text the fonts draw that is a key path of the skin ("root/...") rather
+// than the words it stands for: a key shown on screen where its text was meant.
+class KeyPathTexts : public Lark::TextDrawObserver {
+ public:
+  KeyPathTexts() : previous_(Lark::SetTextDrawObserver(this)) {}
+  ~KeyPathTexts() override { Lark::SetTextDrawObserver(previous_); }
+  KeyPathTexts(const KeyPathTexts&) = delete;
+  KeyPathTexts& operator=(const KeyPathTexts&) = delete;
+
+  void OnDrawText(const Lark::Graphics&, const std::wstring& text, int, int) override {
+    if (text.rfind(L"root/", 0) == 0) seen_.insert(std::string(text.begin(), text.end()));
+  }
+  // The key paths drawn, each once, for messages.
+  std::string listed() const {
+    std::string out;
+    for (const std::string& key : seen_) out += "\n  " + key;
+    return out;
+  }
+  bool empty() const { return seen_.empty(); }
+
+ private:
+  Lark::TextDrawObserver* previous_;
+  std::set<std::string> seen_;
+};
 
 // The player's hands: input as the window receives it from the system.
 class Hands {
@@ -208,15 +237,16 @@ inline vorna::math::Point2<int> inside_balloon(const vorna::petalis::TutorialBal
   return {at.x + 3, at.y + content.dimensions().height / 2};
 }
 
-// What a player does with a pop-up over a running level: a bonus tip over the level or a
-// tutorial's balloon is read and clicked, the question before turning an ill flower answered
-// yes. False when there is none.
+// What a player does with a pop-up over a running level: a bonus tip over the level is read and
+// closed by its dagger, a tutorial's balloon is read and clicked, the question before turning an
+// ill flower answered yes. False when there is none.
 inline bool answer_pop_up(vorna::petalis::App& app) {
   using namespace vorna::petalis;
   Hands hands(app);
   if (auto* screen = top_as<GameScreen>(app)) {
-    if (!screen->bonus_tips().tip()) return false;
-    hands.click(inside_balloon(*screen->bonus_tips().tip()));
+    TooltipWithDagger* tip = screen->bonus_tips().tip();
+    if (!tip || !tip->dagger()) return false;
+    hands.click(*tip->dagger());
     return true;
   }
   if (auto* tutorial = top_as<TutorialSimpleScreen>(app)) {
@@ -238,8 +268,8 @@ inline bool answer_pop_up(vorna::petalis::App& app) {
 }
 
 // The turn a player who wants to lose makes: one that makes no run, through an ill flower when
-// there is one (it dies), else through the flowers turned most (they fall ill sooner). Empty
-// when every turn makes a run.
+// there is one (it dies), else through the living flowers turned most (they fall ill sooner; a
+// dead flower counts no turns, so turning it brings no loss). Empty when every turn makes a run.
 inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level) {
   using namespace vorna::petalis;
   const Board& board = level.board();
@@ -256,8 +286,10 @@ inline vorna::petalis::CellList choose_losing_turn(vorna::petalis::Level& level)
     CellSets runs;
     if (finder.find(runs)) continue;
     int score = 0;
-    for (const CellIndex& p : group)
-      score += board.at(p.x, p.y).state() == kStateIll ? 1000 : board.at(p.x, p.y).counter();
+    for (const CellIndex& p : group) {
+      const Cell& cell = board.at(p.x, p.y);
+      if (cell.state() != kStateDead) score += cell.state() == kStateIll ? 1000 : cell.counter();
+    }
     if (score > best_score) {
       best = group;
       best_score = score;

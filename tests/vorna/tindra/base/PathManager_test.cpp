@@ -11,16 +11,23 @@
 
 namespace {
 
-// The paths are computed once per process, so this one test owns the computation.
+// The paths are computed once per process, so this one test owns the computation. The data
+// folder does not exist yet, as on an account that never kept data: it is made, with the
+// product's folders, for the user alone.
 TEST(PathManager, ComputesThePathsOnceWithTheFirstPostfix) {
   testing_support::TempDir dir;
-  setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+  setenv("XDG_DATA_HOME", dir.file("data/share").c_str(), 1);
   using vorna::tindra::PathManager;
   PathManager::set_postfix("Kestrova17/Petalis2");
-  const std::string user = dir.path().string() + "/";
+  const std::string user = dir.file("data/share") + "/";
   EXPECT_EQ(PathManager::user_path(), user);
   EXPECT_EQ(PathManager::product_path(), user + "Kestrova17/Petalis2/");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Kestrova17/Petalis2"));
+  for (const char* made : {"data", "data/share", "data/share/Kestrova17/Petalis2"}) {
+    EXPECT_EQ(
+        std::filesystem::status(dir.path() / made).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all)
+        << made;
+  }
   EXPECT_EQ(PathManager::process_path(), platform::program_folder() + "/");
   EXPECT_EQ(PathManager::product_file_path("profiles/users.id"),
             user + "Kestrova17/Petalis2/profiles/users.id");

@@ -5,12 +5,15 @@
 #include <boost/make_shared.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "screens_fixture.h"
+#include "support/lark/widgets/WhiteMovieControl.h"
+#include "support/vorna/LogCapture.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/tindra/a3d/AnimationRender.h"
 
@@ -209,6 +212,40 @@ TEST_F(LogoFaderTest, ImageLogoStretchesOverTheWindowWithTheAlpha) {
   for (const int at : {0, 799, 600 * 800 - 1, 300 * 800 + 400}) {
     const uint32_t pixel = out[at];
     EXPECT_NEAR(double(pixel >> 16 & 0xFF), 128.0, 2.0) << at << " half white over black";
+  }
+}
+
+// A movie logo fades in from black over the playing movie; where no movie control exists it
+// says so in the log and stays black.
+TEST_F(LogoFaderTest, MovieLogoFadesFromBlackOrSaysItCannotPlay) {
+  Lark::MemoryImage target;
+  target.Create(800, 600);
+  Lark::Graphics g(&target);
+  const auto middle_red = [&target] { return int(target.GetBits()[300 * 800 + 400] >> 16 & 0xFF); };
+  struct Case {
+    bool control;
+    float alpha;
+    int red;  // at the middle of the window
+  };
+  const Case cases[] = {
+      {true, 0.0f, 0}, {true, 0.5f, 128}, {true, 1.0f, 255}, {false, 0.0f, 0}, {false, 1.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control ? "a movie control" : "none") + " at " +
+                 std::to_string(c.alpha));
+    std::optional<testing_support::ScopedWhiteMovies> control;
+    if (c.control) control.emplace();
+    testing_support::LogCapture log;
+    FlashLogoFaderObject logo("logos/intro.swf");
+    EXPECT_EQ(logo.is_playing(), c.control);
+    if (control) {
+      EXPECT_EQ(control->movies, std::vector<std::string>{"logos/intro.swf"});
+    }
+    EXPECT_EQ(log.text().find("logos/intro.swf cannot play") != std::string::npos, !c.control)
+        << log.text();
+    for (int i = 0; i < 800 * 600; ++i) target.GetBits()[i] = 0xFF808080u;
+    target.MarkBitsChanged();
+    logo.draw(&g, c.alpha);
+    EXPECT_NEAR(middle_red(), c.red, 2);
   }
 }
 

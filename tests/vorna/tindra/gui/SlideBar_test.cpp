@@ -31,7 +31,7 @@ TEST_F(SlidebarTest, PercentInAndOut) {
   struct Case {
     double value;
     int percent;
-  } cases[] = {{0.456, 45}, {1.0, 100}, {0.0, 0}, {0.999, 99}};
+  } cases[] = {{0.456, 46}, {0.454, 45}, {0.29, 29}, {1.0, 100}, {0.0, 0}, {0.999, 100}};
   std::vector<int> reported;
   bar.set_value_callback([&reported](int p) { reported.push_back(p); });
   for (const Case& c : cases) {
@@ -44,6 +44,15 @@ TEST_F(SlidebarTest, PercentInAndOut) {
   EXPECT_EQ(bar.percent(), 100);
   bar.set_percent(-5);
   EXPECT_EQ(bar.percent(), 0);
+}
+
+// Every whole percentage set reads back as itself, whichever way its division by 100 rounded.
+TEST_F(SlidebarTest, EveryPercentReadsBackAsSet) {
+  Slidebar bar(&manager, "root/volume");
+  for (int percent = 0; percent <= 100; ++percent) {
+    bar.set_percent(percent);
+    EXPECT_EQ(bar.percent(), percent);
+  }
 }
 
 TEST_F(SlidebarTest, MissingThumbRaisesAndTrackIsOptional) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "support/lark/widgets/WidgetTestSupport.h"
 #include "support/vorna/properties/StandardManagers.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/PropertyValueSelecter.h"
 #include "vorna/tindra/gui/skin_fixture.h"
 #include "vorna/tindra/gui/spot_fixture.h"
+#include "vorna/tindra/tools/TextSpotProp.h"
 #include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace vorna::tindra {
@@ -261,10 +265,59 @@ TEST_F(LabelEditing, UndoRedoAndPaste) {
   EXPECT_EQ(stored(), L"ab\\ncd12_") << "undo of the paste; the caret kept inside the text";
   editor->on_key('Z', true, false);
   EXPECT_EQ(stored(), L"ab\\ncd1_");
+  // The store keeps only texts from before an edit: the first redo sets the text the last undo
+  // gave again, the next one the text before the following edit.
+  editor->on_key('Z', true, true);
+  EXPECT_EQ(stored(), L"ab\\ncd1_");
   editor->on_key('Z', true, true);
   EXPECT_EQ(stored(), L"ab\\ncd1_2") << "redo; the caret stays where it was";
   editor->on_key('Z', false, true);  // Shift without Control: nothing
   EXPECT_EQ(stored(), L"ab\\ncd1_2");
+}
+
+// A label and a text spot edited with the same keys hold the same text after every key: both
+// editors keep their history in the text tools' undo store.
+TEST_F(LabelEditing, ALabelUndoesAndRedoesAsATextSpotDoes) {
+  struct Key {
+    int key;  // 0: type `c`
+    wchar_t c;
+    bool control = false;
+    bool shift = false;
+  };
+  const Key z{'Z', 0, true, false};
+  const Key shift_z{'Z', 0, true, true};
+  const std::vector<std::vector<Key>> cases = {
+      {{0, L'1'}, {0, L'2'}, {0, L'3'}, z, z, shift_z, shift_z, shift_z, shift_z},
+      {{8, 0}, {8, 0}, z, z, z, shift_z, shift_z, shift_z},
+      {{13, 0}, {46, 0}, z, shift_z, {0, L'y'}, shift_z, z},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    StringButton label(&parent, "root/menu/same", "root/styles/plain");
+    vorna::tindra::skin()->set_text("root/menu/same/@label", L"ab");
+    label.set_label_key("root/menu/same/@label");
+    StringButtonPropEventListener& label_editor = label.enable_label_editing();
+    label_editor.on_begin_edit();
+    vorna::tindra::skin()->set_text("texts/same", L"ab");
+    TextSpotProp spot(&parent, "root/same_spot", "texts/same", kCommonPropertyManagerId,
+                      kCommonPropertyManagerId);
+    TextSpotPropEventListener spot_editor(&spot);
+    spot_editor.on_select(&spot.spot_holder());
+    for (const Key& k : cases[i]) {
+      spot_editor.set_ctrl_down(k.control);
+      spot_editor.set_shift_down(k.shift);
+      if (k.key == 0) {
+        label_editor.on_char(k.c, k.control);
+        spot_editor.on_char(&spot.spot_holder(), k.c);
+      } else {
+        label_editor.on_key(k.key, k.control, k.shift);
+        spot_editor.on_key_down(&spot.spot_holder(), k.key);
+      }
+      EXPECT_EQ(label_editor.text(), spot.stored_text()) << "after key " << k.key;
+    }
+    EXPECT_EQ(label_editor.undo_redo()->can_undo(), spot.undo_redo()->can_undo());
+    EXPECT_EQ(label_editor.undo_redo()->can_redo(), spot.undo_redo()->can_redo());
+  }
 }
 
 TEST_F(LabelEditing, DestroyingTheButtonWhileEditingRemovesTheCaret) {
