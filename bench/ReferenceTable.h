@@ -84,8 +84,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 };
 
 inline void PrintTable(const RecordingReporter& reporter) {
-  std::printf("\n%-58s %14s %14s %7s %7s\n", "operation (this project / reference)",
-              "this project", "reference", "ratio", "CPU");
+  std::printf("\n%-58s %14s %14s %7s %7s\n", "operation (this project / reference)", "this project",
+              "reference", "ratio", "CPU");
   for (const Comparison& c : Comparisons()) {
     const double ours = reporter.Value(c.ours, c.rate.counter) * c.rate.scale;
     const double ref = reporter.Value(c.reference, c.rate.counter) * c.rate.scale;

@@ -228,8 +228,8 @@ const bool kDecodersCompared =
                    "BM_LibjpegDecodeJpeg800x600", bench::kMegabytes) &&
     bench::Compare("GIF 512x512 interlaced / copying its pixels", "BM_DecodeGif512Interlaced",
                    "BM_CopyGif512Pixels", bench::kMegabytes) &&
-    bench::Compare("WebP 1024x1024 lossless / libwebp into BGRA, from memory",
-                   "BM_DecodeWebp1024", "BM_LibwebpDecodeWebp1024", bench::kMegabytes);
+    bench::Compare("WebP 1024x1024 lossless / libwebp into BGRA, from memory", "BM_DecodeWebp1024",
+                   "BM_LibwebpDecodeWebp1024", bench::kMegabytes);
 
 // Each image probes "_iconN.png" and then "iconN_" in six formats: up to a dozen failed opens.
 void BM_LoadGroupOf500SmallImages(benchmark::State& state) {
@@ -292,10 +292,9 @@ void BM_PugixmlManifest2000Entries(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlManifest2000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const bool kManifestCompared =
-    bench::Compare("manifest of 2,000 entries / pugixml parse and attributes",
-                   "BM_ReadManifest2000Entries", "BM_PugixmlManifest2000Entries",
-                   bench::kMegabytes);
+const bool kManifestCompared = bench::Compare(
+    "manifest of 2,000 entries / pugixml parse and attributes", "BM_ReadManifest2000Entries",
+    "BM_PugixmlManifest2000Entries", bench::kMegabytes);
 
 }  // namespace
 

@@ -211,26 +211,6 @@ struct Shader {
 
   template <bool kInside>
   int32_t SpanOfFours(uint8_t*& p, int32_t count, Vals& value, const Vals& step) const {
-    // A span the wide groups draw whole (the inside of a quad's row) needs nothing else.
-    if (kInside && kWideSpans && count >= 8 && (count & 7) == 0 &&
-        texture.texelCount <= uint32_t(INT32_MAX)) {
-      const int32_t done =
-          TexturedAlphaSpanWide(p, count, texture.texels, texture.width, value[Fields::kU],
-                                value[Fields::kV], step[Fields::kU], step[Fields::kV]);
-      if (done == count) return 0;
-      // The wide groups stopped at a blend they leave to the pixel formulas: on from there.
-      p += 4 * done;
-      count -= done;
-      for (size_t c = 0; c < value.size(); ++c) value[c] += step[c] * uint32_t(done);
-      return SpanOfFoursAfterWide<kInside>(p, count, value, step, done);
-    }
-    return SpanOfFoursAfterWide<kInside>(p, count, value, step, -1);
-  }
-
-  // The four-at-a-time loop; `wideDone` is what a first wide call drew (-1: none was made).
-  template <bool kInside>
-  int32_t SpanOfFoursAfterWide(uint8_t*& p, int32_t count, Vals& value, const Vals& step,
-                               int32_t wideDone) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i c256 = _mm_set1_epi16(256);
@@ -238,7 +218,6 @@ struct Shader {
     // leaves (a blend over a destination that is not opaque) and the next one come here.
     int32_t wideFrom =
         kInside && kWideSpans && texture.texelCount <= uint32_t(INT32_MAX) ? count : -1;
-    if (wideDone >= 0) wideFrom = count - (wideDone == 0 ? 64 : 8);
     for (; count >= 4; count -= 4, p += 16) {
       if (count >= 8 && count <= wideFrom) {
         const int32_t done =

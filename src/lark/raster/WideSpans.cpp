@@ -42,8 +42,7 @@ __m256i Blended(__m256i d, __m256i c) {
 // (256 - a) 256 is 0 - a 256 in 16 bits, as a is at least 1.
 __m256i BlendedOverOpaque(__m256i d, __m256i c, __m256i alpha8) {
   const __m256i kept = _mm256_subs_epu16(d, _mm256_set1_epi16(1));
-  const __m256i under =
-      _mm256_mulhi_epu16(kept, _mm256_sub_epi16(_mm256_setzero_si256(), alpha8));
+  const __m256i under = _mm256_mulhi_epu16(kept, _mm256_sub_epi16(_mm256_setzero_si256(), alpha8));
   return _mm256_add_epi16(under, _mm256_mulhi_epu16(c, alpha8));
 }
 
@@ -115,8 +114,7 @@ int32_t TexturedAlphaGroups(uint8_t* p, int32_t count, const uint32_t* texels, i
                                    -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7));
       const __m256i alphaHigh = _mm256_shuffle_epi8(
           source, _mm256_setr_epi8(-1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15,
-                                   -1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1,
-                                   15));
+                                   -1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15));
       blended = _mm256_packus_epi16(
           BlendedOverOpaque(_mm256_unpacklo_epi8(dest, zero), sourceLow, alphaLow),
           BlendedOverOpaque(_mm256_unpackhi_epi8(dest, zero), sourceHigh, alphaHigh));
