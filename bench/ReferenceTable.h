@@ -2,9 +2,11 @@
 // Benchmarks measured beside a well-known library doing the same work on the same input. A
 // program lists its pairs with Compare() and runs them through RunWithReferences(), which
 // reports every benchmark as usual and then prints one table: the rate of each benchmark of
-// this project, the rate of its reference, and their ratio (above 1 is faster than the
+// this project, the rate of its reference, and their ratios (above 1 is faster than the
 // reference). Rates are taken per real second, so the benchmarks are registered with
-// UseRealTime().
+// UseRealTime(); beside the ratio of those real-time rates each row gives the ratio of the
+// rates per second of CPU time, which a busy machine (another process taking turns on the
+// core) moves far less.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,6 +57,8 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         run_name.resize(run_name.size() - suffix.size());
       std::map<std::string, double>& values = counters_[run_name];
       for (const auto& [name, counter] : run.counters) values[name] = counter.value;
+      const double cpu = run.GetAdjustedCPUTime();
+      real_per_cpu_[run_name] = cpu > 0 ? run.GetAdjustedRealTime() / cpu : 0;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -67,19 +71,29 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     return value == run->second.end() ? 0 : value->second;
   }
 
+  // A rate per real second turned into the rate per second of CPU time: times the benchmark's
+  // real time over its CPU time. 0 when it did not run.
+  double PerCpuSecond(const std::string& name, double perRealSecond) const {
+    const auto run = real_per_cpu_.find(name);
+    return run == real_per_cpu_.end() ? 0 : perRealSecond * run->second;
+  }
+
  private:
   std::map<std::string, std::map<std::string, double>> counters_;
+  std::map<std::string, double> real_per_cpu_;
 };
 
 inline void PrintTable(const RecordingReporter& reporter) {
-  std::printf("\n%-58s %14s %14s %7s\n", "operation (this project / reference)", "this project",
-              "reference", "ratio");
+  std::printf("\n%-58s %14s %14s %7s %7s\n", "operation (this project / reference)", "this project",
+              "reference", "ratio", "CPU");
   for (const Comparison& c : Comparisons()) {
     const double ours = reporter.Value(c.ours, c.rate.counter) * c.rate.scale;
     const double ref = reporter.Value(c.reference, c.rate.counter) * c.rate.scale;
     if (ours == 0 && ref == 0) continue;  // neither ran
-    std::printf("%-58s %8.0f %-5s %8.0f %-5s %7.3f\n", c.label.c_str(), ours, c.rate.unit, ref,
-                c.rate.unit, ref > 0 ? ours / ref : 0.0);
+    const double oursCpu = reporter.PerCpuSecond(c.ours, ours);
+    const double refCpu = reporter.PerCpuSecond(c.reference, ref);
+    std::printf("%-58s %8.0f %-5s %8.0f %-5s %7.3f %7.3f\n", c.label.c_str(), ours, c.rate.unit,
+                ref, c.rate.unit, ref > 0 ? ours / ref : 0.0, refCpu > 0 ? oursCpu / refCpu : 0.0);
     std::printf("    %s / %s\n", c.ours.c_str(), c.reference.c_str());
   }
   std::fflush(stdout);

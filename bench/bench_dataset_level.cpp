@@ -8,12 +8,21 @@
 //                  selections, so the longest runs and the most falls at once;
 //   lake 4:        the wide board with webs over the cells and three butterflies;
 //   brook 4:       the fairy and the first buyers beside the board at once (90 cells).
-// Reports the frames' p50/p95 against the 5 ms budget, the process's peak resident memory while
-// in the level, the turns the player made and the frame the level ended at (0: still running).
+// Reports the frames' p50/p95 against the 5 ms budget, the peak resident memory while in the
+// level, the turns the player made and the frame the level ended at (0: still running). Each
+// level and path runs in a process of its own (forked from this one, which opens none), so the
+// peak is that path's alone: the child plays the frames and sends their times and figures back,
+// and the benchmark reports them as its iterations' times.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,14 +61,14 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
  public:
   void TestBody() override {}
 
-  // False (with the reason in `state`) when the data set, the display or the level cannot be
+  // False, with the reason in `error`, when the data set, the display or the level cannot be
   // opened. Except on the memory path the application makes its window and display as the
   // game's start-up does, the 3-D one with the "acceleration" option: under SDL's dummy driver it
   // draws through Mesa's surfaceless OpenGL.
-  bool open(benchmark::State& state, const BusyLevel& which, Path path) {
+  bool open(const BusyLevel& which, Path path, std::string* error) {
     SetUp();
     if (IsSkipped() || HasFatalFailure()) {
-      state.SkipWithError("no data set in this build: build the target 'dataset'");
+      *error = "no data set in this build: build the target 'dataset'";
       return false;
     }
     path_ = path;
@@ -67,7 +76,7 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
       app_->mIs3D = path == Path::three_d;
       app_->CreateMainWindow();
       if (app_->mDDInterface == nullptr || app_->mDDInterface->mIs3D != app_->mIs3D) {
-        state.SkipWithError("the display could not be made here");
+        *error = "the display could not be made here";
         return false;
       }
     }
@@ -76,8 +85,8 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
       // The level's first tutorials read and clicked away, as a player does, before measuring.
       if (!frames_until([this] { return !answer_pop_up() && in_play(); }))
         throw std::runtime_error("the level never came into play");
-    } catch (const std::exception& error) {
-      state.SkipWithError(error.what());
+    } catch (const std::exception& failure) {
+      *error = failure.what();
       return false;
     }
     return true;
@@ -111,12 +120,20 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
   }
   bool in_play() { return app_->screen_system().top_screen() == session_->game_screen(); }
 
-  void measure(benchmark::State& state) {
-    Level& level = *session_->current_level();
+  struct Figures {
     std::vector<double> frames_ms;
     int turns = 0;
     int ended_at = 0;
-    for (auto _ : state) {
+  };
+
+  // Plays `count` frames.
+  Figures measure(int count) {
+    Level& level = *session_->current_level();
+    Figures figures;
+    std::vector<double>& frames_ms = figures.frames_ms;
+    int& turns = figures.turns;
+    int& ended_at = figures.ended_at;
+    for (int played = 0; played < count; ++played) {
       const bool over = level.is_goal_reached() || level.is_failed();
       if (over && ended_at == 0) ended_at = static_cast<int>(frames_ms.size()) + 1;
       // A pop-up over the level in play (a tutorial, a question) is answered as a player does.
@@ -142,29 +159,138 @@ class DataSetLevel : public testing_support::LevelScreensDataSetTest {
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
     }
-    state.counters["turns"] = turns;
-    state.counters["ended_at_frame"] = ended_at;
-    bench_support::report_frames(state, frames_ms);
+    return figures;
   }
 
  private:
   Path path_ = Path::memory;
 };
 
+constexpr int kFrames = 1500;
+
+// What the child sends back: a status (0 measured, 1 not), then the reason, or the figures.
+struct ChildReport {
+  bool measured = false;
+  std::string error;
+  DataSetLevel::Figures figures;
+  double peak_mb = 0;
+};
+
+bool write_all(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// In the child: opens the level, plays the frames and writes the report; never returns.
+[[noreturn]] void run_child(int fd, const BusyLevel& which, Path path) {
+  std::string message;
+  DataSetLevel level;
+  int32_t status = 1;
+  DataSetLevel::Figures figures;
+  double peak_mb = 0;
+  if (level.open(which, path, &message)) {
+    figures = level.measure(kFrames);
+    peak_mb = bench_support::peak_rss_mb();
+    status = 0;
+  }
+  level.close();
+  bool sent = write_all(fd, &status, sizeof status);
+  if (status != 0) {
+    sent = sent && write_all(fd, message.data(), message.size());
+  } else {
+    const int32_t numbers[3] = {figures.turns, figures.ended_at,
+                                static_cast<int32_t>(figures.frames_ms.size())};
+    sent = sent && write_all(fd, numbers, sizeof numbers) &&
+           write_all(fd, &peak_mb, sizeof peak_mb) &&
+           write_all(fd, figures.frames_ms.data(), figures.frames_ms.size() * sizeof(double));
+  }
+  ::close(fd);
+  ::_exit(sent ? 0 : 1);
+}
+
+ChildReport run_in_child(const BusyLevel& which, Path path) {
+  ChildReport report;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    report.error = "no pipe to a child";
+    return report;
+  }
+  std::fflush(nullptr);  // nothing buffered here is written twice
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    run_child(fds[1], which, path);
+  }
+  ::close(fds[1]);
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int exit_status = 0;
+  if (child < 0 || ::waitpid(child, &exit_status, 0) != child || !WIFEXITED(exit_status) ||
+      bytes.size() < sizeof(int32_t)) {
+    report.error = "the child measuring the level failed";
+    return report;
+  }
+  int32_t status = 0;
+  std::memcpy(&status, bytes.data(), sizeof status);
+  size_t at = sizeof status;
+  if (status != 0) {
+    report.error = bytes.substr(at);
+    return report;
+  }
+  int32_t numbers[3] = {};
+  if (bytes.size() < at + sizeof numbers + sizeof(double)) {
+    report.error = "the child's report was cut short";
+    return report;
+  }
+  std::memcpy(numbers, bytes.data() + at, sizeof numbers);
+  at += sizeof numbers;
+  std::memcpy(&report.peak_mb, bytes.data() + at, sizeof(double));
+  at += sizeof(double);
+  const size_t frames = static_cast<size_t>(std::max(numbers[2], 0));
+  if (bytes.size() != at + frames * sizeof(double)) {
+    report.error = "the child's report was cut short";
+    return report;
+  }
+  report.figures.frames_ms.resize(frames);
+  std::memcpy(report.figures.frames_ms.data(), bytes.data() + at, frames * sizeof(double));
+  report.figures.turns = numbers[0];
+  report.figures.ended_at = numbers[1];
+  report.measured = true;
+  return report;
+}
+
 void BM_DataSetLevelFrame(benchmark::State& state) {
   const BusyLevel& which = kLevels[state.range(0)];
   const auto path = static_cast<Path>(state.range(1));
   state.SetLabel(std::string(which.location) + " " + std::to_string(which.index) + " " +
                  kPathNames[state.range(1)]);
-  DataSetLevel level;
-  if (level.open(state, which, path)) level.measure(state);
-  level.close();
+  ChildReport report = run_in_child(which, path);
+  if (!report.measured || report.figures.frames_ms.empty()) {
+    state.SkipWithError(report.error.empty() ? "no frames were measured" : report.error.c_str());
+    return;
+  }
+  // The child's frames stand for the iterations.
+  std::vector<double>& frames_ms = report.figures.frames_ms;
+  size_t frame = 0;
+  for (auto _ : state) state.SetIterationTime(frames_ms[frame++ % frames_ms.size()] / 1000.0);
+  state.counters["turns"] = report.figures.turns;
+  state.counters["ended_at_frame"] = report.figures.ended_at;
+  bench_support::report_frames(state, frames_ms, report.peak_mb);
 }
 BENCHMARK(BM_DataSetLevelFrame)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kLevels)) - 1, 1),
                    {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1500);
+    ->UseManualTime()
+    ->Iterations(kFrames);
 
 }  // namespace

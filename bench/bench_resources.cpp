@@ -1,22 +1,27 @@
-// Resources through the packed archive: decoding each image format (MB/s of decoded pixels, with
-// the ratio to the format's library decoding the same bytes from memory straight into BGRA),
+// Resources through the packed archive: decoding each image format (MB/s of decoded pixels),
 // loading a group of 500 small images that each probe for alpha images, and reading a
-// 2,000-entry manifest (with the ratio to pugixml parsing the same file).
+// 2,000-entry manifest. Each decoder is measured beside the format's library decoding the same
+// bytes from memory straight into BGRA (the GIF reader, which has no library here, beside
+// copying the decoded pixels), and the manifest beside pugixml parsing the same file and
+// reading every entry's attributes; the table at the end gives the ratios (ReferenceTable.h).
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "ReferenceTable.h"
 #include "lark/LarkAppBase.h"
 #include "lark/data/PakInterface.h"
 #include "lark/data/PakWriter.h"
@@ -118,96 +123,113 @@ Files& files() {
   return instance;
 }
 
-// Seconds per call of the library's own decoding of the same bytes from memory.
-template <class Decode>
-double LibrarySeconds(Decode decode) {
-  const auto start = std::chrono::steady_clock::now();
-  const int rounds = 5;
-  for (int i = 0; i < rounds; ++i) decode();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+void DecodeLibpng(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&image, png.data(), png.size());
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
+  benchmark::DoNotOptimize(out.data());
 }
 
-void Report(benchmark::State& state, double seconds, int64_t pixels, double librarySeconds,
-            const char* library) {
+void DecodeLibjpeg(const std::string& jpeg) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  std::vector<uint8_t> out(size_t(info.output_width) * info.output_height * 4);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.data() + size_t(info.output_scanline) * info.output_width * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  benchmark::DoNotOptimize(out.data());
+}
+
+// Each decoding benchmark counts the bytes of the decoded pixels.
+void Pixels(benchmark::State& state, int64_t pixels) {
   state.SetBytesProcessed(int64_t(state.iterations()) * pixels * 4);
-  if (librarySeconds > 0) state.counters[library] = seconds / librarySeconds;
-}
-
-template <class Body>
-double Timed(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-         double(state.iterations());
 }
 
 void BM_DecodePng2048(benchmark::State& state) {
-  Files& f = files();
-  const double seconds =
-      Timed(state, [] { benchmark::DoNotOptimize(ImageLib::GetPNGImage("big.png")); });
-  const double library = LibrarySeconds([&f] {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, f.png.data(), f.png.size());
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
-  });
-  Report(state, seconds, 2048 * 2048, library, "vs_libpng_simplified");
+  files();
+  for (auto _ : state) benchmark::DoNotOptimize(ImageLib::GetPNGImage("big.png"));
+  Pixels(state, 2048 * 2048);
 }
 BENCHMARK(BM_DecodePng2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DecodeJpeg800x600(benchmark::State& state) {
+void BM_LibpngDecodePng2048(benchmark::State& state) {
   Files& f = files();
-  const double seconds =
-      Timed(state, [] { benchmark::DoNotOptimize(ImageLib::GetJPEGImage("photo.jpg")); });
-  const double library = LibrarySeconds([&f] {
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(f.jpeg.data()), f.jpeg.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRA;
-    jpeg_start_decompress(&info);
-    std::vector<uint8_t> out(size_t(info.output_width) * info.output_height * 4);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = out.data() + size_t(info.output_scanline) * info.output_width * 4;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-  });
-  Report(state, seconds, 800 * 600, library, "vs_libjpeg_bgra");
+  for (auto _ : state) DecodeLibpng(f.png);
+  Pixels(state, 2048 * 2048);
+}
+BENCHMARK(BM_LibpngDecodePng2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeJpeg800x600(benchmark::State& state) {
+  files();
+  for (auto _ : state) benchmark::DoNotOptimize(ImageLib::GetJPEGImage("photo.jpg"));
+  Pixels(state, 800 * 600);
 }
 BENCHMARK(BM_DecodeJpeg800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_LibjpegDecodeJpeg800x600(benchmark::State& state) {
+  Files& f = files();
+  for (auto _ : state) DecodeLibjpeg(f.jpeg);
+  Pixels(state, 800 * 600);
+}
+BENCHMARK(BM_LibjpegDecodeJpeg800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DecodeGif512Interlaced(benchmark::State& state) {
   files();
-  const double seconds =
-      Timed(state, [] { benchmark::DoNotOptimize(ImageLib::GetGIFImage("anim.gif")); });
-  // No GIF library is at hand: the ratio is to copying the decoded bytes.
-  std::vector<uint32_t> from(512 * 512, 1), to(512 * 512);
-  const double copy = LibrarySeconds([&] {
-    std::copy(from.begin(), from.end(), to.begin());
-    benchmark::DoNotOptimize(to.data());
-  });
-  Report(state, seconds, 512 * 512, copy, "vs_memcpy");
+  for (auto _ : state) benchmark::DoNotOptimize(ImageLib::GetGIFImage("anim.gif"));
+  Pixels(state, 512 * 512);
 }
 BENCHMARK(BM_DecodeGif512Interlaced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// No GIF library is at hand: the GIF reader stands beside copying the pixels it decodes.
+void BM_CopyGif512Pixels(benchmark::State& state) {
+  std::vector<uint32_t> from(512 * 512, 1), to(512 * 512);
+  for (auto _ : state) {
+    std::copy(from.begin(), from.end(), to.begin());
+    benchmark::DoNotOptimize(to.data());
+  }
+  Pixels(state, 512 * 512);
+}
+BENCHMARK(BM_CopyGif512Pixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DecodeWebp1024(benchmark::State& state) {
+  files();
+  for (auto _ : state) benchmark::DoNotOptimize(ImageLib::GetWebPImage("wide.webp"));
+  Pixels(state, 1024 * 1024);
+}
+BENCHMARK(BM_DecodeWebp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibwebpDecodeWebp1024(benchmark::State& state) {
   Files& f = files();
-  const double seconds =
-      Timed(state, [] { benchmark::DoNotOptimize(ImageLib::GetWebPImage("wide.webp")); });
-  const double library = LibrarySeconds([&f] {
+  for (auto _ : state) {
     int width = 0, height = 0;
     WebPFree(WebPDecodeBGRA(reinterpret_cast<const uint8_t*>(f.webp.data()), f.webp.size(), &width,
                             &height));
-  });
-  Report(state, seconds, 1024 * 1024, library, "vs_libwebp");
+  }
+  Pixels(state, 1024 * 1024);
 }
-BENCHMARK(BM_DecodeWebp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibwebpDecodeWebp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kDecodersCompared =
+    bench::Compare("PNG 2048x2048 / libpng simplified, from memory", "BM_DecodePng2048",
+                   "BM_LibpngDecodePng2048", bench::kMegabytes) &&
+    bench::Compare("JPEG 800x600 / libjpeg into BGRA, from memory", "BM_DecodeJpeg800x600",
+                   "BM_LibjpegDecodeJpeg800x600", bench::kMegabytes) &&
+    bench::Compare("GIF 512x512 interlaced / copying its pixels", "BM_DecodeGif512Interlaced",
+                   "BM_CopyGif512Pixels", bench::kMegabytes) &&
+    bench::Compare("WebP 1024x1024 lossless / libwebp into BGRA, from memory", "BM_DecodeWebp1024",
+                   "BM_LibwebpDecodeWebp1024", bench::kMegabytes);
 
 // Each image probes "_iconN.png" and then "iconN_" in six formats: up to a dozen failed opens.
 void BM_LoadGroupOf500SmallImages(benchmark::State& state) {
@@ -230,20 +252,50 @@ void BM_LoadGroupOf500SmallImages(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadGroupOf500SmallImages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The manifest read by a resource manager made (with its application) outside the timing.
 void BM_ReadManifest2000Entries(benchmark::State& state) {
   Files& f = files();
-  const double seconds = Timed(state, [] {
-    Lark::LarkAppBase app;
-    Lark::ResourceManager manager(&app);
-    benchmark::DoNotOptimize(manager.ReadManifest("resource.xml"));
-  });
-  const double pugixml = LibrarySeconds([&f] {
-    pugi::xml_document document;
-    benchmark::DoNotOptimize(document.load_buffer(f.manifest.data(), f.manifest.size()));
-  });
+  std::unique_ptr<Lark::LarkAppBase> app;
+  std::unique_ptr<Lark::ResourceManager> manager;
+  for (auto _ : state) {
+    state.PauseTiming();
+    manager.reset();
+    app.reset();
+    app = std::make_unique<Lark::LarkAppBase>();
+    manager = std::make_unique<Lark::ResourceManager>(app.get());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(manager->ReadManifest("resource.xml"));
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.manifest.size()));
-  state.counters["vs_pugixml_parse"] = seconds / pugixml;
 }
 BENCHMARK(BM_ReadManifest2000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same bytes parsed by pugixml, and every entry's attributes read into a list, as the
+// manager reads them into its resources.
+void BM_PugixmlManifest2000Entries(benchmark::State& state) {
+  Files& f = files();
+  struct Entry {
+    std::string id, path;
+    int rows, cols;
+  };
+  for (auto _ : state) {
+    pugi::xml_document document;
+    document.load_buffer(f.manifest.data(), f.manifest.size());
+    std::vector<Entry> entries;
+    for (pugi::xml_node group : document.child("ResourceManifest").children("Resources"))
+      for (pugi::xml_node image : group.children("Image"))
+        entries.push_back({image.attribute("id").value(), image.attribute("path").value(),
+                           image.attribute("rows").as_int(), image.attribute("cols").as_int()});
+    benchmark::DoNotOptimize(entries.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.manifest.size()));
+}
+BENCHMARK(BM_PugixmlManifest2000Entries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kManifestCompared = bench::Compare(
+    "manifest of 2,000 entries / pugixml parse and attributes", "BM_ReadManifest2000Entries",
+    "BM_PugixmlManifest2000Entries", bench::kMegabytes);
+
 }  // namespace
+
+BENCH_MAIN_WITH_REFERENCES()

@@ -6,8 +6,10 @@
 #include <locale>
 
 #include "lark/Buffer.h"
+#include "lark/HTTPResponseDecoder.h"
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
+#include "platform/Clock.h"
 #include "platform/HttpConnection.h"
 #include "platform/Threads.h"
 
@@ -22,184 +24,28 @@ std::atomic<int> gTransferIds{1};
 
 int DrawTransferId() { return gTransferIds.fetch_add(1); }
 
-bool SameNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != 0; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == 0;
-}
+bool IsFinal(int result) { return result != HTTPTransfer::kInProgress; }
 
-// Decodes a response as its bytes arrive: the status line, the headers, then the body by
-// Content-Length, in chunks, or up to the close of the connection.
-class ResponseDecoder {
+// The transfer's progress: the window of time since it last moved kProgressBytes.
+class TransferProgress {
  public:
-  // Takes more bytes. kInProgress while more are wanted, else the result.
-  int Feed(const char* data, size_t size) {
-    mPending.append(data, size);
-    for (;;) {
-      const int step = Step();
-      if (step != kMore) return step;
-      if (mPending.size() - mPos == 0 || mWaiting) break;
-    }
-    mPending.erase(0, mPos);
-    mPos = 0;
-    if (mPending.size() > HTTPTransfer::kMaxResponseBytes) return HTTPTransfer::kTooLarge;
-    return HTTPTransfer::kInProgress;
+  TransferProgress() : mWindowStart(platform::performance_counter()) {}
+  void Moved(size_t bytes) {
+    mBytes += bytes;
+    if (mBytes < HTTPTransfer::kProgressBytes) return;
+    mBytes = 0;
+    mWindowStart = platform::performance_counter();
   }
-
-  // The peer closed the connection: the result for what has arrived.
-  int Closed() const {
-    if (mState == State::status) return HTTPTransfer::kBadStatus;  // no whole status line
-    return mState == State::until_close ? int(HTTPTransfer::kDone) : int(HTTPTransfer::kIncomplete);
+  // Whether the window had run out at `now`, a reading taken before the attempt that found
+  // nothing to move.
+  bool StalledAt(uint64_t now) const {
+    return now - mWindowStart >= uint64_t(HTTPTransfer::kStallMs) * 1'000'000;
   }
-
-  std::string mContent;
-  int mContentLength = 0;
 
  private:
-  enum class State { status, headers, chunk_size, chunk_data, chunk_end, length, until_close };
-  static constexpr int kMore = -1;
-
-  // The next line without its end, when a whole one has arrived.
-  bool TakeLine(std::string* line) {
-    const size_t end = mPending.find('\n', mPos);
-    if (end == std::string::npos) {
-      mWaiting = true;
-      return false;
-    }
-    size_t cut = end;
-    if (cut > mPos && mPending[cut - 1] == '\r') --cut;
-    line->assign(mPending, mPos, cut - mPos);
-    mPos = end + 1;
-    return true;
-  }
-
-  int AppendBody(size_t count) {
-    if (mContent.size() + count > HTTPTransfer::kMaxResponseBytes) return HTTPTransfer::kTooLarge;
-    mContent.append(mPending, mPos, count);
-    mPos += count;
-    return kMore;
-  }
-
-  int Header(const std::string& line) {
-    if (line.empty()) {
-      if (mChunked) {
-        mState = State::chunk_size;
-      } else if (mHasLength) {
-        if (mRemaining == 0) return HTTPTransfer::kDone;
-        mState = State::length;
-      } else {
-        mState = State::until_close;
-      }
-      return kMore;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) return kMore;  // not a header: passed over
-    const std::string name = TrimWhitespace(line.substr(0, colon));
-    const std::string value = TrimWhitespace(line.substr(colon + 1));
-    if (SameNoCase(name, "Transfer-Encoding")) {
-      mChunked = !SameNoCase(value, "identity");
-    } else if (SameNoCase(name, "Content-Length")) {
-      if (value.empty() || value.size() > 12 ||
-          !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return HTTPTransfer::kIncomplete;
-      const uint64_t length = std::stoull(value);
-      if (length > HTTPTransfer::kMaxResponseBytes) return HTTPTransfer::kTooLarge;
-      mHasLength = true;
-      mRemaining = size_t(length);
-      mContentLength = int(length);
-    }
-    return kMore;
-  }
-
-  // A chunk-size line: hexadecimal digits, then optionally ';' and an extension.
-  int ChunkSize(const std::string& line) {
-    const std::string digits = TrimWhitespace(line.substr(0, line.find(';')));
-    if (digits.empty() || digits.size() > 8) return HTTPTransfer::kIncomplete;
-    uint64_t size = 0;
-    for (char c : digits) {
-      const int d = std::isxdigit(static_cast<unsigned char>(c))
-                        ? (std::isdigit(static_cast<unsigned char>(c))
-                               ? c - '0'
-                               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10)
-                        : -1;
-      if (d < 0) return HTTPTransfer::kIncomplete;
-      size = size * 16 + uint64_t(d);
-    }
-    if (size == 0) return HTTPTransfer::kDone;  // the last chunk; trailers are not read
-    if (size > HTTPTransfer::kMaxResponseBytes) return HTTPTransfer::kTooLarge;
-    mRemaining = size_t(size);
-    mState = State::chunk_data;
-    return kMore;
-  }
-
-  int Step() {
-    mWaiting = false;
-    const size_t unread = mPending.size() - mPos;
-    std::string line;
-    switch (mState) {
-      case State::status: {
-        if (!TakeLine(&line)) return kMore;
-        if (line.compare(0, 7, "HTTP/1.") != 0 || line.size() < 12 || line[8] != ' ')
-          return HTTPTransfer::kBadStatus;
-        const std::string code = line.substr(9, 3);
-        if (code == "404") return HTTPTransfer::kNotFound;
-        if (code != "200") return HTTPTransfer::kBadStatus;
-        mState = State::headers;
-        return kMore;
-      }
-      case State::headers:
-        if (!TakeLine(&line)) return kMore;
-        return Header(line);
-      case State::chunk_size:
-        if (!TakeLine(&line)) return kMore;
-        return ChunkSize(line);
-      case State::chunk_data: {
-        const size_t n = std::min(mRemaining, unread);
-        const int r = AppendBody(n);
-        mRemaining -= n;
-        if (mRemaining == 0) mState = State::chunk_end;
-        if (n == 0) mWaiting = true;
-        return r;
-      }
-      case State::chunk_end:
-        if (unread < 2) {
-          mWaiting = true;
-          return kMore;
-        }
-        if (mPending.compare(mPos, 2, "\r\n") != 0) return HTTPTransfer::kIncomplete;
-        mPos += 2;
-        mState = State::chunk_size;
-        return kMore;
-      case State::length: {
-        const size_t n = std::min(mRemaining, unread);
-        const int r = AppendBody(n);
-        mRemaining -= n;
-        if (r == kMore && mRemaining == 0) return HTTPTransfer::kDone;
-        if (n == 0) mWaiting = true;
-        return r;
-      }
-      case State::until_close: {
-        const int r = AppendBody(unread);
-        mWaiting = true;
-        return r;
-      }
-    }
-    return kMore;
-  }
-
-  State mState = State::status;
-  std::string mPending;
-  size_t mPos = 0;
-  bool mWaiting = false;
-  bool mChunked = false;
-  bool mHasLength = false;
-  size_t mRemaining = 0;
+  uint64_t mWindowStart;
+  size_t mBytes = 0;
 };
-
-bool IsFinal(int result) { return result != HTTPTransfer::kInProgress; }
 
 }  // namespace
 
@@ -323,35 +169,48 @@ void HTTPTransfer::ThreadProc() {
     case platform::ConnectResult::connect_failed:
     case platform::ConnectResult::bad_scheme: return Finish(kConnectFailed);
   }
+  // The clock is read before each attempt: a stall is what an attempt then found, so bytes that
+  // arrive while the clock moves are never taken for one.
+  TransferProgress progress;
   size_t offset = 0;
   while (offset < mRequest.size()) {
     if (mStop.load(std::memory_order_acquire)) return Finish(kAborted);
+    const uint64_t now = platform::performance_counter();
     size_t sent = 0;
     const platform::IoStatus status =
         connection.send(mRequest.data() + offset, mRequest.size() - offset, &sent);
     if (status == platform::IoStatus::failed) return Finish(kSendFailed);
     offset += sent;
-    if (status == platform::IoStatus::would_block && !WaitForSocket(&connection, false, true))
-      return Finish(kSocketFailed);
+    progress.Moved(sent);
+    if (status != platform::IoStatus::would_block) continue;
+    if (progress.StalledAt(now)) return Finish(kTimedOut);
+    if (!WaitForSocket(&connection, false, true)) return Finish(kSocketFailed);
   }
-  ResponseDecoder decoder;
+  HTTPResponseDecoder decoder;
   char bytes[kReceiveBytes];
   int result = kInProgress;
   while (result == kInProgress) {
     if (mStop.load(std::memory_order_acquire)) return Finish(kAborted);
+    const uint64_t now = platform::performance_counter();
     size_t received = 0;
     switch (connection.receive(bytes, sizeof bytes, &received)) {
-      case platform::IoStatus::done: result = decoder.Feed(bytes, received); break;
+      case platform::IoStatus::done:
+        progress.Moved(received);
+        result = decoder.Feed(bytes, received);
+        break;
       case platform::IoStatus::would_block:
-        if (!WaitForSocket(&connection, true, false)) result = kSocketFailed;
+        if (progress.StalledAt(now))
+          result = kTimedOut;
+        else if (!WaitForSocket(&connection, true, false))
+          result = kSocketFailed;
         break;
       case platform::IoStatus::closed: result = decoder.Closed(); break;
       case platform::IoStatus::failed: result = kIncomplete; break;
     }
   }
   connection.close();
-  mContent = std::move(decoder.mContent);
-  mContentLength = decoder.mContentLength;
+  mContentLength = decoder.ContentLength();
+  mContent = decoder.TakeContent();
   Finish(result);
 }
 

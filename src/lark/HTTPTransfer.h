@@ -12,8 +12,15 @@
 //   3  the status code is 404                  9  sending failed
 //   4  any other status but 200, or no status  10 the response ended early or was malformed
 //   5  aborted by the caller                      (body short of its length, no last chunk,
-//                                                  a receive error)
-//                                              11 the response is larger than 1 MiB
+//                                                  two different lengths, a receive error)
+//                                              11 the response is too large: a body over
+//                                                  1 MiB, or headers over 64 KiB
+//                                              12 timed out: the peer made no progress
+//
+// The transfer gives up by itself on a peer that makes no progress: once the connection is made,
+// every 30 s (on the installed clock, platform/Clock.h) must move at least 1 KiB either way, or
+// finish the response; a peer that stalls, or drips a few bytes at a time, ends with result 12.
+// Connecting (name lookup, the TLS handshake) has a 30 s limit of its own.
 //
 // Threads: Start runs the transfer on a worker thread; everything else is called from the one
 // thread that owns the transfer. The content may be read once the result is no longer 2.
@@ -25,6 +32,7 @@
 // records of this transfer's id.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -47,10 +55,14 @@ class HTTPTransfer {
     kConnectFailed = 8,
     kSendFailed = 9,
     kIncomplete = 10,
-    kTooLarge = 11
+    kTooLarge = 11,
+    kTimedOut = 12
   };
-  // The most bytes a response (its body, or a single header line) may hold.
+  // The most bytes a response's body may hold.
   static constexpr size_t kMaxResponseBytes = size_t(1) << 20;
+  // A transfer times out after kStallMs in which fewer than kProgressBytes moved.
+  static constexpr uint32_t kStallMs = 30000;
+  static constexpr size_t kProgressBytes = 1024;
 
   HTTPTransfer();
   virtual ~HTTPTransfer();

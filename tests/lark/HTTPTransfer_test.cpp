@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "lark/HTTPResponseDecoder.h"
+#include "platform/Clock.h"
 #include "platform/Threads.h"
 #include "support/platform/LoopbackServer.h"
 
@@ -38,6 +40,9 @@ TEST(HTTPTransfer, ResponsesAreDecodedByTheirFraming) {
     std::string content;
   };
   const std::string big(HTTPTransfer::kMaxResponseBytes + 1, 'z');
+  std::string endlessHeaders;
+  while (endlessHeaders.size() <= HTTPResponseDecoder::kMaxHeaderBytes)
+    endlessHeaders += "X-Filler: " + std::string(100, 'f') + "\r\n";
   const Case cases[] = {
       {"length, held open", {ok + "Content-Length: 5\r\n\r\nhello"}, false, 0, "hello"},
       {"length in pieces", {ok + "Content-Le", "ngth: 5\r\n\r\nhe", "llo"}, false, 0, "hello"},
@@ -81,7 +86,19 @@ TEST(HTTPTransfer, ResponsesAreDecodedByTheirFraming) {
       {"bad chunk size", {ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n"}, true, 10, ""},
       {"closed in the headers", {ok + "Content-Length: 3\r\n"}, true, 10, ""},
       {"bad length", {ok + "Content-Length: -3\r\n\r\nabc"}, true, 10, ""},
+      {"two lengths", {ok + "Content-Length: 5\r\nContent-Length: 3\r\n\r\nhello"}, false, 10, ""},
+      {"one length twice",
+       {ok + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nhello"},
+       false,
+       0,
+       "hello"},
       {"length over the cap", {ok + "Content-Length: 2000000\r\n\r\n"}, false, 11, ""},
+      {"header lines for ever", {ok + endlessHeaders}, false, 11, ""},
+      {"a header line for ever",
+       {ok + "X-Filler: " + std::string(HTTPResponseDecoder::kMaxHeaderBytes, 'f')},
+       false,
+       11,
+       ""},
       {"body over the cap", {ok + "\r\n", big}, true, 11, ""},
   };
   LoopbackServer server;
@@ -136,6 +153,63 @@ TEST(HTTPTransfer, AnAbortEndsAWaitingTransferPromptly) {
   transfer.Reset();
   EXPECT_EQ(transfer.GetResult(), HTTPTransfer::kIdle);
   EXPECT_NE(transfer.GetTransferId(), id);
+}
+
+// The limit is on progress, not on the whole transfer: the peer's pieces come as the clock
+// moves, and a transfer ends with result 12 only after 30 s in which less than 1 KiB moved.
+// The peer holds the connection open after its last piece.
+TEST(HTTPTransfer, APeerThatMakesNoProgressTimesOut) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const uint64_t stallMs = HTTPTransfer::kStallMs;
+  struct Piece {
+    uint64_t afterMs;  // the clock moves this far before the piece is sent
+    std::string bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    int result;
+    std::string content;
+  };
+  // A byte a second for a minute: each one is news, the whole is not progress.
+  std::vector<Piece> drip;
+  for (char c : ok + "X-Drip: " + std::string(60 - ok.size() - 8, 'd')) drip.push_back({1000, {c}});
+  const std::string slice(2000, 's');
+  const Case cases[] = {
+      {"silent after the request", {{stallMs, ""}}, 12, ""},
+      {"a byte a second", drip, 12, ""},
+      {"answers just inside the limit",
+       {{stallMs - 1, ok + "Content-Length: 2\r\n\r\nok"}},
+       0,
+       "ok"},
+      {"stalls in the body", {{0, ok + "Content-Length: 9\r\n\r\nsome"}, {stallMs, ""}}, 12, ""},
+      {"slow but steady",
+       {{20000, ok + "Content-Length: 6000\r\n\r\n" + slice}, {20000, slice}, {20000, slice}},
+       0,
+       slice + slice + slice},
+  };
+  platform::FakeClock clock(uint64_t(1) << 40);
+  platform::ScopedClock installed(clock);
+  HTTPTransfer transfer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A server of its own: its end waits for the last piece, so no clock step of one case
+    // reaches the next.
+    LoopbackServer server;
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::string> bytes;
+    for (const Piece& piece : c.pieces) bytes.push_back(piece.bytes);
+    const std::vector<Piece> pieces = c.pieces;
+    server.before_each_piece([&clock, pieces](size_t k) { clock.advance_ms(pieces[k].afterMs); });
+    server.serve(ScriptedAnswer{bytes, false});
+    transfer.Start(Url(server.port()), kRequest);
+    WaitBounded(transfer);
+    EXPECT_EQ(transfer.GetResult(), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(transfer.GetContent(), c.content);
+    }
+    transfer.Reset();
+  }
 }
 
 TEST(HTTPTransfer, UrlsAreSplitIntoTheirParts) {

@@ -24,7 +24,8 @@ wchar_t NumberedCharacter(std::wstring_view digits) {
     if (digit < 0) return L'&';
     value = value * uint32_t(base) + uint32_t(digit);
   }
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return L'&';
+  // Zero is a character too: the writer's form of a NUL that was read between quotes.
+  if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return L'&';
   return wchar_t(value);
 }
 

@@ -6,7 +6,8 @@ namespace Lark {
 
 // Replaces each "&name;" by its character: lt <, amp &, gt >, quot ", apos ', nbsp a plain
 // space, cr a line feed, and "#n" / "#xh" the character of that decimal or hexadecimal number
-// (1 to 10FFFF, no surrogate; the writers use them for whitespace that a text must keep). An
+// (0 to 10FFFF, no surrogate; the writers use them for whitespace that a text must keep and for
+// the control characters that only quotes let through). An
 // unknown name leaves the '&' alone in place of the whole reference;
 // an '&' with no ';' after it stays as it is. Decoding is one pass: "&amp;lt;" gives "&lt;".
 std::wstring DecodeXmlEntities(const std::wstring& text);

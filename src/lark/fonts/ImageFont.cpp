@@ -12,6 +12,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "platform/Text.h"
+#include "vorna/Log.h"
 
 namespace Lark {
 
@@ -186,16 +187,35 @@ bool FontData::LoadFromImage(MemoryImage* image, const std::string& path) {
 
   mSourceFile = path;
   layer.GetCharData(0);
+  // The file's numbers are pixel sizes: the space's width and the ascent within the side of the
+  // largest picture, each glyph's width within what is left of the strip, where the glyphs lie
+  // side by side. A number outside its range ends the reading, as a failed read does.
+  constexpr int kMaxMetric = 16384;
+  const auto fits = [&path](int value, int low, int high, const std::string& what) {
+    if (value >= low && value <= high) return true;
+    vorna::channel::io_warning().line()
+        << "'" << path << "': " << what << " " << value
+        << " does not fit the font's strip; the rest of the file is left out" << std::endl;
+    return false;
+  };
   std::istringstream in(content);
   int spaceWidth = 0;
-  if (in >> spaceWidth) {
+  int ascent = 0;
+  bool reading = bool(in >> spaceWidth);
+  if (reading) reading = fits(spaceWidth, 0, kMaxMetric, "the space's width");
+  if (reading) {
     layer.GetCharData(L' ')->mWidth = spaceWidth;
-    in >> layer.mAscent;
+    reading = bool(in >> ascent);
+    layer.mAscent = 0;  // what a failed read leaves
+    if (reading) reading = fits(ascent, -kMaxMetric, kMaxMetric, "the ascent");
+    if (reading) layer.mAscent = ascent;
   }
   int x = 0;
   char c;
   int width;
-  while (in >> c >> width) {
+  while (reading && in >> c >> width) {
+    reading = fits(width, 0, image->mWidth - x, std::string("the width of '") + c + "',");
+    if (!reading) break;
     CharData* data = layer.GetCharData(wchar_t(uint8_t(c)));
     data->mImageRect = Rect(x, 0, width, image->mHeight);
     data->mWidth = width;

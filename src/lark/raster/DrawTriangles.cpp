@@ -35,6 +35,20 @@ int32_t FixedTexel(float t, float size) {
   return int32_t(std::clamp(texel16, -kMaxTexel16, kMaxTexel16));
 }
 
+// Whether the strip is a quad whose corners form an axis-aligned rectangle (first and second
+// corners on one row, third and fourth on another, first and third in one column, second and
+// fourth in another) inside the clip rectangle, so that clipping leaves both its triangles as
+// they are.
+bool AxisAlignedQuadInside(const Vertex* v, int32_t count, bool textured, float left, float right,
+                           float top, float bottom) {
+  if (count != 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!Finite(v[i], textured) ||
+        !(v[i].x >= left && v[i].x <= right && v[i].y >= top && v[i].y <= bottom))
+      return false;
+  return v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+}
+
 }  // namespace
 
 void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* texture,
@@ -68,6 +82,10 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
                          (filter ? kFlagBilinear : 0);
   const DrawFn draw = DrawTable[FormatBase(formatCode) + int(flags)];
   if (draw == nullptr) return;
+  const DrawFn drawQuad = QuadTable[FormatBase(formatCode) + int(flags)];
+  const bool quad =
+      drawQuad != nullptr &&
+      AxisAlignedQuadInside(vertices, vertexCount, texture != nullptr, left, right, top, bottom);
 
   const ColorInfo colorInfo{ClampChannel(color.mAlpha), ClampChannel(color.mRed),
                             ClampChannel(color.mGreen), ClampChannel(color.mBlue)};
@@ -81,6 +99,7 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
   const bool counting = gAppBase != nullptr;
   int64_t triangles = 0;
   double area = 0;
+  FixedVertex quadRecords[6];
   for (int32_t k = 0; k + 2 < vertexCount; ++k) {
     // Odd triangles swap their last two corners so the whole strip keeps one winding.
     const Vertex* a = &vertices[k];
@@ -114,9 +133,11 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
     }
 
     FixedVertex fixed[kClipListSize];
+    // A quad's two triangles go to the quad member together, each as clipping left it (whole).
+    FixedVertex* const records = quad ? quadRecords + 3 * k : fixed;
     for (int i = 0; i < n; ++i) {
       const Vertex& p = *polygon[i];
-      FixedVertex& f = fixed[i];
+      FixedVertex& f = records[i];
       f = FixedVertex{};
       f.x = FixedPosition(p.x, left, right);
       f.y = FixedPosition(p.y, top, bottom);
@@ -132,6 +153,10 @@ void DrawTriangles(const Vertex* vertices, int32_t vertexCount, MemoryImage* tex
       }
     }
 
+    if (quad) {
+      if (k == 1) drawQuad(quadRecords, destBits, uint32_t(destPitch), &textureInfo, &colorInfo);
+      continue;
+    }
     // The polygon is drawn as a fan around its first vertex; every triangle gets fresh
     // records, since a member may change the ones it is given.
     for (int j = 2; j < n; ++j) {

@@ -351,12 +351,15 @@ struct Shader {
   }
 };
 
-template <Format F, uint32_t kFlags>
+// A member: one triangle (kTriangles 1) or two walked together row by row (kTriangles 2, the
+// two halves of a quad; see WalkPair).
+template <Format F, uint32_t kFlags, int kTriangles = 1>
 void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const TextureInfo* texture,
             const ColorInfo* color) {
   using Sh = Shader<F, kFlags>;
   static_assert(Sh::kT || Sh::kV, "members without texture and vertex colours are DrawEmpty");
-  if constexpr (Sh::kV && Sh::kM) ScaleVertexColors(vertices, *color);
+  if constexpr (Sh::kV && Sh::kM)
+    for (int t = 0; t < kTriangles; ++t) ScaleVertexColors(vertices + 3 * t, *color);
 
   Sh shader;
   if constexpr (Sh::kT) {
@@ -376,17 +379,22 @@ void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const Tex
   constexpr size_t kPixelBytes = sizeof(typename Sh::S::Pixel);
   const ptrdiff_t rowStep = ptrdiff_t(int32_t(destPitch & ~uint32_t(kPixelBytes - 1)));
   using Vals = typename Sh::Vals;
-  Walk<typename Sh::Fields, kPixelBytes>(
-      vertices, static_cast<uint8_t*>(destBits), rowStep,
-      [&shader](uint8_t* p, int32_t count, const Vals& value, const Vals& step) {
-        if constexpr (Sh::kT && !Sh::kB) {
-          if (shader.SpanInside(count, value, step)) {
-            shader.template Span<true>(p, count, value, step);
-            return;
-          }
-        }
-        shader.template Span<false>(p, count, value, step);
-      });
+  const auto span = [&shader](uint8_t* p, int32_t count, const Vals& value, const Vals& step) {
+    if constexpr (Sh::kT && !Sh::kB) {
+      if (shader.SpanInside(count, value, step)) {
+        shader.template Span<true>(p, count, value, step);
+        return;
+      }
+    }
+    shader.template Span<false>(p, count, value, step);
+  };
+  if constexpr (kTriangles == 2) {
+    WalkPair<typename Sh::Fields, kPixelBytes>(vertices, static_cast<uint8_t*>(destBits), rowStep,
+                                               span);
+  } else {
+    Walk<typename Sh::Fields, kPixelBytes>(vertices, static_cast<uint8_t*>(destBits), rowStep,
+                                           span);
+  }
 }
 
 }  // namespace
@@ -414,6 +422,26 @@ void Member(FixedVertex* vertices, void* destBits, uint32_t destPitch, const Tex
 LARK_RASTER_MEMBERS(LARK_RASTER_DEFINE)
 #undef LARK_RASTER_DEFINE
 
+namespace {
+
+// The quad forms of the members: the same per-pixel work, two triangles walked together.
+#define LARK_RASTER_DEFINE_QUAD(FORMAT, LETTERS)                                                \
+  void DrawQuad_##FORMAT##_##LETTERS(FixedVertex* v, void* d, uint32_t p, const TextureInfo* t, \
+                                     const ColorInfo* c) {                                      \
+    detail::Member<detail::Format::k##FORMAT, detail::ParseFlags(#LETTERS), 2>(v, d, p, t, c);  \
+  }
+LARK_RASTER_MEMBERS(LARK_RASTER_DEFINE_QUAD)
+#undef LARK_RASTER_DEFINE_QUAD
+
+void DrawQuadTexturedARGB(FixedVertex* v, void* d, uint32_t p, const TextureInfo* t,
+                          const ColorInfo* c) {
+  detail::Member<detail::Format::k8888, kFlagTextured, 2>(v, d, p, t, c);
+}
+
+void DrawQuadEmpty(FixedVertex*, void*, uint32_t, const TextureInfo*, const ColorInfo*) {}
+
+}  // namespace
+
 void DrawEmpty(FixedVertex*, void*, uint32_t, const TextureInfo*, const ColorInfo*) {}
 
 void DrawTexturedARGB(FixedVertex* v, void* d, uint32_t p, const TextureInfo* t,
@@ -422,6 +450,7 @@ void DrawTexturedARGB(FixedVertex* v, void* d, uint32_t p, const TextureInfo* t,
 }
 
 DrawFn DrawTable[kTableSize] = {};
+DrawFn QuadTable[kTableSize] = {};
 
 int FormatBase(int32_t formatCode) { return detail::BaseOf(formatCode); }
 
@@ -431,39 +460,43 @@ struct Entry {
   int base;
   uint32_t flags;
   DrawFn fn;
+  DrawFn quad;
 };
 
-#define LARK_RASTER_ENTRY(FORMAT, LETTERS) \
-  {detail::BaseOf(0x##FORMAT), detail::ParseFlags(#LETTERS), &DrawTriangle_##FORMAT##_##LETTERS},
-constexpr Entry kMembers[] = {
-    LARK_RASTER_MEMBERS(LARK_RASTER_ENTRY){0, kFlagTextured, &DrawTexturedARGB}};
+#define LARK_RASTER_ENTRY(FORMAT, LETTERS)                                                       \
+  {detail::BaseOf(0x##FORMAT), detail::ParseFlags(#LETTERS), &DrawTriangle_##FORMAT##_##LETTERS, \
+   &DrawQuad_##FORMAT##_##LETTERS},
+constexpr Entry kMembers[] = {LARK_RASTER_MEMBERS(LARK_RASTER_ENTRY){
+    0, kFlagTextured, &DrawTexturedARGB, &DrawQuadTexturedARGB}};
 #undef LARK_RASTER_ENTRY
 
-DrawFn Find(int base, uint32_t flags) {
+const Entry* Find(int base, uint32_t flags) {
   for (const Entry& e : kMembers)
-    if (e.base == base && e.flags == flags) return e.fn;
+    if (e.base == base && e.flags == flags) return &e;
   return nullptr;
 }
 
 }  // namespace
 
 void FillTable() {
+  static constexpr Entry kEmpty{0, 0, &DrawEmpty, &DrawQuadEmpty};
   for (int base = 0; base < kTableSize; base += 32) {
     for (uint32_t flags = 0; flags < 32; ++flags) {
-      DrawFn fn;
+      const Entry* entry;
       if ((flags & kFlagTextured) == 0) {
         // Untextured members ignore A and B.
-        fn = (flags & kFlagVertexColors) == 0
-                 ? &DrawEmpty
-                 : Find(base, kFlagVertexColors | (flags & kFlagModulate));
+        entry = (flags & kFlagVertexColors) == 0
+                    ? &kEmpty
+                    : Find(base, kFlagVertexColors | (flags & kFlagModulate));
       } else if (base == 32 &&
                  (flags == kFlagTextured || flags == (kFlagTextured | kFlagBilinear))) {
         // Opaque-only members never read the destination: one serves both 32-bit formats.
-        fn = Find(0, flags);
+        entry = Find(0, flags);
       } else {
-        fn = Find(base, flags);
+        entry = Find(base, flags);
       }
-      DrawTable[base + int(flags)] = fn;
+      DrawTable[base + int(flags)] = entry != nullptr ? entry->fn : nullptr;
+      QuadTable[base + int(flags)] = entry != nullptr ? entry->quad : nullptr;
     }
   }
 }

@@ -62,89 +62,189 @@ struct Carried {
 template <int kCount>
 using Values = std::array<uint32_t, size_t(kCount)>;
 
+// One triangle's rows, top to bottom: the set-up of the long and short edges and the per-pixel
+// steps, then each row's span in turn. Every member's walk goes through it, so a triangle gives
+// the same spans however its rows are visited.
+template <class Fields>
+class TriangleRows {
+ public:
+  static constexpr int N = Fields::kCount;
+
+  // Sets the triangle up; false when it covers no row.
+  bool Start(const FixedVertex* e) {
+    top_ = &e[0];
+    mid_ = &e[1];
+    if (!(e[0].y <= e[1].y)) std::swap(top_, mid_);
+    bottom_ = &e[2];
+    if (mid_->y > bottom_->y) std::swap(mid_, bottom_);
+    if (top_->y > mid_->y) std::swap(top_, mid_);
+
+    const int32_t firstRow = Ceil16(top_->y);
+    midRow_ = Ceil16(mid_->y);
+    endRow_ = Ceil16(bottom_->y);
+    if (firstRow == endRow_) return false;
+
+    // Long edge, top to bottom.
+    const int64_t invL = Recip(Sub32(bottom_->y, top_->y));
+    slopeL_ = MulShift(Sub32(bottom_->x, top_->x), invL, 32);
+    for (int c = 0; c < N; ++c)
+      stepL_[c] = MulShift(Sub32(Fields::Field(*bottom_, c), Fields::Field(*top_, c)), invL, 32);
+
+    const int32_t midDy = Sub32(mid_->y, top_->y);
+    const int32_t uMid = Add32(top_->x, MulShift(slopeL_, midDy, 16));
+    if (uMid == mid_->x) return false;
+
+    // Per-pixel steps: the middle vertex's value less the long edge's value at its height, over
+    // the horizontal distance between them.
+    const int64_t invW = Recip(Sub32(mid_->x, uMid));
+    for (int c = 0; c < N; ++c) {
+      const int64_t onLong = WideMul(stepL_[c], midDy) >> 16;
+      const int64_t diff = int64_t(uint64_t(int64_t(Fields::Field(*mid_, c))) - uint64_t(onLong) -
+                                   uint64_t(int64_t(Fields::Field(*top_, c))));
+      stepX_[c] = MulShift(diff, invW, 32);
+      step_[c] = uint32_t(stepX_[c]);
+    }
+
+    const int32_t pre = Sub32(Shl16(firstRow), top_->y);
+    longX_ = Add32(top_->x, MulShift(slopeL_, pre, 16));
+    for (int c = 0; c < N; ++c)
+      longValue_[c] = uint32_t(Add32(Fields::Field(*top_, c), MulShift(stepL_[c], pre, 16)));
+
+    longIsLeft_ = uMid < mid_->x;
+    minPixel_ = Ceil16(std::min({e[0].x, e[1].x, e[2].x}));
+    endPixelLimit_ = Ceil16(std::max({e[0].x, e[1].x, e[2].x}));
+
+    row_ = firstRow;
+    if (midRow_ != firstRow) {
+      slopeS_ = MulShift(Sub32(mid_->x, top_->x), Recip(midDy), 32);
+      shortX_ = Add32(top_->x, MulShift(slopeS_, pre, 16));
+    } else {
+      StartLowerPart();
+    }
+    return true;
+  }
+
+  int32_t Row() const { return row_; }
+  int32_t EndRow() const { return endRow_; }
+  // Adding the step moves the carried values one pixel to the right.
+  const Values<N>& Step() const { return step_; }
+
+  // The span of the current row: false when it is empty, else its first pixel, its pixel count
+  // and the carried values at its first pixel.
+  [[gnu::always_inline]] bool Span(int32_t* firstPixel, int32_t* count, Values<N>* value) const {
+    const int32_t leftX = longIsLeft_ ? longX_ : shortX_;
+    const int32_t rightX = longIsLeft_ ? shortX_ : longX_;
+    const int32_t first = std::max(Ceil16(leftX), minPixel_);
+    const int32_t end = std::min(Ceil16(rightX), endPixelLimit_);
+    if (end <= first) return false;
+    const int64_t offset = int64_t(first) * 65536 - longX_;
+    for (int c = 0; c < N; ++c)
+      (*value)[c] = longValue_[c] + uint32_t(int32_t(WideMul(stepX_[c], offset) >> 16));
+    *firstPixel = first;
+    *count = end - first;
+    return true;
+  }
+
+  // On to the next row; the short edge turns at the middle vertex.
+  [[gnu::always_inline]] void Next() {
+    longX_ = Add32(longX_, slopeL_);
+    shortX_ = Add32(shortX_, slopeS_);
+    for (int c = 0; c < N; ++c) longValue_[c] += uint32_t(stepL_[c]);
+    if (++row_ == midRow_ && midRow_ != endRow_) StartLowerPart();
+  }
+
+ private:
+  // The short edge from the middle vertex to the bottom one.
+  void StartLowerPart() {
+    slopeS_ = MulShift(Sub32(bottom_->x, mid_->x), Recip(Sub32(bottom_->y, mid_->y)), 32);
+    const int32_t pre = Sub32(Shl16(midRow_), mid_->y);
+    shortX_ = Add32(mid_->x, MulShift(slopeS_, pre, 16));
+  }
+
+  const FixedVertex* top_ = nullptr;
+  const FixedVertex* mid_ = nullptr;
+  const FixedVertex* bottom_ = nullptr;
+  int32_t row_ = 0, midRow_ = 0, endRow_ = 0;
+  int32_t slopeL_ = 0, slopeS_ = 0, longX_ = 0, shortX_ = 0;
+  int32_t minPixel_ = 0, endPixelLimit_ = 0;
+  bool longIsLeft_ = false;
+  std::array<int32_t, size_t(N)> stepL_{}, stepX_{};
+  Values<N> longValue_{}, step_{};
+};
+
 // Walks the triangle's rows and calls span(firstPixelAddress, pixelCount, values, stepX) for
 // every non-empty span, top to bottom. values holds the carried attributes at the span's first
 // pixel; adding stepX moves them one pixel to the right.
 template <class Fields, size_t kPixelBytes, class SpanFn>
 inline void Walk(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&& span) {
+  TriangleRows<Fields> rows;
+  if (!rows.Start(e)) return;
+  uint8_t* row = dest + ptrdiff_t(rows.Row()) * rowStep;
+  for (; rows.Row() < rows.EndRow(); rows.Next(), row += rowStep) {
+    int32_t first, count;
+    Values<Fields::kCount> value;
+    if (rows.Span(&first, &count, &value))
+      span(row + ptrdiff_t(first) * ptrdiff_t(kPixelBytes), count, value, rows.Step());
+  }
+}
+
+// Walks two triangles (six records) row by row together: in each row the first one's span, then
+// the second one's, so every pixel meets them in the order of drawing the two one after the
+// other. Where the second span takes up exactly where the first ends (its first pixel next to
+// the first span's last, the same steps, and the values the first span reaches there), the row
+// is one span: the two halves of a quad drawn as whole rows.
+template <class Fields, size_t kPixelBytes, class SpanFn>
+inline void WalkPair(const FixedVertex* e, uint8_t* dest, ptrdiff_t rowStep, SpanFn&& span) {
   constexpr int N = Fields::kCount;
-
-  const FixedVertex* top = &e[0];
-  const FixedVertex* mid = &e[1];
-  if (!(e[0].y <= e[1].y)) std::swap(top, mid);
-  const FixedVertex* bottom = &e[2];
-  if (mid->y > bottom->y) std::swap(mid, bottom);
-  if (top->y > mid->y) std::swap(top, mid);
-
-  const int32_t firstRow = Ceil16(top->y);
-  const int32_t midRow = Ceil16(mid->y);
-  const int32_t endRow = Ceil16(bottom->y);
-  if (firstRow == endRow) return;
-
-  // Long edge, top to bottom.
-  const int64_t invL = Recip(Sub32(bottom->y, top->y));
-  int32_t slopeL = MulShift(Sub32(bottom->x, top->x), invL, 32);
-  std::array<int32_t, size_t(N)> stepL{};
-  for (int c = 0; c < N; ++c)
-    stepL[c] = MulShift(Sub32(Fields::Field(*bottom, c), Fields::Field(*top, c)), invL, 32);
-
-  const int32_t midDy = Sub32(mid->y, top->y);
-  const int32_t uMid = Add32(top->x, MulShift(slopeL, midDy, 16));
-  if (uMid == mid->x) return;
-
-  // Per-pixel steps: the middle vertex's value less the long edge's value at its height, over
-  // the horizontal distance between them.
-  const int64_t invW = Recip(Sub32(mid->x, uMid));
-  std::array<int32_t, size_t(N)> stepX{};
-  for (int c = 0; c < N; ++c) {
-    const int64_t onLong = WideMul(stepL[c], midDy) >> 16;
-    const int64_t diff = int64_t(uint64_t(int64_t(Fields::Field(*mid, c))) - uint64_t(onLong) -
-                                 uint64_t(int64_t(Fields::Field(*top, c))));
-    stepX[c] = MulShift(diff, invW, 32);
+  TriangleRows<Fields> a, b;
+  const bool hasA = a.Start(e);
+  const bool hasB = b.Start(e + 3);
+  if (!hasA || !hasB || a.Step() != b.Step()) {
+    // Nothing would join: the two one after the other.
+    Walk<Fields, kPixelBytes>(e, dest, rowStep, span);
+    Walk<Fields, kPixelBytes>(e + 3, dest, rowStep, span);
+    return;
   }
-
-  const int32_t pre = Sub32(Shl16(firstRow), top->y);
-  int32_t longX = Add32(top->x, MulShift(slopeL, pre, 16));
-  Values<N> longValue{};
-  for (int c = 0; c < N; ++c)
-    longValue[c] = uint32_t(Add32(Fields::Field(*top, c), MulShift(stepL[c], pre, 16)));
-
-  const bool longIsLeft = uMid < mid->x;
-  const int32_t minPixel = Ceil16(std::min({e[0].x, e[1].x, e[2].x}));
-  const int32_t endPixelLimit = Ceil16(std::max({e[0].x, e[1].x, e[2].x}));
-  Values<N> step;
-  for (int c = 0; c < N; ++c) step[c] = uint32_t(stepX[c]);
-
-  uint8_t* row = dest + ptrdiff_t(firstRow) * rowStep;
-  auto walkRows = [&](int32_t from, int32_t to, int32_t shortX, int32_t slopeS) {
-    for (int32_t y = from; y < to; ++y) {
-      const int32_t leftX = longIsLeft ? longX : shortX;
-      const int32_t rightX = longIsLeft ? shortX : longX;
-      const int32_t firstPixel = std::max(Ceil16(leftX), minPixel);
-      const int32_t endPixel = std::min(Ceil16(rightX), endPixelLimit);
-      if (endPixel > firstPixel) {
-        const int64_t offset = int64_t(firstPixel) * 65536 - longX;
-        Values<N> value;
-        for (int c = 0; c < N; ++c)
-          value[c] = longValue[c] + uint32_t(int32_t(WideMul(stepX[c], offset) >> 16));
-        span(row + ptrdiff_t(firstPixel) * ptrdiff_t(kPixelBytes), endPixel - firstPixel, value,
-             step);
+  const Values<N>& step = a.Step();
+  // One row: the first span, then the second, or the two as one.
+  const auto draw = [&](uint8_t* row, bool inA, int32_t firstA, int32_t countA,
+                        const Values<N>& valueA, bool inB, int32_t firstB, int32_t countB,
+                        const Values<N>& valueB) {
+    if (inA && inB && firstB == firstA + countA) {
+      bool joined = true;
+      for (int c = 0; c < N; ++c)
+        joined = joined && valueB[c] == valueA[c] + step[c] * uint32_t(countA);
+      if (joined) {
+        span(row + ptrdiff_t(firstA) * ptrdiff_t(kPixelBytes), countA + countB, valueA, step);
+        return;
       }
-      longX = Add32(longX, slopeL);
-      shortX = Add32(shortX, slopeS);
-      for (int c = 0; c < N; ++c) longValue[c] += uint32_t(stepL[c]);
-      row += rowStep;
     }
+    if (inA) span(row + ptrdiff_t(firstA) * ptrdiff_t(kPixelBytes), countA, valueA, step);
+    if (inB) span(row + ptrdiff_t(firstB) * ptrdiff_t(kPixelBytes), countB, valueB, step);
   };
-
-  if (midRow != firstRow) {
-    const int32_t slopeS = MulShift(Sub32(mid->x, top->x), Recip(midDy), 32);
-    walkRows(firstRow, midRow, Add32(top->x, MulShift(slopeS, pre, 16)), slopeS);
+  int32_t firstA = 0, countA = 0, firstB = 0, countB = 0;
+  Values<N> valueA{}, valueB{};
+  if (a.Row() == b.Row() && a.EndRow() == b.EndRow()) {
+    // The same rows, as the two halves of an axis-aligned quad have.
+    uint8_t* row = dest + ptrdiff_t(a.Row()) * rowStep;
+    for (; a.Row() < a.EndRow(); a.Next(), b.Next(), row += rowStep) {
+      const bool inA = a.Span(&firstA, &countA, &valueA);
+      const bool inB = b.Span(&firstB, &countB, &valueB);
+      draw(row, inA, firstA, countA, valueA, inB, firstB, countB, valueB);
+    }
+    return;
   }
-  if (endRow != midRow) {
-    const int32_t slopeS = MulShift(Sub32(bottom->x, mid->x), Recip(Sub32(bottom->y, mid->y)), 32);
-    const int32_t pre2 = Sub32(Shl16(midRow), mid->y);
-    walkRows(midRow, endRow, Add32(mid->x, MulShift(slopeS, pre2, 16)), slopeS);
+  const int32_t firstRow = std::min(a.Row(), b.Row());
+  const int32_t endRow = std::max(a.EndRow(), b.EndRow());
+  uint8_t* row = dest + ptrdiff_t(firstRow) * rowStep;
+  for (int32_t y = firstRow; y < endRow; ++y, row += rowStep) {
+    const bool rowOfA = a.Row() == y && y < a.EndRow();
+    const bool rowOfB = b.Row() == y && y < b.EndRow();
+    const bool inA = rowOfA && a.Span(&firstA, &countA, &valueA);
+    const bool inB = rowOfB && b.Span(&firstB, &countB, &valueB);
+    if (rowOfA) a.Next();
+    if (rowOfB) b.Next();
+    draw(row, inA, firstA, countA, valueA, inB, firstB, countB, valueB);
   }
 }
 

@@ -82,8 +82,15 @@ int FormatBase(int32_t formatCode);
 
 // All entries are null until FillTable runs; a null entry draws nothing.
 extern DrawFn DrawTable[kTableSize];
+// The quad forms of the same members, slot for slot: six records, two triangles drawn with the
+// pixels of drawing them one after the other, but walked together row by row, and a row's two
+// spans drawn as one where the second takes up exactly where the first ends (the two halves of
+// an axis-aligned quad with one texel step across it). DrawTriangles gives them the strips of
+// four vertices that form an axis-aligned rectangle inside the clip rectangle.
+extern DrawFn QuadTable[kTableSize];
 
-// Fills every entry of DrawTable. Called once at start-up; calling it again is harmless.
+// Fills every entry of DrawTable and QuadTable. Called once at start-up; calling it again is
+// harmless.
 void FillTable();
 
 // Draws triangle k of the strip from vertices k, k+1, k+2 (k+1 and k+2 swapped for odd k so

@@ -36,56 +36,114 @@ __m256i Blended(__m256i d, __m256i c) {
   return _mm256_add_epi16(under, _mm256_srli_epi16(_mm256_mullo_epi16(c, sAlpha), 8));
 }
 
+// Blended over a destination pixel that is opaque: the coverage is 256, and the destination
+// weighted by its own alpha, (d 255) >> 8, is d less one (0 staying 0). `alpha8` holds the
+// source alpha times 256 in each lane: (x a) >> 8 is then the high half of x (a 256), and
+// (256 - a) 256 is 0 - a 256 in 16 bits, as a is at least 1.
+__m256i BlendedOverOpaque(__m256i d, __m256i c, __m256i alpha8) {
+  const __m256i kept = _mm256_subs_epu16(d, _mm256_set1_epi16(1));
+  const __m256i under = _mm256_mulhi_epu16(kept, _mm256_sub_epi16(_mm256_setzero_si256(), alpha8));
+  return _mm256_add_epi16(under, _mm256_mulhi_epu16(c, alpha8));
+}
+
+// The groups of eight of the wide span. kAlongRow: no step in v (as across an axis-aligned
+// quad), so the texels are fetched from one row of the texture by column alone.
+template <bool kAlongRow>
+int32_t TexturedAlphaGroups(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
+                            uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i c256 = _mm256_set1_epi32(256);
+  [[maybe_unused]] const uint32_t* row = nullptr;
+  [[maybe_unused]] uint32_t column = u;
+  [[maybe_unused]] __m256i us, vs, stepU, stepV, rowLength;
+  if constexpr (kAlongRow) {
+    row = texels + size_t(v >> 16) * uint32_t(width);
+  } else {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    us = _mm256_add_epi32(_mm256_set1_epi32(int(u)),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(int(du)), lanes));
+    vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(int(dv)), lanes));
+    stepU = _mm256_set1_epi32(int(du * 8));
+    stepV = _mm256_set1_epi32(int(dv * 8));
+    rowLength = _mm256_set1_epi32(width);
+  }
+  int32_t done = 0;
+  for (; done + 8 <= count; done += 8, p += 32) {
+    // Eight loads: the gather instruction is slower on processors that guard it.
+    __m256i source;
+    if constexpr (kAlongRow) {
+      // Each column from the group's first, so the eight loads do not wait on one another.
+      uint32_t at[8];
+      for (uint32_t k = 0; k < 8; ++k) at[k] = row[(column + k * du) >> 16];
+      column += 8 * du;
+      source = _mm256_setr_epi32(int(at[0]), int(at[1]), int(at[2]), int(at[3]), int(at[4]),
+                                 int(at[5]), int(at[6]), int(at[7]));
+    } else {
+      const __m256i index = _mm256_add_epi32(
+          _mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), rowLength), _mm256_srli_epi32(us, 16));
+      alignas(32) uint32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+      source = _mm256_setr_epi32(int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]),
+                                 int(texels[at[3]]), int(texels[at[4]]), int(texels[at[5]]),
+                                 int(texels[at[6]]), int(texels[at[7]]));
+      us = _mm256_add_epi32(us, stepU);
+      vs = _mm256_add_epi32(vs, stepV);
+    }
+    const __m256i sa = _mm256_srli_epi32(source, 24);
+    const __m256i skip = _mm256_cmpgt_epi32(_mm256_set1_epi32(9), sa);
+    const __m256i opaque = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
+    // The inside of a picture and the space around it: eight opaque texels are stored as they
+    // are, eight that are skipped leave the destination alone.
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(source, alphaMask));
+      continue;
+    }
+    if (_mm256_movemask_epi8(skip) == -1) continue;
+    const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i sourceLow = _mm256_unpacklo_epi8(source, zero);
+    const __m256i sourceHigh = _mm256_unpackhi_epi8(source, zero);
+    __m256i blended;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dest, alphaMask), alphaMask)) ==
+        -1) {
+      // Eight opaque destination pixels, as a picture drawn on the screen has. Each 16-bit lane
+      // of a half gets its pixel's alpha in its high byte.
+      const __m256i alphaLow = _mm256_shuffle_epi8(
+          source, _mm256_setr_epi8(-1, 3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3,
+                                   -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7));
+      const __m256i alphaHigh = _mm256_shuffle_epi8(
+          source, _mm256_setr_epi8(-1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15,
+                                   -1, 11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15));
+      blended = _mm256_packus_epi16(
+          BlendedOverOpaque(_mm256_unpacklo_epi8(dest, zero), sourceLow, alphaLow),
+          BlendedOverOpaque(_mm256_unpackhi_epi8(dest, zero), sourceHigh, alphaHigh));
+    } else {
+      const __m256i da = _mm256_srli_epi32(dest, 24);
+      const __m256i blend =
+          _mm256_andnot_si256(_mm256_or_si256(skip, opaque), _mm256_set1_epi32(-1));
+      // The coverage is 256 where ((256 - da) (256 - sa)) >> 8 is 0.
+      const __m256i product =
+          _mm256_mullo_epi16(_mm256_sub_epi32(c256, da), _mm256_sub_epi32(c256, sa));
+      const __m256i full = _mm256_cmpeq_epi32(_mm256_srli_epi32(product, 8), zero);
+      if (_mm256_movemask_epi8(_mm256_andnot_si256(full, blend)) != 0) break;
+      blended = _mm256_packus_epi16(Blended(_mm256_unpacklo_epi8(dest, zero), sourceLow),
+                                    Blended(_mm256_unpackhi_epi8(dest, zero), sourceHigh));
+    }
+    // Skipped pixels keep the destination, opaque ones take the texel, the rest the blend.
+    const __m256i shown = _mm256_blendv_epi8(_mm256_or_si256(blended, alphaMask),
+                                             _mm256_or_si256(source, alphaMask), opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(shown, dest, skip));
+  }
+  return done;
+}
+
 }  // namespace
 
 int32_t TexturedAlphaSpanWide(uint8_t* p, int32_t count, const uint32_t* texels, int32_t width,
                               uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)),
-                                _mm256_mullo_epi32(_mm256_set1_epi32(int(du)), lanes));
-  __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)),
-                                _mm256_mullo_epi32(_mm256_set1_epi32(int(dv)), lanes));
-  const __m256i stepU = _mm256_set1_epi32(int(du * 8)), stepV = _mm256_set1_epi32(int(dv * 8));
-  const __m256i rowLength = _mm256_set1_epi32(width);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
-  const __m256i c256 = _mm256_set1_epi32(256);
-  int32_t done = 0;
-  for (; done + 8 <= count; done += 8, p += 32) {
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vs, 16), rowLength),
-                                           _mm256_srli_epi32(us, 16));
-    // Eight loads: the gather instruction is slower on processors that guard it.
-    alignas(32) uint32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const __m256i source = _mm256_setr_epi32(
-        int(texels[at[0]]), int(texels[at[1]]), int(texels[at[2]]), int(texels[at[3]]),
-        int(texels[at[4]]), int(texels[at[5]]), int(texels[at[6]]), int(texels[at[7]]));
-    const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i sa = _mm256_srli_epi32(source, 24);
-    const __m256i da = _mm256_srli_epi32(dest, 24);
-    const __m256i skip = _mm256_cmpgt_epi32(_mm256_set1_epi32(9), sa);
-    const __m256i opaque = _mm256_cmpgt_epi32(sa, _mm256_set1_epi32(239));
-    const __m256i blend = _mm256_andnot_si256(_mm256_or_si256(skip, opaque), _mm256_set1_epi32(-1));
-    // The coverage is 256 where ((256 - da) (256 - sa)) >> 8 is 0.
-    const __m256i product =
-        _mm256_mullo_epi16(_mm256_sub_epi32(c256, da), _mm256_sub_epi32(c256, sa));
-    const __m256i full = _mm256_cmpeq_epi32(_mm256_srli_epi32(product, 8), zero);
-    if (_mm256_movemask_epi8(_mm256_andnot_si256(full, blend)) != 0) break;
-    const __m256i mixed = _mm256_or_si256(
-        _mm256_packus_epi16(
-            Blended(_mm256_unpacklo_epi8(dest, zero), _mm256_unpacklo_epi8(source, zero)),
-            Blended(_mm256_unpackhi_epi8(dest, zero), _mm256_unpackhi_epi8(source, zero))),
-        alphaMask);
-    const __m256i shown =
-        _mm256_or_si256(_mm256_and_si256(opaque, _mm256_or_si256(source, alphaMask)),
-                        _mm256_andnot_si256(opaque, mixed));
-    const __m256i out =
-        _mm256_or_si256(_mm256_and_si256(skip, dest), _mm256_andnot_si256(skip, shown));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
-    us = _mm256_add_epi32(us, stepU);
-    vs = _mm256_add_epi32(vs, stepV);
-  }
-  return done;
+  if (dv == 0) return TexturedAlphaGroups<true>(p, count, texels, width, u, v, du, dv);
+  return TexturedAlphaGroups<false>(p, count, texels, width, u, v, du, dv);
 }
 
 namespace {

@@ -429,8 +429,22 @@ void PakSourceSkip(j_decompress_ptr info, long count) {
 
 void PakSourceTerm(j_decompress_ptr) {}
 
+// Every block of a scan's components takes at least one bit of Huffman-coded data (each code
+// has a bit at least, and a scan whose data runs out fails), so the blocks of the first scan
+// bound the picture a file of that size can hold. Arithmetic-coded scans have no such bound and
+// read past the end of their data without a warning, so a cut file would pass for a whole one:
+// they are refused.
+bool JpegFileCanHold(const jpeg_decompress_struct* info, int64_t fileBytes) {
+  if (info->arith_code) return false;
+  int64_t blocks = 0;
+  for (int i = 0; i < info->comps_in_scan; ++i)
+    blocks += int64_t(info->cur_comp_info[i]->width_in_blocks) *
+              int64_t(info->cur_comp_info[i]->height_in_blocks);
+  return blocks <= fileBytes * 8;
+}
+
 bool DecodeJpeg(jpeg_decompress_struct* info, JpegError* error, PakSourceManager* source,
-                Image* image) {
+                Image* image, int64_t fileBytes) {
   if (setjmp(error->jump)) return false;
   jpeg_create_decompress(info);
   info->src = &source->manager;
@@ -443,6 +457,8 @@ bool DecodeJpeg(jpeg_decompress_struct* info, JpegError* error, PakSourceManager
     default: return false;  // CMYK and the like
   }
   if (!SizeAllowed(info->image_width, info->image_height)) return false;
+  // Before the decoder's buffers and the picture are allocated.
+  if (!JpegFileCanHold(info, fileBytes)) return false;
   jpeg_start_decompress(info);
   const int components = info->output_components;
   if ((components != 1 && components != 4) ||
@@ -521,6 +537,8 @@ std::unique_ptr<Image> GetPNGImage(const std::string& name) {
 std::unique_ptr<Image> GetJPEGImage(const std::string& name) {
   OpenFile file(name);
   if (file.Get() == nullptr) return nullptr;
+  const int64_t fileBytes = BytesLeft(file.Get());
+  if (fileBytes < 0) return nullptr;
   jpeg_decompress_struct info{};
   JpegError error{};
   InitJpegError(error);
@@ -533,24 +551,42 @@ std::unique_ptr<Image> GetJPEGImage(const std::string& name) {
   source.manager.resync_to_restart = jpeg_resync_to_restart;
   source.manager.term_source = PakSourceTerm;
   auto image = std::make_unique<Image>();
-  const bool decoded = DecodeJpeg(&info, &error, &source, image.get());
+  const bool decoded = DecodeJpeg(&info, &error, &source, image.get(), fileBytes);
   jpeg_destroy_decompress(&info);
   return decoded ? std::move(image) : nullptr;
 }
 
+namespace {
+
+// A lossy frame codes the modes of each 16 x 16 macroblock in its first partition, which the
+// file holds whole, and they take three bits at the least (their probabilities are fixed), so a
+// file of n bytes holds at most 8n / 3 macroblocks; the bound allows for 4n and a little. A
+// lossless picture has no such bound: a code of one symbol takes no bits, and a few bytes may
+// fill the largest picture.
+bool WebpFileCanHold(const WebPBitstreamFeatures& features, size_t fileBytes) {
+  if (features.format != 1) return true;
+  const int64_t macroblocks =
+      int64_t((features.width + 15) / 16) * int64_t((features.height + 15) / 16);
+  return macroblocks <= int64_t(fileBytes) * 4 + 64;
+}
+
+}  // namespace
+
 std::unique_ptr<Image> GetWebPImage(const std::string& name) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes)) return nullptr;
-  int width = 0, height = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height) || !SizeAllowed(width, height))
+  WebPBitstreamFeatures features{};
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
+      !SizeAllowed(features.width, features.height) || !WebpFileCanHold(features, bytes.size()))
     return nullptr;
-  uint8_t* pixels = WebPDecodeBGRA(bytes.data(), bytes.size(), &width, &height);
-  if (pixels == nullptr) return nullptr;
+  // Decoded straight into the picture: the pixels are allocated once.
   auto image = std::make_unique<Image>();
-  const bool made = image->Create(width, height);
-  if (made) std::memcpy(image->mBits.get(), pixels, size_t(width) * size_t(height) * 4);
-  WebPFree(pixels);
-  return made ? std::move(image) : nullptr;
+  if (!image->Create(features.width, features.height)) return nullptr;
+  const size_t rowBytes = size_t(features.width) * 4;
+  if (WebPDecodeBGRAInto(bytes.data(), bytes.size(), reinterpret_cast<uint8_t*>(image->mBits.get()),
+                         rowBytes * size_t(features.height), int(rowBytes)) == nullptr)
+    return nullptr;
+  return image;
 }
 
 bool WritePNGImage(const std::string& name, const Image& image) {

@@ -4,9 +4,11 @@
 // found in the packed archive first and on the disk otherwise; the writers write to the disk.
 //
 // One size limit serves every reader and is checked before any pixel memory is allocated: at
-// most kMaxSide pixels a side and kMaxPixels pixels in all. A file that is damaged, truncated,
-// larger than the limit or of a kind a reader does not handle gives null, never a half-read
-// picture.
+// most kMaxSide pixels a side and kMaxPixels pixels in all. Nor does a reader allocate a picture
+// larger than the file's bytes could fill (by the least bytes its format codes a pixel or a
+// block in); JPEG's arithmetic coding, which has no such bound, is not read. A file that is
+// damaged, truncated, larger than the limit or of a kind a reader does not handle gives null,
+// never a half-read picture.
 #include <cstdint>
 #include <memory>
 #include <string>

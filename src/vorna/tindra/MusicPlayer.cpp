@@ -5,6 +5,7 @@
 #include "lark/data/PakFile.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/sound/SoundManager.h"
+#include "vorna/Log.h"
 #include "vorna/Profiler.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/SoundRegistry.h"
@@ -96,7 +97,15 @@ bool MusicPlayer::load_play_list(const std::string& path) {
   std::string line;
   auto finish_line = [&] {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) p.play_list.push_back(line);
+    // A NUL would cut the name short where the song is opened: another file would play than
+    // the one the line names, so the damaged line is passed over.
+    if (line.find('\0') != std::string::npos) {
+      vorna::channel::io_warning().line()
+          << "'" << path << "': a line of the play list holds a NUL byte and is passed over"
+          << std::endl;
+    } else if (!line.empty()) {
+      p.play_list.push_back(line);
+    }
     line.clear();
   };
   for (int c = PakFileGetChar(file); c != -1; c = PakFileGetChar(file)) {

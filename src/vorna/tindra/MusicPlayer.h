@@ -4,8 +4,9 @@
 // sound registry's song functions (vorna/tindra/SoundRegistry.h).
 //
 // The play list is plain text, one song file name per line; lines may end in LF or CR-LF, and
-// empty lines are skipped. A song that does not load is passed over for the next one; when no
-// song of the list loads the music falls silent until play or next is called again.
+// empty lines, and lines holding a NUL byte, are skipped. A song that does not load is passed over
+// for the next one; when no song of the list loads the music falls silent until play or next is
+// called again.
 #include <memory>
 #include <string>
 #include <vector>

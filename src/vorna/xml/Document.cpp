@@ -111,7 +111,14 @@ std::string escape_value(const std::wstring& value, bool text) {
         else
           out += c;
         break;
-      default: out += c; break;
+      default:
+        // The other control characters are read only inside quotes, and the two
+        // non-characters only without a byte-order mark: references read back everywhere.
+        if (c < L' ' || c == 0xFFFE || c == 0xFFFF)
+          out += L"&#" + std::to_wstring(unsigned(c)) + L";";
+        else
+          out += c;
+        break;
     }
   }
   return platform::wide_to_utf8(out);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(DecodeXmlEntities, ReplacesKnownReferencesAndDropsUnknownNames) {
   struct Case {
     const wchar_t* text;
-    const wchar_t* decoded;
+    std::wstring decoded;
   };
   const Case cases[] = {
       {L"a &lt; b", L"a < b"},
@@ -28,7 +30,8 @@ TEST(DecodeXmlEntities, ReplacesKnownReferencesAndDropsUnknownNames) {
       // Character references, decimal and hexadecimal.
       {L"a&#9;b&#13;&#11;&#12;", L"a\tb\r\v\f"},
       {L"&#x1F338;&#X41;&#xe9;", L"\x1F338&\xE9"},  // the 'x' is lower case
-      {L"&#0;&#xD800;&#x110000;&#123456789;&#;&#x;&#9a;", L"&&&&&&&"},
+      {L"&#xD800;&#x110000;&#123456789;&#;&#x;&#9a;", L"&&&&&&"},
+      {L"&#0;&#x0;&#1;&#31;", std::wstring(L"\0\0\x01\x1F", 4)},
   };
   for (const Case& c : cases) EXPECT_EQ(Lark::DecodeXmlEntities(c.text), c.decoded) << c.text;
 }

@@ -250,6 +250,35 @@ TEST_F(ImageFontTest, StripFontsReadTheirWidthFile) {
   EXPECT_EQ(missing.TextWidth(L"abc"), 0);
 }
 
+// Glyphs lie inside the strip: a width below zero or past its right edge ends the reading, and
+// the characters before it keep theirs. Sums of the widths then stay far within range.
+TEST_F(ImageFontTest, AWidthOutsideTheStripEndsTheWidthFile) {
+  MemoryImage strip;
+  strip.Create(30, 12);
+  struct Case {
+    const char* widths;
+    int a, b, c;  // the glyph widths read
+  };
+  const Case cases[] = {
+      {"4 9 a 10 b 20 c 0", 10, 20, 0},
+      {"4 9 a 10 b 21 c 5", 10, 0, 0},
+      {"4 9 a 10 b -1 c 5", 10, 0, 0},
+      {"4 9 a 2147483647 b 2147483647 c 5", 0, 0, 0},
+      {"4 9 a 30 b -2147483648 c 5", 30, 0, 0},
+      // The space's width and the ascent come first: out of range, nothing after them is read.
+      {"2147483647 9 a 10 b 5 c 5", 0, 0, 0},
+      {"4 99999999999 a 10 b 5 c 5", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widths);
+    ImageFont font(&strip, dir.write("strip.txt", c.widths));
+    ASSERT_TRUE(font.mFontData->mInitialized);
+    EXPECT_EQ(font.GlyphWidth(L'a'), c.a);
+    EXPECT_EQ(font.GlyphWidth(L'b'), c.b);
+    EXPECT_EQ(font.GlyphWidth(L'c'), c.c);
+  }
+}
+
 TEST_F(ImageFontTest, CommandErrorsAreReportedInAnErrorBox) {
   struct Case {
     const wchar_t* command;

@@ -76,29 +76,44 @@ struct Call {
   ColorInfo color;
   void* dest;
   uint32_t pitch;
+  bool quad;  // one of the two triangles given to the quad member
 };
 
 std::vector<Call> gCalls;
 
 template <int kSlot>
 void Record(FixedVertex* v, void* dest, uint32_t pitch, const TextureInfo* t, const ColorInfo* c) {
-  gCalls.push_back({kSlot, {v[0], v[1], v[2]}, *t, *c, dest, pitch});
+  gCalls.push_back({kSlot, {v[0], v[1], v[2]}, *t, *c, dest, pitch, false});
   for (int i = 0; i < 3; ++i) v[i].red = -1;  // a member may change its records
+}
+
+// A quad member's call is recorded as its two triangles.
+template <int kSlot>
+void RecordQuad(FixedVertex* v, void* dest, uint32_t pitch, const TextureInfo* t,
+                const ColorInfo* c) {
+  gCalls.push_back({kSlot, {v[0], v[1], v[2]}, *t, *c, dest, pitch, true});
+  gCalls.push_back({kSlot, {v[3], v[4], v[5]}, *t, *c, dest, pitch, true});
+  for (int i = 0; i < 6; ++i) v[i].red = -1;
 }
 
 template <int... kSlots>
 void InstallRecorders(std::integer_sequence<int, kSlots...>) {
   ((DrawTable[kSlots] = &Record<kSlots>), ...);
+  ((QuadTable[kSlots] = &RecordQuad<kSlots>), ...);
 }
 
 class RasteriserDispatch : public testing::Test {
  protected:
   void SetUp() override {
     std::copy(std::begin(DrawTable), std::end(DrawTable), saved_);
+    std::copy(std::begin(QuadTable), std::end(QuadTable), savedQuads_);
     InstallRecorders(std::make_integer_sequence<int, kTableSize>());
     gCalls.clear();
   }
-  void TearDown() override { std::copy(std::begin(saved_), std::end(saved_), DrawTable); }
+  void TearDown() override {
+    std::copy(std::begin(saved_), std::end(saved_), DrawTable);
+    std::copy(std::begin(savedQuads_), std::end(savedQuads_), QuadTable);
+  }
 
   void Draw(const std::vector<Vertex>& v, MemoryImage* texture = nullptr,
             const Color& color = kOpaqueWhite, int format = 0x8888, bool filter = false,
@@ -111,6 +126,7 @@ class RasteriserDispatch : public testing::Test {
 
  private:
   DrawFn saved_[kTableSize];
+  DrawFn savedQuads_[kTableSize];
 };
 
 const std::vector<Vertex> kTriangle = {DrawTrianglesAt(10, 10), DrawTrianglesAt(30, 10),
@@ -182,6 +198,61 @@ TEST_F(RasteriserDispatch, StripGivesTrianglesOfOneWinding) {
       for (int i = 0; i < 3; ++i)
         EXPECT_EQ(gCalls[t].v[size_t(i)].x, (10 + expected[count][t][size_t(i)]) << 16)
             << count << " vertices, triangle " << t;
+  }
+}
+
+// Strips of four corners on an axis-aligned rectangle inside the clip rectangle go to the quad
+// member (slot for slot the triangle member's), their two triangles as the strip gives them;
+// anything else goes triangle by triangle.
+TEST_F(RasteriserDispatch, AxisAlignedQuadsInsideTheClipGoToTheQuadMember) {
+  MemoryImage image;
+  DrawTrianglesMakeImage(image, 4, 4, 0x80FFFFFF);
+  const auto quad = [](float x0, float y0, float x1, float y1) {
+    return std::vector<Vertex>{DrawTrianglesAt(x0, y0, 0, 0), DrawTrianglesAt(x1, y0, 1, 0),
+                               DrawTrianglesAt(x0, y1, 0, 1), DrawTrianglesAt(x1, y1, 1, 1)};
+  };
+  std::vector<Vertex> rotated = quad(10, 10, 30, 30);
+  rotated[1].y += 0.5f;
+  std::vector<Vertex> skewed = quad(10, 10, 30, 30);
+  skewed[2].x += 0.25f;
+  std::vector<Vertex> five = quad(10, 10, 30, 30);
+  five.push_back(DrawTrianglesAt(40, 10));
+  const struct {
+    const char* what;
+    std::vector<Vertex> v;
+    bool quad;
+  } cases[] = {
+      {"inside", quad(10.5f, 10.25f, 30.75f, 29.5f), true},
+      {"on the clip rectangle's edges", quad(0, 0, 100, 100), true},
+      {"mirrored", quad(30, 30, 10, 10), true},
+      {"one corner moved down", rotated, false},
+      {"one corner moved across", skewed, false},
+      {"over the clip rectangle's edge", quad(10, 10, 100.5f, 30), false},
+      {"five corners", five, false},
+  };
+  for (const auto& c : cases) {
+    gCalls.clear();
+    Draw(c.v, &image);
+    // A clipped triangle may come as a fan of several.
+    ASSERT_GE(gCalls.size(), c.v.size() - 2) << c.what;
+    if (c.quad) {
+      ASSERT_EQ(gCalls.size(), 2u) << c.what;
+    }
+    for (const Call& call : gCalls) {
+      EXPECT_EQ(call.quad, c.quad) << c.what;
+      EXPECT_EQ(call.slot, 24) << c.what;
+    }
+    if (!c.quad) continue;
+    // The strip's triangles (0, 1, 2) and (1, 3, 2), in fixed point.
+    const int corners[2][3] = {{0, 1, 2}, {1, 3, 2}};
+    for (int t = 0; t < 2; ++t)
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(gCalls[size_t(t)].v[size_t(i)].x, int32_t(c.v[size_t(corners[t][i])].x * 65536))
+            << c.what;
+        EXPECT_EQ(gCalls[size_t(t)].v[size_t(i)].u,
+                  int32_t(c.v[size_t(corners[t][i])].u * 4 * 65536))
+            << c.what;
+      }
   }
 }
 

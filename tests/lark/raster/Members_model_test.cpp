@@ -109,6 +109,16 @@ class Scene {
   std::mt19937& rng_;
 };
 
+// The first pixel, guard bands included, where the drawn canvas differs from the model's.
+std::string FirstDifference(const Canvas& drawn, const Canvas& expected) {
+  for (int y = -drawn.guard(); y < kHeight + drawn.guard(); ++y)
+    for (int x = -drawn.guard(); x < kWidth + drawn.guard(); ++x)
+      if (drawn.Get(x, y) != expected.Get(x, y))
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): drawn " +
+               std::to_string(drawn.Get(x, y)) + ", model " + std::to_string(expected.Get(x, y));
+  return "no difference";
+}
+
 class EveryMember : public testing::TestWithParam<Fmt> {};
 
 TEST_P(EveryMember, MatchesTheModel) {
@@ -133,15 +143,61 @@ TEST_P(EveryMember, MatchesTheModel) {
                     expected);
 
       if (drawn == expected) continue;
-      std::string where;
-      for (int y = -drawn.guard(); y < kHeight + drawn.guard() && where.empty(); ++y)
-        for (int x = -drawn.guard(); x < kWidth + drawn.guard() && where.empty(); ++x)
-          if (drawn.Get(x, y) != expected.Get(x, y))
-            where = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): drawn " +
-                    std::to_string(drawn.Get(x, y)) + ", model " +
-                    std::to_string(expected.Get(x, y));
       FAIL() << "slot " << slot << " (format " << FormatName(fmt) << ", flags " << flags
-             << "), iteration " << iteration << ", " << where;
+             << "), iteration " << iteration << ", " << FirstDifference(drawn, expected);
+    }
+  }
+}
+
+// Axis-aligned quads through the quad members, with the texture's columns across a row and its
+// rows down the quad, so a row's texels come from one texture row (the wide groups then fetch
+// them by column alone): rows of up to the canvas's width, mirrored, magnified or reaching past
+// the texture, over noisy, opaque and cleared destinations, against the model drawing the
+// quad's two triangles one after the other.
+TEST_P(EveryMember, QuadMembersMatchTheModelAlongTextureRows) {
+  FillTable();
+  const Fmt fmt = GetParam();
+  for (uint32_t flags = 0; flags < 32; ++flags) {
+    const int slot = Base(fmt) + int(flags);
+    if (QuadTable[slot] == nullptr) continue;
+    std::mt19937 rng(2000u + uint32_t(slot));
+    Scene scene(rng);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      scene.MakeTexture();
+      scene.MakeColor();
+      const int tw = scene.texture.width, th = int(scene.texture.texelCount) / tw;
+      // Texel coordinates inside the texture, or now and then a few texels past its edges.
+      const bool past = scene.OneIn(4);
+      const auto texel = [&](int extent) {
+        return past ? scene.Int(-3 * 65536, (extent + 3) * 65536)
+                    : scene.Int(0, extent * 65536 - 1);
+      };
+      int32_t x0 = scene.Position(kWidth), x1 = scene.Position(kWidth);
+      int32_t y0 = scene.Position(kHeight), y1 = scene.Position(kHeight);
+      if (scene.OneIn(2)) x0 = 0, x1 = kWidth << 16;  // the longest rows
+      const int32_t u0 = texel(tw), u1 = texel(tw), v0 = texel(th), v1 = texel(th);
+      FixedVertex corner[4] = {};
+      const int32_t xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+      const int32_t us[4] = {u0, u1, u0, u1}, vs[4] = {v0, v0, v1, v1};
+      for (int i = 0; i < 4; ++i) {
+        corner[i].x = xs[i], corner[i].y = ys[i], corner[i].u = us[i], corner[i].v = vs[i];
+        corner[i].alpha = scene.Channel() << 16;
+        corner[i].red = scene.Channel() << 16;
+        corner[i].green = scene.Channel() << 16;
+        corner[i].blue = scene.Channel() << 16;
+      }
+      Canvas drawn(fmt, kWidth, kHeight);
+      scene.FillDestination(drawn);
+      Canvas expected = drawn;
+      // The strip's triangles (0, 1, 2) and (1, 3, 2).
+      FixedVertex records[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
+      QuadTable[slot](records, drawn.origin(), uint32_t(drawn.pitch()), &scene.texture,
+                      &scene.color);
+      ModelTriangle(flags, corner[0], corner[1], corner[2], scene.texture, scene.color, expected);
+      ModelTriangle(flags, corner[1], corner[3], corner[2], scene.texture, scene.color, expected);
+      if (drawn == expected) continue;
+      FAIL() << "slot " << slot << " (format " << FormatName(fmt) << ", flags " << flags
+             << "), iteration " << iteration << ", " << FirstDifference(drawn, expected);
     }
   }
 }

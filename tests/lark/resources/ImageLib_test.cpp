@@ -361,6 +361,38 @@ TEST(JpegReader, ScanCutBeforeTheEndMarkerGivesNull) {
   }
 }
 
+// The file's size bounds the picture: a header that declares far more blocks than the file has
+// bits is refused before the decoder's buffers or the picture are allocated, whatever the
+// coding; the least a real file takes a block (one colour, tables made for it) still reads.
+// Arithmetic coding, which reads past the end of its data unnoticed, is refused.
+TEST(JpegReader, DeclaredSizeIsCheckedAgainstTheFileFirst) {
+  if (!WatchAllocations()) GTEST_SKIP() << "allocations are watched in AddressSanitizer builds";
+  using testing_support::JpegCoding;
+  const std::vector<uint8_t> grey(16 * 8, 0x80);
+  const std::vector<uint8_t> flat(512 * 512 * 3, 0x60);
+  TempDir dir;
+  for (const JpegCoding coding :
+       {JpegCoding::baseline, JpegCoding::optimized, JpegCoding::progressive}) {
+    SCOPED_TRACE(int(coding));
+    std::string bytes = testing_support::JpegFile(16, 8, 1, grey, 95, coding);
+    size_t frame = bytes.find("\xFF\xC0");
+    if (frame == std::string::npos) frame = bytes.find("\xFF\xC2");
+    ASSERT_NE(frame, std::string::npos);
+    // Height 4096, width 16384, big-endian after the length and the precision.
+    bytes.replace(frame + 5, 4, std::string("\x10\x00\x40\x00", 4));
+    WatchAllocations();
+    EXPECT_EQ(ImageLib::GetJPEGImage(dir.write("big.jpg", bytes)), nullptr);
+    EXPECT_LT(gLargestAllocation.load(), size_t(1) << 20);
+    EXPECT_NE(ImageLib::GetJPEGImage(
+                  dir.write("flat.jpg", testing_support::JpegFile(512, 512, 3, flat, 50, coding))),
+              nullptr);
+  }
+  EXPECT_EQ(
+      ImageLib::GetJPEGImage(dir.write(
+          "arith.jpg", testing_support::JpegFile(16, 8, 1, grey, 95, JpegCoding::arithmetic))),
+      nullptr);
+}
+
 // ---- WebP and the writers
 
 TEST(WebpReader, LosslessFileReadsBackExactly) {
@@ -374,6 +406,28 @@ TEST(WebpReader, LosslessFileReadsBackExactly) {
   got[2] &= 0xFF000000;
   EXPECT_EQ(got, want);
   EXPECT_EQ(ImageLib::GetWebPImage(dir.write("b.webp", "RIFF\x10\0\0\0WEBPVP8 ")), nullptr);
+}
+
+// A lossy frame's header that declares far more macroblocks than the file could code is
+// refused before the picture is allocated; a picture of one colour, the least a real file
+// takes a macroblock, still reads.
+TEST(WebpReader, DeclaredSizeIsCheckedAgainstTheFileFirst) {
+  if (!WatchAllocations()) GTEST_SKIP() << "allocations are watched in AddressSanitizer builds";
+  const std::vector<uint32_t> small(16 * 16, 0xFF336699);
+  std::string bytes = testing_support::WebpFileLossy(16, 16, small.data(), 80);
+  ASSERT_EQ(bytes.compare(12, 4, "VP8 "), 0);
+  TempDir dir;
+  EXPECT_NE(ImageLib::GetWebPImage(dir.write("small.webp", bytes)), nullptr);
+  // The frame's width and height (14 bits each, little-endian) follow its tag and start code.
+  bytes.replace(26, 4, std::string("\xFF\x3F\x00\x10", 4));
+  WatchAllocations();
+  EXPECT_EQ(ImageLib::GetWebPImage(dir.write("big.webp", bytes)), nullptr);
+  EXPECT_LT(gLargestAllocation.load(), size_t(1) << 20);
+  const std::vector<uint32_t> flat(1024 * 1024, 0xFF336699);
+  const std::string flatBytes = testing_support::WebpFileLossy(1024, 1024, flat.data(), 50);
+  auto image = ImageLib::GetWebPImage(dir.write("flat.webp", flatBytes));
+  ASSERT_NE(image, nullptr) << flatBytes.size() << " bytes";
+  EXPECT_EQ(image->mWidth, 1024);
 }
 
 std::unique_ptr<ImageLib::Image> ImageLibMakeImage(int width, int height,

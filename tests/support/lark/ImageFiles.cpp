@@ -172,7 +172,7 @@ std::string PngFileArgb(int width, int height, const uint32_t* argb) {
 }
 
 std::string JpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
-                     int quality) {
+                     int quality, JpegCoding coding) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -186,6 +186,9 @@ std::string JpegFile(int width, int height, int components, const std::vector<ui
   info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (coding == JpegCoding::progressive) jpeg_simple_progression(&info);
+  if (coding == JpegCoding::optimized) info.optimize_coding = TRUE;
+  if (coding == JpegCoding::arithmetic) info.arith_code = TRUE;
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row;
   while (info.next_scanline < info.image_height) {
@@ -206,6 +209,15 @@ std::string WebpFile(int width, int height, const uint32_t* argb) {
   uint8_t* data = nullptr;
   const size_t size = WebPEncodeLosslessBGRA(reinterpret_cast<const uint8_t*>(argb), width, height,
                                              width * 4, &data);
+  std::string out(reinterpret_cast<char*>(data), size);
+  WebPFree(data);
+  return out;
+}
+
+std::string WebpFileLossy(int width, int height, const uint32_t* argb, float quality) {
+  uint8_t* data = nullptr;
+  const size_t size = WebPEncodeBGRA(reinterpret_cast<const uint8_t*>(argb), width, height,
+                                     width * 4, quality, &data);
   std::string out(reinterpret_cast<char*>(data), size);
   WebPFree(data);
   return out;

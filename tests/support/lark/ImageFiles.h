@@ -42,11 +42,16 @@ std::string PngFile(const PngSpec& spec);
 // 8-bit RGBA from 0xAARRGGBB pixels.
 std::string PngFileArgb(int width, int height, const uint32_t* argb);
 
+// How the JPEG's scans are coded: one sequential scan with the standard Huffman tables, with
+// tables made for the picture, the standard progression, or arithmetic coding.
+enum class JpegCoding { baseline, optimized, progressive, arithmetic };
 // components 1 (grey), 3 (RGB) or 4 (CMYK); samples interleaved, rows from the top.
 std::string JpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
-                     int quality);
+                     int quality, JpegCoding coding = JpegCoding::baseline);
 
 // Lossless, so the pixels read back exactly.
 std::string WebpFile(int width, int height, const uint32_t* argb);
+// Lossy (a VP8 frame; with alpha, an extended file), quality 0 to 100.
+std::string WebpFileLossy(int width, int height, const uint32_t* argb, float quality);
 
 }  // namespace testing_support

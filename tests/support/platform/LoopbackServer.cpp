@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace testing_support {
 namespace {
@@ -57,6 +58,11 @@ void LoopbackServer::serve(const ScriptedAnswer& answer) {
   answers_.push_back(answer);
 }
 
+void LoopbackServer::before_each_piece(std::function<void(size_t piece)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  before_piece_ = std::move(hook);
+}
+
 std::vector<std::string> LoopbackServer::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
@@ -84,15 +90,19 @@ void LoopbackServer::answer(int connection) {
     request.append(bytes, size_t(n));
   }
   ScriptedAnswer answer;
+  std::function<void(size_t)> before_piece;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    before_piece = before_piece_;
     requests_.push_back(request);
     if (!answers_.empty()) {
       answer = answers_.front();
       answers_.pop_front();
     }
   }
-  for (const std::string& piece : answer.pieces) {
+  for (size_t k = 0; k < answer.pieces.size(); ++k) {
+    const std::string& piece = answer.pieces[k];
+    if (before_piece) before_piece(k);
     size_t sent = 0;
     while (!stop_ && sent < piece.size()) {
       const ssize_t n = ::send(connection, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);

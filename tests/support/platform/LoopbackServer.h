@@ -6,6 +6,7 @@
 // steps of 20 ms and ends when the server stops.
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,9 @@ class LoopbackServer {
 
   int port() const { return port_; }
   void serve(const ScriptedAnswer& answer);
+  // Called on the server's thread before each piece of the answers served from now on, with
+  // the piece's index (a test moves its clock there); empty: none.
+  void before_each_piece(std::function<void(size_t piece)> hook);
   // The requests received so far, in order.
   std::vector<std::string> requests() const;
 
@@ -39,6 +43,7 @@ class LoopbackServer {
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::deque<ScriptedAnswer> answers_;
+  std::function<void(size_t)> before_piece_;
   std::vector<std::string> requests_;
   std::thread thread_;
 };

@@ -26,6 +26,7 @@ TEST(MusicPlayerPlayList, LineEndsEmptyLinesAndLongLines) {
       {"empty lines", "\na.ogg\n\r\n\nb.ogg\n\n", {"a.ogg", "b.ogg"}},
       {"a 2,000-character line", long_name + "\r\nc.ogg", {long_name, "c.ogg"}},
       {"empty file", "", {}},
+      {"a NUL byte", std::string("a.ogg\0evil\nb.ogg\n\0\n", 19), {"b.ogg"}},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -174,6 +174,11 @@ TEST(Document, ValuesSurviveASaveAndALoad) {
       L"cr\r\nlf vt\v ff\f  \t mixed",
       L"\"quoted\ttab\" \"\r\"",
       L"x",
+      // Control characters (read only between quotes) and the two non-characters (refused
+      // where a byte-order mark is read).
+      std::wstring(L"\"\0\"", 3),
+      L"\"\x01\x08\x0E\x1F\" bare \x1B\x7F",
+      L"\xFFFE \xFFFF\xFFFE",
   };
   for (int encoding = 0; encoding < 2; ++encoding) {
     TempDir dir;

@@ -1,0 +1,3 @@
+int a = M(5);
+int b = M("open
+/* unterminated
