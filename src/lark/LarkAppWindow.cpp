@@ -119,9 +119,9 @@ void LarkAppBase::CreateMainWindow() {
     mIsPhysWindowed = false;
     if (!mMainWindow && !mForceFullscreen) {
       // The window system gives no full-screen window: the game plays in a window.
-      vorna::channel::warning().line() << "Full screen: no full-screen window can be made ("
-                                       << last_window_error() << "); playing in a window"
-                                       << std::endl;
+      vorna::channel::warning().line()
+          << "Full screen: no full-screen window can be made (" << last_window_error()
+          << "); playing in a window" << std::endl;
       mForceWindowed = true;
       mIsWindowed = true;
       lock.unlock();

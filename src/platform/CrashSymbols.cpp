@@ -24,11 +24,22 @@ char* no_debuginfo_path = nullptr;
 
 // The debug-information library's functions, found when the first report is read: the game
 // itself never reads one, so it never maps the library (nor the compression libraries under it).
-#define CRASH_SYMBOLS_FUNCTIONS(X)                                                       \
-  X(dwfl_begin) X(dwfl_end) X(dwfl_report_begin_add) X(dwfl_report_elf) X(dwfl_report_end) \
-  X(dwfl_addrmodule) X(dwfl_module_info) X(dwfl_module_addrinfo) X(dwfl_module_getsrc)     \
-  X(dwfl_lineinfo) X(dwfl_module_address_section) X(dwfl_build_id_find_elf)                \
-  X(dwfl_standard_find_debuginfo) X(dwfl_offline_section_address) X(elf_ndxscn)
+#define CRASH_SYMBOLS_FUNCTIONS(X) \
+  X(dwfl_begin)                    \
+  X(dwfl_end)                      \
+  X(dwfl_report_begin_add)         \
+  X(dwfl_report_elf)               \
+  X(dwfl_report_end)               \
+  X(dwfl_addrmodule)               \
+  X(dwfl_module_info)              \
+  X(dwfl_module_addrinfo)          \
+  X(dwfl_module_getsrc)            \
+  X(dwfl_lineinfo)                 \
+  X(dwfl_module_address_section)   \
+  X(dwfl_build_id_find_elf)        \
+  X(dwfl_standard_find_debuginfo)  \
+  X(dwfl_offline_section_address)  \
+  X(elf_ndxscn)
 
 struct DebugInfoLibrary {
 #define CRASH_SYMBOLS_DECLARE(name) decltype(&::name) name = nullptr;

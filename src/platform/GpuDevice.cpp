@@ -43,85 +43,85 @@ Hooks& the_hooks() {
 
 // The EGL and GL functions the device calls. They are looked up when a device is first made
 // (the GL library is opened only then): a run that draws in software never maps it.
-#define GPU_DEVICE_EGL_FUNCTIONS(X) \
-  X(PFNEGLBINDAPIPROC, eglBindAPI) \
-  X(PFNEGLCREATECONTEXTPROC, eglCreateContext) \
-  X(PFNEGLDESTROYCONTEXTPROC, eglDestroyContext) \
+#define GPU_DEVICE_EGL_FUNCTIONS(X)                    \
+  X(PFNEGLBINDAPIPROC, eglBindAPI)                     \
+  X(PFNEGLCREATECONTEXTPROC, eglCreateContext)         \
+  X(PFNEGLDESTROYCONTEXTPROC, eglDestroyContext)       \
   X(PFNEGLGETCURRENTCONTEXTPROC, eglGetCurrentContext) \
-  X(PFNEGLGETPROCADDRESSPROC, eglGetProcAddress) \
-  X(PFNEGLINITIALIZEPROC, eglInitialize) \
+  X(PFNEGLGETPROCADDRESSPROC, eglGetProcAddress)       \
+  X(PFNEGLINITIALIZEPROC, eglInitialize)               \
   X(PFNEGLMAKECURRENTPROC, eglMakeCurrent)
-#define GPU_DEVICE_GL_FUNCTIONS(X) \
-  X(PFNGLACTIVETEXTUREPROC, glActiveTexture) \
-  X(PFNGLATTACHSHADERPROC, glAttachShader) \
-  X(PFNGLBINDBUFFERPROC, glBindBuffer) \
-  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer) \
-  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer) \
-  X(PFNGLBINDSAMPLERPROC, glBindSampler) \
-  X(PFNGLBINDTEXTUREPROC, glBindTexture) \
-  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray) \
-  X(PFNGLBLENDEQUATIONPROC, glBlendEquation) \
-  X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
-  X(PFNGLBLENDFUNCPROC, glBlendFunc) \
-  X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
-  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
-  X(PFNGLBUFFERDATAPROC, glBufferData) \
-  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData) \
-  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus) \
-  X(PFNGLCLEARPROC, glClear) \
-  X(PFNGLCLEARCOLORPROC, glClearColor) \
-  X(PFNGLCOMPILESHADERPROC, glCompileShader) \
-  X(PFNGLCREATEPROGRAMPROC, glCreateProgram) \
-  X(PFNGLCREATESHADERPROC, glCreateShader) \
-  X(PFNGLCULLFACEPROC, glCullFace) \
-  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers) \
-  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers) \
-  X(PFNGLDELETEPROGRAMPROC, glDeleteProgram) \
-  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers) \
-  X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers) \
-  X(PFNGLDELETESHADERPROC, glDeleteShader) \
-  X(PFNGLDELETETEXTURESPROC, glDeleteTextures) \
-  X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays) \
-  X(PFNGLDISABLEPROC, glDisable) \
+#define GPU_DEVICE_GL_FUNCTIONS(X)                                 \
+  X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                       \
+  X(PFNGLATTACHSHADERPROC, glAttachShader)                         \
+  X(PFNGLBINDBUFFERPROC, glBindBuffer)                             \
+  X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                   \
+  X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                 \
+  X(PFNGLBINDSAMPLERPROC, glBindSampler)                           \
+  X(PFNGLBINDTEXTUREPROC, glBindTexture)                           \
+  X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                   \
+  X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                       \
+  X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate)       \
+  X(PFNGLBLENDFUNCPROC, glBlendFunc)                               \
+  X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)               \
+  X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                   \
+  X(PFNGLBUFFERDATAPROC, glBufferData)                             \
+  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                       \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)     \
+  X(PFNGLCLEARPROC, glClear)                                       \
+  X(PFNGLCLEARCOLORPROC, glClearColor)                             \
+  X(PFNGLCOMPILESHADERPROC, glCompileShader)                       \
+  X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                       \
+  X(PFNGLCREATESHADERPROC, glCreateShader)                         \
+  X(PFNGLCULLFACEPROC, glCullFace)                                 \
+  X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                       \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)             \
+  X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                       \
+  X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)           \
+  X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                     \
+  X(PFNGLDELETESHADERPROC, glDeleteShader)                         \
+  X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                     \
+  X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)             \
+  X(PFNGLDISABLEPROC, glDisable)                                   \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray) \
-  X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
-  X(PFNGLENABLEPROC, glEnable) \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray) \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer) \
-  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D) \
-  X(PFNGLFRONTFACEPROC, glFrontFace) \
-  X(PFNGLGENBUFFERSPROC, glGenBuffers) \
-  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers) \
-  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers) \
-  X(PFNGLGENSAMPLERSPROC, glGenSamplers) \
-  X(PFNGLGENTEXTURESPROC, glGenTextures) \
-  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
-  X(PFNGLGETFLOATVPROC, glGetFloatv) \
-  X(PFNGLGETINTEGERVPROC, glGetIntegerv) \
-  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv) \
-  X(PFNGLGETSHADERIVPROC, glGetShaderiv) \
-  X(PFNGLGETSTRINGPROC, glGetString) \
-  X(PFNGLGETTEXIMAGEPROC, glGetTexImage) \
-  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation) \
-  X(PFNGLISENABLEDPROC, glIsEnabled) \
-  X(PFNGLLINKPROGRAMPROC, glLinkProgram) \
-  X(PFNGLPIXELSTOREIPROC, glPixelStorei) \
-  X(PFNGLPOLYGONMODEPROC, glPolygonMode) \
-  X(PFNGLREADBUFFERPROC, glReadBuffer) \
-  X(PFNGLREADPIXELSPROC, glReadPixels) \
-  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage) \
-  X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri) \
-  X(PFNGLSCISSORPROC, glScissor) \
-  X(PFNGLSHADERSOURCEPROC, glShaderSource) \
-  X(PFNGLTEXIMAGE2DPROC, glTexImage2D) \
-  X(PFNGLTEXPARAMETERIPROC, glTexParameteri) \
-  X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) \
-  X(PFNGLUNIFORM1FPROC, glUniform1f) \
-  X(PFNGLUNIFORM1IPROC, glUniform1i) \
-  X(PFNGLUNIFORM4FPROC, glUniform4f) \
-  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv) \
-  X(PFNGLUSEPROGRAMPROC, glUseProgram) \
-  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer) \
+  X(PFNGLDRAWARRAYSPROC, glDrawArrays)                             \
+  X(PFNGLENABLEPROC, glEnable)                                     \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)   \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)   \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)         \
+  X(PFNGLFRONTFACEPROC, glFrontFace)                               \
+  X(PFNGLGENBUFFERSPROC, glGenBuffers)                             \
+  X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                   \
+  X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                 \
+  X(PFNGLGENSAMPLERSPROC, glGenSamplers)                           \
+  X(PFNGLGENTEXTURESPROC, glGenTextures)                           \
+  X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                   \
+  X(PFNGLGETFLOATVPROC, glGetFloatv)                               \
+  X(PFNGLGETINTEGERVPROC, glGetIntegerv)                           \
+  X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                         \
+  X(PFNGLGETSHADERIVPROC, glGetShaderiv)                           \
+  X(PFNGLGETSTRINGPROC, glGetString)                               \
+  X(PFNGLGETTEXIMAGEPROC, glGetTexImage)                           \
+  X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)             \
+  X(PFNGLISENABLEDPROC, glIsEnabled)                               \
+  X(PFNGLLINKPROGRAMPROC, glLinkProgram)                           \
+  X(PFNGLPIXELSTOREIPROC, glPixelStorei)                           \
+  X(PFNGLPOLYGONMODEPROC, glPolygonMode)                           \
+  X(PFNGLREADBUFFERPROC, glReadBuffer)                             \
+  X(PFNGLREADPIXELSPROC, glReadPixels)                             \
+  X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage)           \
+  X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)               \
+  X(PFNGLSCISSORPROC, glScissor)                                   \
+  X(PFNGLSHADERSOURCEPROC, glShaderSource)                         \
+  X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                             \
+  X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                       \
+  X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                       \
+  X(PFNGLUNIFORM1FPROC, glUniform1f)                               \
+  X(PFNGLUNIFORM1IPROC, glUniform1i)                               \
+  X(PFNGLUNIFORM4FPROC, glUniform4f)                               \
+  X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                 \
+  X(PFNGLUSEPROGRAMPROC, glUseProgram)                             \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)           \
   X(PFNGLVIEWPORTPROC, glViewport)
 #define GPU_DEVICE_DECLARE_FUNCTION(type, name) type name = nullptr;
 GPU_DEVICE_EGL_FUNCTIONS(GPU_DEVICE_DECLARE_FUNCTION)
@@ -136,13 +136,13 @@ bool functions_loaded() {
     void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
     bool all = true;
-#define GPU_DEVICE_FIND_EGL(type, name) \
-  name = reinterpret_cast<type>(dlsym(library, #name));  \
+#define GPU_DEVICE_FIND_EGL(type, name)                 \
+  name = reinterpret_cast<type>(dlsym(library, #name)); \
   all = all && name != nullptr;
     GPU_DEVICE_EGL_FUNCTIONS(GPU_DEVICE_FIND_EGL)
 #undef GPU_DEVICE_FIND_EGL
     if (!all) return false;
-#define GPU_DEVICE_FIND_GL(type, name)                         \
+#define GPU_DEVICE_FIND_GL(type, name)                     \
   name = reinterpret_cast<type>(eglGetProcAddress(#name)); \
   all = all && name != nullptr;
     GPU_DEVICE_GL_FUNCTIONS(GPU_DEVICE_FIND_GL)

@@ -14,9 +14,15 @@ namespace {
 
 // The transfer library's functions, found at the first connection: a run that never connects
 // (most) never maps the library nor the TLS, name and compression libraries under it.
-#define HTTP_CONNECTION_FUNCTIONS(X)                                                              \
-  X(curl_global_init) X(curl_easy_init) X(curl_easy_cleanup) X(curl_easy_setopt)                  \
-  X(curl_easy_perform) X(curl_easy_send) X(curl_easy_recv) X(curl_easy_getinfo)
+#define HTTP_CONNECTION_FUNCTIONS(X) \
+  X(curl_global_init)                \
+  X(curl_easy_init)                  \
+  X(curl_easy_cleanup)               \
+  X(curl_easy_setopt)                \
+  X(curl_easy_perform)               \
+  X(curl_easy_send)                  \
+  X(curl_easy_recv)                  \
+  X(curl_easy_getinfo)
 
 struct TransferLibrary {
 #define HTTP_CONNECTION_DECLARE(name) decltype(&::name) name = nullptr;

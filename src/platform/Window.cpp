@@ -521,8 +521,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
       place = screen_at(options.x, options.y);
     }
     if (options.opengl && has_real_video()) flags |= SDL_WINDOW_OPENGL;
-    SDL_Window* sdl = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width,
-                                       place.height, flags);
+    SDL_Window* sdl =
+        SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (sdl == nullptr && (flags & SDL_WINDOW_OPENGL) != 0) {
       // Without a working OpenGL the window is made all the same; the 3-D device then fails
       // to start on it and the game draws in software.

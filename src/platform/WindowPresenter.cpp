@@ -75,10 +75,11 @@ void WindowPresenter::present(const Frame& frame) {
     const WindowRect fit = fit_keeping_shape(frame.width, frame.height, target->w, target->h);
     // Black bars where the picture leaves the window uncovered.
     const uint32_t black = SDL_MapRGB(target->format, 0, 0, 0);
-    const SDL_Rect bars[4] = {{0, 0, target->w, fit.y},
-                              {0, fit.y + fit.height, target->w, target->h - fit.y - fit.height},
-                              {0, fit.y, fit.x, fit.height},
-                              {fit.x + fit.width, fit.y, target->w - fit.x - fit.width, fit.height}};
+    const SDL_Rect bars[4] = {
+        {0, 0, target->w, fit.y},
+        {0, fit.y + fit.height, target->w, target->h - fit.y - fit.height},
+        {0, fit.y, fit.x, fit.height},
+        {fit.x + fit.width, fit.y, target->w - fit.x - fit.width, fit.height}};
     for (const SDL_Rect& bar : bars)
       if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
     SDL_Rect dest{fit.x, fit.y, fit.width, fit.height};

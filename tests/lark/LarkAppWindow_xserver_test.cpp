@@ -96,14 +96,14 @@ class FullScreenOnAnXServer : public AppFixture {
 #endif
     std::string display;
     if (const char* chosen = std::getenv("PETALIS_TEST_XVFB_DISPLAY")) display = chosen;
-    const std::string screen = std::to_string(kScreenWidth) + "x" +
-                               std::to_string(kScreenHeight) + "x24";
+    const std::string screen =
+        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
     int ends[2] = {-1, -1};
     if (display.empty()) {
       ASSERT_EQ(pipe(ends), 0);
-      server_ = std::make_unique<Child>(std::vector<std::string>{
-          "Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-nolisten",
-          "tcp"});
+      server_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd",
+                                                                 std::to_string(ends[1]), "-screen",
+                                                                 "0", screen, "-nolisten", "tcp"});
       close(ends[1]);
       char number[32] = {};
       ssize_t got = 0;
@@ -117,8 +117,8 @@ class FullScreenOnAnXServer : public AppFixture {
       while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
         display.pop_back();
     } else {
-      server_ = std::make_unique<Child>(std::vector<std::string>{
-          "Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"});
+      server_ = std::make_unique<Child>(
+          std::vector<std::string>{"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"});
     }
     ASSERT_TRUE(server_->started());
     for (int i = 0; i < 200 && x_ == nullptr; ++i) {
@@ -203,10 +203,10 @@ class FullScreenOnAnXServer : public AppFixture {
     int format = 0;
     unsigned long items = 0, left = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False,
-                                          AnyPropertyType, &type, &format, &items, &left,
-                                          &data) == Success &&
-                       items > 0;
+    const bool found =
+        XGetWindowProperty(x_, DefaultRootWindow(x_), check, 0, 1, False, AnyPropertyType, &type,
+                           &format, &items, &left, &data) == Success &&
+        items > 0;
     if (data != nullptr) XFree(data);
     return found;
   }

@@ -124,8 +124,9 @@ class AppFixture : public ::testing::Test {
     platform::dd::reset_hooks();
     // The 3-D path stays the default of a first start, as on a machine with a 3-D device: the
     // probe's own tests ask the real one.
-    platform::gpu::set_renderer_probe(
-        [] { return platform::gpu::RendererProbe{true, "the tests' 3-D device"}; });
+    platform::gpu::set_renderer_probe([] {
+      return platform::gpu::RendererProbe{true, "the tests' 3-D device"};
+    });
     Drain();
   }
   ~AppFixture() override {

@@ -555,8 +555,7 @@ TEST(ProgramSignals, TheFatalErrorBoxEndsWithTheProgramOnASignalOrWhenClosed) {
     testing_support::TempDir game;
     testing_support::write_start_up_files(game, "en", "Petalis");
     Program program(runtime.path().string(), data.path().string(), game.path().string(),
-                    std::nullopt, {"--fullscreen"}, "dummy", std::nullopt,
-                    {"DISPLAY=:11"});
+                    std::nullopt, {"--fullscreen"}, "dummy", std::nullopt, {"DISPLAY=:11"});
     ASSERT_TRUE(program.started());
     Window box = 0;
     for (int i = 0; i < 3000 && box == 0; ++i) {
