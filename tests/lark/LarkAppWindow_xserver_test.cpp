@@ -289,4 +289,30 @@ TEST_F(FullScreenOnAnXServer, TheWindowCoversTheScreenAndPictureAndPointerShareO
   }
 }
 
+// A window made under a pointer that rests (a display mode change) knows where the pointer is
+// before it ever moves, and a pointer over the picture's lower right part, outside the picture's
+// own size in the window's pixels, is in the game.
+TEST_F(FullScreenOnAnXServer, AWindowMadeUnderARestingPointerKnowsWhereItIs) {
+  const platform::WindowRect fit =
+      platform::fit_keeping_shape(800, 600, kScreenWidth, kScreenHeight);
+  const int rest_x = fit.x + fit.width * 7 / 8;
+  const int rest_y = fit.height * 7 / 8;
+  XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, rest_x, rest_y);
+  XSync(x_, False);
+  TestApp app;
+  app.mWidth = 800;
+  app.mHeight = 600;
+  app.mIsWindowed = false;
+  app.Init();
+  ASSERT_NE(app.mMainWindow, nullptr);
+  // No event has been taken yet.
+  EXPECT_EQ(app.mMainWindow->pointer_x(), rest_x);
+  EXPECT_EQ(app.mMainWindow->pointer_y(), rest_y);
+  EXPECT_TRUE(app.mMainWindow->pointer_inside());
+  app.mRunning = true;
+  for (int i = 0; i < 100 && !app.mMouseIn; ++i) Pump(app, 10ms);
+  EXPECT_TRUE(app.mMouseIn);
+  app.mRunning = false;
+}
+
 }  // namespace
