@@ -60,14 +60,14 @@ TEST_F(WholeGamePointer, ARestingPointersTrailRedrawsOnlyAroundItsStarsAndDiesOu
         if (++updates < 3) return false;
         const Lark::WidgetManager& manager = *app.mWidgetManager;
         for (Lark::Widget* widget : manager.GetChildren()) {
-          if (!widget->mDirty) continue;
+          if (!widget->mDirty || !widget->mVisible) continue;
           ++whole;
           const vorna::tindra::Control* control = vorna::tindra::Control::from_widget(widget);
           whole_names.insert(control != nullptr ? typeid(*control).name() : typeid(*widget).name());
         }
         const Lark::Rect area = manager.mDirtyArea;
         const bool marked = area.mWidth > 0 && area.mHeight > 0;
-        const MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        MainMenuScreen* menu = top_as<MainMenuScreen>(app);
         const bool stars = menu != nullptr && !menu->cursor().stars().empty();
         if (stars) {
           had_stars = true;
