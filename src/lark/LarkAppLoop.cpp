@@ -26,6 +26,24 @@ namespace {
 constexpr double kStillFrameMs = 34.0;
 // Frames in a row without anything drawn before the screen counts as still.
 constexpr int kFramesBeforeStill = 6;
+
+// The 3-D path's back buffer keeps what is drawn from one frame to the next, the cursor too:
+// once the cursor has moved, changed or gone since it was last presented, the place it was
+// presented at is drawn again (showing what lies under it), and the frame is then presented with
+// the cursor where it is now, if it shows.
+void EraseLeftCursor(LarkAppBase& app) {
+  DDInterface* display = app.mDDInterface;
+  if (display == nullptr || !display->mIs3D) return;
+  std::lock_guard<std::recursive_mutex> lock(app.GetDisplayLock());
+  const Rect left = display->mCursorLeftRect;
+  if (left.mWidth <= 0 || left.mHeight <= 0) return;
+  const bool moved = display->mWantedCursorX != display->mDrawnCursorX ||
+                     display->mWantedCursorY != display->mDrawnCursorY;
+  if (!moved && !app.mCursorChanged && display->mCursorDrawer != nullptr) return;
+  app.mWidgetManager->InvalidateArea(left);
+  display->mCursorLeftRect = Rect();
+}
+
 // A later copy's wake-up is looked for this often.
 constexpr uint32_t kInstanceCheckMs = 100;
 
@@ -291,6 +309,7 @@ bool LarkAppBase::DrawDirtyStuff() {
     CheckIdleBlanking(now);
   }
   if (!mIdleBlanked) {
+    EraseLeftCursor(*this);
     mDrawing = true;
     ResetDrawStats();
     const bool drew = mWidgetManager->DrawScreen();

@@ -538,17 +538,15 @@ void LarkAppBase::HandleDeferredTimer(platform::Window* window) {
   if (window == nullptr || window != mMainWindow.get()) return;
   // While a demo plays, the pointer enters and leaves the window as it did in the recording.
   if (IsReplaying()) return;
-  const bool inside = window->pointer_inside() && window->pointer_x() >= 0 &&
-                      window->pointer_y() >= 0 && window->pointer_x() < mDDInterface->mWidth &&
-                      window->pointer_y() < mDDInterface->mHeight;
+  // The pointer is in the game while it is over the picture (full screen shows the picture
+  // scaled, with bars round it): its window position maps into the picture first.
+  int x = window->pointer_x();
+  int y = window->pointer_y();
+  mWidgetManager->MapMousePosition(x, y);
+  const bool inside = window->pointer_inside() && x >= 0 && y >= 0 && x < mWidth && y < mHeight;
   if (inside == mMouseIn) return;
   if (mRecording) RecordDemoHeader(false, inside ? 7 : 8);
-  if (!inside) {
-    int x = window->pointer_x();
-    int y = window->pointer_y();
-    mWidgetManager->MapMousePosition(x, y);
-    mWidgetManager->MouseLeftWindow(x, y);
-  }
+  if (!inside) mWidgetManager->MouseLeftWindow(x, y);
   mMouseIn = inside;
   ApplyCursor();
 }

@@ -540,6 +540,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options) {
     window->shown_ = options.fullscreen;
     window->apply_class_icon();
     if (!options.fullscreen) window->move(options.x, options.y);
+    // Until the pointer moves the window hears nothing of it: a window made under a resting
+    // pointer (a display mode change) starts from where the pointer really is.
+    window->take_system_pointer();
   }
   system.windows.push_back(window.get());
   return window;
@@ -558,6 +561,18 @@ Window::~Window() {
   }
   if (capture_) SDL_CaptureMouse(SDL_FALSE);
   if (sdl_ != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(sdl_));
+}
+
+void Window::take_system_pointer() {
+  if (sdl_ == nullptr || !has_real_video()) return;
+  auto* sdl = static_cast<SDL_Window*>(sdl_);
+  int screen_x = 0, screen_y = 0, left = 0, top = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&screen_x, &screen_y);
+  SDL_GetWindowPosition(sdl, &left, &top);
+  SDL_GetWindowSize(sdl, &width, &height);
+  const int x = screen_x - left;
+  const int y = screen_y - top;
+  note_pointer(x, y, x >= 0 && y >= 0 && x < width && y < height);
 }
 
 void Window::note_pointer(int x, int y, bool inside) {
@@ -602,6 +617,9 @@ void Window::show(int command) {
       if (sdl) SDL_ShowWindow(sdl);
       break;
   }
+  // Shown, the window may stand elsewhere than where it was made (a window manager placed it).
+  if (command != SW_HIDE && command != SW_MINIMIZE && command != SW_SHOWMINIMIZED)
+    take_system_pointer();
 }
 
 bool Window::visible() const {

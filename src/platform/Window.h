@@ -115,6 +115,9 @@ class Window {
   bool pointer_inside() const { return pointer_inside_; }
   // Records the pointer's place; the pump does it from SDL's events, tests place it directly.
   void note_pointer(int x, int y, bool inside);
+  // Records where the pointer is now, asked of the window system (a window made or shown under
+  // a pointer that does not move hears of it from no event); nothing without a window system.
+  void take_system_pointer();
 
   uint32_t sdl_id() const { return sdl_id_; }
 

@@ -1,5 +1,6 @@
 // The main loop's timing on a fake clock: catch-up after a stall, forced draws, slow motion,
-// refresh-paced updates, sleeping and the deferred deletion of widgets.
+// refresh-paced updates, sleeping and the deferred deletion of widgets; the place the 3-D path's
+// cursor leaves, drawn again.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -8,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "lark/CursorDrawer.h"
 #include "lark/app_fixture.h"
+#include "lark/graphics/Graphics.h"
+#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Widget.h"
 #include "platform/Debugger.h"
 #include "vorna/Random.h"
@@ -408,6 +412,62 @@ TEST_F(AppLoopTest, DrawnFramesLeaveTheGameSequenceToTheUpdates) {
     EXPECT_GE(widget.mDrawn, 20 * c.framesPerUpdate);
     if (first_state == 0) first_state = vorna::rand_state();
     EXPECT_EQ(vorna::rand_state(), first_state);
+    app().mWidgetManager->RemoveWidget(&widget);
+  }
+}
+
+// The 3-D path's back buffer keeps the cursor where it was presented: once the cursor has moved,
+// changed its shape or gone, that place alone is drawn again (and the frame presented, with the
+// cursor at its new place); a cursor that stays where it was draws nothing.
+TEST_F(AppLoopTest, TheThreeDPathDrawsAgainWhereTheCursorWasOnceItMovesChangesOrGoes) {
+  struct Recorder : Lark::Widget {
+    void Draw(Lark::Graphics* g) override { mClips.push_back(g->mClipRect); }
+    std::vector<Lark::Rect> mClips;
+  };
+  struct Case {
+    const char* name;
+    int x, y;
+    bool shape_changed;
+    bool shown;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"resting", 100, 100, false, true, false},
+      {"moved", 130, 90, false, true, true},
+      {"another shape", 100, 100, true, true, true},
+      {"gone", 100, 100, false, false, true},
+  };
+  Lark::MemoryImage picture;
+  picture.Create(8, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Recorder widget;
+    widget.Resize(0, 0, app().mWidth, app().mHeight);
+    app().mWidgetManager->AddWidget(&widget);
+    app().DrawDirtyStuff();
+    widget.mClips.clear();
+    Lark::DDInterface& display = *app().mDDInterface;
+    display.mIs3D = true;
+    if (c.shown)
+      display.SetCursorDrawer(
+          std::shared_ptr<Lark::BaseCursorDrawer>(new Lark::CursorImageDrawer(&picture)));
+    display.mDrawnCursorX = 100;
+    display.mDrawnCursorY = 100;
+    display.mWantedCursorX = c.x;
+    display.mWantedCursorY = c.y;
+    display.mCursorLeftRect = Lark::Rect(68, 68, 64, 64);
+    app().mCursorChanged = c.shape_changed;
+    app().DrawDirtyStuff();
+    if (c.drawn) {
+      ASSERT_EQ(widget.mClips.size(), 1u);
+      EXPECT_EQ(widget.mClips[0], Lark::Rect(68, 68, 64, 64));
+      EXPECT_TRUE(display.mCursorLeftRect.mWidth == 0 || display.mCursorLeftRect.mX != 68);
+    } else {
+      EXPECT_TRUE(widget.mClips.empty());
+      EXPECT_EQ(display.mCursorLeftRect, Lark::Rect(68, 68, 64, 64));
+    }
+    display.mIs3D = false;
     app().mWidgetManager->RemoveWidget(&widget);
   }
 }

@@ -314,6 +314,44 @@ TEST_F(AppWindowTest, PointerMapsThroughTheFrameShownKeepingItsShape) {
   }
 }
 
+// The pointer is in the game while it is over the picture: in full screen the window's pointer
+// maps into the picture shown between bars before it is looked at, so the lower right part of a
+// picture scaled up is inside and a bar is outside. The loop's timer notices the change.
+TEST_F(AppWindowTest, ThePointerIsInTheGameWhileItIsOverThePictureShown) {
+  struct Case {
+    const char* name;
+    int client_width, client_height;  // in frames
+    double x, y;                      // in the client, in frames
+    bool inside;
+  };
+  const Case cases[] = {
+      {"twice the frame's size, its lower right part", 2, 2, 1.75, 1.75, true},
+      {"twice the frame's size, its top left corner", 2, 2, 0, 0, true},
+      {"wide, the left bar", 4, 2, 0.5, 1, false},
+      {"wide, the picture's right edge", 4, 2, 2.99, 1, true},
+      {"wide, the right bar", 4, 2, 3.5, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    app.mIsWindowed = false;
+    app.Init();
+    app.mRunning = true;
+    Window* w = app.mMainWindow.get();
+    const int width = app.mWidgetManager->mWidth;
+    const int height = app.mWidgetManager->mHeight;
+    app.WindowProc(w, WM_SIZE, SIZE_RESTORED,
+                   make_lparam(c.client_width * width, c.client_height * height));
+    app.mDeferredMessages.clear();
+    app.mMouseIn = !c.inside;
+    w->note_pointer(int(c.x * width), int(c.y * height), true);
+    app.WindowProc(w, WM_TIMER, 1, 0);
+    app.ReplayDeferredMessages(false);
+    EXPECT_EQ(app.mMouseIn, c.inside);
+    app.mRunning = false;
+  }
+}
+
 // Where the window system gives no full-screen window the game says so on the log and plays in a
 // window, for good (Alt+Enter no longer asks for full screen).
 TEST_F(AppWindowTest, FullScreenThatCannotBeMadePlaysInAWindow) {

@@ -1,6 +1,7 @@
 // Full screen on a real X server (Xvfb, its screen 16:10), bare and under a window manager
 // (openbox): the window covers the screen whatever the window manager does, the picture fills it
-// keeping its shape between black bars, and the pointer maps back through the same rectangle.
+// keeping its shape between black bars, and the pointer maps back through the same rectangle; a
+// window made under a resting pointer knows where it is.
 // The suite runs in a process of its own, on SDL's X11 driver; it is skipped where Xvfb is not
 // installed. PETALIS_TEST_XVFB_DISPLAY names the display to start it on (such as ":27"); without
 // it the server picks a free one.
@@ -286,6 +287,31 @@ TEST_F(FullScreenOnAnXServer, TheWindowCoversTheScreenAndPictureAndPointerShareO
       EXPECT_NEAR(app.mWidgetManager->mLastPointerY, p.game_y, 1);
     }
     app.mWidgetManager->RemoveWidget(&filler);
+  }
+
+  // A window made under a pointer that rests (a display mode change) knows where the pointer is
+  // before it ever moves, and a pointer over the picture's lower right part, outside the
+  // picture's own size in the window's pixels, is in the game. (One X server per process: SDL
+  // keeps its first connection.)
+  {
+    const int rest_x = fit.x + fit.width * 7 / 8;
+    const int rest_y = fit.height * 7 / 8;
+    XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, rest_x, rest_y);
+    XSync(x_, False);
+    TestApp app;
+    app.mWidth = 800;
+    app.mHeight = 600;
+    app.mIsWindowed = false;
+    app.Init();
+    ASSERT_NE(app.mMainWindow, nullptr);
+    // No event has been taken yet.
+    EXPECT_EQ(app.mMainWindow->pointer_x(), rest_x);
+    EXPECT_EQ(app.mMainWindow->pointer_y(), rest_y);
+    EXPECT_TRUE(app.mMainWindow->pointer_inside());
+    app.mRunning = true;
+    for (int i = 0; i < 100 && !app.mMouseIn; ++i) Pump(app, 10ms);
+    EXPECT_TRUE(app.mMouseIn);
+    app.mRunning = false;
   }
 }
 

@@ -682,7 +682,13 @@ bool DDInterface::Redraw(const Rect* rect) {
       mApp->mDisplayIs3D = false;
       return false;
     }
-    if (mCursorDrawer) DrawCursorInto(mScreenImage, mWantedCursorX, mWantedCursorY);
+    if (mCursorDrawer) {
+      mDrawnCursorX = mWantedCursorX.load();
+      mDrawnCursorY = mWantedCursorY.load();
+      DrawCursorInto(mScreenImage, mDrawnCursorX, mDrawnCursorY);
+      mCursorLeftRect = Rect(mDrawnCursorX - mCursorWidth / 2, mDrawnCursorY - mCursorHeight / 2,
+                             mCursorWidth, mCursorHeight);
+    }
     return mD3DInterface->Flush();
   }
   // After leaving 3-D mode there are no 2-D surfaces until the display is set up again.

@@ -127,6 +127,10 @@ class DDInterface : public NativeDisplay {
   std::atomic<int> mDrawnCursorX{0}, mDrawnCursorY{0};
   std::shared_ptr<BaseCursorDrawer> mCursorDrawer;
   bool mCursorDrawn = false;
+  // The 3-D path draws the cursor into a back buffer that keeps what is drawn from one frame to
+  // the next: the place it was last presented at (empty: none), which the loop draws again
+  // without it once the cursor moves, changes or goes.
+  Rect mCursorLeftRect;
   SurfacePtr mOldCursorArea, mNewCursorArea;
   DDImage* mOldCursorAreaImage = nullptr;
   DDImage* mNewCursorAreaImage = nullptr;

@@ -56,8 +56,10 @@ tindra::events::AcceptResult CursorControl::on_filter_event(const tindra::events
 }
 
 tindra::events::HandleResult CursorControl::on_process_event(const tindra::events::Event& e) {
-  if (const auto* move = dynamic_cast<const tindra::PositionEvent*>(&e))
+  if (const auto* move = dynamic_cast<const tindra::PositionEvent*>(&e)) {
     positions_.push_back(move->position());
+    rest_star_shown_ = false;
+  }
   return tindra::events::HandleResult();
 }
 
@@ -66,9 +68,9 @@ void CursorControl::on_draw(Lark::Graphics* g) {
 }
 
 void CursorControl::update(float dt) {
-  // The trail shows something new while it has stars (they move, and the last one must be
-  // erased) or gets new ones; a trail without stars leaves the screen as it is.
-  const bool had_stars = !stars_.empty();
+  // The trail changes the screen only where its stars are and were (they move, and the last
+  // one must be erased): that part is drawn again, the rest of the screen is left as it is.
+  invalidate_stars();
   for (auto it = stars_.begin(); it != stars_.end();) {
     if (step_star(*it, dt))
       ++it;
@@ -83,16 +85,40 @@ void CursorControl::update(float dt) {
     follow_positions();
   else
     positions_.clear();
-  if (had_stars || !stars_.empty()) mark_dirty();
+  invalidate_stars();
+}
+
+void CursorControl::invalidate_stars() {
+  if (stars_.empty()) return;
+  Lark::LarkAppBase* app = Lark::gAppBase;
+  if (app == nullptr || app->mWidgetManager == nullptr) {
+    mark_dirty();
+    return;
+  }
+  const math::Point2<int> origin = absolute_position();
+  for (const TrailStar& star : stars_) {
+    const math::Point2<float> at = star.spot->position_f();
+    const math::Dimensions2<int> frame = star.spot->frame_size();
+    // A star at a fractional place is drawn filtered: it may touch one more pixel each way.
+    const int left = static_cast<int>(std::floor(at.x)) - 1;
+    const int top = static_cast<int>(std::floor(at.y)) - 1;
+    app->mWidgetManager->InvalidateArea(
+        Lark::Rect(origin.x + left, origin.y + top, frame.width + 3, frame.height + 3));
+  }
 }
 
 void CursorControl::reset_trail() {
   positions_.clear();
   stars_.clear();
+  rest_star_shown_ = false;
 }
 
 void CursorControl::follow_positions() {
   if (positions_.size() == 1) {
+    // Where the cursor comes to rest it leaves one star; a cursor that stays there leaves no
+    // more, so the trail dies out and the screen stays still.
+    if (rest_star_shown_) return;
+    rest_star_shown_ = true;
     const math::Point2<int>& p = positions_.front();
     spawn_star({static_cast<float>(p.x), static_cast<float>(p.y)});
     return;

@@ -29,9 +29,10 @@ class TextSpot;
 
 namespace vorna::petalis {
 
-// Little animated stars left behind by the cursor: one every 3 pixels of its path, one per
-// update while it rests inside the window, none while it is outside (the path is then
-// forgotten). Each star drifts from its start and sinks while its animation plays.
+// Little animated stars left behind by the cursor: one every 3 pixels of its path, one where
+// it comes to rest inside the window, none while it is outside (the path is then forgotten).
+// Each star drifts from its start and sinks while its animation plays; a resting cursor's trail
+// dies out with its last star.
 class CursorControl : public tindra::Control {
  public:
   struct TrailStar {
@@ -53,8 +54,9 @@ class CursorControl : public tindra::Control {
   void on_draw(Lark::Graphics* g) override;
 
   // Steps the stars (dropping those whose animation ended), then follows the recorded path
-  // while the cursor is inside the window, else forgets it. Marks the control dirty only while
-  // the trail has stars to show or erase.
+  // while the cursor is inside the window, else forgets it. Marks only the part of the screen
+  // its stars cover, as they were and as they are, to be drawn again; a trail without stars
+  // marks nothing.
   void update(float dt);
   void reset_trail();
   void set_cursor_source(CursorSource source) { cursor_ = std::move(source); }
@@ -66,10 +68,14 @@ class CursorControl : public tindra::Control {
   void follow_positions();
   void spawn_star(const math::Point2<float>& point);
   bool step_star(TrailStar& star, float dt);
+  // Marks each star's place on the screen to be drawn again.
+  void invalidate_stars();
 
   std::list<TrailStar> stars_;
   std::list<math::Point2<int>> positions_;
   CursorSource cursor_;
+  // The star at the last recorded position is shown: the cursor rests there.
+  bool rest_star_shown_ = false;
 };
 
 // The in-game menu's button over its back picture, laid out at its key path.

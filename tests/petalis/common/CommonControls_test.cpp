@@ -1,6 +1,6 @@
-// The common controls: the cursor trail's stars along the path, at rest and outside the window;
-// the scroll bar's thumb (also for a list that exactly fills its page); the image-with-text
-// layout; the fading picture that advances only after drawings.
+// The common controls: the cursor trail's stars along the path, where it comes to rest and
+// outside the window; the scroll bar's thumb (also for a list that exactly fills its page); the
+// image-with-text layout; the fading picture that advances only after drawings.
 #include "petalis/common/CommonControls.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,19 @@ TEST_F(CommonControlsTest, TheTrailSpawnsAlongThePathAtRestAndNotOutside) {
   EXPECT_EQ(trail_.stars().size(), 10u) << "a jump of 30 pixels: one star every 3";
   ASSERT_EQ(trail_.positions().size(), 1u);
   trail_.update(0.01f);
+  EXPECT_EQ(trail_.stars().size(), 11u) << "where it comes to rest: one star";
+  const vorna::math::Point2<float> rest = trail_.stars().back().start;
+  EXPECT_FLOAT_EQ(rest.x, 130.0f);
+  EXPECT_FLOAT_EQ(rest.y, 100.0f);
   trail_.update(0.01f);
-  EXPECT_EQ(trail_.stars().size(), 12u) << "at rest: one star per update";
+  trail_.update(0.01f);
+  EXPECT_EQ(trail_.stars().size(), 11u) << "resting on: no more";
+  // A new report of the same place: a path of no length, then its end's star.
+  feed(130, 100);
+  trail_.update(0.01f);
+  trail_.update(0.01f);
+  trail_.update(0.01f);
+  EXPECT_EQ(trail_.stars().size(), 12u) << "a new report of the same place: one more";
 
   cursor_.reset();
   feed(140, 100);

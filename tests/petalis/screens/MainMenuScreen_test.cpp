@@ -150,9 +150,10 @@ TEST_F(MainMenuTest, KnownPlayersAreLoggedInAndTheMenuFadesInOnce) {
 }
 
 // What the loop draws: a still menu alone on top marks nothing, so the loop draws nothing new
-// for it; the star trail of a resting cursor inside the window keeps it drawing until the
-// cursor leaves and the last star is gone; under the scores, which draw only what changes, it is
-// drawn again only with them.
+// for it; the star trail marks the part of the screen its stars cover while it has any: where
+// the cursor comes to rest it leaves one star and dies out, and a moving cursor's trail fades
+// after it leaves; under the scores, which draw only what changes, it is drawn again only with
+// them.
 TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
   add_players({"Ann"}, "Ann");
   MainMenuScreen& menu = open_menu();
@@ -165,7 +166,8 @@ TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
   auto update_draws = [&] {
     frame();
     manager.UpdateOnce();
-    bool dirty = false;
+    bool dirty = manager.mDirtyArea.mWidth > 0 && manager.mDirtyArea.mHeight > 0;
+    manager.mDirtyArea = Lark::Rect();
     for (Lark::Widget* widget : manager.GetChildren()) {
       dirty = dirty || (widget->mVisible && widget->mDirty);
       widget->mDirty = false;
@@ -188,14 +190,26 @@ TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
 
   EXPECT_EQ(drawn_updates(100), 0) << "a still menu with the pointer outside the window";
 
-  pointer = vorna::math::Point2<int>(300, 200);
-  screens().input().set_position(*pointer);
-  menu.cursor().on_process_event(vorna::tindra::PositionEvent(screens().input(), {0, 0}));
-  EXPECT_EQ(drawn_updates(100), 100) << "a resting pointer's trail keeps sparkling";
-  EXPECT_FALSE(menu.cursor().stars().empty());
-
-  pointer.reset();
+  auto move_to = [&](int x, int y) {
+    pointer = vorna::math::Point2<int>(x, y);
+    screens().input().set_position(*pointer);
+    menu.cursor().on_process_event(vorna::tindra::PositionEvent(screens().input(), {0, 0}));
+  };
+  move_to(300, 200);
+  EXPECT_TRUE(update_draws()) << "the star where the pointer comes to rest";
   int updates = 0;
+  while (!menu.cursor().stars().empty() && updates < 1000) {
+    EXPECT_TRUE(update_draws()) << "a trail is drawn until its last star is gone";
+    ++updates;
+  }
+  EXPECT_TRUE(menu.cursor().stars().empty()) << "a resting pointer's trail dies out";
+  EXPECT_EQ(drawn_updates(100), 0) << "a still menu with the pointer resting in the window";
+
+  move_to(340, 220);
+  update_draws();
+  EXPECT_FALSE(menu.cursor().stars().empty());
+  pointer.reset();
+  updates = 0;
   while (!menu.cursor().stars().empty() && updates < 1000) {
     EXPECT_TRUE(update_draws()) << "a fading trail is drawn until its last star is gone";
     ++updates;
