@@ -143,9 +143,11 @@ void WidgetManager::InvalidateArea(const Rect& area) {
 bool WidgetManager::DrawScreen() {
   Lark::ModalFlags flags;
   ModalFlags(flags);
+  // A hidden widget is not drawn, dirty or not (showing it marks it): it keeps no marked area
+  // from being drawn by itself.
   int dirtyCount = 0;
   for (Widget* widget : mWidgets) {
-    if (widget->mDirty) ++dirtyCount;
+    if (widget->mDirty && widget->mVisible) ++dirtyCount;
   }
   // A marked area: with widgets dirty as a whole, those it touches are drawn whole; alone, it is
   // drawn by itself below.

@@ -67,6 +67,26 @@ TEST_F(ScreenDraw, HiddenAndUndrawnNodes) {
   EXPECT_EQ(manager.mCurrentContext, nullptr);
 }
 
+// A marked area alone draws the widgets it touches, clipped to it. A hidden widget waiting dirty
+// (a hidden shade recoloured: it is not drawn, and showing it marks it again) does not turn that
+// into whole draws of the widgets under the area.
+TEST_F(ScreenDraw, AMarkedAreaIsDrawnByItselfWhileAHiddenWidgetWaitsDirty) {
+  top->SetVisible(false);
+  manager.DrawScreen();
+  top->mDirty = true;
+  Take();
+  std::vector<Rect> clips;
+  for (LogWidget* widget : {back, panel})
+    widget->mOnDraw = [&clips](LogWidget*, Graphics* g) { clips.push_back(g->mClipRect); };
+  manager.InvalidateArea({30, 40, 10, 10});
+  EXPECT_TRUE(manager.DrawScreen());
+  EXPECT_EQ(Take(), (Log{"back:Draw(0,0)", "panel:Draw(10,20)", "child:Draw(15,26)"}));
+  EXPECT_EQ(clips, (std::vector<Rect>{{30, 40, 10, 10}, {30, 40, 10, 10}}));
+  EXPECT_FALSE(back->mDirty);
+  EXPECT_FALSE(manager.DrawScreen()) << "the area is drawn once";
+  for (LogWidget* widget : {back, panel}) widget->mOnDraw = nullptr;
+}
+
 TEST_F(ScreenDraw, ContainerStateChangesStayOutOfItsChildren) {
   float childTranslation = -1;
   panel->mOnDraw = [](LogWidget*, Graphics* g) { g->Translate(1000, 0); };
