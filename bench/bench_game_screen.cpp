@@ -14,7 +14,7 @@
 #include "FrameFigures.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/screens/GameScreen.h"

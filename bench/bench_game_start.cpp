@@ -17,7 +17,7 @@
 
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/GameStart.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/screens/StartScreens.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"

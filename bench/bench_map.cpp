@@ -15,7 +15,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/PushEffects.h"
 #include "petalis/session/GameSession.h"

@@ -11,7 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"

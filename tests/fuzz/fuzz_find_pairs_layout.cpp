@@ -7,7 +7,7 @@
 
 #include "FuzzLog.h"
 #include "PlayerFilesFuzz.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/findpairs/FindPairsControl.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "FuzzLog.h"
 #include "PlayerFilesFuzz.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameFileSlot.h"

@@ -18,7 +18,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/UserScreens.h"
 #include "platform/MessageBox.h"

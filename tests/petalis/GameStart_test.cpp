@@ -16,7 +16,7 @@
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/MessageScreens.h"

@@ -16,7 +16,7 @@
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDInterface.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/GameStart.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/GameScreen.h"

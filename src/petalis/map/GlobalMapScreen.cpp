@@ -6,7 +6,7 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/map/MapControls.h"

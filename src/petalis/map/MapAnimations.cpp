@@ -7,7 +7,7 @@
 
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/board/CellGenerator.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/gui/AnimationSpot.h"

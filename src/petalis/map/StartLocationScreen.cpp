@@ -6,7 +6,7 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/map/MapAnimations.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"

@@ -4,7 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
 #include "vorna/Random.h"

@@ -11,7 +11,7 @@
 
 #include "petalis/controls/GameControls.h"
 #include "petalis/findpairs/FindPairsControl.h"
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/LevelKinds.h"
 

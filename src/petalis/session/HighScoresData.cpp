@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
+#include "petalis/session/GamePaths.h"
+#include "petalis/session/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
 #include "petalis/session/PlayerFile.h"

@@ -2,7 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/screens/TutorialScreens.h"

@@ -6,7 +6,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/Cell.h"
 #include "petalis/session/PlayerFile.h"
 #include "platform/File.h"

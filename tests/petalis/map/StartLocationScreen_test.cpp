@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "lark/widgets/WidgetManager.h"
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/map/MapAnimations.h"
 #include "petalis/map/map_fixture.h"
 #include "petalis/session/GameSession.h"

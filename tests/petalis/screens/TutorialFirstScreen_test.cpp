@@ -17,7 +17,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/CellGenerator.h"

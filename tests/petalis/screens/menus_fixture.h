@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/screens/screens_fixture.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/HighScoresData.h"

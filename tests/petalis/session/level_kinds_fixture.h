@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"

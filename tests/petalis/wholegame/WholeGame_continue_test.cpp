@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/controls/LevelKindControls.h"

@@ -24,8 +24,8 @@
 
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
+#include "petalis/session/GamePaths.h"
+#include "petalis/session/PropertyFiles.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/session/HighScoresData.h"
 #include "support/platform/TempDir.h"

@@ -34,7 +34,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/findpairs/FindPairsControl.h"
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/map/MapControls.h"
 #include "petalis/map/StartLocationScreen.h"

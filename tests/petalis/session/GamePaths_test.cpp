@@ -1,7 +1,7 @@
 // The game's paths: the fixed ones, the players' files under the profiles folder, the two
 // values read from data files again and again until they are found, then kept, and the
 // find-pairs layouts in a folder given by path.
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "petalis/PropertyFiles.h"
+#include "petalis/session/PropertyFiles.h"
 #include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/session/PlayerFile.h"
 #include "support/platform/TempDir.h"
