@@ -3,10 +3,10 @@
 #include <boost/make_shared.hpp>
 #include "petalis/session/GamePaths.h"
 
-#include "petalis/session/GamePaths.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "vorna/stream_operators.h"

@@ -16,7 +16,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/screens/ScreenSystem.h"
 
 namespace {
