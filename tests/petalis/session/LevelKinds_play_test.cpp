@@ -83,7 +83,7 @@ class LevelKindsPlay : public testing::Test {
     Level& level = *game.current_level();
     for (int i = 0; i < 200; ++i) {
       game.update(kFrame);
-      const BoardManager& m = *level.board_manager();
+      BoardManager& m = *level.board_manager();
       if (level.board_sliding_in() || !m.is_settled() || m.falls_in_progress() != 0 ||
           m.removals_in_progress() != 0 || m.arrivals_in_progress() != 0 ||
           m.rotations_in_progress() != 0 || !m.finder().empty())
@@ -112,9 +112,10 @@ class LevelKindsPlay : public testing::Test {
     return made;
   }
 
-  // Saves the game, reads it into a new game and checks that the new one writes the same bytes;
-  // the new game, holding the level read.
-  static std::unique_ptr<GameState> save_and_load(const GameState& game) {
+  // Saves the game, reads it into a new game and checks that the new one writes the same bytes
+  // (unless `same` is false: what was under way when saved comes back settled); the new game,
+  // holding the level read.
+  static std::unique_ptr<GameState> save_and_load(const GameState& game, bool same = true) {
     const std::string bytes = play_test_game_bytes(game);
     auto loaded = std::make_unique<GameState>("adventure");
     stream_test::MemoryIn in(bytes, vorna::io::Stream::kSavedDataMask);
@@ -122,7 +123,9 @@ class LevelKindsPlay : public testing::Test {
     loaded->read(in.stream);
     EXPECT_TRUE(in.stream.ok());
     EXPECT_NE(loaded->current_level(), nullptr);
-    EXPECT_EQ(play_test_game_bytes(*loaded), bytes) << "the game read writes what was saved";
+    if (same) {
+      EXPECT_EQ(play_test_game_bytes(*loaded), bytes) << "the game read writes the same";
+    }
     return loaded;
   }
 
@@ -211,13 +214,20 @@ TEST_F(LevelKindsPlay, TheMemoryGameIsWonUnseenAfterLoading) {
   ASSERT_TRUE(game.start_level("kinds", 6));
   auto& first = dynamic_cast<FindPairsLevel&>(*game.current_level());
   FindPairsSpot* opened = first.grid().spots().front().get();
-  first.game().set_open_callback([&first](FindPairsSpot* spot) { first.game().open_done(spot); });
-  first.game().click(opened);
-  std::unique_ptr<GameState> loaded = save_and_load(game);
+  FindPairsGame& before = first.game();
+  before.set_open_callback([&before](FindPairsSpot* spot) { before.open_done(spot); });
+  before.set_close_callback([&before](FindPairsSpot* spot) { before.close_done(spot); });
+  before.set_submit_callback([](FindPairsSpot*) {});
+  before.click(opened);
+  ASSERT_EQ(opened->state, FindPairsSpot::kOpen) << "an open spot is saved";
+  std::unique_ptr<GameState> loaded = save_and_load(game, false);
   auto& pairs = dynamic_cast<FindPairsLevel&>(*loaded->current_level());
+  for (const FindPairsSpotPtr& spot : pairs.grid().spots())
+    EXPECT_EQ(spot->state, FindPairsSpot::kClosed) << "an open spot comes back closed";
   FindPairsGame& rules = pairs.game();
   rules.set_open_callback([&rules](FindPairsSpot* spot) { rules.open_done(spot); });
   rules.set_close_callback([&rules](FindPairsSpot* spot) { rules.close_done(spot); });
+  rules.set_submit_callback([](FindPairsSpot*) {});
   pairs.start_board();
   pairs.board_arrive();
   int clicks = 0;
