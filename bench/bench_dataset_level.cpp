@@ -36,8 +36,8 @@
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/Level.h"
 #include "platform/WindowMessages.h"
-#include "support/petalis/RunBot.h"
 #include "support/petalis/ScreensDataSetTest.h"
+#include "support/petalis/session/RunBot.h"
 #include "support/petalis/wholegame/WholeGame.h"
 
 namespace {

@@ -17,10 +17,10 @@
 
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
 #include "petalis/GameStart.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/screens/StartScreens.h"
+#include "petalis/session/GamePaths.h"
 #include "platform/GpuDevice.h"
 #include "vorna/tindra/Input.h"
 #include "vorna/tindra/ScreenSystem.h"

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/ClearingLevels.h"
 #include "petalis/session/FindPairsLevel.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/PuzzleLevel.h"
 #include "petalis/session/ShootFlowersLevel.h"
 #include "petalis/view/CellSelector.h"
 #include "platform/Folders.h"
-#include "support/petalis/RunBot.h"
+#include "support/petalis/session/RunBot.h"
 #include "vorna/Random.h"
 
 namespace {

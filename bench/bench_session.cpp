@@ -11,11 +11,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameFileSlot.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"

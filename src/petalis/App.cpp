@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lark/widgets/WidgetManager.h"
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "platform/Clock.h"
 #include "vorna/Log.h"

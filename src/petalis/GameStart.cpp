@@ -10,11 +10,13 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/TriangleRasteriser.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
 #include "petalis/screens/GameMapScreens.h"
+#include "petalis/screens/GameSessionScreens.h"
+#include "petalis/screens/LevelView.h"
 #include "petalis/screens/StartScreens.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
+#include "petalis/session/PropertyFiles.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -106,6 +108,8 @@ void start_and_run(App& app, const GameStart& start) {
   if (app.mMainWindow) app.mMainWindow->set_title(platform::wide_to_utf8(app.mTitle));
 
   set_map_screens(std::make_shared<GameMapScreens>());
+  GameLevelShows::install_for_game();
+  GameSessionScreens::install_for_game();
   GameSession session(app);
   GameSession::set_current(&session);
   if (load_progress)

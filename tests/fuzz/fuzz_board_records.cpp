@@ -43,8 +43,6 @@ class QuietLevel : public Level {
   const CellOperationRules& cell_rules() const override { return rules_; }
   void init_board() override {}
   bool is_goal_reached() override { return false; }
-  void create_mode_controls(GameControl& /*parent*/) override {}
-  void release_mode_controls() override {}
   // No illness on these boards.
   void on_cell_moved(BoardManager& /*board*/, const CellIndex& /*position*/) override {}
 

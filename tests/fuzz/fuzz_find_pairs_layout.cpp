@@ -7,8 +7,8 @@
 
 #include "FuzzLog.h"
 #include "PlayerFilesFuzz.h"
-#include "petalis/GamePaths.h"
 #include "petalis/findpairs/FindPairsControl.h"
+#include "petalis/session/GamePaths.h"
 
 namespace {
 

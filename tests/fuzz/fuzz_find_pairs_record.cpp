@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzLog.h"
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 
 namespace {
 

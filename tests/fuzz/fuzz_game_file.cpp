@@ -18,10 +18,10 @@
 
 #include "FuzzLog.h"
 #include "PlayerFilesFuzz.h"
-#include "petalis/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/session/GameFileSlot.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"

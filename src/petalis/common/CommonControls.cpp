@@ -8,7 +8,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/widgets/WidgetManager.h"
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "vorna/Random.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/tindra/Input.h"

@@ -6,8 +6,8 @@
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
-#include "petalis/GamePaths.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/session/PlayerFile.h"
 #include "vorna/Log.h"

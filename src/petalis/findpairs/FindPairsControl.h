@@ -25,7 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "lark/Color.h"
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/tindra/gui/AnimationSpot.h"

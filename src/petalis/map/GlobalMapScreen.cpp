@@ -6,11 +6,11 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/map/MapControls.h"
 #include "petalis/screens/MessageScreens.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/User.h"

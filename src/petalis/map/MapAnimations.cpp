@@ -7,8 +7,8 @@
 
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
 #include "petalis/board/CellGenerator.h"
+#include "petalis/session/GameConstants.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/Control.h"

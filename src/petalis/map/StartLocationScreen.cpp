@@ -6,8 +6,8 @@
 
 #include "lark/graphics/Image.h"
 #include "petalis/App.h"
-#include "petalis/GameConstants.h"
 #include "petalis/map/MapAnimations.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "vorna/Path.h"

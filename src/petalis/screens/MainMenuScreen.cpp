@@ -220,7 +220,7 @@ void MainMenuScreen::on_show() {
   if (!user) {
     open_select_user(!logged_off_);
   } else {
-    std::unique_ptr<HighScoresScreen> scores = session_->make_score_screen();
+    std::unique_ptr<tindra::BasicScreen> scores = session_->make_score_screen();
     if (scores) open_popup(std::move(scores));
     logoff_->set_visible(true);
     logoff_->set_label(tindra::skin()->get_text(

@@ -1,5 +1,6 @@
 #include "petalis/session/BasicLevel.h"
 
+#include "petalis/board/GameError.h"
 #include "petalis/board/LevelData.h"
 #include "vorna/stream_operators.h"
 
@@ -17,19 +18,21 @@ BasicLevel::BasicLevel(GameState& game, const LevelDescription& description, Ski
 BasicLevel::~BasicLevel() = default;
 
 const CellSkin& BasicLevel::cell_skin() const {
-  if (!skin_)
-    skin_ = std::make_unique<CellSkin>(geometry_, description().flowers_set,
-                                       description().skin_size_set);
-  return *skin_;
+  if (!skin_.skin) {
+    LevelShows* shows = LevelShows::installed();
+    if (shows == nullptr) raise_game_error("Level: no maker of shows installed");
+    skin_ = shows->make_skin(geometry_, description().flowers_set, description().skin_size_set);
+  }
+  return *skin_.skin;
 }
 
 CellSkin& BasicLevel::skin() {
   cell_skin();
-  return *skin_;
+  return *skin_.skin;
 }
 
 const CellPictures& BasicLevel::cell_pictures() const {
-  if (skin_) return *skin_;
+  if (skin_.skin) return *skin_.pictures;
   return geometry_;
 }
 

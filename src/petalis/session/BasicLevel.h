@@ -10,7 +10,6 @@
 #include "petalis/board/CellGeometry.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/session/Level.h"
-#include "petalis/view/CellSkin.h"
 
 namespace vorna::petalis {
 
@@ -21,10 +20,11 @@ class BasicLevel : public Level {
   BasicLevel(GameState& game, const LevelDescription& description, SkinPictures pictures);
   ~BasicLevel() override;
 
-  // The skin, made over the geometry at the first ask.
+  // The skin, made over the geometry at the first ask by the installed maker of shows; without
+  // one the ask raises a game error.
   const CellSkin& cell_skin() const override;
   CellSkin& skin();
-  bool skin_made() const { return skin_ != nullptr; }
+  bool skin_made() const { return skin_.skin != nullptr; }
   // The skin once made, else the geometry.
   const CellPictures& cell_pictures() const override;
   const CellGeometry& geometry() const { return geometry_; }
@@ -42,7 +42,7 @@ class BasicLevel : public Level {
   CellGeometry geometry_;
   // Made on demand by the const accessor too: the pictures are the screen's, not the level's
   // state.
-  mutable std::unique_ptr<CellSkin> skin_;
+  mutable LevelSkin skin_;
   SimpleCellGenerator generator_;
   SimpleCellOperationRules rules_;
 };

@@ -1,46 +1,27 @@
 #include "petalis/session/ClearingLevels.h"
 
-#include <boost/make_shared.hpp>
-
-#include "lark/graphics/Graphics.h"
-#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
-#include "petalis/board/TextParams.h"
-#include "petalis/common/CommonControls.h"
-#include "petalis/controls/ControlSkin.h"
-#include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/User.h"
-#include "petalis/view/CellSkin.h"
 #include "vorna/stream_operators.h"
-#include "vorna/tindra/gui/TextSpot.h"
-#include "vorna/tindra/gui/Tooltip.h"
 
 namespace vorna::petalis {
-namespace {
-
-// The highlight starts once fewer covers than this are left, and blinks every period.
-constexpr int kHighlightBelow = 15;
-constexpr float kHighlightPeriod = 3.0f;
-
-// The panel's place, cut out of the tutorial's veil.
-constexpr math::Point2<int> kPanelCut{0, 132};
-constexpr math::Point2<int> kTutorialText{30, 170};
-
-}  // namespace
 
 ClearingLevel::ClearingLevel(GameState& game, const LevelDescription& description, int cover,
                              const char* id)
     : BasicLevel(game, description), cover_(cover), id_(id) {}
 
-ClearingLevel::~ClearingLevel() {
-  if (progress_) progress_->detach();
-  if (stars_) stars_->detach();
-  if (explosion_) explosion_->detach();
+ClearingLevel::~ClearingLevel() { drop_show(); }
+
+std::unique_ptr<LevelShow> ClearingLevel::make_show(LevelShows& shows) { return shows.make(*this); }
+
+void ClearingLevel::update_mode(float dt) {
+  if (LevelShow* show = shown()) show->update_mode(dt);
 }
+
+ClearingShow* ClearingLevel::kind_show() const { return dynamic_cast<ClearingShow*>(shown()); }
 
 void ClearingLevel::init_board() {
   run_initer();
@@ -57,10 +38,6 @@ int ClearingLevel::count_on_board() const {
   return n;
 }
 
-Lark::Image* ClearingLevel::cover_image() const {
-  return cover_ == kCoverWeb ? cell_skin().get_web_image() : cell_skin().get_weed_image();
-}
-
 bool ClearingLevel::scores_minimum(const CellIndex& position) {
   return board().at(position.x, position.y).cover() != cover_;
 }
@@ -70,19 +47,10 @@ bool ClearingLevel::clear_at(BoardManager& board, const CellIndex& position) {
   if (cell.cover() != cover_) return false;
   if (cover_ == kCoverWeed) play_game_sound("/board/weed_submit");
   cell.set_cover(kCoverNone);
-  if (gather_effect_ && progress_) {
-    const math::Point2<int> origin = cell_skin().get_board_position();
-    const math::Point2<int> place = cell_skin().grid_to_pixel(position.x, position.y);
-    const math::Point2<int> icon = progress_->get_icon_center();
-    const math::Point2<int> at = progress_->absolute_position();
-    const math::Dimensions2<int> size = progress_->get_icon_dim();
-    gather_effect_->fly(cover_image(), {origin.x + place.x, origin.y + place.y},
-                        {icon.x + at.x - size.width / 2, icon.y + at.y - size.height / 2}, size,
-                        [this] { cover_icon_arrived(); });
-  } else if (!controls_created()) {
-    // Unseen, no icon flies: the cover counts as cleared at once.
-    --remaining_;
-  }
+  ClearingShow* show = kind_show();
+  if (show != nullptr && show->fly_cover(position)) return true;
+  // Unseen, no icon flies: the cover counts as cleared at once.
+  if (!controls_created()) --remaining_;
   return true;
 }
 
@@ -98,144 +66,27 @@ void ClearingLevel::on_cell_removed(BoardManager& board, const CellIndex& positi
   if (pending_.erase(position) == 0) clear_at(board, position);
 }
 
-void ClearingLevel::cover_icon_arrived() {
-  if (!progress_) return;
-  --remaining_;
-  progress_->inc_removed();
-  update_hint();
-  update_highlight();
-  if (stars_) {
-    const math::Point2<int> at = progress_->absolute_position();
-    const math::Point2<int> icon = progress_->get_icon_center();
-    stars_->explode({at.x + icon.x, at.y + icon.y}, 10, 100, 0.1f, 400);
-  }
-  play_game_sound("/board/gather_flowers_detonate");
-}
-
-void ClearingLevel::update_highlight() {
-  if (highlight_ && !highlight_->is_active() && remaining_ < kHighlightBelow)
-    highlight_->start(kHighlightPeriod);
-}
-
 std::string ClearingLevel::hint_key() const {
   return std::string("root/tooltips/@") + id_ + "_hint";
 }
 
-void ClearingLevel::update_hint() {
-  hint_left_ = remaining_;
-  if (!progress_ || !has_control_skin()) return;
-  Lark::Image* image = cover_image();
-  if (image != nullptr && cover_ == kCoverWeb && !hint_image_) {
-    // The web alone is hard to see on the hint's ground: it lies on a dark square.
-    auto dark = boost::make_shared<Lark::MemoryImage>();
-    dark->Create(image->GetWidth(), image->GetHeight());
-    dark->Clear();
-    Lark::Graphics g(dark.get());
-    g.SetColor(Lark::Color(0, 0, 0, 150));
-    g.FillRect(0, 0, image->GetWidth(), image->GetHeight());
-    g.DrawImage(image, 0, 0);
-    hint_image_ = dark;
-  }
-  auto text = boost::make_shared<tindra::TextSpot>();
-  text->set_font(find_control_font(kHintFont));
-  text->set_dimensions({200, 0});
-  tindra::WideSubstitutions params;
-  set_text_param(params, L"%left%", remaining_);
-  text->set_text(control_text(hint_key(), params));
-  boost::shared_ptr<tindra::Control> content =
-      hint_image_ ? boost::make_shared<ImageWithTextControl>(hint_image_, 1.0f, text, 5)
-                  : boost::make_shared<ImageWithTextControl>(image, 1.0f, text, 5);
-  hint_ = control_hint(content);
-  progress_->set_tooltip(hint_);
+RemoveSpecCellsProgressControl* ClearingLevel::progress() const {
+  return kind_show() ? kind_show()->progress() : nullptr;
 }
-
-void ClearingLevel::update_mode(float dt) {
-  if (highlight_) highlight_->update(dt);
-  if (stars_) stars_->update(dt);
+HighlightCoverControl* ClearingLevel::highlight() const {
+  return kind_show() ? kind_show()->highlight() : nullptr;
 }
-
-void ClearingLevel::create_visualizers(FlyFlowersEffectLayer& layer) {
-  Level::create_visualizers(layer);
-  gather_effect_ = boost::make_shared<GatherEffectController>(&layer);
-  controllers().add(gather_effect_);
-  layer.add_visualizer(gather_effect_);
+StarExplosionControl* ClearingLevel::stars() const {
+  return kind_show() ? kind_show()->stars() : nullptr;
 }
-
-void ClearingLevel::create_mode_controls(GameControl& parent) {
-  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
-  progress_->set_total(total_);
-  // The flights under way when the level was saved were never counted: the board tells.
-  remaining_ = count_on_board();
-  progress_->set_removed(total_ - remaining_);
-  progress_->set_icon(cover_image());
-  if (highlights()) {
-    if (cover_ == kCoverWeb)
-      highlight_ = std::make_unique<HighlightWebControl>(&parent, board(), cell_skin());
-    else
-      highlight_ = std::make_unique<HighlightWeedControl>(&parent, board(), cell_skin());
-    update_highlight();
-  }
-  parent.add_child(progress_.get());
-  stars_ =
-      boost::make_shared<StarExplosionControl>(&parent, "root/main_menu/cursor_menu_star/t", 4);
-  update_hint();
+StarExplosionControl* ClearingLevel::explosion() const {
+  return kind_show() ? kind_show()->explosion() : nullptr;
 }
-
-void ClearingLevel::release_mode_controls() {
-  if (progress_) progress_->detach();
-  progress_.reset();
-  highlight_.reset();
-  if (stars_) stars_->detach();
-  stars_.reset();
-  if (explosion_) explosion_->detach();
-  explosion_.reset();
+GatherEffectController* ClearingLevel::gather_effect() const {
+  return kind_show() ? kind_show()->gather_effect() : nullptr;
 }
-
-void ClearingLevel::start_complete_effect(GameControl& parent, bool failed) {
-  if (!failed) {
-    play_game_sound("/board/gather_flowers_level_complete");
-    if (gather_effect_) gather_effect_->clear();
-    if (stars_) stars_->detach();
-    stars_.reset();
-    explosion_ = boost::make_shared<StarExplosionControl>(&parent, "root/explosion/t", 4);
-    math::Point2<int> at{0, 0};
-    if (progress_) {
-      const math::Point2<int> panel = progress_->absolute_position();
-      const math::Point2<int> icon = progress_->get_icon_center();
-      at = {panel.x + icon.x, panel.y + icon.y};
-    }
-    explosion_->explode(at, 100, 300, 0, 800);
-  }
-  if (progress_) progress_->detach();
-  progress_.reset();
-}
-
-bool ClearingLevel::update_complete_effect(float dt) {
-  if (explosion_ && explosion_->update(dt)) return true;
-  if (explosion_) explosion_->detach();
-  explosion_.reset();
-  return false;
-}
-
-std::unique_ptr<screens::Screen> ClearingLevel::show_intro(GameSession& session) {
-  if (auto screen = Level::show_intro(session)) return screen;
-  if (!tutorial_due(session, id_, intro_shown_)) return nullptr;
-  Veil veil;
-  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-  cut_out_skin_image(veil, kPanelCut, "root/tutorial/remove_spec_cell_ctrl_fader");
-  cut_out(veil);
-  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil),
-                                                std::string("root/tutorial/@") + id_, kTutorialText,
-                                                id_, true, true);
-}
-
-void ClearingLevel::cut_out(Veil& veil) {
-  if (!board_manager()) return;
-  for (int y = 0; y < board().height(); ++y)
-    for (int x = 0; x < board().width(); ++x)
-      if (board().at(x, y).cover() == kCoverWeed)
-        cut_out_cell(veil, *board_manager(), cell_skin(), {x, y});
-}
+tindra::Tooltip* ClearingLevel::hint() const { return kind_show() ? kind_show()->hint() : nullptr; }
+int ClearingLevel::hint_left() const { return kind_show() ? kind_show()->hint_left() : -1; }
 
 void ClearingLevel::write_counts(io::OStream& out) const {
   write_framed(out);
@@ -271,10 +122,6 @@ void ClearWebLevel::on_cell_dead(BoardManager& board, const CellIndex& position)
   clear_at(board, position);
 }
 
-void ClearWebLevel::cut_out(Veil& veil) {
-  if (board_control()) cut_out_control(veil, *board_control());
-}
-
 void ClearWebLevel::write(io::OStream& out) const { write_counts(out); }
 void ClearWebLevel::read(io::IStream& in) { read_counts(in); }
 
@@ -300,16 +147,9 @@ FairyLevel::FairyLevel(GameState& game, const LevelDescription& description)
     : ClearingLevel(game, description, kCoverWeed, "clear_weed_fairy"),
       countdown_(description.time) {}
 
-FairyLevel::~FairyLevel() { release_fairy(); }
+FairyLevel::~FairyLevel() { drop_show(); }
 
-void FairyLevel::release_fairy() {
-  if (clock_) clock_->detach();
-  clock_.reset();
-  if (!fairy_) return;
-  fairy_->detach();
-  game_state().listeners().remove(fairy_.get());
-  fairy_.reset();
-}
+std::unique_ptr<LevelShow> FairyLevel::make_show(LevelShows& shows) { return shows.make(*this); }
 
 void FairyLevel::run_initer() { FairyBoardIniter(description(), generator()).init(board()); }
 
@@ -337,48 +177,17 @@ void FairyLevel::on_cell_removed(BoardManager& board, const CellIndex& position)
 }
 
 void FairyLevel::update_mode(float dt) {
+  LevelShow* show = shown();
   // Once the last bewitched cell is gone the clock stands still: the win cannot be lost.
   if (bewitched_left_ != 0) {
     countdown_.update(dt);
-    if (clock_) clock_->set_time(countdown_.time());
+    if (show) show->time_set(countdown_.time());
   }
-  if (fairy_) fairy_->update(dt);
-  if (stars()) stars()->update(dt);
+  if (show) show->update_mode(dt);
 }
 
-void FairyLevel::create_mode_controls(GameControl& parent) {
-  fairy_ = std::make_unique<FairyControl>("root/fairy", description().fairy_type, binds_);
-  parent.add_child(fairy_.get());
-  ClearingLevel::create_mode_controls(parent);
-  clock_ = std::make_unique<TimeControl>("root/levels/fairy/time");
-  clock_->set_time(countdown_.time());
-  parent.add_child(clock_.get());
-  game_state().listeners().add(fairy_.get());
-}
-
-void FairyLevel::release_mode_controls() {
-  ClearingLevel::release_mode_controls();
-  release_fairy();
-}
-
-void FairyLevel::start_complete_effect(GameControl& parent, bool failed) {
-  countdown_.stop();
-  if (clock_) clock_->set_visible(false);
-  ClearingLevel::start_complete_effect(parent, failed);
-}
-
-void FairyLevel::on_board_moved(const math::Point2<int>& position) {
-  if (!fairy_) return;
-  fairy_->set_visible(true);
-  const math::Point2<int> home = fairy_->home_position();
-  const math::Point2<int> board = cell_skin().get_board_position();
-  fairy_->set_position({home.x + position.x - board.x, home.y + position.y - board.y});
-}
-
-void FairyLevel::cut_out(Veil& veil) {
-  ClearingLevel::cut_out(veil);
-  if (fairy_) cut_out_control(veil, *fairy_);
-}
+FairyControl* FairyLevel::fairy() const { return kind_show() ? kind_show()->fairy() : nullptr; }
+TimeControl* FairyLevel::clock() const { return kind_show() ? kind_show()->clock() : nullptr; }
 
 void FairyLevel::write(io::OStream& out) const {
   write_framed(out);
@@ -399,7 +208,7 @@ void FairyLevel::read(io::IStream& in) {
   remaining_ = left;
   total_ = total;
   countdown_.set_time(time);
-  if (clock_) clock_->set_time(time);
+  if (LevelShow* show = shown()) show->time_set(time);
 }
 
 }  // namespace vorna::petalis

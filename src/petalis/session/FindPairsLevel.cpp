@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include <boost/make_shared.hpp>
-
-#include "petalis/GamePaths.h"
+#include "petalis/board/GameError.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
 #include "vorna/Random.h"
@@ -23,17 +21,11 @@ FindPairsLevel::FindPairsLevel(GameState& game, const LevelDescription& descript
   const int width = description.board_dim.width;
   const int height = description.board_dim.height;
   grid_.init(width, height);
-  find_pairs_skin_ = std::make_unique<FindPairsSkin>("simple", description.location,
-                                                     description.index, width, height);
-  const math::Dimensions2<int> size = find_pairs_skin_->cell_size();
+  // The show lays out the spots' pictures over the grid before the pairs are dealt.
+  show();
   std::vector<FindPairsSpot*> open;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      open.push_back(&grid_.at(x, y));
-      find_pairs_skin_->set_default_position(
-          x, y, {kGridOrigin.x + size.width * x, kGridOrigin.y + size.height * y});
-    }
-  make_drag_objects();
+    for (int x = 0; x < width; ++x) open.push_back(&grid_.at(x, y));
   int kind = 0;
   while (open.size() >= 2) {
     for (int i = 0; i < 2; ++i) {
@@ -45,63 +37,34 @@ FindPairsLevel::FindPairsLevel(GameState& game, const LevelDescription& descript
   }
 }
 
-FindPairsLevel::~FindPairsLevel() {
-  control_.reset();
-  if (progress_) progress_->detach();
+FindPairsLevel::~FindPairsLevel() { drop_show(); }
+
+std::unique_ptr<LevelShow> FindPairsLevel::make_show(LevelShows& shows) {
+  return shows.make(*this);
 }
 
-void FindPairsLevel::make_drag_objects() {
-  drag_objects_.clear();
-  for (int y = 0; y < grid_.height(); ++y)
-    for (int x = 0; x < grid_.width(); ++x)
-      drag_objects_[&grid_.at(x, y)] =
-          std::make_shared<FindPairsSpotDragObject>(x, y, *find_pairs_skin_);
+FindPairsShow& FindPairsLevel::kind_show() const {
+  auto* show = dynamic_cast<FindPairsShow*>(this->show());
+  if (show == nullptr) raise_game_error("Level: no maker of shows installed");
+  return *show;
 }
 
 void FindPairsLevel::update_mode(float dt) {
-  if (control_) control_->update(dt);
-  show_warning_once("find_pairs_mode", "root/tutorial/@find_pairs");
+  if (LevelShow* show = shown()) show->update_mode(dt);
 }
 
-void FindPairsLevel::create_mode_controls(GameControl& parent) {
-  if (board_control()) board_control()->set_inactive();
-  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
-  parent.add_child(progress_.get());
-  // The spots are drawn and clicked where the board stands, above the level's other controls.
-  control_parent_ = std::make_unique<tindra::Control>();
-  parent.tindra::Control::add_child(control_parent_.get());
-  if (board_control()) {
-    control_parent_->set_position(board_control()->position());
-    // Wide and tall enough for every spot, which may reach past the board's own rectangle.
-    math::Dimensions2<int> size = board_control()->size();
-    const math::Dimensions2<int> spot = find_pairs_skin_->cell_size();
-    for (int y = 0; y < grid_.height(); ++y)
-      for (int x = 0; x < grid_.width(); ++x) {
-        const math::Point2<int> at = find_pairs_skin_->position(x, y);
-        size.width = std::max(size.width, at.x + spot.width);
-        size.height = std::max(size.height, at.y + spot.height);
-      }
-    control_parent_->set_dimensions(size);
-  }
-  control_ = std::make_unique<FindPairsControl>(
-      control_parent_.get(), grid_, game_, *find_pairs_skin_, drag_objects_, stat(),
-      game_state().stat(), board_manager(), cheats_enabled());
+FindPairsSkin& FindPairsLevel::find_pairs_skin() { return kind_show().find_pairs_skin(); }
+const FindPairsDragObjects& FindPairsLevel::drag_objects() const {
+  return kind_show().drag_objects();
 }
-
-void FindPairsLevel::on_board_moved(const math::Point2<int>& position) {
-  if (control_parent_) control_parent_->set_position(position);
+FindPairsControl* FindPairsLevel::control() const {
+  return shown() ? kind_show().control() : nullptr;
 }
-
-void FindPairsLevel::release_mode_controls() {
-  control_.reset();
-  control_parent_.reset();
-  if (progress_) progress_->detach();
-  progress_.reset();
+RemoveSpecCellsProgressControl* FindPairsLevel::progress() const {
+  return shown() ? kind_show().progress() : nullptr;
 }
-
-void FindPairsLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
-  if (progress_) progress_->detach();
-  progress_.reset();
+tindra::Control* FindPairsLevel::control_parent() const {
+  return shown() ? kind_show().control_parent() : nullptr;
 }
 
 void FindPairsLevel::write(io::OStream& out) const {
@@ -125,7 +88,7 @@ void FindPairsLevel::read(io::IStream& in) {
     return;
   }
   // The editor's objects follow the new spots.
-  make_drag_objects();
+  if (auto* show = dynamic_cast<FindPairsShow*>(shown())) show->grid_replaced();
 }
 
 }  // namespace vorna::petalis

@@ -7,12 +7,8 @@
 // game's record.
 #include <memory>
 
-#include <boost/shared_ptr.hpp>
-
-#include "petalis/controls/GameControls.h"
-#include "petalis/findpairs/FindPairsControl.h"
-#include "petalis/findpairs/FindPairsGame.h"
 #include "petalis/session/BasicLevel.h"
+#include "petalis/session/FindPairsGame.h"
 #include "petalis/session/LevelKinds.h"
 
 namespace vorna::petalis {
@@ -23,7 +19,8 @@ class FindPairsLevel : public BasicLevel {
   static constexpr math::Point2<int> kGridOrigin{200, 120};
 
   // The grid of the description's "board_dim" must hold an even number of at least two spots
-  // (Level::create refuses others).
+  // (Level::create refuses others). With a maker of shows installed the spots' pictures are
+  // read at once: a skin without them raises std::runtime_error.
   FindPairsLevel(GameState& game, const LevelDescription& description);
   ~FindPairsLevel() override;
 
@@ -39,36 +36,24 @@ class FindPairsLevel : public BasicLevel {
 
   FindPairsSpotGrid& grid() { return grid_; }
   FindPairsGame& game() { return game_; }
-  FindPairsSkin& find_pairs_skin() { return *find_pairs_skin_; }
-  const FindPairsDragObjects& drag_objects() const { return drag_objects_; }
-  FindPairsControl* control() const { return control_.get(); }
-  RemoveSpecCellsProgressControl* progress() const { return progress_.get(); }
-  // The board control the find-pairs control lives in (the level's board control has no
-  // toolkit control of its own yet).
-  tindra::Control* control_parent() const { return control_parent_.get(); }
+  // What the show holds: the spots' pictures and the editor's objects (a level shown only), the
+  // control that plays and its parent, the panel (none while the level is not shown).
+  FindPairsSkin& find_pairs_skin();
+  const FindPairsDragObjects& drag_objects() const;
+  FindPairsControl* control() const;
+  RemoveSpecCellsProgressControl* progress() const;
+  tindra::Control* control_parent() const;
 
  protected:
-  std::unique_ptr<BackBoardControl> create_back_board() override { return nullptr; }
-  void create_select_bonus_control(GameControl& /*parent*/) override {}
-  void release_select_bonus_control() override {}
+  std::unique_ptr<LevelShow> make_show(LevelShows& shows) override;
   void update_mode(float dt) override;
-  void create_mode_controls(GameControl& parent) override;
-  void release_mode_controls() override;
-  void start_complete_effect(GameControl& parent, bool failed) override;
-  // The spots go with the board as it slides in and out.
-  void on_board_moved(const math::Point2<int>& position) override;
 
  private:
-  void make_drag_objects();
+  FindPairsShow& kind_show() const;
 
   EmptyBoardRules rules_;
   FindPairsSpotGrid grid_;
   FindPairsGame game_;
-  std::unique_ptr<FindPairsSkin> find_pairs_skin_;
-  FindPairsDragObjects drag_objects_;
-  std::unique_ptr<tindra::Control> control_parent_;
-  std::unique_ptr<FindPairsControl> control_;
-  boost::shared_ptr<RemoveSpecCellsProgressControl> progress_;
 };
 
 }  // namespace vorna::petalis

@@ -3,25 +3,26 @@
 #include <algorithm>
 #include <deque>
 
-#include "petalis/App.h"
 #include "petalis/board/GameError.h"
-#include "petalis/map/GlobalMapScreen.h"
-#include "petalis/screens/HighScoresScreen.h"
-#include "petalis/screens/MessageScreens.h"
 #include "petalis/session/GameFileSlot.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerNotices.h"
+#include "petalis/session/SessionScreens.h"
 #include "petalis/session/UsersManager.h"
-#include "platform/Text.h"
-#include "vorna/tindra/gui/Skin.h"
+#include "vorna/screens/ScreenSystem.h"
 
 namespace vorna::petalis {
 namespace {
 
 const char* const kAdventure = "adventure";
 const char* const kSurvival = "survival";
+
+// The answers of the question whether to continue a saved game.
+constexpr int kNewGame = 0;
+constexpr int kContinueGame = 1;
+constexpr int kCancel = 2;
 
 GameSession*& running_session() {
   static GameSession* session = nullptr;
@@ -39,14 +40,12 @@ struct GameSession::Impl {
   screens::ScreenSystem* screens = nullptr;
   std::unique_ptr<UsersManager> users;
   std::unique_ptr<GameFileSlot> slot;
-  std::unique_ptr<GlobalMapScreen> map;
-  std::unique_ptr<NewOrContinueGameScreen> prompt;
+  std::unique_ptr<SessionScreens> flow;
   boost::shared_ptr<User> user;
   std::shared_ptr<Result> last_result;
   GameScreen* game_screen = nullptr;
   bool return_to_menu = false;
   std::deque<PlayerNotice> notices;
-  std::unique_ptr<MessageScreen> notice_screen;
 };
 
 GameSession::GameSession(screens::ScreenSystem* screens) : impl_(std::make_unique<Impl>()) {
@@ -58,10 +57,8 @@ GameSession::~GameSession() {
   save();
   impl_->last_result.reset();
   impl_->user.reset();
-  impl_->prompt.reset();
-  impl_->map.reset();
+  impl_->flow.reset();
   impl_->slot.reset();
-  impl_->notice_screen.reset();
 }
 
 void GameSession::set_user(const boost::shared_ptr<User>& user) {
@@ -75,8 +72,13 @@ UsersManager& GameSession::users() {
   if (!impl_->users) impl_->users = std::make_unique<UsersManager>();
   return *impl_->users;
 }
-GameSession::GameSession(App& app) : GameSession(&app.screen_system()) {
+GameSession::GameSession(App& app) : GameSession(nullptr) {
   impl_->app = &app;
+  SessionScreensMaker* maker = SessionScreensMaker::installed();
+  if (maker == nullptr)
+    raise_game_error("GameSession: no maker of the session's screens installed");
+  impl_->flow = maker->make(*this, app);
+  impl_->screens = &impl_->flow->screen_system();
   player_notices().reset();
 }
 
@@ -95,8 +97,12 @@ Level* GameSession::current_level() const {
   return game ? game->current_level() : nullptr;
 }
 
-GlobalMapScreen* GameSession::map_screen() const { return impl_->map.get(); }
-NewOrContinueGameScreen* GameSession::prompt_screen() const { return impl_->prompt.get(); }
+GlobalMapScreen* GameSession::map_screen() const {
+  return impl_->flow ? impl_->flow->map_screen() : nullptr;
+}
+NewOrContinueGameScreen* GameSession::prompt_screen() const {
+  return impl_->flow ? impl_->flow->prompt_screen() : nullptr;
+}
 
 void GameSession::start_adventure() { start(false); }
 void GameSession::start_survival() { start(true); }
@@ -106,12 +112,7 @@ void GameSession::start(bool survival) {
   if (impl_->slot->exists(survival ? kSurvival : kAdventure)) {
     // The player is asked on the game's screens; a session over a bare stack has none to ask
     // with and leaves the answer to on_new_or_continue.
-    if (impl_->app == nullptr) return;
-    impl_->prompt = std::make_unique<NewOrContinueGameScreen>(
-        *impl_->app, [this, survival](NewOrContinueGameScreen::Result result) {
-          on_new_or_continue(int(result), survival);
-        });
-    impl_->screens->push_modal_screen(impl_->prompt.get());
+    if (impl_->flow) impl_->flow->ask_new_or_continue(survival);
     return;
   }
   start_game(survival, false);
@@ -119,9 +120,9 @@ void GameSession::start(bool survival) {
 
 void GameSession::on_new_or_continue(int result, bool survival) {
   switch (result) {
-    case NewOrContinueGameScreen::new_game: start_game(survival, false); return;
-    case NewOrContinueGameScreen::continue_game: start_game(survival, true); return;
-    case NewOrContinueGameScreen::cancel: return;
+    case kNewGame: start_game(survival, false); return;
+    case kContinueGame: start_game(survival, true); return;
+    case kCancel: return;
     default: raise_game_error("Unknown new or continue game result");
   }
 }
@@ -131,10 +132,7 @@ void GameSession::start_game(bool survival, bool continue_game) {
   const char* name = survival ? kSurvival : kAdventure;
   // The map is a screen of the game: a session over a bare stack plays without one.
   auto push_map = [this] {
-    impl_->map.reset();
-    if (impl_->app == nullptr) return;
-    impl_->map = std::make_unique<GlobalMapScreen>(this);
-    impl_->screens->push_screen(impl_->map.get());
+    if (impl_->flow) impl_->flow->open_map();
   };
   if (!continue_game) {
     if (impl_->user) HighScoresData::get(name).clear_current(impl_->user->name());
@@ -148,16 +146,17 @@ void GameSession::start_game(bool survival, bool continue_game) {
     }
   } else if (impl_->slot->load(name)) {
     push_map();
-    if (!survival && impl_->map) impl_->map->set_map_position(impl_->slot->state()->map_position());
+    if (!survival && map_screen())
+      impl_->flow->set_map_position(impl_->slot->state()->map_position());
   }
-  if (impl_->map) impl_->map->set_visible(!survival);
+  if (map_screen()) impl_->flow->set_map_visible(!survival);
 }
 
 void GameSession::save() {
   if (!impl_->user) return;
   users().save_user(*impl_->user);
   GameState* game = game_state();
-  if (impl_->map && game) game->set_map_position(impl_->map->get_map_position());
+  if (map_screen() && game) game->set_map_position(impl_->flow->map_position());
   impl_->slot->save();
   if (!game) return;
   if (const Level* level = game->current_level()) game->stat().add_level_stat(level->stat());
@@ -180,7 +179,7 @@ void GameSession::end_game() {
 }
 
 void GameSession::close_game() {
-  impl_->map.reset();
+  if (impl_->flow) impl_->flow->close_map();
   if (impl_->slot) impl_->slot->clear();
 }
 
@@ -189,21 +188,21 @@ void GameSession::delete_game() {
 }
 
 void GameSession::go_to_location(const std::string& location, bool flag) {
-  if (impl_->map) impl_->map->set_pending_location(location, flag);
+  if (map_screen()) impl_->flow->go_to_location(location, flag);
 }
 
 void GameSession::enable_mode(const std::string& mode) {
   if (!impl_->user || !impl_->user->enable_mode(mode)) return;
-  if (impl_->map) impl_->map->set_map_event(mode);
+  if (map_screen()) impl_->flow->announce_mode(mode);
 }
 
-std::unique_ptr<HighScoresScreen> GameSession::make_score_screen() {
+std::unique_ptr<tindra::BasicScreen> GameSession::make_score_screen() {
   if (!impl_->last_result) return nullptr;
   const Result result = *impl_->last_result;
   impl_->last_result.reset();
   // A session over a bare screen stack has no screens to show it with.
-  if (impl_->app == nullptr) return nullptr;
-  return std::make_unique<HighScoresScreen>(*impl_->app, result.mode, result.rank, result.score);
+  if (!impl_->flow) return nullptr;
+  return impl_->flow->score_screen(result.mode, result.rank, result.score);
 }
 
 const std::shared_ptr<GameSession::Result>& GameSession::last_result() const {
@@ -212,36 +211,31 @@ const std::shared_ptr<GameSession::Result>& GameSession::last_result() const {
 
 namespace {
 
-std::wstring notice_text(const PlayerNotice& notice) {
-  const char* key = "root/player_files/@not_saved";
+const char* notice_key(const PlayerNotice& notice) {
   switch (notice.kind) {
-    case PlayerNotice::Kind::unreadable_file: key = "root/player_files/@unreadable"; break;
-    case PlayerNotice::Kind::game_set_aside: key = "root/player_files/@game_set_aside"; break;
+    case PlayerNotice::Kind::unreadable_file: return "root/player_files/@unreadable";
+    case PlayerNotice::Kind::game_set_aside: return "root/player_files/@game_set_aside";
     case PlayerNotice::Kind::not_saved: break;
   }
-  return tindra::skin()->get_text(key, {{L"%file%", platform::utf8_to_wide(notice.file)},
-                                        {L"%reason%", platform::utf8_to_wide(notice.reason)}});
+  return "root/player_files/@not_saved";
 }
 
 }  // namespace
 
 void GameSession::show_player_notices() {
-  if (impl_->app == nullptr) return;
+  SessionScreens* flow = impl_->flow.get();
+  if (flow == nullptr) return;
   for (PlayerNotice& notice : player_notices().take()) impl_->notices.push_back(notice);
-  if (impl_->notice_screen) {
-    const std::vector<screens::Screen*> after = impl_->screens->stack_after_commands();
-    if (std::find(after.begin(), after.end(), impl_->notice_screen.get()) != after.end()) return;
-    impl_->notice_screen.reset();
-  }
+  if (flow->notice_screen() && flow->notice_open()) return;
   if (impl_->notices.empty() || impl_->screens->stack_empty()) return;
   const PlayerNotice notice = impl_->notices.front();
   impl_->notices.pop_front();
-  impl_->notice_screen = std::make_unique<MessageScreen>(*impl_->app, MessageScreen::ok_button,
-                                                         notice_text(notice), nullptr);
-  impl_->screens->push_modal_screen(impl_->notice_screen.get());
+  flow->show_notice(flow->notice_text(notice_key(notice), notice.file, notice.reason));
 }
 
-MessageScreen* GameSession::notice_screen() const { return impl_->notice_screen.get(); }
+MessageScreen* GameSession::notice_screen() const {
+  return impl_->flow ? impl_->flow->notice_screen() : nullptr;
+}
 
 void GameSession::set_return_to_menu(bool flag) { impl_->return_to_menu = flag; }
 bool GameSession::return_to_menu() const { return impl_->return_to_menu; }

@@ -10,6 +10,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "vorna/tindra/BasicScreen.h"
+
 namespace vorna::screens {
 class ScreenSystem;
 class Screen;
@@ -42,7 +44,8 @@ class GameSession {
   // read from the profiles folder when first asked for. The game's session starts a run of the
   // notes about the players' files.
   explicit GameSession(screens::ScreenSystem* screens = nullptr);
-  // The game's session: its screens go to the application's screen stack.
+  // The game's session: its screens (SessionScreens.h, from the installed maker) go to the
+  // application's screen stack. Raises a game error when no maker is installed.
   explicit GameSession(App& app);
   // Saves, then lets everything go.
   ~GameSession();
@@ -87,7 +90,7 @@ class GameSession {
   void enable_mode(const std::string& mode);
   // The score screen of the last ended game (forgotten then), or none; a session without the
   // game's application forgets the result and answers none.
-  std::unique_ptr<HighScoresScreen> make_score_screen();
+  std::unique_ptr<tindra::BasicScreen> make_score_screen();
   const std::shared_ptr<Result>& last_result() const;
 
   // Shows the next note about the players' files (PlayerNotices.h) as a message box over the

@@ -1,12 +1,12 @@
 #include "petalis/session/GameState.h"
 
 #include <boost/make_shared.hpp>
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameHolder.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "vorna/stream_operators.h"

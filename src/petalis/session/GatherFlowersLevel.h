@@ -12,15 +12,9 @@
 // removed, and a kind is complete at the needed count.
 #include <map>
 
-#include <boost/shared_ptr.hpp>
-
 #include "petalis/session/BasicLevel.h"
 
 namespace vorna::petalis {
-
-class GatherEffectController;
-class GatheredFlowersControl;
-class StarExplosionControl;
 
 class GatherFlowersLevel : public BasicLevel {
  public:
@@ -33,41 +27,37 @@ class GatherFlowersLevel : public BasicLevel {
   void on_cell_removed(BoardManager& board, const CellIndex& position) override;
   bool scores_minimum(const CellIndex& position) override;
   bool is_goal_reached() override;
-  void create_visualizers(FlyFlowersEffectLayer& layer) override;
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 
   int needed_count() const { return needed_; }
   const std::map<int, int>& gathered() const { return gathered_; }
   const std::map<CellIndex, int>& gathering() const { return gathering_; }
-  GatheredFlowersControl* counter() const { return counter_.get(); }
-  StarExplosionControl* stars() const { return stars_.get(); }
-  StarExplosionControl* explosion() const { return explosion_.get(); }
-  GatherEffectController* gather_effect() const { return gather_effect_.get(); }
-  const math::Point2<int>& last_target() const { return last_target_; }
-
- protected:
-  void update_mode(float dt) override;
-  void create_mode_controls(GameControl& parent) override;
-  void release_mode_controls() override;
-  void start_complete_effect(GameControl& parent, bool failed) override;
-  bool update_complete_effect(float dt) override;
-
- private:
-  void flower_arrived(int kind);
+  // The show's: a flower of the kind landed on the counter.
+  void count_gathered(int kind) { ++gathered_[kind]; }
   // Every kind the board makes, at 0, while none is counted yet.
   void list_kinds();
+
+  // What the show holds; none while the level is not shown.
+  GatheredFlowersControl* counter() const;
+  StarExplosionControl* stars() const;
+  StarExplosionControl* explosion() const;
+  GatherEffectController* gather_effect() const;
+  math::Point2<int> last_target() const;
+
+ protected:
+  std::unique_ptr<LevelShow> make_show(LevelShows& shows) override;
+  void update_mode(float dt) override;
+
+ private:
+  GatherShow* kind_show() const;
+  bool has_counter() const;
   // Whether no more flowers of the kind are wanted: the counter's word, or unseen the count.
   bool kind_complete(int kind) const;
 
   int needed_;
   std::map<int, int> gathered_;
   std::map<CellIndex, int> gathering_;
-  boost::shared_ptr<GatheredFlowersControl> counter_;
-  boost::shared_ptr<StarExplosionControl> stars_;
-  boost::shared_ptr<StarExplosionControl> explosion_;
-  math::Point2<int> last_target_{0, 0};
-  boost::shared_ptr<GatherEffectController> gather_effect_;
 };
 
 }  // namespace vorna::petalis

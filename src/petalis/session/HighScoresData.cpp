@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/PlayerFile.h"
+#include "petalis/session/PropertyFiles.h"
 #include "vorna/Log.h"
 #include "vorna/stream_operators.h"
 #include "vorna/xml/Document.h"

@@ -28,31 +28,20 @@
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameEvents.h"
 #include "petalis/board/Whirl.h"
+#include "petalis/session/BuyerState.h"
 #include "petalis/session/GameStat.h"
-#include "petalis/view/BouquetsControl.h"
-#include "petalis/view/Controller.h"
+#include "petalis/session/LevelShow.h"
 #include "vorna/math/Vector2.h"
 #include "vorna/screens/ScreenSystem.h"
 
 namespace vorna::petalis {
 
-class BackBoardControl;
 class BoardManager;
-class BoardPresentation;
 class CellGenerator;
 class CellOperationRules;
-class CellSkin;
 class Comb;
 class CombsManager;
-class DeadLimitControl;
-class FlyFlowersEffectLayer;
-class GameControl;
-class GameSession;
 class GameState;
-class GameStatControl;
-class LevelBoardControl;
-class LevelCompleteEffectControl;
-class SelectBonusControl;
 struct LevelDescription;
 
 class Level : public GameEventsListener, public BoardHost {
@@ -60,6 +49,19 @@ class Level : public GameEventsListener, public BoardHost {
   // The logical screen the board slides over.
   static constexpr int kScreenWidth = 800;
   static constexpr int kScreenHeight = 600;
+
+  // What the tutorials of the level look back on: the moments the rules met, and which of the
+  // tutorials were considered already.
+  struct Moments {
+    bool cell_fell_ill = false;
+    CellIndex ill_cell{-1, -1};
+    bool butterfly_arrived = false;
+    CellIndex butterfly_cell{-1, -1};
+    bool cell_died = false;
+    // The cells of the last comb submitted, kept for the comb tutorial, and the comb.
+    CellList last_comb_cells;
+    boost::shared_ptr<Comb> last_comb;
+  };
 
   // The level of the location and index in the game's level data, of the kind its "mode"
   // names; none for an index past the location's levels or a mode without a kind. An unknown
@@ -125,9 +127,9 @@ class Level : public GameEventsListener, public BoardHost {
   // every step while the game screen is on top and holds no pop-up); none here.
   using ExtraScreen = std::pair<boost::shared_ptr<screens::Screen>, boost::function<void()>>;
   virtual boost::shared_ptr<ExtraScreen> extra_screen(GameSession& session);
-  // The next tutorial screen to open, or none.
+  // The next tutorial screen to open, or none (none unseen).
   virtual std::unique_ptr<screens::Screen> show_intro(GameSession& session);
-  virtual void create_visualizers(FlyFlowersEffectLayer& layer);
+  void create_visualizers(FlyFlowersEffectLayer& layer);
 
   // -- the board in play
   // Puts the board in play without showing it: makes the board manager, with no animator and no
@@ -136,7 +138,7 @@ class Level : public GameEventsListener, public BoardHost {
   // the board plays already.
   void start_board();
 
-  // -- the level on screen
+  // -- the level on screen (through its show)
   // Makes the level's controls and the board's presentation (its animator and screen) over the
   // board manager, which it makes and starts first when the board is not yet in play.
   void create_controls(GameControl& parent);
@@ -155,13 +157,15 @@ class Level : public GameEventsListener, public BoardHost {
   virtual bool bonus_target(const std::string& name, math::Point2<int>& point) const;
   // Starts the whirl at a screen point (the whirl bonus).
   void start_whirl(const math::Point2<int>& point) override;
-  // The shake runs in the level's controllers.
+  // The shake runs in the show's controllers; a level without a show shakes at once.
   void shake_board(BoardManager& board,
                    const boost::shared_ptr<BuzzCompleteHandler>& handler) override;
   // The level screen's warning balloon says so, unless a balloon is showing already.
   void no_move_left() override;
   void disable_slide_in() { slide_in_enabled_ = false; }
   void disable_slide_out() { slide_out_enabled_ = false; }
+  bool slide_in_enabled() const { return slide_in_enabled_; }
+  bool slide_out_enabled() const { return slide_out_enabled_; }
 
   // The level record, with the kind's framing and fields.
   virtual void write(io::OStream& out) const;
@@ -172,7 +176,6 @@ class Level : public GameEventsListener, public BoardHost {
   Board& board() override { return board_; }
   const Board& board() const { return board_; }
   const CellMask& cell_mask() const override { return mask_; }
-  ControllerList& controllers() { return controllers_; }
   LevelStat& stat() { return stat_; }
   const LevelStat& stat() const { return stat_; }
   const std::string& location_name() const { return location_; }
@@ -183,73 +186,61 @@ class Level : public GameEventsListener, public BoardHost {
   CombsManager& combs() override { return *combs_; }
   BornIceManager& born_ice() { return *born_ice_; }
   Whirl& whirl() { return *whirl_; }
-  const CellList& last_comb_cells() const { return last_comb_cells_; }
+  const CellList& last_comb_cells() const { return moments_.last_comb_cells; }
+  Moments& moments() { return moments_; }
   BoardManager* board_manager() const { return board_manager_.get(); }
-  // The board's views and effects; made with the controls, none while the level is unseen.
-  BoardPresentation* board_presentation() const { return board_presentation_.get(); }
-  bool has_no_bouquets() const { return !bouquets_control_; }
-  BouquetsControl* bouquets_control() const { return bouquets_control_.get(); }
-  FlyCombController* fly_comb_controller() const { return fly_comb_.get(); }
-  GetGoldEffectController* gold_effect() const { return gold_effect_.get(); }
-  const std::vector<BouquetsControl::BuyerState>& saved_buyers() const { return saved_buyers_; }
+  // The show's: the board manager made for the screen (not started), when the board is not in
+  // play yet; and let go with the screen.
+  BoardManager& make_board_manager();
+  void drop_board_manager();
+  // The buyers the level keeps while its bouquets panel is away.
+  std::vector<BuyerState>& kept_buyers() { return saved_buyers_; }
+  const std::vector<BuyerState>& saved_buyers() const { return saved_buyers_; }
   int dead_limit() const { return dead_limit_; }
   int dead_count() const { return dead_count_; }
   int turns_to_ill() const { return turns_to_ill_; }
   int illness_events() const { return illness_events_; }
-  LevelBoardControl* board_control() const { return board_control_.get(); }
-  BackBoardControl* back_board() const { return back_board_.get(); }
-  DeadLimitControl* dead_limit_control() const { return dead_limit_control_.get(); }
-  GameStatControl* game_stat_control() const { return game_stat_control_.get(); }
-  SelectBonusControl* select_bonus_control() const { return select_bonus_control_.get(); }
-  LevelCompleteEffectControl* complete_effect() const { return complete_effect_.get(); }
-  bool board_sliding_in() const { return sliding_in_; }
-  bool board_slid_out() const { return slid_out_; }
+
+  // The level's show, made at the first ask; none when the game installed no maker of shows.
+  LevelShow* show() const;
+  // What the show holds; none while the level is not shown.
+  ControllerList& controllers();
+  BoardPresentation* board_presentation() const;
+  bool has_no_bouquets() const { return bouquets_control() == nullptr; }
+  BouquetsControl* bouquets_control() const;
+  FlyCombController* fly_comb_controller() const;
+  GetGoldEffectController* gold_effect() const;
+  LevelBoardControl* board_control() const;
+  BackBoardControl* back_board() const;
+  DeadLimitControl* dead_limit_control() const;
+  GameStatControl* game_stat_control() const;
+  SelectBonusControl* select_bonus_control() const;
+  LevelCompleteEffectControl* complete_effect() const;
+  bool board_sliding_in() const;
+  bool board_slid_out() const;
+
+  // The kind's part of the frame step, the rules' and the show's (the show steps it).
+  void step_mode(float dt) { update_mode(dt); }
+  // The kind's rules at the end of a level, before its show's effect (the clocks stop).
+  virtual void stop_clock() {}
 
  protected:
-  // A kind's own tutorial is considered once, at the first ask after the board has settled in
-  // its place: that ask sets `considered` and answers whether the current user has yet to see
-  // the tutorial `id`. Every other ask answers false.
-  bool tutorial_due(GameSession& session, const std::string& id, bool& considered) const;
-  virtual std::unique_ptr<BackBoardControl> create_back_board();
+  // The kind's show, made by the installed maker (the kinds ask for theirs).
+  virtual std::unique_ptr<LevelShow> make_show(LevelShows& shows);
+  // Lets the show go before the kind's members it shows (each kind's destructor).
+  void drop_show();
+  // The show when made already (the rules tell no show that does not exist yet).
+  LevelShow* shown() const { return show_.get(); }
+  // The frame step of the kind's rules (a clock); the kinds step their shows' part in it.
   virtual void update_mode(float dt);
-  virtual void create_dead_limit_control(GameControl& parent);
-  virtual void create_bouquets_control(GameControl& parent);
-  virtual void release_bouquets_control();
-  virtual void create_game_stat_control(GameControl& parent);
-  virtual void create_select_bonus_control(GameControl& parent);
-  virtual void release_dead_limit_control();
-  virtual void release_game_stat_control();
-  virtual void release_select_bonus_control();
-  virtual void create_mode_controls(GameControl& parent) = 0;
-  virtual void release_mode_controls() = 0;
-  virtual void start_complete_effect(GameControl& parent, bool failed);
-  virtual bool update_complete_effect(float dt);
-  virtual void on_board_moved(const math::Point2<int>& position);
-
-  // The first time the current player meets `id` on the level screen, the screen's warning
-  // balloon shows the skin's text for `key`.
-  void show_warning_once(const char* id, const char* key) const;
 
   // The base record alone (the kinds frame it).
   void write_base(io::OStream& out) const;
   void read_base(io::IStream& in);
 
-  // A tutorial over a veil with the buyer's control and image cut out, the text under it.
-  std::unique_ptr<screens::Screen> buyer_tutorial(GameSession& session,
-                                                  const BouquetsControl::BuyerView& buyer,
-                                                  const char* text, const char* id);
-  // The comb just delivered, with its buyer when there still is one.
-  std::unique_ptr<screens::Screen> first_comb_tutorial(GameSession& session);
-  // A tutorial over a veil with one board cell cut out and the text at its centre.
-  std::unique_ptr<screens::Screen> cell_tutorial(GameSession& session, const CellIndex& cell,
-                                                 const char* text, const char* id);
-
  private:
-  void move_board(int dx);
-
   const LevelDescription* description_;
   Board board_;
-  ControllerList controllers_;
   GameState* game_;
   CellMask mask_;
   LevelStat stat_;
@@ -261,39 +252,18 @@ class Level : public GameEventsListener, public BoardHost {
   int dead_limit_;
   int dead_count_ = 0;
   std::map<std::string, int> comb_set_;
+  // The end of a level played unseen.
   std::function<void()> completion_;
-  std::function<void()> leave_callback_;
   ButterflyManager butterflies_;
   std::unique_ptr<CombsManager> combs_;
   std::unique_ptr<BoardManager> board_manager_;
-  std::unique_ptr<BoardPresentation> board_presentation_;
-  std::unique_ptr<LevelCompleteEffectControl> complete_effect_;
-  std::unique_ptr<BackBoardControl> back_board_;
-  std::unique_ptr<LevelBoardControl> board_control_;
-  std::unique_ptr<GameStatControl> game_stat_control_;
-  std::unique_ptr<DeadLimitControl> dead_limit_control_;
-  std::unique_ptr<SelectBonusControl> select_bonus_control_;
-  std::unique_ptr<BouquetsControl> bouquets_control_;
-  std::vector<BouquetsControl::BuyerState> saved_buyers_;
-  boost::shared_ptr<FlyCombController> fly_comb_;
-  boost::shared_ptr<GetGoldEffectController> gold_effect_;
-  int bouquets_slide_ = 0;
-  bool buyers_comb_done_ = false;
-  bool buyers_gold_done_ = false;
-  bool sliding_in_ = false;
-  bool slid_out_ = false;
-  bool first_screen_tried_ = false;
-  bool cell_fell_ill_ = false;
-  bool butterfly_arrived_ = false;
-  bool cell_died_ = false;
-  bool bouquets_order_tried_ = false;
-  CellList last_comb_cells_;
-  boost::shared_ptr<Comb> last_comb_;
-  CellIndex ill_cell_{-1, -1};
-  CellIndex butterfly_cell_{-1, -1};
+  std::vector<BuyerState> saved_buyers_;
+  Moments moments_;
+  bool arriving_unseen_ = false;
   std::unique_ptr<BornIceManager> born_ice_;
   std::unique_ptr<Whirl> whirl_;
-  boost::shared_ptr<WhirlVisualizer> whirl_visualizer_;
+  mutable std::unique_ptr<LevelShow> show_;
+  mutable bool show_made_ = false;
   bool controls_created_ = false;
   bool slide_in_enabled_ = true;
   bool slide_out_enabled_ = true;

@@ -1,14 +1,9 @@
 #include "petalis/session/PuzzleLevel.h"
 
-#include <boost/make_shared.hpp>
-
-#include "petalis/GamePaths.h"
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/LevelData.h"
-#include "petalis/screens/TutorialScreens.h"
-#include "petalis/session/GameSession.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/User.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace vorna::petalis {
@@ -58,9 +53,18 @@ void reset_puzzle_points() { points_table().clear(); }
 PuzzleLevel::PuzzleLevel(GameState& game, const LevelDescription& description)
     : BasicLevel(game, description) {}
 
-PuzzleLevel::~PuzzleLevel() {
-  if (sample_) sample_->detach();
-  if (progress_) progress_->detach();
+PuzzleLevel::~PuzzleLevel() { drop_show(); }
+
+std::unique_ptr<LevelShow> PuzzleLevel::make_show(LevelShows& shows) { return shows.make(*this); }
+
+PuzzleSampleControl* PuzzleLevel::sample() const {
+  auto* show = dynamic_cast<PuzzleShow*>(shown());
+  return show ? show->sample() : nullptr;
+}
+
+RemoveSpecCellsProgressControl* PuzzleLevel::progress() const {
+  auto* show = dynamic_cast<PuzzleShow*>(shown());
+  return show ? show->progress() : nullptr;
 }
 
 void PuzzleLevel::init_board() { PuzzleBoardIniter(description(), generator()).init(board()); }
@@ -86,52 +90,6 @@ bool PuzzleLevel::is_goal_reached() {
   stat().add_points(points);
   game_state().stat().add_points(points);
   return true;
-}
-
-void PuzzleLevel::create_bouquets_control(GameControl& /*parent*/) {}
-void PuzzleLevel::create_select_bonus_control(GameControl& /*parent*/) {}
-void PuzzleLevel::release_bouquets_control() {}
-void PuzzleLevel::release_select_bonus_control() {}
-
-void PuzzleLevel::create_mode_controls(GameControl& parent) {
-  sample_ = boost::make_shared<PuzzleSampleControl>("root/puzzle_sample_control",
-                                                    description().puzzle_map, skin());
-  parent.add_child(sample_.get());
-  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
-  parent.add_child(progress_.get());
-}
-
-void PuzzleLevel::release_mode_controls() {
-  if (progress_) progress_->detach();
-  progress_.reset();
-  if (sample_) sample_->detach();
-  sample_.reset();
-}
-
-void PuzzleLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
-  if (progress_) progress_->detach();
-  progress_.reset();
-  if (sample_) sample_->start_completion();
-}
-
-bool PuzzleLevel::update_complete_effect(float dt) {
-  if (sample_ && sample_->update_completion(dt)) return true;
-  if (sample_) sample_->detach();
-  sample_.reset();
-  return false;
-}
-
-std::unique_ptr<screens::Screen> PuzzleLevel::show_intro(GameSession& session) {
-  if (auto screen = Level::show_intro(session)) return screen;
-  if (!tutorial_due(session, "puzzle_tutorial", intro_shown_) || !sample_) return nullptr;
-  Veil veil;
-  fill_dark_veil(veil, kScreenWidth, kScreenHeight);
-  const math::Point2<int> at = sample_->absolute_position();
-  cut_out_rect(veil, at, sample_->size());
-  return std::make_unique<TutorialSimpleScreen>(
-      session, std::move(veil), "root/tutorial/@puzzle",
-      math::Point2<int>{at.x + 20, at.y + sample_->size().height / 2}, "puzzle_tutorial", false,
-      false);
 }
 
 void PuzzleLevel::write(io::OStream& out) const {

@@ -8,11 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include <boost/shared_ptr.hpp>
-
 #include "petalis/board/CellRules.h"
-#include "petalis/controls/GameControls.h"
-#include "petalis/controls/LevelKindControls.h"
 #include "petalis/session/BasicLevel.h"
 
 namespace vorna::petalis {
@@ -47,29 +43,19 @@ class PuzzleLevel : public BasicLevel {
   // After a move: does the board equal the sample? A solved board scores once.
   bool is_goal_reached() override;
   bool has_dead_limit() const override { return false; }
-  std::unique_ptr<screens::Screen> show_intro(GameSession& session) override;
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 
-  PuzzleSampleControl* sample() const { return sample_.get(); }
-  RemoveSpecCellsProgressControl* progress() const { return progress_.get(); }
+  // What the show holds; none while the level is not shown.
+  PuzzleSampleControl* sample() const;
+  RemoveSpecCellsProgressControl* progress() const;
 
  protected:
-  void create_bouquets_control(GameControl& parent) override;
-  void create_select_bonus_control(GameControl& parent) override;
-  void release_bouquets_control() override;
-  void release_select_bonus_control() override;
-  void create_mode_controls(GameControl& parent) override;
-  void release_mode_controls() override;
-  void start_complete_effect(GameControl& parent, bool failed) override;
-  bool update_complete_effect(float dt) override;
+  std::unique_ptr<LevelShow> make_show(LevelShows& shows) override;
 
  private:
   PuzzleCellOperationRules rules_;
   bool moved_ = true;
-  bool intro_shown_ = false;
-  boost::shared_ptr<PuzzleSampleControl> sample_;
-  boost::shared_ptr<RemoveSpecCellsProgressControl> progress_;
 };
 
 }  // namespace vorna::petalis

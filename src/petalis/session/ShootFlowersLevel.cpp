@@ -1,10 +1,6 @@
 #include "petalis/session/ShootFlowersLevel.h"
 
-#include <boost/make_shared.hpp>
-
 #include "petalis/board/LevelData.h"
-#include "petalis/effects/ArriveCellForShootController.h"
-#include "petalis/view/CellView.h"
 #include "vorna/Random.h"
 #include "vorna/stream_operators.h"
 
@@ -43,79 +39,40 @@ bool read_kinds(io::IStream& in, std::map<int, int>& out, const char* what) {
 
 }  // namespace
 
-void ShootFlowersLevel::ShootedCellsVisualizer::add(
-    const boost::shared_ptr<GatherShootedFlowerController>& flight) {
-  flights_.push_back(flight);
-}
-
-void ShootFlowersLevel::ShootedCellsVisualizer::count_flights() {
-  dirty_ = false;
-  for (auto it = flights_.begin(); it != flights_.end();) {
-    const GatherShootedFlowerController* flight = it->get();
-    if (flight->has_arrived() && counted_.insert(flight).second)
-      level_->arrived(flight->cell().kind());
-    if (flight->is_done()) {
-      counted_.erase(flight);
-      it = flights_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-void ShootFlowersLevel::ShootedCellsVisualizer::on_draw(Lark::Graphics* g) {
-  for (const auto& flight : flights_) flight->draw(*g);
-}
-
 ShootFlowersLevel::ShootFlowersLevel(GameState& game, const LevelDescription& description)
     : BasicLevel(game, description), countdown_(description.time) {
   disable_slide_in();
   disable_slide_out();
 }
 
-ShootFlowersLevel::~ShootFlowersLevel() {
-  if (clock_) clock_->detach();
-  if (counter_) counter_->detach();
-  if (visualizer_) visualizer_->detach();
+ShootFlowersLevel::~ShootFlowersLevel() { drop_show(); }
+
+std::unique_ptr<LevelShow> ShootFlowersLevel::make_show(LevelShows& shows) {
+  return shows.make(*this);
+}
+
+ShootShow* ShootFlowersLevel::kind_show() const { return dynamic_cast<ShootShow*>(shown()); }
+
+bool ShootFlowersLevel::is_goal_reached() {
+  const ShootShow* show = kind_show();
+  return show && show->has_counter() && show->counter_complete();
 }
 
 bool ShootFlowersLevel::wants_kind(int kind) const {
-  if (!counter_) return false;
+  const ShootShow* show = kind_show();
+  if (!show || !show->has_counter()) return false;
   const auto it = in_flight_.find(kind);
-  if (it != in_flight_.end())
-    return counter_->get_kind_gathered(kind) + it->second < description().count;
-  return !counter_->is_kind_complete(kind);
+  if (it != in_flight_.end()) return show->kind_gathered(kind) + it->second < description().count;
+  return !show->kind_complete(kind);
 }
 
 void ShootFlowersLevel::on_cell_shot(BoardManager& /*board*/, const boost::shared_ptr<Cell>& cell) {
   const int kind = cell->kind();
   if (!wants_kind(kind)) return;
-  math::Point2<int> target{0, 0};
-  if (!counter_->get_kind_target(kind, target)) return;
-  // The flight carries on the falling flower's own picture, found by its cell; a flower no
-  // longer falling flies with a new picture of its cell.
-  boost::shared_ptr<CellView> shared;
-  if (board_control() && board_control()->get_arrival_controller())
-    for (const auto& flower : board_control()->get_arrival_controller()->flowers())
-      if (flower.cell == cell) shared = flower.view;
-  if (!shared) shared = boost::make_shared<CellView>(cell.get(), &cell_skin());
-  ++in_flight_[kind];
-  const math::Point2<int> at = counter_->position();
-  ShootedCellsVisualizer* visualizer = visualizer_.get();
-  auto flight = boost::make_shared<GatherShootedFlowerController>(
-      shared, cell,
-      [visualizer] {
-        if (visualizer) visualizer->mark_dirty();
-      },
-      math::Point2<int>{target.x + at.x, target.y + at.y}, counter_->get_flowers_dim());
-  controllers().add(flight);
-  if (visualizer_) visualizer_->add(flight);
+  if (kind_show()->fly_shot(cell)) ++in_flight_[kind];
 }
 
-void ShootFlowersLevel::arrived(int kind) {
-  // After the end the counter is gone: a late arrival changes nothing.
-  if (!counter_) return;
-  counter_->add_gathered(kind, 1);
+void ShootFlowersLevel::count_arrived(int kind) {
   ++gathered_[kind];
   const auto it = in_flight_.find(kind);
   if (it != in_flight_.end() && --it->second <= 0) in_flight_.erase(it);
@@ -123,74 +80,39 @@ void ShootFlowersLevel::arrived(int kind) {
 
 void ShootFlowersLevel::update_mode(float dt) {
   countdown_.update(dt);
-  if (clock_) clock_->set_time(countdown_.time());
-  if (counter_) counter_->update_animations(dt);
-  // Nothing draws a headless game: the flights' arrivals are counted here when they asked for
-  // a drawing pass.
-  if (visualizer_ && visualizer_->dirty()) visualizer_->count_flights();
-  show_warning_once("shoot_flowers_mode", "root/tutorial/@shoot_flowers");
+  LevelShow* show = shown();
+  if (show) {
+    show->time_set(countdown_.time());
+    show->update_mode(dt);
+  }
 }
 
-void ShootFlowersLevel::create_mode_controls(GameControl& parent) {
-  if (board_control())
-    board_control()->set_shoot_mode([this](int kind) { return wants_kind(kind); }, controllers());
-  if (gathered_.empty()) {
-    std::vector<int> kinds;
-    generator().kinds(kinds);
-    for (int i = 0; i < description().shoot && !kinds.empty(); ++i) {
-      const size_t at = size_t(vorna::rand()) % kinds.size();
-      gathered_[kinds[at]] = 0;
-      kinds.erase(kinds.begin() + std::ptrdiff_t(at));
-    }
+void ShootFlowersLevel::pick_kinds() {
+  if (!gathered_.empty()) return;
+  std::vector<int> kinds;
+  generator().kinds(kinds);
+  for (int i = 0; i < description().shoot && !kinds.empty(); ++i) {
+    const size_t at = size_t(vorna::rand()) % kinds.size();
+    gathered_[kinds[at]] = 0;
+    kinds.erase(kinds.begin() + std::ptrdiff_t(at));
   }
-  const int needed = description().count;
-  counter_ = boost::make_shared<GatheredFlowersControl>("root/gathered_flowers_control", skin());
-  counter_->set_needed_count(needed);
-  counter_->show_counts(gathered_);
-  parent.add_child(counter_.get());
-  // Flowers flying when the level was saved count as arrived.
-  for (const auto& [kind, n] : in_flight_) {
-    counter_->add_gathered(kind, n);
-    gathered_[kind] += n;
-  }
+}
+
+std::map<int, int> ShootFlowersLevel::take_in_flight() {
+  std::map<int, int> flying = std::move(in_flight_);
   in_flight_.clear();
-  visualizer_ = boost::make_shared<ShootedCellsVisualizer>(*this);
-  visualizer_->set_size(parent.size());
-  parent.add_child(visualizer_.get());
-  clock_ = std::make_unique<TimeControl>("root/levels/shoot_flowers/time");
-  clock_->set_time(countdown_.time());
-  parent.add_child(clock_.get());
+  for (const auto& [kind, n] : flying) gathered_[kind] += n;
+  return flying;
 }
 
-void ShootFlowersLevel::release_mode_controls() {
-  if (clock_) clock_->detach();
-  clock_.reset();
-  if (visualizer_) visualizer_->detach();
-  visualizer_.reset();
-  if (counter_) counter_->detach();
-  counter_.reset();
-  fading_ = false;
+GatheredFlowersControl* ShootFlowersLevel::counter() const {
+  return kind_show() ? kind_show()->counter() : nullptr;
 }
-
-void ShootFlowersLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
-  countdown_.stop();
-  if (clock_) clock_->set_visible(false);
-  // No flower arrives after the end; those in the sky fade out.
-  if (ArriveCellForShootController* arrival =
-          board_control() ? board_control()->get_arrival_controller() : nullptr) {
-    arrival->stop_arrivals();
-    fading_ = true;
-  }
-  if (counter_) counter_->detach();
-  counter_.reset();
+ShootedCellsVisualizer* ShootFlowersLevel::visualizer() const {
+  return kind_show() ? kind_show()->visualizer() : nullptr;
 }
-
-bool ShootFlowersLevel::update_complete_effect(float dt) {
-  ArriveCellForShootController* arrival =
-      board_control() ? board_control()->get_arrival_controller() : nullptr;
-  if (fading_ && arrival && arrival->fade_remaining(dt)) return true;
-  fading_ = false;
-  return false;
+TimeControl* ShootFlowersLevel::clock() const {
+  return kind_show() ? kind_show()->clock() : nullptr;
 }
 
 void ShootFlowersLevel::write(io::OStream& out) const {
@@ -210,7 +132,7 @@ void ShootFlowersLevel::read(io::IStream& in) {
   gathered_ = std::move(gathered);
   in_flight_ = std::move(in_flight);
   countdown_.set_time(time);
-  if (clock_) clock_->set_time(time);
+  if (LevelShow* show = shown()) show->time_set(time);
 }
 
 }  // namespace vorna::petalis

@@ -9,14 +9,9 @@
 // record. Kinds are 0 to 7.
 #include <map>
 #include <memory>
-#include <set>
-#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
-#include "petalis/controls/GameControls.h"
-#include "petalis/controls/LevelKindControls.h"
-#include "petalis/effects/ArriveCellForShootController.h"
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/Countdown.h"
 #include "petalis/session/LevelKinds.h"
@@ -25,32 +20,6 @@ namespace vorna::petalis {
 
 class ShootFlowersLevel : public BasicLevel {
  public:
-  // Draws the shot flowers' flights and counts each when it has landed.
-  class ShootedCellsVisualizer : public GameControl {
-   public:
-    explicit ShootedCellsVisualizer(ShootFlowersLevel& level) : level_(&level) {}
-    void add(const boost::shared_ptr<GatherShootedFlowerController>& flight);
-    // Asks for a drawing pass, which also counts the landed flights.
-    void mark_dirty() {
-      dirty_ = true;
-      GameControl::mark_dirty();
-    }
-    bool dirty() const { return dirty_; }
-    // The drawing pass: counts the arrivals, forgets the finished flights.
-    void count_flights();
-    // The flights, oldest first.
-    void on_draw(Lark::Graphics* g) override;
-    const std::vector<boost::shared_ptr<GatherShootedFlowerController>>& flights() const {
-      return flights_;
-    }
-
-   private:
-    ShootFlowersLevel* level_;
-    std::vector<boost::shared_ptr<GatherShootedFlowerController>> flights_;
-    std::set<const GatherShootedFlowerController*> counted_;
-    bool dirty_ = false;
-  };
-
   ShootFlowersLevel(GameState& game, const LevelDescription& description);
   ~ShootFlowersLevel() override;
 
@@ -58,10 +27,11 @@ class ShootFlowersLevel : public BasicLevel {
   // Only the falling flowers cross the board: it never fills.
   const CellOperationRules& cell_rules() const override { return rules_; }
   void on_cell_shot(BoardManager& board, const boost::shared_ptr<Cell>& cell) override;
-  bool is_goal_reached() override { return counter_ && counter_->is_complete(); }
+  bool is_goal_reached() override;
   bool is_failed() override { return countdown_.is_time_over(); }
   bool has_dead_limit() const override { return false; }
   bool has_time_limit() const override { return true; }
+  void stop_clock() override { countdown_.stop(); }
   // Whether a shot flower of the kind is wanted: the counter still needs more of it than are
   // already flying.
   bool wants_kind(int kind) const;
@@ -72,32 +42,29 @@ class ShootFlowersLevel : public BasicLevel {
   const std::map<int, int>& in_flight() const { return in_flight_; }
   float time_left() const { return countdown_.time(); }
   const Countdown& countdown() const { return countdown_; }
-  GatheredFlowersControl* counter() const { return counter_.get(); }
-  ShootedCellsVisualizer* visualizer() const { return visualizer_.get(); }
-  // The clock on screen; none while the level is not shown.
-  TimeControl* clock() const { return clock_.get(); }
+  // The show's: the kinds wanted, drawn from the generator's kinds when none are yet; the
+  // flowers in flight when the level was saved count as arrived (returned, and forgotten); a
+  // shot flower landed on the counter.
+  void pick_kinds();
+  std::map<int, int> take_in_flight();
+  void count_arrived(int kind);
+
+  // What the show holds; none while the level is not shown.
+  GatheredFlowersControl* counter() const;
+  ShootedCellsVisualizer* visualizer() const;
+  TimeControl* clock() const;
 
  protected:
-  std::unique_ptr<BackBoardControl> create_back_board() override { return nullptr; }
-  void create_select_bonus_control(GameControl& /*parent*/) override {}
-  void release_select_bonus_control() override {}
+  std::unique_ptr<LevelShow> make_show(LevelShows& shows) override;
   void update_mode(float dt) override;
-  void create_mode_controls(GameControl& parent) override;
-  void release_mode_controls() override;
-  void start_complete_effect(GameControl& parent, bool failed) override;
-  bool update_complete_effect(float dt) override;
 
  private:
-  void arrived(int kind);
+  ShootShow* kind_show() const;
 
   EmptyBoardRules rules_;
   std::map<int, int> gathered_;
   std::map<int, int> in_flight_;
-  boost::shared_ptr<GatheredFlowersControl> counter_;
-  boost::shared_ptr<ShootedCellsVisualizer> visualizer_;
   Countdown countdown_;
-  std::unique_ptr<TimeControl> clock_;
-  bool fading_ = false;
 };
 
 }  // namespace vorna::petalis

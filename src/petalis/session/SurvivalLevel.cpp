@@ -1,7 +1,5 @@
 #include "petalis/session/SurvivalLevel.h"
 
-#include <boost/make_shared.hpp>
-
 #include "petalis/board/BoardIniter.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/GameState.h"
@@ -12,9 +10,18 @@ namespace vorna::petalis {
 SurvivalLevel::SurvivalLevel(GameState& game, const LevelDescription& description)
     : BasicLevel(game, description), countdown_(game.level_data().survival_time()) {}
 
-SurvivalLevel::~SurvivalLevel() {
-  if (clock_) clock_->detach();
-  if (progress_) progress_->detach();
+SurvivalLevel::~SurvivalLevel() { drop_show(); }
+
+std::unique_ptr<LevelShow> SurvivalLevel::make_show(LevelShows& shows) { return shows.make(*this); }
+
+TimeControl* SurvivalLevel::clock() const {
+  auto* show = dynamic_cast<SurvivalShow*>(shown());
+  return show ? show->clock() : nullptr;
+}
+
+RemoveSpecCellsProgressControl* SurvivalLevel::progress() const {
+  auto* show = dynamic_cast<SurvivalShow*>(shown());
+  return show ? show->progress() : nullptr;
 }
 
 void SurvivalLevel::init_board() { SimpleBoardIniter(description(), generator()).init(board()); }
@@ -26,33 +33,7 @@ bool SurvivalLevel::is_failed() { return Level::is_failed() || countdown_.is_tim
 void SurvivalLevel::update_mode(float dt) {
   if (countdown_.is_time_over()) return;
   countdown_.update(dt);
-  if (clock_) clock_->set_time(countdown_.time());
-}
-
-void SurvivalLevel::create_select_bonus_control(GameControl& /*parent*/) {}
-
-void SurvivalLevel::release_select_bonus_control() {}
-
-void SurvivalLevel::create_mode_controls(GameControl& parent) {
-  clock_ = std::make_unique<TimeControl>("root/levels/survival/time");
-  clock_->set_time(countdown_.time());
-  parent.add_child(clock_.get());
-  progress_ = boost::make_shared<RemoveSpecCellsProgressControl>("root/remove_spec_cell_progress");
-  parent.add_child(progress_.get());
-}
-
-void SurvivalLevel::release_mode_controls() {
-  if (progress_) progress_->detach();
-  progress_.reset();
-  if (clock_) clock_->detach();
-  clock_.reset();
-}
-
-void SurvivalLevel::start_complete_effect(GameControl& /*parent*/, bool /*failed*/) {
-  if (progress_) progress_->detach();
-  progress_.reset();
-  countdown_.stop();
-  if (clock_) clock_->set_visible(false);
+  if (LevelShow* show = shown()) show->time_set(countdown_.time());
 }
 
 void SurvivalLevel::write(io::OStream& out) const {
@@ -69,7 +50,7 @@ void SurvivalLevel::read(io::IStream& in) {
   if (!in.ok()) return;
   countdown_.set_time(time_left);
   reserved_ = reserved;
-  if (clock_) clock_->set_time(time_left);
+  if (LevelShow* show = shown()) show->time_set(time_left);
 }
 
 }  // namespace vorna::petalis

@@ -6,11 +6,8 @@
 //
 // Record (after the level's framing): the generator's record, float time left, float reserved
 // (1.0, kept and read back).
-#include <boost/shared_ptr.hpp>
-
 #include <memory>
 
-#include "petalis/controls/GameControls.h"
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/Countdown.h"
 
@@ -26,6 +23,7 @@ class SurvivalLevel : public BasicLevel {
   bool has_time_limit() const override { return true; }
   bool is_goal_reached() override { return false; }
   bool is_failed() override;
+  void stop_clock() override { countdown_.stop(); }
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 
@@ -33,22 +31,16 @@ class SurvivalLevel : public BasicLevel {
   float reserved() const { return reserved_; }
   const Countdown& countdown() const { return countdown_; }
   // The clock on screen; none while the level is not shown.
-  TimeControl* clock() const { return clock_.get(); }
-  RemoveSpecCellsProgressControl* progress() const { return progress_.get(); }
+  TimeControl* clock() const;
+  RemoveSpecCellsProgressControl* progress() const;
 
  protected:
+  std::unique_ptr<LevelShow> make_show(LevelShows& shows) override;
   void update_mode(float dt) override;
-  void create_select_bonus_control(GameControl& parent) override;
-  void release_select_bonus_control() override;
-  void create_mode_controls(GameControl& parent) override;
-  void release_mode_controls() override;
-  void start_complete_effect(GameControl& parent, bool failed) override;
 
  private:
   Countdown countdown_;
   float reserved_ = 1.0f;
-  std::unique_ptr<TimeControl> clock_;
-  boost::shared_ptr<RemoveSpecCellsProgressControl> progress_;
 };
 
 }  // namespace vorna::petalis

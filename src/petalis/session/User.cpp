@@ -1,6 +1,6 @@
 #include "petalis/session/User.h"
 
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 #include "vorna/stream_operators.h"
 
 namespace vorna::petalis {

@@ -6,8 +6,8 @@
 
 #include <boost/make_shared.hpp>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/Cell.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/PlayerFile.h"
 #include "platform/File.h"
 #include "platform/Folders.h"

@@ -70,29 +70,6 @@ std::unique_ptr<Lark::MemoryImage> preview_picture(const Comb& comb) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The record
-
-void BouquetsControl::BuyerState::write(io::OStream& out) const {
-  out << 0 << order << prize << prize_points << look << arrive_delay << order_delay;
-}
-
-void BouquetsControl::BuyerState::read(io::IStream& in) {
-  int version = 0;
-  BuyerState read;
-  in >> version >> read.order >> read.prize >> read.prize_points >> read.look >>
-      read.arrive_delay >> read.order_delay;
-  if (!in.ok()) return;
-  if (read.order) in.keep_alive().insert(read.order);
-  *this = read;
-}
-
-void write_buyer_state(io::OStream& out, const BouquetsControl::BuyerState& state) {
-  state.write(out);
-}
-
-void read_buyer_state(io::IStream& in, BouquetsControl::BuyerState& state) { state.read(in); }
-
-// ---------------------------------------------------------------------------------------------
 // The balloon's input
 
 BaloonInputHandler::BaloonInputHandler(tindra::Tooltip* balloon, Lark::WidgetManager* manager,

@@ -31,6 +31,7 @@
 #include "petalis/board/Cell.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/session/BuyerState.h"
 #include "vorna/stream.h"
 
 namespace Lark {
@@ -72,18 +73,8 @@ class BouquetsControl : public GameControl {
   static constexpr float kPrizeWait = 30.0f;
   static constexpr const char* kLookPrefix = "root/buyers/buyer_";
 
-  // The saved state of one buyer.
-  struct BuyerState {
-    boost::shared_ptr<Comb> order;
-    std::string prize;
-    int prize_points = 0;
-    std::string look;
-    float order_delay = 0;
-    float arrive_delay = 0;
-
-    void write(io::OStream& out) const;
-    void read(io::IStream& in);
-  };
+  // The saved state of one buyer (the level keeps and writes it).
+  using BuyerState = petalis::BuyerState;
 
   // What a tutorial cuts out of its veil and where its balloon points: the buyer's control,
   // its picture and where it shows, and its balloon (null while none is shown).
@@ -236,9 +227,5 @@ class BouquetsControl : public GameControl {
   float fade_ = 1.0f;
   std::unique_ptr<tindra::PropertyControlHolder> holder_;
 };
-
-// The buyers' records as the level writes and reads them.
-void write_buyer_state(io::OStream& out, const BouquetsControl::BuyerState& state);
-void read_buyer_state(io::IStream& in, BouquetsControl::BuyerState& state);
 
 }  // namespace vorna::petalis

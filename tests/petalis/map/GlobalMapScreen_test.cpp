@@ -20,7 +20,7 @@
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
 #include "platform/Clock.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/tindra/gui/StaticImage.h"
 #include "vorna/tindra/gui/TextSpot.h"

@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "lark/widgets/WidgetManager.h"
-#include "petalis/GameConstants.h"
 #include "petalis/map/MapAnimations.h"
 #include "petalis/map/map_fixture.h"
+#include "petalis/session/GameConstants.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/tindra/gui/ImagePushButton.h"
 #include "vorna/tindra/gui/ImageSpot.h"
 #include "vorna/tindra/gui/StringButton.h"

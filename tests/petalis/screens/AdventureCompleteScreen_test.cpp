@@ -13,7 +13,7 @@
 #include "petalis/screens/menus_fixture.h"
 #include "petalis/session/GameStat.h"
 #include "petalis/session/GameState.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/tindra/gui/StringButton.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/User.h"
 #include "platform/Links.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/GamePaths.h"
 #include "petalis/screens/screens_fixture.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/UsersManager.h"

@@ -18,7 +18,7 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 

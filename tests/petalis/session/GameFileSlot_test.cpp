@@ -12,8 +12,8 @@
 #include "petalis/board/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
-#include "support/petalis/GameWorld.h"
 #include "support/petalis/board/BoardText.h"
+#include "support/petalis/session/GameWorld.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes_fixture.h"
 

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "petalis/board/LevelData.h"
+#include "petalis/session/BasicLevel.h"
 #include "petalis/session/GameState.h"
-#include "petalis/session/Level.h"
-#include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes_fixture.h"
@@ -83,6 +82,15 @@ TEST(Scoring, DoublingCellsLoseTheirText) {
 
 TEST(Scoring, ACombOfFourCellsScores160) { EXPECT_EQ(4 * comb_cell_points(4), 160); }
 
+// A level that only counts.
+class CountingLevel : public BasicLevel {
+ public:
+  CountingLevel(GameState& game, const LevelDescription& description)
+      : BasicLevel(game, description, SkinPictures::none) {}
+  void init_board() override {}
+  bool is_goal_reached() override { return false; }
+};
+
 struct Stats : testing::Test {
   testing_support::TempDir dir;
   GameState game{"adventure", dir.file("missing.xml")};
@@ -93,8 +101,7 @@ TEST_F(Stats, GoldReachesTheRunningLevel) {
   EXPECT_TRUE(game.listeners().contains(&stat));
   stat.add_gold(3);
   LevelDescription description;
-  SimpleCellGenerator generator(description);
-  testing_support::TestLevel level(game, description, generator);
+  CountingLevel level(game, description);
   game.set_current_level(&level);
   stat.add_gold(4);
   EXPECT_EQ(stat.gold(), 7);

@@ -13,7 +13,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 #include "platform/File.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_bytes_fixture.h"

@@ -15,7 +15,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/PlayerFile.h"
 #include "petalis/view/BoardPresentation.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/Random.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/gui/Tooltip.h"

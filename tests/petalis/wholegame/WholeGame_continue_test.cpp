@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/Comb.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/controls/LevelKindControls.h"
@@ -17,6 +16,7 @@
 #include "petalis/screens/MainMenuScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/session/ClearingLevels.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"

@@ -13,6 +13,7 @@
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/view/BoardPresentation.h"
+#include "petalis/view/Controller.h"
 #include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/petalis/board/ScriptedGenerator.h"

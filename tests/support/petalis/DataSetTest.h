@@ -24,10 +24,10 @@
 
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
-#include "petalis/GamePaths.h"
-#include "petalis/PropertyFiles.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/HighScoresData.h"
+#include "petalis/session/PropertyFiles.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/properties/StandardManagers.h"
 #include "vorna/Random.h"

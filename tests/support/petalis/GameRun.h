@@ -15,8 +15,8 @@
 
 #include "lark/app_fixture.h"
 #include "petalis/App.h"
-#include "petalis/GamePaths.h"
 #include "petalis/GameStart.h"
+#include "petalis/session/GamePaths.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/XmlConfig.h"
 

@@ -23,8 +23,8 @@
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
-#include "support/petalis/PuzzleSearch.h"
-#include "support/petalis/RunBot.h"
+#include "support/petalis/session/PuzzleSearch.h"
+#include "support/petalis/session/RunBot.h"
 #include "vorna/Random.h"
 
 namespace testing_support {

@@ -59,9 +59,6 @@ class TestLevel : public vorna::petalis::Level {
   vorna::petalis::CellGenerator& cell_generator() override { return *generator_; }
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
 
-  void create_mode_controls(vorna::petalis::GameControl&) override {}
-  void release_mode_controls() override {}
-
   std::function<bool(const vorna::petalis::CellIndex&)> minimum;
   std::function<bool(const vorna::petalis::CellIndex&)> gathered;
   std::vector<vorna::petalis::CellSet> told;

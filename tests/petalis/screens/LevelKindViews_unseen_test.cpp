@@ -11,7 +11,7 @@
 #include "petalis/session/PlayerFile.h"
 #include "petalis/view/CellView.h"
 #include "support/petalis/LevelBot.h"
-#include "support/petalis/RunBot.h"
+#include "support/petalis/session/RunBot.h"
 #include "vorna/Random.h"
 #include "vorna/stream_bytes_fixture.h"
 

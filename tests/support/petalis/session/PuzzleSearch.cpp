@@ -1,4 +1,4 @@
-#include "support/petalis/PuzzleSearch.h"
+#include "support/petalis/session/PuzzleSearch.h"
 
 #include <deque>
 #include <string>

@@ -1,5 +1,6 @@
 // The shooting gallery: the kinds to shoot, shots driven by the test through the board
 // control, flights counted on arrival, the clock, the hint, the fade at the end and the record.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/ShootFlowersLevel.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 
 #include <cstdint>
 #include <stdexcept>

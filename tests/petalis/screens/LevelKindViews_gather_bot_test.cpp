@@ -12,7 +12,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/GatherFlowersLevel.h"
 #include "petalis/session/PlayerFile.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 
 #include "lark/AppFolders.h"
-#include "petalis/PropertyFiles.h"
+#include "petalis/session/PropertyFiles.h"
 #include "vorna/xml/XmlConfig.h"
 
 namespace vorna::petalis {

@@ -7,6 +7,7 @@
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/screens/TutorialScreens.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
@@ -17,7 +18,7 @@
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellView.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 #include "vorna/tindra/ScreenSystem.h"
 

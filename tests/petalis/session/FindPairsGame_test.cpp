@@ -1,6 +1,6 @@
 // The find-pairs rules: clicks, the opening and closing reports, the look at a mismatch, the
 // streak, and the spot, grid and game records.
-#include "petalis/findpairs/FindPairsGame.h"
+#include "petalis/session/FindPairsGame.h"
 
 #include <gtest/gtest.h>
 

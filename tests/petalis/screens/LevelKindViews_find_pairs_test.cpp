@@ -1,6 +1,7 @@
 // The find-pairs level: layout and dealing, the refused grids, the goal, the controls it makes
 // and leaves out, the hint and the record; and its control: clicks, turns, scores and the
 // layout editor with its file.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/FindPairsLevel.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "petalis/PropertyFiles.h"
+#include "petalis/session/PropertyFiles.h"
 
 #include "platform/File.h"
 #include "vorna/properties/TindraPropertyManager.h"

@@ -3,7 +3,7 @@
 // resolves for every flowers set and size set of the level file, every sound the code plays
 // exists, every level makes a playable level, and the first tutorial's board fits its level.
 // Each check lists everything that is missing rather than stopping at the first.
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/PropertyFiles.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
@@ -35,6 +34,7 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PropertyFiles.h"
 #include "petalis/view/CellSkin.h"
 #include "support/petalis/AnimationKeys.h"
 #include "support/petalis/DataSetTest.h"

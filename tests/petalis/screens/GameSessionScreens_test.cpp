@@ -16,7 +16,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/screens/ScreenSystem.h"
 
 namespace {
@@ -122,7 +122,8 @@ TEST_F(GameSessionTest, EndingAGameRanksTheScore) {
     EXPECT_FALSE(fs::exists(game_file("adventure")));
     for (const HighScoreEntry& e : table.entries()) EXPECT_FALSE(e.current);
     // The result's table shows once, at the user's rank, and is forgotten then.
-    std::unique_ptr<HighScoresScreen> shown = session_.make_score_screen();
+    std::unique_ptr<vorna::tindra::BasicScreen> screen = session_.make_score_screen();
+    auto* shown = dynamic_cast<HighScoresScreen*>(screen.get());
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->mode(), "adventure");
     EXPECT_EQ(shown->rank(), c.rank);

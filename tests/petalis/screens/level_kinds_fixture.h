@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "petalis/GamePaths.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/LevelKindViews.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardPresentation.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 
 namespace session_test {
 

@@ -1,4 +1,4 @@
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 
 #include "vorna/xml/ConfigValue.h"
 

@@ -1,6 +1,6 @@
 // The tutorial ids a player has seen are kept with the player: recorded ids survive the user
 // file, ids never recorded stay unseen, and recording one twice changes nothing.
-#include "petalis/GameConstants.h"
+#include "petalis/session/GameConstants.h"
 
 #include <gtest/gtest.h>
 

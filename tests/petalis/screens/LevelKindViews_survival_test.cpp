@@ -1,4 +1,5 @@
 // Survival: never won, failed when the clock runs out, and a saved clock goes on where it was.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/SurvivalLevel.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,8 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/PlayerFile.h"
-#include "support/petalis/GameWorld.h"
 #include "support/petalis/board/BoardText.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // Gathering flowers: which cells fly, when they count, the goal, the end burst and the record.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/GatherFlowersLevel.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include "petalis/controls/GameControls.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/PlayerFile.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

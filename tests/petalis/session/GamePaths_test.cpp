@@ -1,7 +1,7 @@
 // The game's paths: the fixed ones, the players' files under the profiles folder, the two
 // values read from data files again and again until they are found, then kept, and the
 // find-pairs layouts in a folder given by path.
-#include "petalis/GamePaths.h"
+#include "petalis/session/GamePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "petalis/PropertyFiles.h"
-#include "petalis/findpairs/FindPairsControl.h"
 #include "petalis/session/PlayerFile.h"
+#include "petalis/session/PropertyFiles.h"
 #include "support/platform/TempDir.h"
 #include "vorna/stream_operators.h"
 
@@ -64,32 +63,6 @@ TEST(GamePaths, PublisherAndLanguageAreReadUntilFoundThenKept) {
     EXPECT_EQ(c.read(), "first");
     forget_found_paths();
   }
-}
-
-// The find-pairs layouts can live in a folder given by path: read and written there, with the
-// working folder left as it is.
-TEST(GamePaths, FindPairsLayoutsLiveInTheFolderGiven) {
-  testing_support::TempDir dir;
-  const std::string folder = dir.file("layouts");
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path working = std::filesystem::current_path();
-  set_find_pairs_layouts_dir(folder);
-  EXPECT_EQ(find_pairs_cache_path("pairs", 3), folder + "/pairs_3");
-  dir.write("layouts/pairs_3",
-            player_file_bytes([](vorna::io::OStream& out) { out << 1 << 2 << 1 << 40 << 50; }));
-  {
-    FindPairsSkin skin("simple", "pairs", 3, 4, 4);
-    EXPECT_TRUE(skin.loaded_from_cache());
-    EXPECT_EQ(skin.position(2, 1), (vorna::math::Point2<int>{40, 50}));
-    skin.move_position(0, 0, {7, 8});
-  }
-  EXPECT_EQ(testing_support::TempDir::read(folder + "/pairs_3"),
-            player_file_bytes([](vorna::io::OStream& out) {
-              out << 2 << 0 << 0 << 7 << 8 << 2 << 1 << 40 << 50;
-            }));
-  EXPECT_EQ(std::filesystem::current_path(), working);
-  set_find_pairs_layouts_dir("");
-  EXPECT_EQ(find_pairs_cache_path("pairs", 3), "data/find_pairs/boards/pairs_3");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "petalis/GamePaths.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/session/GamePaths.h"
 #include "petalis/session/HighScoresData.h"
 #include "support/platform/TempDir.h"
 #include "vorna/Random.h"

@@ -1,5 +1,6 @@
 // The running level: illness and death, the board's slide in and out, finishing, the controls'
 // order, the tutorial steps and the level's creation.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/Level.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include "petalis/session/GatherFlowersLevel.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
-#include "support/petalis/GameWorld.h"
+#include "support/petalis/session/GameWorld.h"
 #include "vorna/tindra/ScreenSystem.h"
 
 namespace {

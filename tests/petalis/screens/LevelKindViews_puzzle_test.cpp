@@ -1,5 +1,6 @@
 // The puzzle: the points table, the goal test against the sample, the controls it leaves out,
 // the completion, the refusal of a map that does not fit the board, and the record.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/PuzzleLevel.h"
 
 #include <gtest/gtest.h>

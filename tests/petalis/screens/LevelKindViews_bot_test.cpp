@@ -20,8 +20,8 @@
 #include "petalis/session/PuzzleLevel.h"
 #include "petalis/session/ShootFlowersLevel.h"
 #include "petalis/view/CellSelector.h"
-#include "support/petalis/PuzzleSearch.h"
-#include "support/petalis/RunBot.h"
+#include "support/petalis/session/PuzzleSearch.h"
+#include "support/petalis/session/RunBot.h"
 #include "vorna/stream_bytes_fixture.h"
 
 namespace {

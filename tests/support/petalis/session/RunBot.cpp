@@ -1,4 +1,4 @@
-#include "support/petalis/RunBot.h"
+#include "support/petalis/session/RunBot.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,6 @@
 // Clearing levels: covers cleared by combinations, removals and deaths, the flights to the
 // panel, the highlight, the fairy's goal and clock, the tutorial and the records.
+#include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/ClearingLevels.h"
 
 #include <gtest/gtest.h>
