@@ -42,8 +42,6 @@ class BenchLevel : public vorna::petalis::Level {
   const vorna::petalis::CellOperationRules& cell_rules() const override { return rules_; }
   void init_board() override {}
   bool is_goal_reached() override { return false; }
-  void create_mode_controls(vorna::petalis::GameControl& /*parent*/) override {}
-  void release_mode_controls() override {}
   // No illness on these boards.
   void on_cell_moved(vorna::petalis::BoardManager& /*board*/,
                      const vorna::petalis::CellIndex& /*position*/) override {}

@@ -20,6 +20,7 @@
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
 #include "petalis/view/CellView.h"
+#include "petalis/view/Controller.h"
 #include "vorna/Random.h"
 
 namespace {

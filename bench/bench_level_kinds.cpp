@@ -24,6 +24,7 @@
 #include "petalis/session/PuzzleLevel.h"
 #include "petalis/session/ShootFlowersLevel.h"
 #include "petalis/view/CellSelector.h"
+#include "petalis/view/CellSkin.h"
 #include "platform/Folders.h"
 #include "support/petalis/session/RunBot.h"
 #include "vorna/Random.h"

@@ -21,6 +21,7 @@
 #include "petalis/session/Level.h"
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/CellSkin.h"
+#include "petalis/view/Controller.h"
 #include "vorna/Random.h"
 
 namespace {
