@@ -2,6 +2,7 @@
 // A running level for the board benchmarks: plain cells from the level's own generator, the
 // simple rules, no illness, no goal and no controls. The skin places the board; a geometry of
 // (0, 0) keeps the skin's default cell geometry.
+#include "GameShows.h"
 #include "petalis/board/CellGenerator.h"
 #include "petalis/board/CellRules.h"
 #include "petalis/board/LevelData.h"

@@ -11,6 +11,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "GameShows.h"
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/controls/GameControls.h"
