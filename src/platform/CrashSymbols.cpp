@@ -42,6 +42,8 @@ char* no_debuginfo_path = nullptr;
   X(elf_ndxscn)
 
 struct DebugInfoLibrary {
+// The name is the declared member itself: it takes no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CRASH_SYMBOLS_DECLARE(name) decltype(&::name) name = nullptr;
   CRASH_SYMBOLS_FUNCTIONS(CRASH_SYMBOLS_DECLARE)
 #undef CRASH_SYMBOLS_DECLARE

@@ -138,13 +138,13 @@ bool functions_loaded() {
     bool all = true;
 #define GPU_DEVICE_FIND_EGL(type, name)                 \
   name = reinterpret_cast<type>(dlsym(library, #name)); \
-  all = all && name != nullptr;
+  all = all && (name) != nullptr;
     GPU_DEVICE_EGL_FUNCTIONS(GPU_DEVICE_FIND_EGL)
 #undef GPU_DEVICE_FIND_EGL
     if (!all) return false;
 #define GPU_DEVICE_FIND_GL(type, name)                     \
   name = reinterpret_cast<type>(eglGetProcAddress(#name)); \
-  all = all && name != nullptr;
+  all = all && (name) != nullptr;
     GPU_DEVICE_GL_FUNCTIONS(GPU_DEVICE_FIND_GL)
 #undef GPU_DEVICE_FIND_GL
     return all;

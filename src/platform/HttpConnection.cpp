@@ -25,6 +25,8 @@ namespace {
   X(curl_easy_getinfo)
 
 struct TransferLibrary {
+// The name is the declared member itself: it takes no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define HTTP_CONNECTION_DECLARE(name) decltype(&::name) name = nullptr;
   HTTP_CONNECTION_FUNCTIONS(HTTP_CONNECTION_DECLARE)
 #undef HTTP_CONNECTION_DECLARE

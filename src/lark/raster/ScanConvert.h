@@ -72,74 +72,74 @@ class TriangleRows {
 
   // Sets the triangle up; false when it covers no row.
   bool Start(const FixedVertex* e) {
-    top_ = &e[0];
-    mid_ = &e[1];
-    if (!(e[0].y <= e[1].y)) std::swap(top_, mid_);
-    bottom_ = &e[2];
-    if (mid_->y > bottom_->y) std::swap(mid_, bottom_);
-    if (top_->y > mid_->y) std::swap(top_, mid_);
+    mTop = &e[0];
+    mMid = &e[1];
+    if (!(e[0].y <= e[1].y)) std::swap(mTop, mMid);
+    mBottom = &e[2];
+    if (mMid->y > mBottom->y) std::swap(mMid, mBottom);
+    if (mTop->y > mMid->y) std::swap(mTop, mMid);
 
-    const int32_t firstRow = Ceil16(top_->y);
-    midRow_ = Ceil16(mid_->y);
-    endRow_ = Ceil16(bottom_->y);
-    if (firstRow == endRow_) return false;
+    const int32_t firstRow = Ceil16(mTop->y);
+    mMidRow = Ceil16(mMid->y);
+    mEndRow = Ceil16(mBottom->y);
+    if (firstRow == mEndRow) return false;
 
     // Long edge, top to bottom.
-    const int64_t invL = Recip(Sub32(bottom_->y, top_->y));
-    slopeL_ = MulShift(Sub32(bottom_->x, top_->x), invL, 32);
+    const int64_t invL = Recip(Sub32(mBottom->y, mTop->y));
+    mSlopeL = MulShift(Sub32(mBottom->x, mTop->x), invL, 32);
     for (int c = 0; c < N; ++c)
-      stepL_[c] = MulShift(Sub32(Fields::Field(*bottom_, c), Fields::Field(*top_, c)), invL, 32);
+      mStepL[c] = MulShift(Sub32(Fields::Field(*mBottom, c), Fields::Field(*mTop, c)), invL, 32);
 
-    const int32_t midDy = Sub32(mid_->y, top_->y);
-    const int32_t uMid = Add32(top_->x, MulShift(slopeL_, midDy, 16));
-    if (uMid == mid_->x) return false;
+    const int32_t midDy = Sub32(mMid->y, mTop->y);
+    const int32_t uMid = Add32(mTop->x, MulShift(mSlopeL, midDy, 16));
+    if (uMid == mMid->x) return false;
 
     // Per-pixel steps: the middle vertex's value less the long edge's value at its height, over
     // the horizontal distance between them.
-    const int64_t invW = Recip(Sub32(mid_->x, uMid));
+    const int64_t invW = Recip(Sub32(mMid->x, uMid));
     for (int c = 0; c < N; ++c) {
-      const int64_t onLong = WideMul(stepL_[c], midDy) >> 16;
-      const int64_t diff = int64_t(uint64_t(int64_t(Fields::Field(*mid_, c))) - uint64_t(onLong) -
-                                   uint64_t(int64_t(Fields::Field(*top_, c))));
-      stepX_[c] = MulShift(diff, invW, 32);
-      step_[c] = uint32_t(stepX_[c]);
+      const int64_t onLong = WideMul(mStepL[c], midDy) >> 16;
+      const int64_t diff = int64_t(uint64_t(int64_t(Fields::Field(*mMid, c))) - uint64_t(onLong) -
+                                   uint64_t(int64_t(Fields::Field(*mTop, c))));
+      mStepX[c] = MulShift(diff, invW, 32);
+      mStep[c] = uint32_t(mStepX[c]);
     }
 
-    const int32_t pre = Sub32(Shl16(firstRow), top_->y);
-    longX_ = Add32(top_->x, MulShift(slopeL_, pre, 16));
+    const int32_t pre = Sub32(Shl16(firstRow), mTop->y);
+    mLongX = Add32(mTop->x, MulShift(mSlopeL, pre, 16));
     for (int c = 0; c < N; ++c)
-      longValue_[c] = uint32_t(Add32(Fields::Field(*top_, c), MulShift(stepL_[c], pre, 16)));
+      mLongValue[c] = uint32_t(Add32(Fields::Field(*mTop, c), MulShift(mStepL[c], pre, 16)));
 
-    longIsLeft_ = uMid < mid_->x;
-    minPixel_ = Ceil16(std::min({e[0].x, e[1].x, e[2].x}));
-    endPixelLimit_ = Ceil16(std::max({e[0].x, e[1].x, e[2].x}));
+    mLongIsLeft = uMid < mMid->x;
+    mMinPixel = Ceil16(std::min({e[0].x, e[1].x, e[2].x}));
+    mEndPixelLimit = Ceil16(std::max({e[0].x, e[1].x, e[2].x}));
 
-    row_ = firstRow;
-    if (midRow_ != firstRow) {
-      slopeS_ = MulShift(Sub32(mid_->x, top_->x), Recip(midDy), 32);
-      shortX_ = Add32(top_->x, MulShift(slopeS_, pre, 16));
+    mRow = firstRow;
+    if (mMidRow != firstRow) {
+      mSlopeS = MulShift(Sub32(mMid->x, mTop->x), Recip(midDy), 32);
+      mShortX = Add32(mTop->x, MulShift(mSlopeS, pre, 16));
     } else {
       StartLowerPart();
     }
     return true;
   }
 
-  int32_t Row() const { return row_; }
-  int32_t EndRow() const { return endRow_; }
+  int32_t Row() const { return mRow; }
+  int32_t EndRow() const { return mEndRow; }
   // Adding the step moves the carried values one pixel to the right.
-  const Values<N>& Step() const { return step_; }
+  const Values<N>& Step() const { return mStep; }
 
   // The span of the current row: false when it is empty, else its first pixel, its pixel count
   // and the carried values at its first pixel.
   [[gnu::always_inline]] bool Span(int32_t* firstPixel, int32_t* count, Values<N>* value) const {
-    const int32_t leftX = longIsLeft_ ? longX_ : shortX_;
-    const int32_t rightX = longIsLeft_ ? shortX_ : longX_;
-    const int32_t first = std::max(Ceil16(leftX), minPixel_);
-    const int32_t end = std::min(Ceil16(rightX), endPixelLimit_);
+    const int32_t leftX = mLongIsLeft ? mLongX : mShortX;
+    const int32_t rightX = mLongIsLeft ? mShortX : mLongX;
+    const int32_t first = std::max(Ceil16(leftX), mMinPixel);
+    const int32_t end = std::min(Ceil16(rightX), mEndPixelLimit);
     if (end <= first) return false;
-    const int64_t offset = int64_t(first) * 65536 - longX_;
+    const int64_t offset = int64_t(first) * 65536 - mLongX;
     for (int c = 0; c < N; ++c)
-      (*value)[c] = longValue_[c] + uint32_t(int32_t(WideMul(stepX_[c], offset) >> 16));
+      (*value)[c] = mLongValue[c] + uint32_t(int32_t(WideMul(mStepX[c], offset) >> 16));
     *firstPixel = first;
     *count = end - first;
     return true;
@@ -147,29 +147,29 @@ class TriangleRows {
 
   // On to the next row; the short edge turns at the middle vertex.
   [[gnu::always_inline]] void Next() {
-    longX_ = Add32(longX_, slopeL_);
-    shortX_ = Add32(shortX_, slopeS_);
-    for (int c = 0; c < N; ++c) longValue_[c] += uint32_t(stepL_[c]);
-    if (++row_ == midRow_ && midRow_ != endRow_) StartLowerPart();
+    mLongX = Add32(mLongX, mSlopeL);
+    mShortX = Add32(mShortX, mSlopeS);
+    for (int c = 0; c < N; ++c) mLongValue[c] += uint32_t(mStepL[c]);
+    if (++mRow == mMidRow && mMidRow != mEndRow) StartLowerPart();
   }
 
  private:
   // The short edge from the middle vertex to the bottom one.
   void StartLowerPart() {
-    slopeS_ = MulShift(Sub32(bottom_->x, mid_->x), Recip(Sub32(bottom_->y, mid_->y)), 32);
-    const int32_t pre = Sub32(Shl16(midRow_), mid_->y);
-    shortX_ = Add32(mid_->x, MulShift(slopeS_, pre, 16));
+    mSlopeS = MulShift(Sub32(mBottom->x, mMid->x), Recip(Sub32(mBottom->y, mMid->y)), 32);
+    const int32_t pre = Sub32(Shl16(mMidRow), mMid->y);
+    mShortX = Add32(mMid->x, MulShift(mSlopeS, pre, 16));
   }
 
-  const FixedVertex* top_ = nullptr;
-  const FixedVertex* mid_ = nullptr;
-  const FixedVertex* bottom_ = nullptr;
-  int32_t row_ = 0, midRow_ = 0, endRow_ = 0;
-  int32_t slopeL_ = 0, slopeS_ = 0, longX_ = 0, shortX_ = 0;
-  int32_t minPixel_ = 0, endPixelLimit_ = 0;
-  bool longIsLeft_ = false;
-  std::array<int32_t, size_t(N)> stepL_{}, stepX_{};
-  Values<N> longValue_{}, step_{};
+  const FixedVertex* mTop = nullptr;
+  const FixedVertex* mMid = nullptr;
+  const FixedVertex* mBottom = nullptr;
+  int32_t mRow = 0, mMidRow = 0, mEndRow = 0;
+  int32_t mSlopeL = 0, mSlopeS = 0, mLongX = 0, mShortX = 0;
+  int32_t mMinPixel = 0, mEndPixelLimit = 0;
+  bool mLongIsLeft = false;
+  std::array<int32_t, size_t(N)> mStepL{}, mStepX{};
+  Values<N> mLongValue{}, mStep{};
 };
 
 // Walks the triangle's rows and calls span(firstPixelAddress, pixelCount, values, stepX) for

@@ -45,7 +45,7 @@ std::string UsersManager::folder_number(const UserEntry& stored) const {
   // A list written before named the whole path: its last part is the folder's number.
   const size_t slash = stored.folder.rfind('/');
   if (slash == std::string::npos || stored.folder.front() != '/') return {};
-  const std::string number = stored.folder.substr(slash + 1);
+  std::string number = stored.folder.substr(slash + 1);
   if (!is_number(number)) return {};
   if (stored.folder.compare(0, slash, profiles_) == 0 && slash == profiles_.size()) return number;
   // Written in another profiles folder (moved or restored since): the folder of that number
