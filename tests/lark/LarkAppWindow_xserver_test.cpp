@@ -212,82 +212,92 @@ class FullScreenOnAnXServer : public AppFixture {
     return found;
   }
 
+  void CoversTheScreen(bool window_manager);
+
   std::unique_ptr<Child> server_;
   Display* x_ = nullptr;
   bool leaks_ignored_ = false;
 };
 
-TEST_F(FullScreenOnAnXServer, TheWindowCoversTheScreenAndPictureAndPointerShareOneRectangle) {
+// The full-screen window on the X server, with or without a window manager: it covers the
+// screen, the picture keeps its shape in it and the pointer maps through the same rectangle. Each
+// case runs in a process of its own (SDL looks for a window manager once, when it starts).
+void FullScreenOnAnXServer::CoversTheScreen(bool window_manager) {
   // The 800 x 600 picture in the 1280 x 800 screen: 1066 x 800, 107 pixels of bar each side.
   const platform::WindowRect fit =
       platform::fit_keeping_shape(800, 600, kScreenWidth, kScreenHeight);
   ASSERT_EQ(fit, (platform::WindowRect{107, 0, 1066, 800}));
-  struct Case {
-    const char* name;
-    bool window_manager;
-  };
-  for (const Case& c : {Case{"a bare X server", false}, Case{"under a window manager", true}}) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<Child> manager;
-    if (c.window_manager) {
-      if (!on_path("openbox")) {
-        std::printf("openbox is not installed: the window manager's case is left out\n");
-        continue;
-      }
-      manager = std::make_unique<Child>(std::vector<std::string>{"openbox"});
-      for (int i = 0; i < 100 && !WindowManagerRunning(); ++i) std::this_thread::sleep_for(50ms);
-      ASSERT_TRUE(WindowManagerRunning());
+  std::unique_ptr<Child> manager;
+  if (window_manager) {
+    if (!on_path("openbox")) {
+      GTEST_SKIP() << "openbox is not installed";
     }
-    TestApp app;
-    app.mWidth = 800;
-    app.mHeight = 600;
-    app.mIsWindowed = false;
-    app.Init();
-    ASSERT_NE(app.mMainWindow, nullptr);
-    ASSERT_FALSE(app.mIsPhysWindowed);
-    Filler filler;
-    filler.Resize(0, 0, 800, 600);
-    app.mWidgetManager->AddWidget(&filler);
-
-    // The server's window covers the screen, and SDL knows its real size.
-    platform::WindowRect shown;
-    for (int i = 0; i < 300; ++i) {
-      Pump(app, 10ms);
-      if (ServerGeometry("LarkApp", &shown) &&
-          shown == (platform::WindowRect{0, 0, kScreenWidth, kScreenHeight}) &&
-          app.mMainWindow->client_rect().width == kScreenWidth)
-        break;
-    }
-    EXPECT_EQ(shown, (platform::WindowRect{0, 0, kScreenWidth, kScreenHeight}));
-    EXPECT_EQ(app.mMainWindow->client_rect().width, kScreenWidth);
-    EXPECT_EQ(app.mMainWindow->client_rect().height, kScreenHeight);
-
-    // The picture: red in the fitted rectangle, black bars beside it.
-    app.mWidgetManager->InvalidateAll();
-    app.DrawDirtyStuff();
-    Pump(app, 50ms);
-    EXPECT_TRUE(Black(fit.x - 2, 400));
-    EXPECT_TRUE(Red(fit.x + 2, 400));
-    EXPECT_TRUE(Red(kScreenWidth / 2, 10));
-    EXPECT_TRUE(Red(fit.x + fit.width - 2, 790));
-    EXPECT_TRUE(Black(fit.x + fit.width + 2, 400));
-
-    // The pointer at a quarter of the picture's width and height maps to the game's (200, 150),
-    // and at its bottom right corner to (799, 599).
-    struct Point {
-      int screen_x, screen_y, game_x, game_y;
-    };
-    for (const Point& p : {Point{fit.x + fit.width / 4, fit.height / 4, 200, 150},
-                           Point{fit.x + fit.width - 1, fit.height - 1, 799, 599}}) {
-      XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, p.screen_x, p.screen_y);
-      XSync(x_, False);
-      for (int i = 0; i < 100 && app.mWidgetManager->mLastPointerX != p.game_x; ++i)
-        Pump(app, 10ms);
-      EXPECT_NEAR(app.mWidgetManager->mLastPointerX, p.game_x, 1);
-      EXPECT_NEAR(app.mWidgetManager->mLastPointerY, p.game_y, 1);
-    }
-    app.mWidgetManager->RemoveWidget(&filler);
+    manager = std::make_unique<Child>(std::vector<std::string>{"openbox"});
+    for (int i = 0; i < 100 && !WindowManagerRunning(); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WindowManagerRunning());
   }
+  TestApp app;
+  app.mWidth = 800;
+  app.mHeight = 600;
+  app.mIsWindowed = false;
+  app.Init();
+  ASSERT_NE(app.mMainWindow, nullptr);
+  ASSERT_FALSE(app.mIsPhysWindowed);
+  Filler filler;
+  filler.Resize(0, 0, 800, 600);
+  app.mWidgetManager->AddWidget(&filler);
+
+  // The server's window covers the screen, and SDL knows its real size.
+  platform::WindowRect shown;
+  for (int i = 0; i < 300; ++i) {
+    Pump(app, 10ms);
+    if (ServerGeometry("LarkApp", &shown) &&
+        shown == (platform::WindowRect{0, 0, kScreenWidth, kScreenHeight}) &&
+        app.mMainWindow->client_rect().width == kScreenWidth)
+      break;
+  }
+  EXPECT_EQ(shown, (platform::WindowRect{0, 0, kScreenWidth, kScreenHeight}));
+  EXPECT_EQ(app.mMainWindow->client_rect().width, kScreenWidth);
+  EXPECT_EQ(app.mMainWindow->client_rect().height, kScreenHeight);
+
+  // The picture: red in the fitted rectangle, black bars beside it.
+  app.mWidgetManager->InvalidateAll();
+  app.DrawDirtyStuff();
+  Pump(app, 50ms);
+  EXPECT_TRUE(Black(fit.x - 2, 400));
+  EXPECT_TRUE(Red(fit.x + 2, 400));
+  EXPECT_TRUE(Red(kScreenWidth / 2, 10));
+  EXPECT_TRUE(Red(fit.x + fit.width - 2, 790));
+  EXPECT_TRUE(Black(fit.x + fit.width + 2, 400));
+
+  // The pointer at a quarter of the picture's width and height maps to the game's (200, 150),
+  // and at its bottom right corner to (799, 599).
+  struct Point {
+    int screen_x, screen_y, game_x, game_y;
+  };
+  for (const Point& p : {Point{fit.x + fit.width / 4, fit.height / 4, 200, 150},
+                         Point{fit.x + fit.width - 1, fit.height - 1, 799, 599}}) {
+    XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, p.screen_x, p.screen_y);
+    XSync(x_, False);
+    for (int i = 0; i < 100 && app.mWidgetManager->mLastPointerX != p.game_x; ++i) Pump(app, 10ms);
+    EXPECT_NEAR(app.mWidgetManager->mLastPointerX, p.game_x, 1);
+    EXPECT_NEAR(app.mWidgetManager->mLastPointerY, p.game_y, 1);
+  }
+  app.mWidgetManager->RemoveWidget(&filler);
+}
+
+class FullScreenUnderAWindowManager : public FullScreenOnAnXServer {};
+
+TEST_F(FullScreenUnderAWindowManager,
+       TheWindowCoversTheScreenAndPictureAndPointerShareOneRectangle) {
+  CoversTheScreen(true);
+}
+
+TEST_F(FullScreenOnAnXServer, TheWindowCoversTheScreenAndPictureAndPointerShareOneRectangle) {
+  CoversTheScreen(false);
+  if (HasFatalFailure()) return;
+  const platform::WindowRect fit =
+      platform::fit_keeping_shape(800, 600, kScreenWidth, kScreenHeight);
 
   // A window made under a pointer that rests (a display mode change) knows where the pointer is
   // before it ever moves, and a pointer over the picture's lower right part, outside the
