@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "GameShows.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/WidgetManager.h"
