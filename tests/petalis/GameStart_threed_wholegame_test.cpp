@@ -20,15 +20,18 @@
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/screens/MainMenuScreen.h"
+#include "petalis/screens/OptionsScreen.h"
 #include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/Level.h"
 #include "platform/GpuDevice.h"
 #include "platform/MemoryDisplay.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/LevelBot.h"
 #include "support/petalis/wholegame/WholeGame.h"
+#include "vorna/tindra/gui/ImageCheckButton.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 
@@ -249,6 +252,81 @@ TEST_F(ThreeDPathTest, TheMenuTheMapAndALevelLookAsOnTheSoftwarePath) {
       std::fprintf(stderr, "%s: %.4f differ\n", f.name, differing_share(f.software, f.accelerated));
     }
   }
+}
+
+// The player turns 3-D drawing off in the options of a windowed game and clicks OK with its
+// left part, which lies over the menu's meadow, clear of the menu's buttons. Once the menu shows
+// again, on the software path, the game's own pointer is drawn where the pointer rests: not the
+// hand OK had, and not in the window's corner.
+TEST_F(ThreeDPathTest, TurningThe3DPathOffKeepsTheGamesPointerWhereThePointerRests) {
+  Script script;
+  testing_support::name_a_new_player(script);
+  bool started_three_d = false;
+  script.after(
+      "the main menu", kStill,
+      [](App& app) {
+        const MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        return menu != nullptr && menu->fader() == nullptr;
+      },
+      [&started_three_d](App& app) {
+        started_three_d = app.mDDInterface != nullptr && app.mDDInterface->mIs3D;
+        Hands(app).click(top_as<MainMenuScreen>(app)->options_button());
+      });
+  script.after(
+      "3-D unticked", kStill, [](App& app) { return top_as<OptionsScreen>(app) != nullptr; },
+      [](App& app) { Hands(app).click(top_as<OptionsScreen>(app)->acceleration_box()); });
+  vorna::math::Point2<int> rest{};
+  script.after(
+      "OK", 2,
+      [](App& app) {
+        const OptionsScreen* options = top_as<OptionsScreen>(app);
+        return options != nullptr && options->ok_button().is_enabled();
+      },
+      [&rest](App& app) {
+        const vorna::tindra::Control& ok = top_as<OptionsScreen>(app)->ok_button();
+        rest = {ok.absolute_position().x + ok.dimensions().width / 4, Hands::middle(ok).y};
+        app.mMainWindow->note_pointer(rest.x, rest.y, true);
+        Hands(app).click(rest);
+      });
+  bool over_a_button = true, three_d_after = true, drawn = false;
+  int cursor = -1;
+  bool pointer_picture = false;
+  vorna::math::Point2<int> drawn_at{};
+  script.after(
+      "the menu again", kStill,
+      [](App& app) {
+        const MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        return menu != nullptr && menu->popup() == nullptr && menu->fader() == nullptr;
+      },
+      [&](App& app) {
+        MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        // Zones 0 to 5 lie over the menu's buttons and the log-off button.
+        over_a_button = false;
+        for (int zone = 0; zone < 6; ++zone) {
+          const vorna::math::Point2<int> at = menu->zone(zone).absolute_position();
+          const vorna::math::Dimensions2<int> size = menu->zone(zone).dimensions();
+          over_a_button = over_a_button || (rest.x >= at.x && rest.x < at.x + size.width &&
+                                            rest.y >= at.y && rest.y < at.y + size.height);
+        }
+        Lark::DDInterface* display = app.mDDInterface;
+        three_d_after = display->mIs3D;
+        cursor = app.GetCursor();
+        pointer_picture = display->mCursorDrawer != nullptr &&
+                          display->mCursorDrawer == app.mCursorImages[Lark::CURSOR_POINTER];
+        drawn = display->mCursorDrawn;
+        drawn_at = {display->mDrawnCursorX, display->mDrawnCursorY};
+      });
+  ASSERT_EQ(run(true, script), 0);
+  ASSERT_EQ(script.failure, "");
+  ASSERT_TRUE(script.finished()) << script.progress();
+  ASSERT_TRUE(started_three_d);
+  EXPECT_FALSE(three_d_after);
+  EXPECT_FALSE(over_a_button) << "the place OK was clicked lies over a button of the menu";
+  EXPECT_EQ(cursor, int(Lark::CURSOR_POINTER));
+  EXPECT_TRUE(pointer_picture) << "the picture drawn at the pointer is not the game's pointer";
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(drawn_at.x, rest.x);
+  EXPECT_EQ(drawn_at.y, rest.y);
 }
 
 }  // namespace
