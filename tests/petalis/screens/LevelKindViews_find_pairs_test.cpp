@@ -403,25 +403,8 @@ TEST_F(FindPairsLevelTest, ADamagedLayoutFileLeavesTheDefaultLayout) {
 }
 
 TEST_F(FindPairsLevelTest, TheHintIsShownOncePerUserWhenAGameScreenExists) {
-  App app;
-  GameSession session(app);
-  GameSession::set_current(&session);
-  boost::shared_ptr<User> ann = session.users().create_user("Ann");
-  session.set_user(ann);
-  auto& level = start<FindPairsLevel>("pairs");
-  level.update(0.01f);
-  EXPECT_FALSE(ann->has_shown("find_pairs_mode"));
-  GameScreen screen(session);
-  session.set_game_screen(&screen);
-  level.update(0.01f);
-  EXPECT_EQ(screen.shown_warning(), "root/tutorial/@find_pairs");
-  screen.close_warning_balloon();
-  level.update(0.01f);
-  EXPECT_FALSE(screen.is_warning_balloon_shown());
-  session.set_game_screen(nullptr);
-  level.release_controls();
-  game_.drop_level();
-  GameSession::set_current(nullptr);
+  expect_hint_once_per_user<FindPairsLevel>("pairs", "find_pairs_mode",
+                                            "root/tutorial/@find_pairs");
 }
 
 TEST_F(FindPairsLevelTest, TheRecordKeepsGridAndGame) {

@@ -132,26 +132,8 @@ TEST_F(ShootTest, TheFadeRunsWhileAFallingFlowerIsVisible) {
 }
 
 TEST_F(ShootTest, TheHintIsShownOncePerUserWhenAGameScreenExists) {
-  App app;
-  GameSession session(app);
-  GameSession::set_current(&session);
-  boost::shared_ptr<User> ann = session.users().create_user("Ann");
-  session.set_user(ann);
-  auto& level = start<ShootFlowersLevel>("shoot");
-  level.update(0.01f);
-  EXPECT_FALSE(ann->has_shown("shoot_flowers_mode"));  // no game screen yet
-  GameScreen screen(session);
-  session.set_game_screen(&screen);
-  level.update(0.01f);
-  EXPECT_TRUE(ann->has_shown("shoot_flowers_mode"));
-  EXPECT_EQ(screen.shown_warning(), "root/tutorial/@shoot_flowers");
-  screen.close_warning_balloon();
-  level.update(0.01f);
-  EXPECT_FALSE(screen.is_warning_balloon_shown());
-  session.set_game_screen(nullptr);
-  level.release_controls();
-  game_.drop_level();
-  GameSession::set_current(nullptr);
+  expect_hint_once_per_user<ShootFlowersLevel>("shoot", "shoot_flowers_mode",
+                                               "root/tutorial/@shoot_flowers");
 }
 
 TEST_F(ShootTest, FlowersFlyingWhenSavedCountAtOnceAfterReading) {

@@ -5,11 +5,16 @@
 
 #include <string>
 
+#include "petalis/App.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/LevelKindViews.h"
 #include "petalis/session/GamePaths.h"
+#include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/User.h"
+#include "petalis/session/UsersManager.h"
 #include "petalis/view/BoardPresentation.h"
 #include "support/petalis/session/GameWorld.h"
 
@@ -80,6 +85,32 @@ class LevelKindsTest : public SessionTest {
   vorna::petalis::BoardManager& manager() { return *game_.current_level()->board_manager(); }
   vorna::petalis::BoardPresentation& presentation() {
     return *game_.current_level()->board_presentation();
+  }
+  // A level's hint, shown once per player: nothing while no game screen exists; once one is
+  // there, the skin's `key` in its warning balloon and `id` noted as shown for the player; closed,
+  // it stays closed.
+  template <typename Kind>
+  void expect_hint_once_per_user(const char* location, const char* id, const char* key) {
+    vorna::petalis::App app;
+    vorna::petalis::GameSession session(app);
+    vorna::petalis::GameSession::set_current(&session);
+    boost::shared_ptr<vorna::petalis::User> ann = session.users().create_user("Ann");
+    session.set_user(ann);
+    Kind& level = start<Kind>(location);
+    level.update(0.01f);
+    EXPECT_FALSE(ann->has_shown(id)) << "shown without a game screen";
+    vorna::petalis::GameScreen screen(session);
+    session.set_game_screen(&screen);
+    level.update(0.01f);
+    EXPECT_TRUE(ann->has_shown(id));
+    EXPECT_EQ(screen.shown_warning(), key);
+    screen.close_warning_balloon();
+    level.update(0.01f);
+    EXPECT_FALSE(screen.is_warning_balloon_shown());
+    session.set_game_screen(nullptr);
+    level.release_controls();
+    game_.drop_level();
+    vorna::petalis::GameSession::set_current(nullptr);
   }
   // Runs the level's controllers until the flights are over.
   void run(float seconds, float step = 0.01f) {

@@ -56,28 +56,9 @@ struct ScreenBox {
   }
 };
 
-class BuyersPictures : public testing_support::LevelScreensDataSetTest {
+class BuyersPictures : public testing_support::LevelPicturesTest {
  protected:
-  void SetUp() override {
-    LevelScreensDataSetTest::SetUp();
-    clear_frames_ = true;
-  }
-
-  ::testing::AssertionResult matches(const std::string& name) {
-    keep(name);
-    return testing_support::MatchesGoldenPng("wholegame/buyers/" + name + ".png", 800, 600,
-                                             frame_.GetBits(), {8, 0.002});
-  }
-  void click(math::Point2<int> point) {
-    const int32_t place = testing_support::at(point.x, point.y);
-    app_->screen_system().process_message(testing_support::kMouseMove, 0, place);
-    app_->screen_system().process_message(testing_support::kLeftDown, 1, place);
-    app_->screen_system().process_message(testing_support::kLeftUp, 0, place);
-  }
-  static math::Point2<int> middle(const tindra::Control& control) {
-    const ScreenBox box = ScreenBox::of(control);
-    return {box.x + box.width / 2, box.y + box.height / 2};
-  }
+  BuyersPictures() : LevelPicturesTest("wholegame/buyers") {}
 
   // The first level with buyers, opened from the map; `seen` are the hints the player has
   // seen already.

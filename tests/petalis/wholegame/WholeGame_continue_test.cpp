@@ -172,13 +172,7 @@ TEST_F(WholeGameContinue, AGameStoppedInALevelWithBuyersAndTheFairyContinuesAsIt
   std::string ending;
   {
     Script script;
-    // The menu takes clicks once it has come in: Play now and then until the question shows.
-    script.add("Play on the main menu", [updates = 0](App& app) mutable {
-      if (top_as<NewOrContinueGameScreen>(app)) return true;
-      if (top_as<MainMenuScreen>(app) && ++updates % 50 == 0)
-        Hands(app).click(top_as<MainMenuScreen>(app)->play_button());
-      return false;
-    });
+    testing_support::play_until_asked_to_continue(script);
     script.add("continue the saved game", [updates = 0](App& app) mutable {
       if (top_as<GameScreen>(app)) return true;
       if (auto* question = top_as<NewOrContinueGameScreen>(app); question && ++updates % 50 == 0)

@@ -58,31 +58,9 @@
 namespace vorna::petalis {
 namespace {
 
-class EffectPictures : public testing_support::LevelScreensDataSetTest {
+class EffectPictures : public testing_support::LevelPicturesTest {
  protected:
-  void SetUp() override {
-    LevelScreensDataSetTest::SetUp();
-    clear_frames_ = true;
-  }
-
-  ::testing::AssertionResult matches(const std::string& name) {
-    keep(name);
-    return testing_support::MatchesGoldenPng("wholegame/effects/" + name + ".png", 800, 600,
-                                             frame_.GetBits(), {8, 0.002});
-  }
-
-  // The pointer as the window would bring it: a move, then the left button down and up there.
-  void click(vorna::math::Point2<int> point) {
-    const int32_t place = testing_support::at(point.x, point.y);
-    app_->screen_system().process_message(testing_support::kMouseMove, 0, place);
-    app_->screen_system().process_message(testing_support::kLeftDown, 1, place);
-    app_->screen_system().process_message(testing_support::kLeftUp, 0, place);
-  }
-  static vorna::math::Point2<int> middle(const vorna::tindra::Control& control) {
-    const vorna::math::Point2<int> at = control.absolute_position();
-    const vorna::math::Dimensions2<int> size = control.dimensions();
-    return {at.x + size.width / 2, at.y + size.height / 2};
-  }
+  EffectPictures() : LevelPicturesTest("wholegame/effects") {}
 
   // A player who has seen the first tutorial, with a new game of the kind; for the adventure,
   // the start location's story read up to the map.

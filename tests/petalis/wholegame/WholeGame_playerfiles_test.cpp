@@ -96,12 +96,7 @@ TEST_F(WholeGamePlayerFiles, AContinuedGameThatCannotBeReadIsSetAsideAndSaid) {
   forget_found_paths();
   std::string shown;
   Script script;
-  script.add("Play on the main menu", [updates = 0](App& app) mutable {
-    if (top_as<NewOrContinueGameScreen>(app)) return true;
-    if (top_as<MainMenuScreen>(app) && ++updates % 50 == 0)
-      Hands(app).click(top_as<MainMenuScreen>(app)->play_button());
-    return false;
-  });
+  testing_support::play_until_asked_to_continue(script);
   // The question takes clicks once it has come in.
   script.add("continue the saved game", [updates = 0](App& app) mutable {
     if (!message_on_top(app).empty()) return true;

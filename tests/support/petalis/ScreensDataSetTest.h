@@ -3,11 +3,14 @@
 // into and a place for the session, torn down in the order the game tears them down (the
 // screens popped, then the session, the skins and the application). A test makes the skins
 // with the groups it needs and the session when it starts one.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
@@ -27,6 +30,7 @@
 #include "petalis/view/CellSkin.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/DataSetTest.h"
+#include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
 #include "vorna/tindra/gui/StringButton.h"
@@ -116,6 +120,19 @@ class LevelScreensDataSetTest : public ScreensDataSetTest {
     return map;
   }
 
+  // The pointer as the window would bring it: a move, then the left button down and up there.
+  void click(vorna::math::Point2<int> point) {
+    const int32_t place = at(point.x, point.y);
+    app_->screen_system().process_message(kMouseMove, 0, place);
+    app_->screen_system().process_message(kLeftDown, 1, place);
+    app_->screen_system().process_message(kLeftUp, 0, place);
+  }
+  static vorna::math::Point2<int> middle(const vorna::tindra::Control& control) {
+    const vorna::math::Point2<int> corner = control.absolute_position();
+    const vorna::math::Dimensions2<int> size = control.dimensions();
+    return {corner.x + size.width / 2, corner.y + size.height / 2};
+  }
+
   // Frames until `done` holds, at most `limit`; whether it held.
   template <typename Done>
   bool frames_until(Done done, int limit = 3000) {
@@ -161,6 +178,26 @@ class LevelScreensDataSetTest : public ScreensDataSetTest {
 
  private:
   std::shared_ptr<vorna::petalis::MapScreens> screens_;
+};
+
+// Pictures of play, each frame drawn over a cleared one and compared with the golden pictures of
+// one folder.
+class LevelPicturesTest : public LevelScreensDataSetTest {
+ protected:
+  explicit LevelPicturesTest(std::string folder) : folder_(std::move(folder)) {}
+  void SetUp() override {
+    LevelScreensDataSetTest::SetUp();
+    clear_frames_ = true;
+  }
+  // The frame against `<folder>/<name>.png`, kept first as `keep` keeps it.
+  ::testing::AssertionResult matches(const std::string& name) {
+    keep(name);
+    return MatchesGoldenPng(folder_ + "/" + name + ".png", kWidth, kHeight, frame_.GetBits(),
+                            {8, 0.002});
+  }
+
+ private:
+  std::string folder_;
 };
 
 }  // namespace testing_support

@@ -633,6 +633,17 @@ inline void start_a_new_game(Script& script) {
       });
 }
 
+// Play on the main menu, clicked now and then (the menu takes clicks once it has come in), until
+// the question whether to continue the saved game shows.
+inline void play_until_asked_to_continue(Script& script) {
+  script.add("Play on the main menu", [updates = 0](vorna::petalis::App& app) mutable {
+    if (top_as<vorna::petalis::NewOrContinueGameScreen>(app)) return true;
+    if (top_as<vorna::petalis::MainMenuScreen>(app) && ++updates % 50 == 0)
+      Hands(app).click(top_as<vorna::petalis::MainMenuScreen>(app)->play_button());
+    return false;
+  });
+}
+
 // The start location's story: its next-page button until OK shows, then OK.
 inline void read_the_story(Script& script) {
   script.add("the start location's pages", [](vorna::petalis::App& app) {
