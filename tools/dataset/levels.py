@@ -108,11 +108,12 @@ def level_root():
              dimensions="375,262")
     sets = root.child("comb_sets")
     # A small comb (three flowers of a kind) lies somewhere on almost every new board of five
-    # kinds, and a buyer never orders a comb the board holds already: the first buyers ask for
-    # rhombi of two kinds, which a board seldom holds by chance.
+    # kinds, and a buyer never orders a comb the board holds already: the sets hold only larger
+    # combs, which a board seldom holds by chance (with small ones a buyer would have nothing
+    # to order once the rest of the set is taken). The first buyers ask for rhombi of two kinds.
     sets.add("first_buyers", quadro=3)
-    sets.add("market", small=3, quadro=2)
-    sets.add("fair", small=2, quadro=2, penta=1, large=1)
+    sets.add("market", quadro=3, penta=2)
+    sets.add("fair", quadro=3, penta=2, large=1)
     root.add("bonuses", none="0.9", bomb="0.03", sota="0.03", lightning_bolt="0.02", x2="0.02",
              cut="0.01", whirl="0.005", heal_all="0.005")
     root.add("comb_prob", small="0.5", quadro="0.3", penta="0.15", large="0.05")

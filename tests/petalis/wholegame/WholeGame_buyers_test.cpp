@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/App.h"
+#include "petalis/board/Comb.h"
+#include "petalis/board/CombsManager.h"
+#include "petalis/board/LevelData.h"
 #include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/map/GlobalMapScreen.h"
 #include "petalis/screens/TutorialScreens.h"
@@ -204,6 +208,38 @@ TEST_F(BuyersPictures, EveryWishingBuyerOfTheFirstMarketTakesAnOrderAtOnce) {
     click(middle(buyers.buyer(i)));
     frames(3);
     EXPECT_TRUE(buyers.buyer(i).order()) << "buyer " << i << " still only wishes";
+  }
+}
+
+// A buyer never orders a comb the board holds already. On each level with a set of combs of its
+// own, every comb of the set can be ordered, one after another, on the level's board as it first
+// comes to rest: a set of combs that a board often holds would leave the buyers with nothing to
+// order once the rest of the set is taken.
+TEST_F(BuyersPictures, EveryCombOfALevelsSetCanBeOrderedOnItsBoard) {
+  struct Case {
+    const char* location;
+    int index;
+  };
+  for (const Case& c : {Case{"polyana_06", 1}, Case{"polyana_06", 4}}) {
+    SCOPED_TRACE(std::string(c.location) + " " + std::to_string(c.index));
+    open_level(c.location, c.index);
+    Level& level = *session_->current_level();
+    ASSERT_FALSE(level.description().comb_set.empty());
+    std::vector<int> numbers;
+    level.cell_generator().kinds(numbers);
+    const std::vector<CellType> kinds(numbers.begin(), numbers.end());
+    const CombKindTable table(level.game_state().holder());
+    std::map<std::string, int> set = level.comb_set();
+    std::string ordered;
+    while (!set.empty()) {
+      std::string name;
+      const boost::shared_ptr<Comb> comb = BouquetsControl::pick_order(
+          table, kinds, set, true, level.combs(), level.board_manager()->places(), name);
+      std::string left;
+      for (const auto& [kind, count] : set) left += " " + kind + " x" + std::to_string(count);
+      ASSERT_TRUE(comb) << "ordered:" << ordered << "; left with nothing to order:" << left;
+      ordered += " " + name;
+    }
   }
 }
 
