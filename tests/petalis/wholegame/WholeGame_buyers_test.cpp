@@ -211,10 +211,10 @@ TEST_F(BuyersPictures, EveryWishingBuyerOfTheFirstMarketTakesAnOrderAtOnce) {
   }
 }
 
-// A buyer never orders a comb the board holds already. On each level with a set of combs of its
-// own, every comb of the set can be ordered, one after another, on the level's board as it first
-// comes to rest: a set of combs that a board often holds would leave the buyers with nothing to
-// order once the rest of the set is taken.
+// A buyer never orders a comb the board holds already. On a level of each of the market's and the
+// fair's sets of combs (the first buyers' set has its test above), every comb of the set can be
+// ordered, one after another, on the level's board as it first comes to rest: a set of combs that
+// a board often holds would leave the buyers with nothing to order once the rest is taken.
 TEST_F(BuyersPictures, EveryCombOfALevelsSetCanBeOrderedOnItsBoard) {
   struct Case {
     const char* location;
