@@ -20,25 +20,11 @@
 
 namespace session_test {
 
-inline std::string ones(int n, const char* value = "1") {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += std::string(i ? ";" : "") + value;
-  return out;
-}
-
 inline std::string kinds_file_text() {
-  // The fairy board: the two top-left places are bewitched (flags 1 | 2).
-  const std::string fairy = "3;3;" + ones(28);
   return R"(<?xml version="1.0" encoding="utf-8"?>
 <root>
-  <boards>
-    <b6 width="6" height="5" cells=")" +
-         ones(30) + R"(" position="150,100" dimensions="300,250"/>
-    <f6 width="6" height="5" cells=")" +
-         fairy + R"(" position="150,100" dimensions="300,250"/>
-    <p3 width="3" height="2" cells="1;1;1;1;1;1" position="150,100" dimensions="150,100"/>
-  </boards>
-  <puzzle_maps>
+)" + small_boards() +
+         R"(  <puzzle_maps>
     <m3 width="3" height="2" cells="1;2;3;1;2;0"/>
     <short width="2" height="2" cells="1;2;1;2"/>
     <same width="3" height="2" cells="1;1;1;1;1;1"/>

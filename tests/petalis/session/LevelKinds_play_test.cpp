@@ -36,24 +36,12 @@ using namespace vorna::petalis;
 
 constexpr float kFrame = 0.02f;
 
-std::string play_test_ones(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += i ? ";1" : "1";
-  return out;
-}
-
 // A level file with one level of every kind: small boards, short clocks.
 std::string play_test_levels() {
   return R"(<?xml version="1.0" encoding="utf-8"?>
 <root>
-  <boards>
-    <b6 width="6" height="5" cells=")" +
-         play_test_ones(30) + R"(" position="150,100" dimensions="300,250"/>
-    <f6 width="6" height="5" cells="3;3;)" +
-         play_test_ones(28) + R"(" position="150,100" dimensions="300,250"/>
-    <p3 width="3" height="2" cells="1;1;1;1;1;1" position="150,100" dimensions="150,100"/>
-  </boards>
-  <puzzle_maps><m3 width="3" height="2" cells="1;2;3;1;2;0"/></puzzle_maps>
+)" + session_test::small_boards() +
+         R"(  <puzzle_maps><m3 width="3" height="2" cells="1;2;3;1;2;0"/></puzzle_maps>
   <puzzle_points><group_1 points="1000" turns="10"/></puzzle_points>
   <adventure board="b6" flowers_count="4" mode="gather_flowers" count="3" turns_to_ill="5"
              dead_limit="3">

@@ -15,14 +15,32 @@
 
 namespace session_test {
 
+// `n` places of a board in a level file, each "1" (open).
+inline std::string open_cells(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += i ? ";1" : "1";
+  return out;
+}
+
+// The small boards of the test level files: b6 (6 x 5, open), f6 (the fairy's: its two top-left
+// places are bewitched, flags 1 | 2) and p3 (3 x 2, for puzzles).
+inline std::string small_boards() {
+  return R"(  <boards>
+    <b6 width="6" height="5" cells=")" +
+         open_cells(30) + R"(" position="150,100" dimensions="300,250"/>
+    <f6 width="6" height="5" cells="3;3;)" +
+         open_cells(28) + R"(" position="150,100" dimensions="300,250"/>
+    <p3 width="3" height="2" cells="1;1;1;1;1;1" position="150,100" dimensions="150,100"/>
+  </boards>
+)";
+}
+
 inline std::string level_file_text() {
-  std::string cells;
-  for (int i = 0; i < 6 * 5; ++i) cells += i ? ";1" : "1";
   return R"(<?xml version="1.0" encoding="utf-8"?>
 <root>
   <boards>
     <b6 width="6" height="5" cells=")" +
-         cells + R"(" position="150,100" dimensions="300,250"/>
+         open_cells(30) + R"(" position="150,100" dimensions="300,250"/>
   </boards>
   <comb_sets><two small="2"/></comb_sets>
   <comb_prob small="1"/>
