@@ -44,6 +44,7 @@ Graphics::Graphics(Image* destination) {
   mDestImage = destination != nullptr ? destination : SharedEmptyImage();
   mIs3DScreen = destination != nullptr && IsDrawingTo3DScreen(destination);
   mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight);
+  mClipLimit = mClipRect;
   mDestImage->mLastContext = this;
 }
 
@@ -80,10 +81,15 @@ void Graphics::Translate(int x, int y) {
   mTransY += float(y);
 }
 
-void Graphics::ResetClip() { mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight); }
+void Graphics::ResetClip() { mClipRect = mClipLimit; }
 
 void Graphics::ClipRect(int x, int y, int width, int height) {
   mClipRect = mClipRect.Intersection(Rect(PosX(x), PosY(y), width, height));
+}
+
+void Graphics::LimitClip(int x, int y, int width, int height) {
+  ClipRect(x, y, width, height);
+  mClipLimit = mClipLimit.Intersection(Rect(PosX(x), PosY(y), width, height));
 }
 
 void Graphics::FillRect(int x, int y, int width, int height) {

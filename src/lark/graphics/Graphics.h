@@ -30,6 +30,9 @@ class GraphicsState {
   float mScaleOrigY = 0;
   float mFogDensity = 0;
   Rect mClipRect;  // in destination coordinates
+  // The part of the destination this context may draw at all (its clip never leaves it, a reset
+  // clip comes back to it): the whole destination unless the context was limited.
+  Rect mClipLimit;
   Color mColor = Color(0, 0, 0, 255);
   Color mFogColor = Color(0, 0, 0, 255);
   Font* mFont = nullptr;         // not owned
@@ -115,10 +118,13 @@ class Graphics : public GraphicsState {
 
   // Adds to the translation.
   void Translate(int x, int y);
-  // The clip becomes the whole destination.
+  // The clip becomes the whole destination, or the part of it the context is limited to.
   void ResetClip();
   // Narrows the clip to its overlap with the translated rectangle.
   void ClipRect(int x, int y, int width, int height);
+  // Narrows the clip as ClipRect does, and for good: no later reset of this context or of its
+  // copies goes past the translated rectangle (a redraw of one part of the screen).
+  void LimitClip(int x, int y, int width, int height);
   void ClipRect(const Rect& rect) { ClipRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
 
   // Rectangles and lines in the drawing colour; nothing when its alpha is 0.

@@ -189,7 +189,9 @@ bool WidgetManager::DrawScreen() {
   } else if (areaOnly) {
     Graphics clipped(screen);
     clipped.Translate(-mDestRect.mX, -mDestRect.mY);
-    clipped.ClipRect(area.mX, area.mY, area.mWidth, area.mHeight);
+    // Nothing outside the area is drawn again, so no draw may reach past it: a widget that
+    // resets its clip (a modal screen's shade) would blend over its own last picture there.
+    clipped.LimitClip(area.mX, area.mY, area.mWidth, area.mHeight);
     const bool hardware = mApp != nullptr && mApp->IsHardwareDrawing();
     for (Widget* widget : mWidgets) {
       if (widget == mModalWidget) flags.mIsOver = true;

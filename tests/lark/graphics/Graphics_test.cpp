@@ -110,6 +110,18 @@ TEST_F(GraphicsTest, FillsAndOutlines) {
          g.FillRect(85, 85, 100, 100);
        },
        {"FillRect (10,10,20,20) #ff000000 0", "FillRect (95,95,5,5) #ff000000 0"}},
+      {"a limited context: a reset clip, its copies' too, comes back to the limit",
+       [](Graphics& g) {
+         g.Translate(10, 10);
+         g.LimitClip(0, 0, 20, 20);
+         g.ResetClip();
+         g.FillRect(-10, -10, 100, 100);
+         Graphics copy(g);
+         copy.ClipRect(5, 5, 5, 5);
+         copy.ResetClip();
+         copy.FillRect(-10, -10, 100, 100);
+       },
+       {"FillRect (10,10,20,20) #ff000000 0", "FillRect (10,10,20,20) #ff000000 0"}},
   };
   for (const Case& c : cases) {
     RecordingImage image(100, 100);

@@ -87,6 +87,29 @@ TEST_F(ScreenDraw, AMarkedAreaIsDrawnByItselfWhileAHiddenWidgetWaitsDirty) {
   for (LogWidget* widget : {back, panel}) widget->mOnDraw = nullptr;
 }
 
+// A widget that resets its clip to fill the whole screen (a modal screen's shade) fills only the
+// marked area when that is drawn by itself: outside it nothing below was drawn again, and a
+// translucent fill there would blend over its own last picture, darker with every redraw. A
+// whole draw still fills everything.
+TEST_F(ScreenDraw, AWidgetThatResetsItsClipStaysInsideAMarkedArea) {
+  screen.Clear();
+  top->mOnDraw = [](LogWidget*, Graphics* g) {
+    g->ResetClip();
+    g->SetColor(Color(0, 0, 0, 128));
+    g->FillRect(-150, -150, 200, 200);
+  };
+  const auto shaded = [this](int x, int y) { return (screen.GetBits()[y * 200 + x] >> 24) != 0; };
+  manager.InvalidateArea({150, 150, 10, 10});
+  EXPECT_TRUE(manager.DrawScreen());
+  EXPECT_TRUE(shaded(155, 155));
+  EXPECT_FALSE(shaded(149, 155)) << "left of the area";
+  EXPECT_FALSE(shaded(0, 0));
+  top->Invalidate();
+  manager.DrawScreen();
+  EXPECT_TRUE(shaded(0, 0)) << "a whole draw";
+  top->mOnDraw = nullptr;
+}
+
 TEST_F(ScreenDraw, ContainerStateChangesStayOutOfItsChildren) {
   float childTranslation = -1;
   panel->mOnDraw = [](LogWidget*, Graphics* g) { g->Translate(1000, 0); };
