@@ -369,28 +369,45 @@ def paint_board_back(variant, size, seed):
     return img
 
 
+# The display draws a cursor's picture centred on the pointer (in a 64 by 64 area), so the
+# pixel that points, the hot spot, is the picture's centre pixel: the arrow's tip, the hand's
+# finger tip, each the top of its shape there.
+CURSOR_SIZE = 64
+CURSOR_HOT_SPOT = CURSOR_SIZE // 2
+
+
 def paint_cursor(kind, seed):
-    img = canvas(32, 32)
+    img = canvas(CURSOR_SIZE, CURSOR_SIZE)
     d = ImageDraw.Draw(img)
+
+    def at(x, y):
+        """A point given from the hot spot's pixel corner, on the supersampled canvas."""
+        return ((CURSOR_HOT_SPOT + x) * SS, (CURSOR_HOT_SPOT + y) * SS)
+
+    def box(x0, y0, x1, y1):
+        return [*at(x0, y0), *at(x1, y1)]
+
     if kind == "pointer":
-        pts = [(2, 2), (2, 24), (8, 18), (13, 28), (17, 26), (12, 17), (20, 17)]
-        d.polygon([(x * SS, y * SS) for x, y in pts], fill=(255, 250, 235, 255),
+        # The tip at the hot spot's corner; the arrow goes down and right from it.
+        pts = [(0, 0), (0, 22), (6, 16), (11, 26), (15, 24), (10, 15), (18, 15)]
+        d.polygon([at(x, y) for x, y in pts], fill=(255, 250, 235, 255),
                   outline=(60, 40, 20, 255), width=SS * 2)
-        # A small blossom by the tip: five petals round a golden heart.
-        cx, cy = 24.5, 7.5
+        # A small blossom beside the arrow, below the tip's row: five petals round a golden
+        # heart.
+        cx, cy = 22.5, 7.5
         for k in range(5):
             a = 2 * math.pi * k / 5 - math.pi / 2
             px, py = cx + 3.4 * math.cos(a), cy + 3.4 * math.sin(a)
-            d.ellipse([(px - 2.6) * SS, (py - 2.6) * SS, (px + 2.6) * SS, (py + 2.6) * SS],
+            d.ellipse(box(px - 2.6, py - 2.6, px + 2.6, py + 2.6),
                       fill=(245, 120, 180, 255), outline=(150, 50, 100, 255), width=SS // 2)
-        d.ellipse([(cx - 1.8) * SS, (cy - 1.8) * SS, (cx + 1.8) * SS, (cy + 1.8) * SS],
-                  fill=(250, 215, 80, 255))
+        d.ellipse(box(cx - 1.8, cy - 1.8, cx + 1.8, cy + 1.8), fill=(250, 215, 80, 255))
     else:
-        d.rounded_rectangle([8 * SS, 12 * SS, 24 * SS, 30 * SS], 4 * SS, fill=(255, 225, 190, 255),
+        # The finger points up from the hand, its tip centred on the hot spot's pixel.
+        d.rounded_rectangle(box(-4, 11, 12, 29), 4 * SS, fill=(255, 225, 190, 255),
                             outline=(90, 60, 30, 255), width=SS * 2)
-        d.rounded_rectangle([10 * SS, 1 * SS, 15 * SS, 18 * SS], 2 * SS, fill=(255, 225, 190, 255),
+        d.rounded_rectangle(box(-2, 0, 3, 17), 2 * SS, fill=(255, 225, 190, 255),
                             outline=(90, 60, 30, 255), width=SS * 2)
-    return down(img, 32, 32)
+    return down(img, CURSOR_SIZE, CURSOR_SIZE)
 
 
 def strip(frames, w, h, paint_frame):
