@@ -56,10 +56,8 @@ tindra::events::AcceptResult CursorControl::on_filter_event(const tindra::events
 }
 
 tindra::events::HandleResult CursorControl::on_process_event(const tindra::events::Event& e) {
-  if (const auto* move = dynamic_cast<const tindra::PositionEvent*>(&e)) {
+  if (const auto* move = dynamic_cast<const tindra::PositionEvent*>(&e))
     positions_.push_back(move->position());
-    rest_star_shown_ = false;
-  }
   return tindra::events::HandleResult();
 }
 
@@ -110,15 +108,11 @@ void CursorControl::invalidate_stars() {
 void CursorControl::reset_trail() {
   positions_.clear();
   stars_.clear();
-  rest_star_shown_ = false;
 }
 
 void CursorControl::follow_positions() {
   if (positions_.size() == 1) {
-    // Where the cursor comes to rest it leaves one star; a cursor that stays there leaves no
-    // more, so the trail dies out and the screen stays still.
-    if (rest_star_shown_) return;
-    rest_star_shown_ = true;
+    // A cursor at rest sparkles: a new star where it rests, every update.
     const math::Point2<int>& p = positions_.front();
     spawn_star({static_cast<float>(p.x), static_cast<float>(p.y)});
     return;

@@ -29,10 +29,9 @@ class TextSpot;
 
 namespace vorna::petalis {
 
-// Little animated stars left behind by the cursor: one every 3 pixels of its path, one where
-// it comes to rest inside the window, none while it is outside (the path is then forgotten).
-// Each star drifts from its start and sinks while its animation plays; a resting cursor's trail
-// dies out with its last star.
+// Little animated stars left behind by the cursor: one every 3 pixels of its path, one each
+// update where it rests inside the window, none while it is outside (the path is then
+// forgotten). Each star drifts from its start and sinks while its animation plays.
 class CursorControl : public tindra::Control {
  public:
   struct TrailStar {
@@ -74,8 +73,6 @@ class CursorControl : public tindra::Control {
   std::list<TrailStar> stars_;
   std::list<math::Point2<int>> positions_;
   CursorSource cursor_;
-  // The star at the last recorded position is shown: the cursor rests there.
-  bool rest_star_shown_ = false;
 };
 
 // The in-game menu's button over its back picture, laid out at its key path.

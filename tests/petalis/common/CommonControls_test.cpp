@@ -51,25 +51,26 @@ TEST_F(CommonControlsTest, TheTrailSpawnsAlongThePathAtRestAndNotOutside) {
   trail_.update(0.01f);
   EXPECT_EQ(trail_.stars().size(), 10u) << "a jump of 30 pixels: one star every 3";
   ASSERT_EQ(trail_.positions().size(), 1u);
-  trail_.update(0.01f);
-  EXPECT_EQ(trail_.stars().size(), 11u) << "where it comes to rest: one star";
-  const vorna::math::Point2<float> rest = trail_.stars().back().start;
-  EXPECT_FLOAT_EQ(rest.x, 130.0f);
-  EXPECT_FLOAT_EQ(rest.y, 100.0f);
-  trail_.update(0.01f);
-  trail_.update(0.01f);
-  EXPECT_EQ(trail_.stars().size(), 11u) << "resting on: no more";
-  // A new report of the same place: a path of no length, then its end's star.
+  // At rest, a new star where the cursor rests in every update, as long as it rests.
+  for (size_t expected = 11; expected <= 40; ++expected) {
+    trail_.update(0.01f);
+    ASSERT_EQ(trail_.stars().size(), expected) << "resting: one star per update";
+    const vorna::math::Point2<float> rest = trail_.stars().back().start;
+    EXPECT_FLOAT_EQ(rest.x, 130.0f);
+    EXPECT_FLOAT_EQ(rest.y, 100.0f);
+  }
+  // A new report of the same place is a path of no length: no star for it, and the rest's
+  // stars go on.
   feed(130, 100);
   trail_.update(0.01f);
+  EXPECT_EQ(trail_.stars().size(), 40u);
   trail_.update(0.01f);
-  trail_.update(0.01f);
-  EXPECT_EQ(trail_.stars().size(), 12u) << "a new report of the same place: one more";
+  EXPECT_EQ(trail_.stars().size(), 41u);
 
   cursor_.reset();
   feed(140, 100);
   trail_.update(0.01f);
-  EXPECT_EQ(trail_.stars().size(), 12u) << "outside: none";
+  EXPECT_EQ(trail_.stars().size(), 41u) << "outside: none";
   EXPECT_TRUE(trail_.positions().empty()) << "and the path is forgotten";
 
   // Stars end with their animations (0.5 s).

@@ -1,9 +1,10 @@
-// The pointer resting over the main menu on the software path: where it comes to rest the star
-// trail leaves a star, only the part of the screen around the trail's stars is drawn again (never
-// the whole menu for them), and once the last star is gone nothing is drawn at all.
+// The pointer resting over the main menu on the software path: the star trail sparkles where it
+// rests for as long as it rests, and only the part of the screen around the trail's stars is
+// drawn again for it (never the whole menu).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <list>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -30,7 +31,7 @@ std::string describe(const Lark::Rect& r) {
          std::to_string(r.mHeight);
 }
 
-TEST_F(WholeGamePointer, ARestingPointersTrailRedrawsOnlyAroundItsStarsAndDiesOut) {
+TEST_F(WholeGamePointer, ARestingPointerSparklesAndRedrawsOnlyAroundItsStars) {
   software_window();
   Script script;
   testing_support::name_a_new_player(script);
@@ -49,17 +50,17 @@ TEST_F(WholeGamePointer, ARestingPointersTrailRedrawsOnlyAroundItsStarsAndDiesOu
   // A star drifts at most 50 pixels each way and sinks 50 more while it lives; its picture is
   // small. Nothing the trail marks lies farther from where the pointer rests.
   constexpr int kReach = 160;
-  bool had_stars = false;
   int whole = 0;
   std::set<std::string> whole_names;
-  std::string far, unmarked, marked_without_stars;
+  std::string far, unmarked, no_new_star;
   script.add(
-      "the trail dies out and the screen stays still",
-      [&, updates = 0, still = 0, last = Lark::Rect()](App& app) mutable {
+      "the trail sparkles on where the pointer rests, longer than a star lives",
+      [&, updates = 0](App& app) mutable {
         // The first updates take the move and start the trail.
         if (++updates < 3) return false;
         const Lark::WidgetManager& manager = *app.mWidgetManager;
         for (Lark::Widget* widget : manager.GetChildren()) {
+          // A hidden widget is never drawn, dirty or not.
           if (!widget->mDirty || !widget->mVisible) continue;
           ++whole;
           const vorna::tindra::Control* control = vorna::tindra::Control::from_widget(widget);
@@ -68,33 +69,29 @@ TEST_F(WholeGamePointer, ARestingPointersTrailRedrawsOnlyAroundItsStarsAndDiesOu
         const Lark::Rect area = manager.mDirtyArea;
         const bool marked = area.mWidth > 0 && area.mHeight > 0;
         MainMenuScreen* menu = top_as<MainMenuScreen>(app);
-        const bool stars = menu != nullptr && !menu->cursor().stars().empty();
-        if (stars) {
-          had_stars = true;
-          still = 0;
-          if (!marked) unmarked = "update " + std::to_string(updates);
-        }
+        if (menu == nullptr) return false;
+        const std::list<CursorControl::TrailStar>& stars = menu->cursor().stars();
+        // The newest star was born where the pointer rests, in this update's last step (a star
+        // of an earlier step has made progress).
+        const vorna::math::Point2<float> at(static_cast<float>(rest.x), static_cast<float>(rest.y));
+        if (stars.empty() || stars.back().start != at || stars.back().progress != 0.0f)
+          no_new_star = "update " + std::to_string(updates);
+        if (!marked) unmarked = "update " + std::to_string(updates);
         if (marked &&
             (area.mX < rest.x - kReach || area.mY < rest.y - kReach ||
              area.mX + area.mWidth > rest.x + kReach || area.mY + area.mHeight > rest.y + kReach))
           far = describe(area);
-        if (stars) return false;
-        // The update that drops the last star marks its place to erase it (which stays marked
-        // until the next frame is drawn); none after it marks anything.
-        if (still == 0) last = area;
-        if (marked && still > 0 && !(area == last)) marked_without_stars = describe(area);
-        return ++still >= 100;
+        return updates >= 300;
       },
       1000);
   EXPECT_EQ(play(script), 0);
   EXPECT_TRUE(script.finished()) << script.failure << " " << script.progress();
-  EXPECT_TRUE(had_stars) << "where the pointer comes to rest it leaves a star";
   std::string names;
   for (const std::string& name : whole_names) names += " " + name;
+  EXPECT_EQ(no_new_star, "") << "an update without a new star where the pointer rests";
   EXPECT_EQ(whole, 0) << "updates that marked a whole screen to be drawn again:" << names;
-  EXPECT_EQ(unmarked, "") << "a trail with stars that marked nothing";
+  EXPECT_EQ(unmarked, "") << "a sparkling trail that marked nothing";
   EXPECT_EQ(far, "") << "a part marked away from the resting pointer";
-  EXPECT_EQ(marked_without_stars, "") << "a part marked with the trail gone";
 }
 
 }  // namespace
