@@ -68,6 +68,7 @@ char* no_debuginfo_path = nullptr;
   X(dwarf_formudata)               \
   X(dwarf_diename)                 \
   X(dwarf_dieoffset)               \
+  X(dwarf_haspc)                   \
   X(dwarf_getlocation_addr)
 
 struct DebugInfoLibrary {
@@ -460,6 +461,21 @@ void describe_type(const DebugInfoLibrary& dw, Dwarf_Die* type, FrameParameter* 
   parameter->type_name.clear();
 }
 
+// The function among a DIE's descendants whose code holds an address of the module's file.
+bool find_function(const DebugInfoLibrary& dw, Dwarf_Die* parent, Dwarf_Addr at, Dwarf_Die* out,
+                   int depth) {
+  Dwarf_Die child{};
+  if (depth > 64 || dw.dwarf_child(parent, &child) != 0) return false;
+  do {
+    if (dw.dwarf_tag(&child) == DW_TAG_subprogram && dw.dwarf_haspc(&child, at) == 1) {
+      *out = child;
+      return true;
+    }
+    if (find_function(dw, &child, at, out, depth + 1)) return true;
+  } while (dw.dwarf_siblingof(&child, &child) == 0);
+  return false;
+}
+
 // The function (not an inlined body within it) whose code holds an address, with its module.
 const FunctionAt& function_at(const DebugInfoLibrary& dw, Dwfl* dwfl, uint64_t address,
                               DebugInfoCache& cache) {
@@ -478,6 +494,10 @@ const FunctionAt& function_at(const DebugInfoLibrary& dw, Dwfl* dwfl, uint64_t a
     function.found = true;
   }
   std::free(scopes);
+  // The scopes are looked for only inside code that holds the address: the function of a lambda
+  // or of a local class, nested in the function around it, is found by going through the unit.
+  if (!function.found)
+    function.found = find_function(dw, unit, address - function.bias, &function.die, 0);
   return function;
 }
 
@@ -603,6 +623,9 @@ std::vector<std::vector<FrameParameter>> CrashSymbols::parameters(const CrashSta
   if (!impl_->dwfl || state.frame_count <= 0) return out;
   const DebugInfoLibrary& dw = *impl_->dw;
   impl_->end_reporting();
+  // Only the debug information on this machine: a download from a debug-information server
+  // (which libdw asks where DEBUGINFOD_URLS names one) would outlast the copy's time.
+  unsetenv("DEBUGINFOD_URLS");
   CrashedThread& crashed = impl_->crashed;
   crashed.dw = &dw;
   crashed.frames.clear();

@@ -76,7 +76,8 @@ class CrashSymbols {
   // function, its parameters and their places come from the debug information, evaluated with
   // that frame's registers. A frame whose module has no such information (a build with line
   // tables only) or that this unwinding does not reach has an empty list, and so do the frames
-  // left when limit_ms has passed.
+  // left when limit_ms has passed. Reads only the debug information on this machine (it unsets
+  // DEBUGINFOD_URLS of this process).
   std::vector<std::vector<FrameParameter>> parameters(const CrashState& state, int limit_ms);
 
  private:

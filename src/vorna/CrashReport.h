@@ -81,7 +81,8 @@ void set_minidump_name(const std::string& name);
 
 // Writes the call stack of the calling thread: an end of line, "CallStack:", two ends of
 // line, one line per frame and a final end of line. With a program counter, the frames begin
-// at that one (the frames of the code that asked are left out).
+// at that one (the frames of the code that asked are left out). The lines name the functions
+// without their parameters, which only a crash's call stack shows.
 std::ostream& CallStack(std::ostream& out, const void* from_pc = nullptr);
 
 }  // namespace vorna

@@ -45,12 +45,18 @@ const char* text_without_end() {
   return end - 16;
 }
 
+// Crashes through a lambda: its function is nested in this one's in the debug information.
 [[gnu::noinline]] void call_crash_with_parameters() {
   const char* runaway = text_without_end();
   if (runaway == nullptr) _exit(98);
-  crash_with_parameters(&gInner, "abc", vorna::math::Vector3<float>(1, 2, 3),
-                        reinterpret_cast<int*>(16), reinterpret_cast<const char*>(16), runaway,
-                        gName);
+  const auto crash = [runaway](int depth) {
+    crash_with_parameters(&gInner, "abc", vorna::math::Vector3<float>(1, 2, 3),
+                          reinterpret_cast<int*>(16), reinterpret_cast<const char*>(16), runaway,
+                          gName);
+    asm volatile("");
+    (void)depth;
+  };
+  crash(3);
 }
 
 std::string address_text(const void* p) {
@@ -60,13 +66,12 @@ std::string address_text(const void* p) {
   return text;
 }
 
-// The line of the call stack that names a function of a namespace, from the name to the line's
-// end.
-std::string frame_line(const std::string& log, const std::string& function) {
+// The line of the call stack that holds a text, from that text to the line's end.
+std::string frame_line(const std::string& log, const std::string& text) {
   const size_t stack = log.find("CallStack:");
-  const size_t at = stack == std::string::npos ? stack : log.find("::" + function + "(", stack);
+  const size_t at = stack == std::string::npos ? stack : log.find(text, stack);
   if (at == std::string::npos) return std::string();
-  return log.substr(at + 2, log.find('\n', at) - at - 2);
+  return log.substr(at, log.find('\n', at) - at);
 }
 
 TEST(CrashReportParameters, TheCrashedFunctionsParametersShowTheirTypesAndValues) {
@@ -76,7 +81,7 @@ TEST(CrashReportParameters, TheCrashedFunctionsParametersShowTheirTypesAndValues
   ASSERT_TRUE(WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSEGV) << c.status;
   EXPECT_EQ(c.log.find("timeout"), std::string::npos) << c.log;
 
-  const std::string line = frame_line(c.log, "crash_with_parameters");
+  const std::string line = frame_line(c.log, "::crash_with_parameters(");
   ASSERT_FALSE(line.empty()) << c.log;
   // The parameters in the order declared, each with its first value and the second in brackets.
   const std::string cases[] = {
@@ -100,15 +105,16 @@ TEST(CrashReportParameters, TheCrashedFunctionsParametersShowTheirTypesAndValues
     EXPECT_NE(line.find(parameter), std::string::npos) << parameter << "\nin " << line;
     expected += (expected.empty() ? "" : ", ") + parameter;
   }
-  EXPECT_EQ(line.substr(0, line.find(';') + 1), "crash_with_parameters(" + expected + ");");
+  EXPECT_EQ(line.substr(0, line.find(';') + 1), "::crash_with_parameters(" + expected + ");");
 
+  // The lambda's parameter after its closure.
+  const std::string lambda = frame_line(c.log, "{lambda(int)#1}::operator()(");
+  EXPECT_NE(lambda.find(", int depth = 3);  "), std::string::npos) << c.log;
   // A function without parameters, and one whose file has line tables only (the build CI
   // makes): both stay bare.
-  for (const std::string bare :
-       {"call_crash_with_parameters();  ", "relay_with_line_tables_only();  "}) {
-    const std::string name = bare.substr(0, bare.find('('));
-    EXPECT_EQ(frame_line(c.log, name).substr(0, bare.size()), bare) << c.log;
-  }
+  for (const char* bare :
+       {"::call_crash_with_parameters();  ", "::relay_with_line_tables_only();  "})
+    EXPECT_FALSE(frame_line(c.log, bare).empty()) << bare << "\nin " << c.log;
 }
 
 }  // namespace
