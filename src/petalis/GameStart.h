@@ -15,8 +15,9 @@ namespace vorna::petalis {
 
 class App;
 
-// The picture the window shows as its icon.
-inline constexpr const char* kWindowIconPath = "data/icon.png";
+// The skin's picture the window shows as its icon (in the resource group "Loading", which the
+// start-up loads first).
+inline constexpr const char* kWindowIconKey = "root/app/icon";
 // The sub-folder of the per-user data folder that holds profiles, saved games and scores.
 inline constexpr const char* kAppDataSubFolder = "\\Kestrova17\\Petalis2\\";
 
