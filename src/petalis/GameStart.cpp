@@ -10,6 +10,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/TriangleRasteriser.h"
 #include "petalis/App.h"
+#include "petalis/InternetShortcut.h"
 #include "petalis/screens/GameMapScreens.h"
 #include "petalis/screens/GameSessionScreens.h"
 #include "petalis/screens/LevelView.h"
@@ -127,6 +128,7 @@ void start_and_run(App& app, const GameStart& start) {
   release_loading_screen();
   release_main_menu();
   set_config_full_screen(!app.mIsWindowed);
+  open_internet_shortcut(kExitShortcutFile);
   // The session saves the players' files here; the application then stores the play time and
   // its base the user configuration.
 }
