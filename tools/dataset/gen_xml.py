@@ -241,9 +241,9 @@ def texts():
             x2="x2", butterfly="Butterfly! +%points%")
     root.at("level_complete", text_1="Level complete!", text_2="Well done!")
     root.at("level_fin", level_failed="The level is lost. Try again?", press_any_key="Press any key")
-    root.at("level_stat", butterflyes="Butterflies: %count%", combs="Combs: %count%",
-            max_avalanche="Longest chain: %count%", points="Points: %count%",
-            time_text="Time: %time%", turns="Turns: %count%")
+    # The statistics tables' labels, shown as they are: the values have a column of their own.
+    root.at("level_stat", butterflyes="Butterflies:", combs="Combs:", max_avalanche="Longest chain:",
+            points="Points:", time_text="Time:", turns="Turns:")
     root.at("loading", text="Loading...")
     root.at("options", title="Options")
     for k, v in [("acc", "3-D acceleration"), ("custom_cursor", "Garden cursor"),
