@@ -119,15 +119,7 @@ LarkAppBase::LarkAppBase() {
 
 LarkAppBase::~LarkAppBase() {
   for (auto& image : mCursorImages) image.reset();
-  Shutdown();
-  // A 3-D choice changed during the run (by the player or by a fall-back) holds for the next.
-  if (m3DChanged && mSettingsLoaded) {
-    const uint8_t is3D[4] = {uint8_t(mDDInterface != nullptr && mDDInterface->mIs3D ? 1 : 0), 0, 0,
-                             0};
-    WriteRegistryValue("Is3D", 4, is3D, 4);
-  }
-  JoinThreads();
-  WriteDemoFile();
+  Finish();
   // Its records hold shared images and sounds: it goes while their owners still exist.
   delete mResourceManager;
   mResourceManager = nullptr;
@@ -337,6 +329,24 @@ void LarkAppBase::WriteLoopStatistics(uint32_t started) {
     std::snprintf(line, sizeof line, "Avg FPS       = %d\r\n",
                   mPresentCount.load() * 1000 / (mDrawTime + mScreenBltTime));
     platform::debug_output(line);
+  }
+}
+
+void LarkAppBase::Finish() {
+  if (mFinished) return;
+  mFinished = true;
+  Shutdown();
+  // A 3-D choice changed during the run (by the player or by a fall-back) holds for the next.
+  if (m3DChanged && mSettingsLoaded) {
+    const uint8_t is3D[4] = {uint8_t(mDDInterface != nullptr && mDDInterface->mIs3D ? 1 : 0), 0, 0,
+                             0};
+    WriteRegistryValue("Is3D", 4, is3D, 4);
+  }
+  JoinThreads();
+  if (!WriteDemoFile()) {
+    WriteErrorLine("Demo file not saved: " + mDemoFileName + ": " +
+                   platform::error_text(platform::last_error()));
+    mExitStatus = 1;
   }
 }
 

@@ -97,6 +97,12 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void Init();
   virtual void Start();
   virtual void Shutdown();
+  // The end of the run, once the loop is over and before the application goes: shuts down (when
+  // that has not happened), stores a 3-D choice changed during the run, joins the threads and
+  // saves the demo being recorded. Runs once; the destructor calls it too. A recording that
+  // could not be saved is said on the standard error stream and makes mExitStatus 1, so whoever
+  // reads the exit status calls this first.
+  void Finish();
   // Ends the process with the code after joining the application's threads. Tests install an
   // exit handler (SetExitHandler) that is called instead of ending the process.
   [[noreturn]] void DoExit(int code);
@@ -471,9 +477,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::atomic<bool> mShutdown{false};
   std::atomic<bool> mAbortUpdateStep{false};
   std::atomic<bool> mShutdownRequested{false};
-  // The process's exit status once the loop has ended: 1 when the run ended on a failure (a
-  // damaged demo), else 0.
+  // The process's exit status once the run has ended (Finish): 1 when it ended on a failure (a
+  // damaged demo, a recording that could not be saved), else 0.
   int mExitStatus = 0;
+  bool mFinished = false;
   std::atomic<bool> mCursorThreadRunning{false};
   std::atomic<bool> mLoaderStarted{false};
   std::atomic<bool> mLoaderDone{false};
@@ -643,7 +650,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Playing back, at the start of a shutdown: when the next record is the recording's end, due
   // now, it belongs to this shutdown and is taken, so the shutdown's reads find their records.
   void TakeDemoEndRecord();
-  void WriteDemoFile();
+  // Saves the recording: to a new file beside the demo file, renamed over it once complete, so
+  // an older recording of the name stays whole until then. False (logged, the older recording
+  // kept) when it could not be saved; true when saved or not recording.
+  bool WriteDemoFile();
   bool LoadDemoFile(std::string* errorText);
   void ReplayDataBlock(Buffer& buffer);
   void ReplayString(std::string& text);

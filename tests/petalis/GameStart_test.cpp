@@ -31,6 +31,7 @@
 #include "platform/Window.h"
 #include "support/petalis/GameRun.h"
 #include "support/petalis/StartUpFiles.h"
+#include "support/platform/FileFaults.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 
@@ -138,6 +139,24 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
   }
   EXPECT_TRUE(links_.empty());
   EXPECT_FALSE(fs::exists(mData.file("fscommand/tolvo.exe.ran")));
+}
+
+// A recording that cannot be saved (a full disk) leaves the older recording of its name whole,
+// and the run says so on the error stream and ends with status 1.
+TEST_F(GameStartTest, ARecordingThatCannotBeSavedKeepsTheOlderOneAndEndsWithStatusOne) {
+  const std::string demo = mData.write("run.dmo", "older recording");
+  const auto full = testing_support::ScopedFileFaults::failing_writes("run.dmo");
+  testing::internal::CaptureStderr();
+  const int status =
+      run_start([this] { return std::make_unique<TestGame>(config_paths(), &links_); },
+                [](App& app) { empty_stack(app); }, "petalis -record -demofile=" + demo);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(testing_support::TempDir::read(demo), "older recording");
+  EXPECT_FALSE(fs::exists(demo + ".tmp"));
+  EXPECT_NE(errors.find(": Demo file not saved: " + demo + ": No space left on device\n"),
+            std::string::npos)
+      << errors;
 }
 
 // A start-up failure shows its text in the fatal error box and ends with status 1; the user's
