@@ -47,12 +47,13 @@ class Program {
   // machine without a window system). The standard output and error streams go to files in the
   // data folder.
   // `user`, when given, replaces the user's folders of the environment (HOME, the XDG folders
-  // and TMPDIR, which otherwise all lie in `data` and `runtime`).
+  // and TMPDIR, which otherwise all lie in `data` and `runtime`). With `errorsToClosedPipe` the
+  // standard error stream is a pipe whose reader has gone (Errors() is then empty).
   Program(const std::string& runtime, const std::string& data, const std::string& folder,
           const std::optional<std::string>& videoDriver = std::string("dummy"),
           const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy",
           const std::optional<std::vector<std::string>>& user = std::nullopt,
-          const std::vector<std::string>& moreEnvironment = {})
+          const std::vector<std::string>& moreEnvironment = {}, bool errorsToClosedPipe = false)
       : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
     std::vector<std::string> env = moreEnvironment;
     env.push_back("SDL_AUDIODRIVER=" + audioDriver);
@@ -76,14 +77,20 @@ class Program {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The program starts with the termination signals at their defaults, however this test was
-    // started (a background job ignores SIGINT), and none blocked.
+    int pipeEnds[2] = {-1, -1};
+    if (errorsToClosedPipe && pipe2(pipeEnds, O_CLOEXEC) == 0) {
+      close(pipeEnds[0]);
+      posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 2);
+    } else {
+      posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    // The program starts with the termination signals and SIGPIPE at their defaults, however
+    // this test was started (a background job ignores SIGINT), and none blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t none;
     sigemptyset(&none);
@@ -93,6 +100,7 @@ class Program {
         posix_spawn(&pid_, program.c_str(), &files, &attributes, argv.data(), envp.data()) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   }
   ~Program() {
     if (started_ && !ended_) {
@@ -340,6 +348,38 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   EXPECT_FALSE(reportRuns) << "the report process is still running";
   for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
     EXPECT_EQ(entry.path().string().find("-crash-"), std::string::npos) << entry.path();
+}
+
+// With the standard error stream a pipe whose reader has gone, the program's lines there fail
+// and nothing else changes: a start that cannot go on ends with status 1, and a crash ends by its
+// signal after handing over to the fresh process, which writes crash.txt.
+TEST(Program, AClosedErrorPipeChangesNothingButTheLines) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    bool crashReport;
+  };
+  const Case cases[] = {
+      {"an unknown switch", {"--fullscreen"}, 1, false},
+      {"a crash", {"-crash"}, 128 + SIGSEGV, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    testing_support::write_start_up_files(game, "en", "Petalis");
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    std::string("dummy"), c.arguments, "dummy", std::nullopt, {}, true);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), c.status);
+    if (!c.crashReport) continue;
+    const std::string report = data.file("state/Kestrova17/Petalis2/crash.txt");
+    for (int i = 0; i < 6000 && !std::filesystem::exists(report); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testing_support::TempDir::read(report).rfind("Exception: ", 0), 0u);
+  }
 }
 
 // "-crashreport=" deletes nothing but a crash state of the program's own folder of states: any
