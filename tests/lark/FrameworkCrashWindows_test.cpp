@@ -91,6 +91,7 @@ ListWidget* ReportBox(Dialog* dialog) {
 
 std::vector<std::string> ShownLines(ListWidget* box) {
   std::vector<std::string> lines;
+  lines.reserve(size_t(box->LineCount()));
   for (int i = 0; i < box->LineCount(); ++i) lines.push_back(NarrowString(box->GetLine(i)));
   return lines;
 }
