@@ -380,28 +380,35 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
 // finds the player data held by another copy it cannot reach (a copy with another runtime
 // folder) leaves with status 1 and one line. Neither writes anything on the way: not the user
 // configuration it would read and write back, nor the settings. The screen saver runs beside the
-// game: it neither hands over nor stops at the data's lock.
+// game: it neither hands over nor stops at the data's lock; and a data folder where no lock can
+// be had (here a link in the lock file's place) keeps no one from playing.
 TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
   const std::string data_folder = mData.file("Kestrova17/Petalis2");
   struct Case {
     const char* name;
     bool instance_held;
     bool data_held;
+    bool lock_is_link;
     const char* command_line;
     int exit;  // -1: the start goes on
     std::string error_line;
   };
   const Case cases[] = {
-      {"another copy runs", true, true, "petalis", 0, ""},
-      {"another copy holds the data", false, true, "petalis", 1,
+      {"another copy runs", true, true, false, "petalis", 0, ""},
+      {"another copy holds the data", false, true, false, "petalis", 1,
        "cannot start: another copy of the program is using the player data in " + data_folder},
-      {"the screen saver beside the game", true, true, "petalis -screensaver", -1, ""},
-      {"nobody else", false, false, "petalis", -1, ""},
+      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, ""},
+      {"no lock to be had", false, false, true, "petalis", -1, ""},
+      {"nobody else", false, false, false, "petalis", -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_data_set();
     fs::remove_all(mData.file("config"));
+    fs::remove_all(data_folder);
+    fs::create_directories(data_folder);
+    if (c.lock_is_link)
+      fs::create_symlink(mData.file("elsewhere.lock"), data_folder + "/data.lock");
     const testing_support::FileStates before = testing_support::files_under(mData.file("user"));
     platform::SingleInstance::Outcome first = platform::SingleInstance::Outcome::failed;
     std::unique_ptr<platform::SingleInstance> running;
@@ -412,7 +419,6 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
     std::unique_ptr<platform::FileLock> held;
     if (c.data_held) {
-      fs::create_directories(data_folder);
       held = platform::FileLock::take(data_folder + "/data.lock", &taken);
       ASSERT_EQ(taken, platform::FileLock::Outcome::taken);
     }
@@ -448,6 +454,7 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
       if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(woken, c.exit == 0);
+    EXPECT_FALSE(fs::exists(mData.file("elsewhere.lock")));
   }
 }
 
