@@ -594,9 +594,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
-  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
-  // the marked constants were read again; nothing plays where the file does not exist.
-  std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
+  // The short sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
+  // the marked constants were read again: a WAV file read through the data archive (the data
+  // set ships it), played as the system's sound player plays a sound, outside the sound
+  // manager and its volume. Nothing plays where the file does not exist.
+  std::string mDeveloperKeysSound = "data/sounds/developer_keys.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.
   bool mShowInfoOverlay = false;
@@ -606,6 +608,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mLastShutdownWasGraceful = true;
 
   // --- Developer keys and diagnostics (LarkAppDebugKeys.cpp) ---
+  // Plays mDeveloperKeysSound once in the background; false when nothing started.
+  bool PlayDeveloperKeysSound();
   // Saves the screen as the next numbered PNG in the data folder's "_screenshots".
   void TakeScreenshot();
   // Writes every memory image with a thumbnail and an HTML table of their memory into the data

@@ -1,8 +1,8 @@
 // The game's start-up and shutdown over a small data set in a temporary folder, on the dummy
 // video driver with a fake display and a fake clock: a clean run ends with status 0 and stores
 // the window mode and the play time; a missing data file or resource ends with status 1 and the
-// fatal error box, keeping what was saved; nothing is started at exit; the user options apply
-// only what changed; the play time survives a wrap of the clock.
+// fatal error box, keeping what was saved; at exit only the web address of "play.url" is opened;
+// the user options apply only what changed; the play time survives a wrap of the clock.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "petalis/session/UsersManager.h"
 #include "platform/FileLock.h"
 #include "platform/GpuDevice.h"
+#include "platform/Links.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -80,7 +81,15 @@ class TestGame : public App {
 
 class GameStartTest : public testing_support::GameRunFixture {
  protected:
-  GameStartTest() { write_data_set(); }
+  // No browser starts: the addresses handed to the desktop are recorded.
+  GameStartTest() {
+    write_data_set();
+    platform::set_link_launcher([this](const std::string& url) {
+      opened_.push_back(url);
+      return true;
+    });
+  }
+  ~GameStartTest() override { platform::set_link_launcher(nullptr); }
 
   void write_data_set() {
     testing_support::write_start_up_files(mData, "xx", "Petalis Test");
@@ -99,10 +108,12 @@ class GameStartTest : public testing_support::GameRunFixture {
   }
 
   std::vector<std::string> links_;
+  std::vector<std::string> opened_;
 };
 
 // Both ways out run the same shutdown: the window mode the game ended in and the play time
-// (stored time + the milliseconds of the run) are stored, and no exit file is opened or run.
+// (stored time + the milliseconds of the run) are stored, the address of "play.url" is opened
+// with the desktop's browser, and no program of the working folder is run.
 TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
   struct Case {
     const char* name;
@@ -122,7 +133,9 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
     bool started_full_screen = false;
     std::wstring title;
     bool icon = false;
+    opened_.clear();
     const int status = run([&](App& app) {
+      EXPECT_TRUE(opened_.empty()) << "opened before the game ended";
       started_full_screen = !app.mIsWindowed;
       title = app.mTitle;
       icon = app.mMainWindow && app.mMainWindow->has_icon();
@@ -141,9 +154,40 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
     EXPECT_GE(elapsed, 72.5f);
     EXPECT_LT(elapsed, 80.0f);
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://example.invalid/"});
   }
   EXPECT_TRUE(links_.empty());
   EXPECT_FALSE(fs::exists(mData.file("fscommand/tolvo.exe.ran")));
+}
+
+// At exit only the http or https address of "play.url" is opened, once: without the file, or
+// when it names anything else, nothing is.
+TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
+  struct Case {
+    const char* what;
+    const char* file;    // null: no "play.url"
+    const char* opened;  // null: nothing opened
+  };
+  const Case cases[] = {
+      {"a web address", "[InternetShortcut]\r\nURL=http://example.invalid/play\r\n",
+       "http://example.invalid/play"},
+      {"no file", nullptr, nullptr},
+      {"a program", "[InternetShortcut]\nURL=fscommand/tolvo.exe\n", nullptr},
+      {"a file address", "[InternetShortcut]\nURL=file:///etc/passwd\n", nullptr},
+      {"a command line", "[InternetShortcut]\nURL=https://example.invalid/ --new-window\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_data_set();
+    fs::remove(mData.file("play.url"));
+    if (c.file != nullptr) mData.write("play.url", c.file);
+    opened_.clear();
+    EXPECT_EQ(run([](App& app) { empty_stack(app); }), 0);
+    const std::vector<std::string> expected =
+        c.opened != nullptr ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
+    EXPECT_EQ(opened_, expected);
+  }
 }
 
 // A start-up failure shows its text in the fatal error box and ends with status 1; the user's

@@ -15,6 +15,11 @@ namespace vorna::properties {
 
 bool is_writable_xml_name(std::string_view name) {
   if (name.empty() || name.front() == '?' || name.front() == '!') return false;
+  // The non-characters U+FFFE and U+FFFF in UTF-8: a reference to one reads into a name, but the
+  // name is written as it is, and a file with a byte-order mark refuses them.
+  if (name.find("\xEF\xBF\xBE") != std::string_view::npos ||
+      name.find("\xEF\xBF\xBF") != std::string_view::npos)
+    return false;
   for (const char c : name) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
     switch (c) {

@@ -8,9 +8,11 @@
 namespace vorna::properties {
 
 // Whether a name (of an element or an attribute) can be written into an XML file and read back
-// as the same name: not empty, no control character or space, none of < > & " ' = / \\, and not
-// starting with ? or ! (which would make a processing instruction or a comment). Names read
-// from a damaged file can hold anything; writers leave out what they cannot write.
+// as the same name: not empty, no control character or space, none of < > & " ' = / \\, neither
+// of the non-characters U+FFFE and U+FFFF (in UTF-8; a file with a byte-order mark refuses them,
+// and a name has no escapes), and not starting with ? or ! (which would make a processing
+// instruction or a comment). Names read from a damaged file, or through character references,
+// can hold anything; writers leave out what they cannot write.
 bool is_writable_xml_name(std::string_view name);
 
 // Renames a file that could not be read completely to path + ".bad", or a numbered ".bad.N"

@@ -20,10 +20,12 @@ using vorna::properties::set_aside_damaged_file;
 namespace fs = std::filesystem;
 
 TEST(FileSafety, WritableNames) {
-  for (const char* name : {"a", "item.", "a.b", "x.00007", "_1", "-", "caf\xC3\xA9", "a:b", "a?"})
+  // U+FFFD and U+EFBF, near the non-characters in UTF-8, are characters.
+  for (const char* name : {"a", "item.", "a.b", "x.00007", "_1", "-", "caf\xC3\xA9", "a:b", "a?",
+                           "\xEF\xBF\xBD", "\xEE\xBE\xBF"})
     EXPECT_TRUE(is_writable_xml_name(name)) << name;
   for (const char* name : {"", "a b", "a\tb", "a\nb", "a<b", "a>b", "a&b", "a\"b", "a'b", "a=b",
-                           "a/b", "a\\b", "?xml", "!--", "\x7F"})
+                           "a/b", "a\\b", "?xml", "!--", "\x7F", "a\xEF\xBF\xBE", "\xEF\xBF\xBFz"})
     EXPECT_FALSE(is_writable_xml_name(name)) << name;
 }
 
