@@ -38,6 +38,7 @@ namespace dd {
 struct WindowFrame;
 }  // namespace dd
 class MaskCursor;
+class FileLock;
 class SingleInstance;
 class Window;
 }  // namespace platform
@@ -130,6 +131,17 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // program then step once for each update instead of by the clock, so a playback repeats them.
   bool IsDemoStepping() const { return mRecording || IsReplaying(); }
   virtual void OnSecondInstance();
+  // Before anything of the user's is read to be written again (the configuration, the settings,
+  // the player's data), once a run; Init calls it when the application has not. A help switch
+  // is answered first. Then a later copy of the program hands over to the first one and leaves
+  // (OnSecondInstance); and the run takes the lock of its data folder (kDataLockName in
+  // GetAppDataFolder), so that two runs never write one user's data at once, also when they
+  // cannot see each other's single-instance lock (another runtime folder). A run that finds the
+  // data held says so in one line on the standard error stream and ends with status 1, having
+  // written nothing. A screen saver ("-screensaver") runs beside the game: it never hands over
+  // and takes no data lock, and the player's data is not its to write.
+  void ClaimInstance();
+  static constexpr const char* kDataLockName = "data.lock";
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
   // Opens "main.pak" of the start folder through the process's archive reader. An archive that
   // is missing or refused leaves its reason in MainArchiveProblem.
@@ -761,6 +773,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::thread mCursorThread;
   std::thread mLoaderThread;
   std::unique_ptr<platform::SingleInstance> mInstanceLock;
+  std::unique_ptr<platform::FileLock> mDataLock;
+  bool mInstanceClaimed = false;
   // The process's archive reader when none was published before Init: it serves "main.pak" and
   // goes with the application.
   std::unique_ptr<PakInterface> mPakReader;

@@ -24,6 +24,7 @@
 #include "lark/data/pak_fixture.h"
 #include "platform/GpuDevice.h"
 #include "support/petalis/StartUpFiles.h"
+#include "support/platform/FileStates.h"
 #include "support/platform/TempDir.h"
 
 // Last: its names (Window, Display, Success, ...) are macros and plain words.
@@ -166,6 +167,98 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The user's folders of a start (as Program sets them when it is not told otherwise): all in
+// `data`, but for the runtime folder. A second start on the same data passes them, so that its
+// own output goes to another folder.
+std::vector<std::string> UserFolders(const std::string& runtime, const std::string& data) {
+  return {"XDG_RUNTIME_DIR=" + runtime,        "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + data,
+          "XDG_STATE_HOME=" + data + "/state", "TMPDIR=" + data,        "HOME=" + data};
+}
+
+// Waits for the single-instance socket of a start in the runtime folder: the start-up has gone
+// past its settings.
+bool Listens(const testing_support::TempDir& runtime) {
+  const std::string socket = runtime.file("Petalis2Mutex.sock");
+  for (int i = 0; i < 2000 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(socket);
+}
+
+// A second start hands over to the first and leaves before it has written anything: the
+// settings and the user configuration it would have read and written back stay as the first
+// copy left them. (The first copy is held still meanwhile, so that every write seen is the
+// second's.)
+TEST(Program, ASecondStartHandsOverAndLeavesEveryFileAsItWas) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  testing_support::TempDir secondOutput;
+  Program first(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(Listens(runtime)) << first.Errors();
+  first.Signal(SIGSTOP);
+  const auto before = testing_support::files_under(data.path());
+  ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/settings.ini")), 1u);
+  ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml")), 1u);
+
+  Program second(runtime.path().string(), secondOutput.path().string(), "", std::string("dummy"),
+                 {}, "dummy", UserFolders(runtime.path().string(), data.path().string()));
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(second.Errors(), "");
+  EXPECT_EQ(testing_support::written_since(before, data.path()), std::vector<std::string>{});
+
+  first.Signal(SIGCONT);
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
+}
+
+// Two starts that cannot see each other's single-instance lock (each its own runtime folder) on
+// one user's data: the player data has a lock of its own, so the second says so in one line
+// and leaves with status 1, having written nothing, and the first plays on and saves its
+// progress alone. Once the first has ended the data is free for the next start.
+TEST(Program, AStartOnPlayerDataInUseSaysSoAndLeavesItAsItWas) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir otherRuntime;
+  testing_support::TempDir data;
+  testing_support::TempDir secondOutput;
+  const std::vector<std::string> otherFolders =
+      UserFolders(otherRuntime.path().string(), data.path().string());
+  Program first(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(Listens(runtime)) << first.Errors();
+  first.Signal(SIGSTOP);
+  const auto before = testing_support::files_under(data.path());
+  EXPECT_EQ(before.count(data.file("Kestrova17/Petalis2/data.lock")), 1u);
+  {
+    Program second(otherRuntime.path().string(), secondOutput.path().string(), "",
+                   std::string("dummy"), {}, "dummy", otherFolders);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_EQ(second.Errors(),
+              "petalis: cannot start: another copy of the program is using the player data in " +
+                  data.file("Kestrova17/Petalis2") + "\n");
+    EXPECT_EQ(second.Output(), "");
+    EXPECT_EQ(testing_support::written_since(before, data.path()), std::vector<std::string>{});
+  }
+  first.Signal(SIGCONT);
+  // The first copy goes on running its loop, and ends as always, saving what it holds.
+  EXPECT_EQ(first.Wait(std::chrono::milliseconds(300)), -1);
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
+  const std::string settings =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"));
+  EXPECT_NE(settings.find("\"InProgress\" = 4:0"), std::string::npos) << settings;
+
+  Program next(otherRuntime.path().string(), secondOutput.path().string(), "", std::string("dummy"),
+               {}, "dummy", otherFolders);
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(Listens(otherRuntime)) << next.Errors();
+  next.Signal(SIGTERM);
+  EXPECT_EQ(next.Wait(std::chrono::seconds(20)), 0) << next.Errors();
 }
 
 TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
