@@ -177,7 +177,8 @@ int run_game(const GameStart& start) {
     app.reset();
     return 1;
   }
-  // A run that ended on a failure (a damaged demo) says so.
+  // A run that ended on a failure (a damaged demo, a recording that could not be saved) says so.
+  app->Finish();
   const int status = app->mExitStatus;
   app.reset();
   return status;

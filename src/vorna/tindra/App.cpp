@@ -307,6 +307,9 @@ void App::set_config_paths(const ConfigPaths& paths) { state_->config_paths = pa
 
 void App::load_config() {
   if (state_->config_loaded) return;
+  // The user configuration is written back as soon as it is read: a copy that leaves at once
+  // (another one runs) must not get that far.
+  ClaimInstance();
   state_->config_loaded = true;
   if (!state_->config_paths) state_->config_paths = config_paths(state_->config_name);
   tindra::load_config(*state_->config_paths);
