@@ -31,6 +31,7 @@
 #include "petalis/App.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/MatchFinder.h"
+#include "petalis/common/CommonControls.h"
 #include "petalis/controls/GameControls.h"
 #include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/findpairs/FindPairsControl.h"
@@ -424,12 +425,16 @@ class BoardPlayer {
   }
 
   // A shot every few updates, at a wanted flower the pointer can hit (the falling flowers lie
-  // in the pointer's coordinates). A shot that misses costs nothing but time.
+  // in the pointer's coordinates). A shot that misses costs nothing but time. A flower passing
+  // under the menu button is left alone: the button takes that click and opens the game menu.
   bool shoot(vorna::petalis::App& app, vorna::petalis::ShootFlowersLevel& level) {
     if (++calm_ < kUpdatesPerShot) return false;
     calm_ = 0;
     if (out_of_moves()) return true;
-    if (const std::optional<vorna::math::Point2<int>> aim = choose_shot(level)) {
+    vorna::petalis::MenuButton* menu =
+        vorna::petalis::GameSession::current()->game_screen()->menu_button();
+    if (const std::optional<vorna::math::Point2<int>> aim = choose_shot(level);
+        aim && !(menu && menu->is_visible() && menu->hit_test(*aim))) {
       Hands(app).click(*aim);
       ++moves;
     }
