@@ -150,10 +150,10 @@ TEST_F(MainMenuTest, KnownPlayersAreLoggedInAndTheMenuFadesInOnce) {
 }
 
 // What the loop draws: a still menu alone on top marks nothing, so the loop draws nothing new
-// for it; the star trail marks the part of the screen its stars cover while it has any: where
-// the cursor comes to rest it leaves one star and dies out, and a moving cursor's trail fades
-// after it leaves; under the scores, which draw only what changes, it is drawn again only with
-// them.
+// for it; the star trail marks the part of the screen its stars cover while it has any: a
+// cursor resting in the window sparkles on, drawn again every update for as long as it rests,
+// and the trail fades after the cursor leaves the window; under the scores, which draw only
+// what changes, it is drawn again only with them.
 TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
   add_players({"Ann"}, "Ann");
   MainMenuScreen& menu = open_menu();
@@ -196,20 +196,15 @@ TEST_F(MainMenuTest, AStillMenuAloneOnTopDrawsNothingNew) {
     menu.cursor().on_process_event(vorna::tindra::PositionEvent(screens().input(), {0, 0}));
   };
   move_to(300, 200);
-  EXPECT_TRUE(update_draws()) << "the star where the pointer comes to rest";
-  int updates = 0;
-  while (!menu.cursor().stars().empty() && updates < 1000) {
-    EXPECT_TRUE(update_draws()) << "a trail is drawn until its last star is gone";
-    ++updates;
-  }
-  EXPECT_TRUE(menu.cursor().stars().empty()) << "a resting pointer's trail dies out";
-  EXPECT_EQ(drawn_updates(100), 0) << "a still menu with the pointer resting in the window";
+  // Longer than a star lives: the resting pointer's new stars keep the trail going.
+  EXPECT_EQ(drawn_updates(300), 300) << "a pointer resting in the window sparkles on";
+  EXPECT_FALSE(menu.cursor().stars().empty());
 
   move_to(340, 220);
   update_draws();
   EXPECT_FALSE(menu.cursor().stars().empty());
   pointer.reset();
-  updates = 0;
+  int updates = 0;
   while (!menu.cursor().stars().empty() && updates < 1000) {
     EXPECT_TRUE(update_draws()) << "a fading trail is drawn until its last star is gone";
     ++updates;
