@@ -132,9 +132,11 @@ void WriteAppPart(void* argument) {
     app->RecordTimingDelta();
     app->mDemoBuffer.WriteBits(0, 1);
     app->mDemoBuffer.WriteBits(31, 5);
-    app->WriteDemoFile();
-    path = app->mDemoFileName;
-    attachment = true;
+    // A recording that could not be saved is not sent: an older one may stand under its name.
+    if (app->WriteDemoFile()) {
+      path = app->mDemoFileName;
+      attachment = true;
+    }
   }
   const std::string own = app->CrashAttachmentPath();
   if (!own.empty()) {
@@ -384,10 +386,8 @@ bool CrashHandler::ReadState(const std::string& path, CrashInfo* info) {
 }
 
 bool CrashHandler::WriteCrashFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text << "\r\n";
-  out.flush();
-  return bool(out);
+  // Whole or not at all, and never through a link planted under either name.
+  return platform::replace_file(path, text + "\r\n");
 }
 
 std::string CrashHandler::CrashFilePath(const std::string& crashFolder) {
@@ -412,6 +412,9 @@ int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& wi
   CrashReportText report;
   std::string crashFile;
   if (!PrepareReport(statePath, &info, &report, &crashFile)) return 1;
+  // As the crashed application would have put it there; the windows' backend knows whether a
+  // window system holds a clipboard.
+  if (info.mHasApp) windows.CopyToClipboard(report.mText);
   CrashReportFlow flow(windows, TheHTTPTransfer());
   flow.mTitle = report.mTitle;
   flow.mText = report.mText;

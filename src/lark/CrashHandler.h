@@ -16,9 +16,10 @@
 //   - the fresh process (RunReportProcess) takes only a crash state in that folder (anything
 //     else it names is refused with a line on the standard error stream and left alone), removes
 //     it, names the functions and source lines (libdw), writes "crash.txt" in the crashed
-//     program's folder of crash reports (binary, every line ending CR-LF once) and shows the
+//     program's folder of crash reports (binary, every line ending CR-LF once), puts the report
+//     on the clipboard when the crashed program's application had sent its part, and shows the
 //     report windows; without a window system it says on the standard error stream where
-//     crash.txt went and ends.
+//     crash.txt went and ends (no clipboard, no windows).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,7 +73,8 @@ class CrashHandler {
                                      const std::string& system);
   // Reads a state file; false when it is not one or is cut short before the crash state.
   static bool ReadState(const std::string& path, CrashInfo* info);
-  // Writes the report and one line break to the file, replacing it; false on failure.
+  // Writes the report and one line break to a new file beside the path and renames it over the
+  // path (platform::replace_file); false on failure.
   static bool WriteCrashFile(const std::string& path, const std::string& text);
   // Where "crash.txt" goes: the crashed program's folder of crash reports (created when missing),
   // or, when that is unknown, lies outside the user's state folder or cannot be made, this
@@ -80,8 +82,9 @@ class CrashHandler {
   static std::string CrashFilePath(const std::string& crashFolder);
 
   // The fresh process: takes the state (refused unless it is a crash state in the folder of
-  // crash states), removes it, writes crash.txt, runs the windows. The exit status (0; 1 when
-  // the state was refused).
+  // crash states), removes it, writes crash.txt, puts the report on the windows' clipboard (when
+  // the application's part is there), runs the windows. The exit status (0; 1 when the state was
+  // refused).
   static int RunReport(const std::string& statePath, CrashReportWindows& windows);
   // The same with the windows drawn by the framework on the system's display; without a window
   // system, crash.txt only, its path said on the standard error stream (1 when it could not be

@@ -49,6 +49,8 @@ class CrashReportWindows {
   virtual int ProgressWindow(const std::string& text) = 0;
   // "Failed to connect to server.": kRetry or kCancel.
   virtual int FailedBox() = 0;
+  // Puts the report on the window system's clipboard; without one (the default) nothing.
+  virtual void CopyToClipboard(const std::string& /*text*/) {}
 };
 
 class CrashReportFlow {

@@ -1,12 +1,16 @@
 #include "lark/FrameworkCrashWindows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lark/Helpers.h"
 #include "lark/LarkAppBase.h"
+#include "lark/fonts/SysFont.h"
 #include "lark/widgets/Dialog.h"
 #include "lark/widgets/EditListener.h"
 #include "lark/widgets/EditWidget.h"
+#include "lark/widgets/ListWidget.h"
+#include "lark/widgets/ScrollbarWidget.h"
 #include "lark/widgets/WidgetManager.h"
 
 namespace Lark {
@@ -49,7 +53,10 @@ class DetailsDialog : public Dialog, public EditListener {
 };
 
 constexpr int kMargin = 8;
-constexpr int kReportLines = 16;
+constexpr int kReportBoxId = 101;
+constexpr int kReportBarId = 102;
+constexpr int kReportBarWidth = 16;
+constexpr int kReportPadding = 4;  // the list's own space inside its outline
 
 // The dialog fills the window (less a margin), as high as its texts need.
 void Fit(LarkAppBase* app, Dialog* dialog) {
@@ -58,16 +65,114 @@ void Fit(LarkAppBase* app, Dialog* dialog) {
                  std::min(dialog->NeededHeight(width), app->mHeight - 2 * kMargin));
 }
 
-// The report's first lines; the whole report is in the crash file, named with its folder.
-std::string Head(const std::string& text, const std::string& crashFile) {
-  size_t at = 0;
-  for (int line = 0; line < kReportLines && at != std::string::npos; ++line) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
+// The report's lines as a box of the width shows them: each line of the text, broken before the
+// word that would pass the width (inside a word too long for a line of its own).
+std::vector<std::wstring> WrapReport(const std::wstring& text, Font* font, int width) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    start = end + 1;
+    while (font->TextWidth(line) > width) {
+      size_t fits = 1;
+      while (fits < line.size() && font->TextWidth(line.substr(0, fits + 1)) <= width) ++fits;
+      // A blank of the line's indent is no place to break.
+      const size_t indent = line.find_first_not_of(L' ');
+      const size_t space = line.rfind(L' ', fits);
+      const size_t cut = space != std::wstring::npos && space > indent ? space : fits;
+      lines.push_back(line.substr(0, cut));
+      line.erase(0, line[cut] == L' ' ? cut + 1 : cut);
+    }
+    lines.push_back(line);
   }
-  if (at == std::string::npos || at >= text.size()) return text;
-  return text.substr(0, at) + "..." +
-         (crashFile.empty() ? std::string() : "\r\n(the whole report is in " + crashFile + ")");
+  return lines;
+}
+
+// The error window: the header, the error title, the whole report in a read-only box that
+// scrolls, and "Send Report" (when the report can be sent) and "Close Now".
+class ReportDialog : public Dialog {
+ public:
+  ReportDialog(LarkAppBase* app, bool canSend, const std::wstring& title,
+               const std::wstring& report)
+      : Dialog(nullptr, nullptr, kErrorDialogId, true, L"An unexpected error has occured!", title,
+               canSend ? L"" : L"Close Now", canSend ? BUTTONS_YES_NO : BUTTONS_FOOTER),
+        mReport(report),
+        mFont(new SysFont(app, "Courier New", 8, 0)),
+        mBox(kReportBoxId, mFont.get(), nullptr),
+        mBar(kReportBarId, &mBox) {
+    if (canSend) {
+      mYesButton->mLabel = L"Send Report";
+      mNoButton->mLabel = L"Close Now";
+    }
+    // Plain text on white in a dark outline: no line lights up under the pointer.
+    mBox.SetColor(kListOutline, Color(0, 0, 0));
+    mBox.SetColor(kListHilite, mBox.GetColor(kListText));
+    mBox.mDoFingerWhenHilited = false;
+    mBox.mScrollbar = &mBar;
+    AddWidget(&mBox);
+    AddWidget(&mBar);
+  }
+  ~ReportDialog() override {
+    RemoveWidget(&mBar);
+    RemoveWidget(&mBox);
+  }
+  ReportDialog(const ReportDialog&) = delete;
+  ReportDialog& operator=(const ReportDialog&) = delete;
+
+  // The texts, the whole report in the box and the buttons; Fit keeps it inside the window, and
+  // the box scrolls what does not fit.
+  int NeededHeight(int width) override {
+    return Dialog::NeededHeight(width) + 8 +
+           int(WrapReport(mReport, mFont.get(), LineWidth(width)).size()) * mBox.LineHeight() +
+           2 * kReportPadding;
+  }
+
+  void Resize(int x, int y, int width, int height) override {
+    Dialog::Resize(x, y, width, height);
+    // Below the header and the title (the dialog's own height without the box) and above the
+    // buttons.
+    const int bottom = mContentInsets.mBottom + mFrameInsets.mBottom + mButtonHeight + 8;
+    const int top = Dialog::NeededHeight(width) - bottom;
+    const int left = mFrameInsets.mLeft + mContentInsets.mLeft;
+    const int boxWidth = InnerWidth(width) - kReportBarWidth;
+    const int boxHeight = std::max(0, height - bottom - 8 - top);
+    mBox.Resize(left, top, boxWidth, boxHeight);
+    mBar.SetBarRect(left + boxWidth, top, kReportBarWidth, boxHeight);
+    mBox.RemoveAll();
+    for (const std::wstring& line : WrapReport(mReport, mFont.get(), LineWidth(width)))
+      mBox.InsertLine(line, false);
+    mBar.SetScrollValue(0);
+  }
+
+ private:
+  enum { kListOutline = 1, kListText = 2, kListHilite = 3 };
+
+  int InnerWidth(int width) const {
+    return width - mFrameInsets.mLeft - mContentInsets.mLeft - mContentInsets.mRight -
+           mFrameInsets.mRight;
+  }
+  // The width a line of the report has in the box.
+  int LineWidth(int width) const {
+    return InnerWidth(width) - kReportBarWidth - 2 * kReportPadding;
+  }
+
+  std::wstring mReport;
+  std::unique_ptr<Font> mFont;
+  ListWidget mBox;
+  ScrollbarWidget mBar;
+};
+
+// The report and, after an empty line, where it was saved.
+std::wstring ReportWithItsFile(const std::string& text, const std::string& crashFile) {
+  std::string report = text;
+  if (!crashFile.empty()) {
+    if (!report.empty() && report.back() != '\n') report += "\r\n";
+    report += "\r\n(this report is saved in " + crashFile + ")";
+  }
+  return WidenString(report);
 }
 
 int Ask(LarkAppBase* app, int id, const std::wstring& header, const std::wstring& lines,
@@ -99,20 +204,16 @@ FrameworkCrashWindows::~FrameworkCrashWindows() { CloseProgress(); }
 
 int FrameworkCrashWindows::ErrorWindow(const std::string& title, const std::string& text,
                                        const std::string& crashFile, bool canSend) {
-  const std::wstring header = L"An unexpected error has occured!";
-  const std::wstring lines = WidenString(title + "\r\n\r\n" + Head(text, crashFile));
-  int result = Dialog::kNoResult;
-  if (canSend) {
-    result = Ask(mApp, kErrorDialogId, header, lines, L"Send Report", L"Close Now");
-    return result == Dialog::ID_YES ? kSendReport : kCloseNow;
-  }
-  Dialog* dialog =
-      mApp->ShowDialog(kErrorDialogId, true, header, lines, L"Close Now", Dialog::BUTTONS_FOOTER);
-  if (dialog != nullptr) {
-    Fit(mApp, dialog);
-    dialog->RunUntilResult(true);
-  }
-  return kCloseNow;
+  auto* dialog =
+      new ReportDialog(mApp, canSend, WidenString(title), ReportWithItsFile(text, crashFile));
+  Fit(mApp, dialog);
+  mApp->AttachDialog(kErrorDialogId, dialog);
+  const int result = dialog->RunUntilResult(true);
+  return canSend && result == Dialog::ID_YES ? kSendReport : kCloseNow;
+}
+
+void FrameworkCrashWindows::CopyToClipboard(const std::string& text) {
+  mApp->CopyToClipboard(text);
 }
 
 int FrameworkCrashWindows::DetailsWindow(const std::string& attachmentPath, std::string* userText,

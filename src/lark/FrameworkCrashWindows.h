@@ -1,6 +1,8 @@
 #pragma once
 // The crash report's windows drawn with the framework's own dialogs and widgets, in the
-// application window of the crash report's fresh process (see CrashReportWindows.h).
+// application window of the crash report's fresh process (see CrashReportWindows.h). The error
+// window holds the whole report, the path of its file as its last line, in a read-only box with a
+// vertical scroll bar; long lines break at the box's width.
 #include <memory>
 #include <string>
 
@@ -25,6 +27,8 @@ class FrameworkCrashWindows : public CrashReportWindows {
                     bool* sendAttachment) override;
   int ProgressWindow(const std::string& text) override;
   int FailedBox() override;
+  // Through the application, onto the system's clipboard.
+  void CopyToClipboard(const std::string& text) override;
 
  private:
   void CloseProgress();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lark/AppFolders.h"
+#include "lark/CommandLine.h"
 #include "lark/CursorDrawer.h"
 #include "lark/MersenneTwister.h"
 #include "lark/data/PakInterface.h"
@@ -27,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
 #include "platform/File.h"
+#include "platform/FileLock.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/SingleInstance.h"
@@ -119,15 +121,7 @@ LarkAppBase::LarkAppBase() {
 
 LarkAppBase::~LarkAppBase() {
   for (auto& image : mCursorImages) image.reset();
-  Shutdown();
-  // A 3-D choice changed during the run (by the player or by a fall-back) holds for the next.
-  if (m3DChanged && mSettingsLoaded) {
-    const uint8_t is3D[4] = {uint8_t(mDDInterface != nullptr && mDDInterface->mIs3D ? 1 : 0), 0, 0,
-                             0};
-    WriteRegistryValue("Is3D", 4, is3D, 4);
-  }
-  JoinThreads();
-  WriteDemoFile();
+  Finish();
   // Its records hold shared images and sounds: it goes while their owners still exist.
   delete mResourceManager;
   mResourceManager = nullptr;
@@ -167,6 +161,7 @@ LarkAppBase::~LarkAppBase() {
   mHandCursor.reset();
   mDraggingCursor.reset();
   mInstanceLock.reset();
+  mDataLock.reset();
   {
     // Images the caller still holds live on without the application: releasing them later
     // must not reach back into it.
@@ -178,11 +173,51 @@ LarkAppBase::~LarkAppBase() {
   if (platform::debug_output_sink() == &gDebugOutputToLog) platform::set_debug_output_sink(nullptr);
 }
 
+void LarkAppBase::ClaimInstance() {
+  if (mInstanceClaimed) return;
+  mInstanceClaimed = true;
+  // Asking for the switches needs no display, and another copy running changes nothing there.
+  if (!mCommandLineRead) {
+    AnswerHelpSwitch();
+    Lark::SplitCommandLine(CommandLineArguments(mCommandLine),
+                           [this](const std::string& name, const std::string&) {
+                             if (name == "-screensaver") mScreenSaverMode = true;
+                           });
+  }
+  if (mScreenSaverMode) mSingleInstance = false;
+  // The window is not there yet: the later copies are listened for once it is (Init).
+  platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
+  mInstanceLock = platform::SingleInstance::lock(mProdName + "Mutex", &outcome);
+  if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
+  if (mScreenSaverMode) return;
+
+  SetAppDataFolder(mCompanyName + "/" + mProdName);
+  std::string folder = GetAppDataFolder();
+  // Without a data folder nothing of the player's is written anywhere.
+  if (folder.empty()) return;
+  const std::string path = folder + kDataLockName;
+  platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+  mDataLock = platform::FileLock::take(path, &taken);
+  if (taken == platform::FileLock::Outcome::held) {
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string text =
+        "cannot start: another copy of the program is using the player data in " + folder;
+    vorna::channel::error().line() << text << std::endl;
+    WriteErrorLine(text);
+    DoExit(1);
+  }
+  // A folder that cannot hold the lock (read-only, a link in the lock's place) does not keep the
+  // player from playing.
+  if (taken == platform::FileLock::Outcome::failed)
+    vorna::channel::warning().line()
+        << "Data: cannot lock '" << path << "' (" << platform::error_text(platform::last_error())
+        << "); the run goes on without" << std::endl;
+}
+
 void LarkAppBase::Init() {
   mMainThreadId = platform::current_thread_id();
   if (mShutdown) return;
-  // Asking for the switches needs no display.
-  if (!mCommandLineRead) AnswerHelpSwitch();
+  ClaimInstance();
   // Without a window system the program cannot run: say so and fail.
   std::string videoError;
   if (!platform::init_video(&videoError)) {
@@ -214,14 +249,11 @@ void LarkAppBase::Init() {
   mSettingsLoaded = true;
   // From now on there is something to save: a termination signal ends the run through the loop.
   platform::hand_over_termination();
-  if (mScreenSaverMode) mSingleInstance = false;
   if (!OnChangeDirectory(mStartFolder)) platform::change_directory(mStartFolder);
   OpenMainArchive();
 
   mNotifyMessage = platform::register_window_message("Notify" + mProdName);
-  platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
-  mInstanceLock = platform::SingleInstance::acquire(mProdName + "Mutex", &outcome);
-  if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
+  if (mInstanceLock) mInstanceLock->listen();
 
   // A played demo brings the seed of its recording.
   if (!mPlayingBack) mRandSeed = platform::tick_count();
@@ -337,6 +369,24 @@ void LarkAppBase::WriteLoopStatistics(uint32_t started) {
     std::snprintf(line, sizeof line, "Avg FPS       = %d\r\n",
                   mPresentCount.load() * 1000 / (mDrawTime + mScreenBltTime));
     platform::debug_output(line);
+  }
+}
+
+void LarkAppBase::Finish() {
+  if (mFinished) return;
+  mFinished = true;
+  Shutdown();
+  // A 3-D choice changed during the run (by the player or by a fall-back) holds for the next.
+  if (m3DChanged && mSettingsLoaded) {
+    const uint8_t is3D[4] = {uint8_t(mDDInterface != nullptr && mDDInterface->mIs3D ? 1 : 0), 0, 0,
+                             0};
+    WriteRegistryValue("Is3D", 4, is3D, 4);
+  }
+  JoinThreads();
+  if (!WriteDemoFile()) {
+    WriteErrorLine("Demo file not saved: " + mDemoFileName + ": " +
+                   platform::error_text(platform::last_error()));
+    mExitStatus = 1;
   }
 }
 

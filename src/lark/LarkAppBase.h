@@ -38,6 +38,7 @@ namespace dd {
 struct WindowFrame;
 }  // namespace dd
 class MaskCursor;
+class FileLock;
 class SingleInstance;
 class Window;
 }  // namespace platform
@@ -97,6 +98,12 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   virtual void Init();
   virtual void Start();
   virtual void Shutdown();
+  // The end of the run, once the loop is over and before the application goes: shuts down (when
+  // that has not happened), stores a 3-D choice changed during the run, joins the threads and
+  // saves the demo being recorded. Runs once; the destructor calls it too. A recording that
+  // could not be saved is said on the standard error stream and makes mExitStatus 1, so whoever
+  // reads the exit status calls this first.
+  void Finish();
   // Ends the process with the code after joining the application's threads. Tests install an
   // exit handler (SetExitHandler) that is called instead of ending the process.
   [[noreturn]] void DoExit(int code);
@@ -124,6 +131,17 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // program then step once for each update instead of by the clock, so a playback repeats them.
   bool IsDemoStepping() const { return mRecording || IsReplaying(); }
   virtual void OnSecondInstance();
+  // Before anything of the user's is read to be written again (the configuration, the settings,
+  // the player's data), once a run; Init calls it when the application has not. A help switch
+  // is answered first. Then a later copy of the program hands over to the first one and leaves
+  // (OnSecondInstance); and the run takes the lock of its data folder (kDataLockName in
+  // GetAppDataFolder), so that two runs never write one user's data at once, also when they
+  // cannot see each other's single-instance lock (another runtime folder). A run that finds the
+  // data held says so in one line on the standard error stream and ends with status 1, having
+  // written nothing. A screen saver ("-screensaver") runs beside the game: it never hands over
+  // and takes no data lock, and the player's data is not its to write.
+  void ClaimInstance();
+  static constexpr const char* kDataLockName = "data.lock";
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
   // Opens "main.pak" of the start folder through the process's archive reader. An archive that
   // is missing or refused leaves its reason in MainArchiveProblem.
@@ -471,9 +489,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::atomic<bool> mShutdown{false};
   std::atomic<bool> mAbortUpdateStep{false};
   std::atomic<bool> mShutdownRequested{false};
-  // The process's exit status once the loop has ended: 1 when the run ended on a failure (a
-  // damaged demo), else 0.
+  // The process's exit status once the run has ended (Finish): 1 when it ended on a failure (a
+  // damaged demo, a recording that could not be saved), else 0.
   int mExitStatus = 0;
+  bool mFinished = false;
   std::atomic<bool> mCursorThreadRunning{false};
   std::atomic<bool> mLoaderStarted{false};
   std::atomic<bool> mLoaderDone{false};
@@ -582,9 +601,11 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::string mCommandLine;
   // The "DeveloperKeys" setting: Ctrl+Alt+D switches the developer keys only when it is on.
   bool mDeveloperKeysAllowed = false;
-  // The system sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
-  // the marked constants were read again; nothing plays where the file does not exist.
-  std::string mDeveloperKeysSound = "c:\\windows\\media\\Windows XP Menu Command.wav";
+  // The short sound Ctrl+Alt+D plays as it turns the developer keys on or off, and Alt+R after
+  // the marked constants were read again: a WAV file read through the data archive (the data
+  // set ships it), played as the system's sound player plays a sound, outside the sound
+  // manager and its volume. Nothing plays where the file does not exist.
+  std::string mDeveloperKeysSound = "data/sounds/developer_keys.wav";
   // Developer keys: the statistics overlay, its mode (0 statistics, 1 mouse position) and the
   // wireframe view.
   bool mShowInfoOverlay = false;
@@ -594,6 +615,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   bool mLastShutdownWasGraceful = true;
 
   // --- Developer keys and diagnostics (LarkAppDebugKeys.cpp) ---
+  // Plays mDeveloperKeysSound once in the background; false when nothing started.
+  bool PlayDeveloperKeysSound();
   // Saves the screen as the next numbered PNG in the data folder's "_screenshots".
   void TakeScreenshot();
   // Writes every memory image with a thumbnail and an HTML table of their memory into the data
@@ -643,7 +666,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Playing back, at the start of a shutdown: when the next record is the recording's end, due
   // now, it belongs to this shutdown and is taken, so the shutdown's reads find their records.
   void TakeDemoEndRecord();
-  void WriteDemoFile();
+  // Saves the recording: to a new file beside the demo file, renamed over it once complete, so
+  // an older recording of the name stays whole until then. False (logged, the older recording
+  // kept) when it could not be saved; true when saved or not recording.
+  bool WriteDemoFile();
   bool LoadDemoFile(std::string* errorText);
   void ReplayDataBlock(Buffer& buffer);
   void ReplayString(std::string& text);
@@ -747,6 +773,8 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::thread mCursorThread;
   std::thread mLoaderThread;
   std::unique_ptr<platform::SingleInstance> mInstanceLock;
+  std::unique_ptr<platform::FileLock> mDataLock;
+  bool mInstanceClaimed = false;
   // The process's archive reader when none was published before Init: it serves "main.pak" and
   // goes with the application.
   std::unique_ptr<PakInterface> mPakReader;

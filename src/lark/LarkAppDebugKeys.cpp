@@ -14,6 +14,7 @@
 #include "lark/LarkAppBase.h"
 #include "lark/PerformanceTimer.h"
 #include "lark/Tunables.h"
+#include "lark/data/PakFile.h"
 #include "lark/graphics/D3DDisplay.h"
 #include "lark/graphics/D3DInterface.h"
 #include "lark/graphics/DDImage.h"
@@ -184,6 +185,12 @@ std::unique_ptr<ImageLib::Image> Thumbnail(const ImageLib::Image& picture) {
 }
 }  // namespace
 
+bool LarkAppBase::PlayDeveloperKeysSound() {
+  std::vector<uint8_t> bytes;
+  if (!PakFileReadAll(mDeveloperKeysSound.c_str(), bytes)) return false;
+  return platform::play_sound_data(bytes.data(), bytes.size());
+}
+
 bool LarkAppBase::OnDebugKey(int key) {
   const bool shift = mWidgetManager->IsKeyDown(platform::VK_SHIFT);
   const bool ctrl = mWidgetManager->IsKeyDown(platform::VK_CONTROL);
@@ -195,7 +202,7 @@ bool LarkAppBase::OnDebugKey(int key) {
   if (key == 'R' && alt) {
     // A successful re-read sounds like switching the developer keys.
     if (RereadTunables())
-      platform::play_sound_file(mDeveloperKeysSound);
+      PlayDeveloperKeysSound();
     else
       ClearKeyStates();
     return false;

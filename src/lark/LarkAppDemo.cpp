@@ -12,6 +12,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
+#include "platform/SystemError.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
 
@@ -91,8 +92,8 @@ bool LarkAppBase::ReadDemoRecordHeader(bool /*ignored*/) {
   return mLastDemoUpdateCnt == mUpdateCount;
 }
 
-void LarkAppBase::WriteDemoFile() {
-  if (!mRecording) return;
+bool LarkAppBase::WriteDemoFile() {
+  if (!mRecording) return true;
   std::string out;
   PutLong(out, kDemoMagic);
   PutLong(out, kDemoVersion);
@@ -113,12 +114,12 @@ void LarkAppBase::WriteDemoFile() {
   if (mDemoBuffer.GetDataLen() > 0)
     out.append(reinterpret_cast<const char*>(mDemoBuffer.GetDataPtr()),
                size_t(mDemoBuffer.GetDataLen()));
-  const platform::FileHandle file =
-      platform::open_file(mDemoFileName, platform::kAccessWrite, platform::Sharing::deny_write,
-                          platform::Creation::create_always);
-  if (file == platform::kInvalidFile) return;
-  platform::write_file(file, out.data(), out.size());
-  platform::close_file(file);
+  if (platform::replace_file(mDemoFileName, out)) return true;
+  const int error = platform::last_error();
+  vorna::channel::error().line() << "Demo: the recording was not saved to " << mDemoFileName << ": "
+                                 << platform::error_text(error) << std::endl;
+  platform::set_last_error(error);
+  return false;
 }
 
 bool LarkAppBase::LoadDemoFile(std::string* errorText) {

@@ -14,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/Debugger.h"
 #include "platform/MemoryDisplay.h"
-#include "platform/SystemSound.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowPresenter.h"
@@ -516,7 +515,7 @@ void LarkAppBase::HandleDeferredKeyDown(const platform::Message& message) {
     if (key == VK_RETURN) {
       ChangeDisplayMode(mIsWindowed, mDDInterface != nullptr && mDDInterface->mIs3D, true);
     } else if (key == 'D' && mDeveloperKeysAllowed) {
-      platform::play_sound_file(mDeveloperKeysSound);
+      PlayDeveloperKeysSound();
       mDebugKeysEnabled = !mDebugKeysEnabled;
     }
   }

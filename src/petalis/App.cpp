@@ -6,6 +6,7 @@
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/session/GamePaths.h"
 #include "petalis/session/GameSession.h"
+#include "petalis/session/PlayerFile.h"
 #include "platform/Clock.h"
 #include "vorna/Log.h"
 #include "vorna/tindra/base/PathManager.h"
@@ -102,6 +103,8 @@ void App::Init() {
   mIs3D = config_acceleration();
   mIsWindowed = !config_full_screen();
   tindra::App::Init();
+  // The screen saver runs beside the game without its lock on the data: it writes no player file.
+  keep_player_files(mScreenSaverMode);
   play_time_ms_ = static_cast<uint32_t>(config_elapsed_time() * 1000.0f + 0.5f);
 }
 

@@ -10,6 +10,7 @@
 #include "lark/graphics/MemoryImage.h"
 #include "lark/raster/TriangleRasteriser.h"
 #include "petalis/App.h"
+#include "petalis/InternetShortcut.h"
 #include "petalis/screens/GameMapScreens.h"
 #include "petalis/screens/GameSessionScreens.h"
 #include "petalis/screens/LevelView.h"
@@ -55,14 +56,16 @@ void require_data_files(const App& app, const std::vector<std::string>& paths) {
   }
 }
 
-// The window's icon from its picture; a picture that cannot be read leaves the window without.
+// The window's icon from the skin's picture; a skin without it leaves the window without.
 void set_window_icon(App& app) {
-  std::unique_ptr<Lark::MemoryImage> picture(app.GetImage(kWindowIconPath, false));
-  if (!picture || picture->GetBits() == nullptr) {
-    channel::warning().line() << "Window icon: cannot read " << kWindowIconPath << std::endl;
+  auto* picture = dynamic_cast<Lark::MemoryImage*>(tindra::skin()->find_image(kWindowIconKey));
+  const uint32_t* bits = picture != nullptr ? picture->GetBits() : nullptr;
+  if (bits == nullptr) {
+    channel::warning().line() << "Window icon: the skin has no picture " << kWindowIconKey
+                              << std::endl;
     return;
   }
-  platform::set_window_class_icon(picture->GetBits(), picture->GetWidth(), picture->GetHeight());
+  platform::set_window_class_icon(bits, picture->GetWidth(), picture->GetHeight());
   if (app.mMainWindow) app.mMainWindow->apply_class_icon();
 }
 
@@ -73,7 +76,6 @@ void start_and_run(App& app, const GameStart& start) {
   tindra::set_default_dt(kUpdateStep);
   app.Init();
   Lark::TriangleRasteriser::FillTable();
-  set_window_icon(app);
   Lark::SetAppDataFolder(relative_sub_folder(kAppDataSubFolder));
 
   const std::string& language = language_id();
@@ -98,6 +100,7 @@ void start_and_run(App& app, const GameStart& start) {
   // the user configuration below finds them.
   const bool load_progress = show_load_progress();
   tindra::create_skin(app.skin_resources(), "Loading");
+  set_window_icon(app);
   if (!load_progress) tindra::skin()->load_resources("Common");
   tindra::set_properties_path(common_properties);
   tindra::create_properties_skin(app.skin_resources());
@@ -125,6 +128,7 @@ void start_and_run(App& app, const GameStart& start) {
   release_loading_screen();
   release_main_menu();
   set_config_full_screen(!app.mIsWindowed);
+  open_internet_shortcut(kExitShortcutFile);
   // The session saves the players' files here; the application then stores the play time and
   // its base the user configuration.
 }
@@ -173,7 +177,8 @@ int run_game(const GameStart& start) {
     app.reset();
     return 1;
   }
-  // A run that ended on a failure (a damaged demo) says so.
+  // A run that ended on a failure (a damaged demo, a recording that could not be saved) says so.
+  app->Finish();
   const int status = app->mExitStatus;
   app.reset();
   return status;

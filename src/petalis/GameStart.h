@@ -5,8 +5,10 @@
 //
 // A start-up failure (a data file missing, a resource that cannot be loaded, any exception
 // leaving a step or the main loop) is shown in the framework's fatal error box with its text
-// and ends the run with status 1; what was saved before stays as it was. Nothing is opened or
-// started at exit.
+// and ends the run with status 1; what was saved before stays as it was. At the end of a clean
+// run the http or https address of the internet shortcut "play.url" in the working folder, when
+// there is one, is opened with the desktop's browser (InternetShortcut.h); nothing else is opened
+// or started.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +17,11 @@ namespace vorna::petalis {
 
 class App;
 
-// The picture the window shows as its icon.
-inline constexpr const char* kWindowIconPath = "data/icon.png";
+// The skin's picture the window shows as its icon (in the resource group "Loading", which the
+// start-up loads first).
+inline constexpr const char* kWindowIconKey = "root/app/icon";
+// The internet shortcut whose address opens when the game ends.
+inline constexpr const char* kExitShortcutFile = "play.url";
 // The sub-folder of the per-user data folder that holds profiles, saved games and scores.
 inline constexpr const char* kAppDataSubFolder = "\\Kestrova17\\Petalis2\\";
 

@@ -202,6 +202,91 @@ bool move_file(const std::string& from, const std::string& to, bool replace) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 || fail();
 }
 
+namespace {
+
+// Removes what stands under the name of a file about to be created anew: a plain file (unless
+// another handle is writing it), a link (itself) or anything else but a folder. True when the
+// name is free.
+bool remove_stale_file(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || fail();
+  if (S_ISDIR(st.st_mode)) {
+    set_last_error(EISDIR);
+    return false;
+  }
+  int probe = -1;
+  if (S_ISREG(st.st_mode)) {
+    // Held while it goes, so that no writer takes it in between.
+    probe = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0) {
+      const int code = errno == EWOULDBLOCK ? kSharingViolation : errno;
+      ::close(probe);
+      set_last_error(code);
+      return false;
+    }
+  }
+  const bool removed = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  const int code = errno;
+  if (probe >= 0) ::close(probe);
+  if (removed) return true;
+  set_last_error(code);
+  return false;
+}
+
+}  // namespace
+
+FileHandle create_new_file(const std::string& path) {
+  if (const int code = injected_open_fault(path, kAccessWrite); code != 0) {
+    set_last_error(code);
+    return kInvalidFile;
+  }
+  if (!remove_stale_file(path)) return kInvalidFile;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    capture_errno();
+    return kInvalidFile;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int code = errno == EWOULDBLOCK ? kSharingViolation : errno;
+    ::close(fd);
+    set_last_error(code);
+    return kInvalidFile;
+  }
+  note_opened(fd, path, kAccessWrite);
+  return fd;
+}
+
+bool replace_file(const std::string& path, std::string_view bytes, ReplaceStep* failed) {
+  const std::string temporary = path + kTemporarySuffix;
+  ReplaceStep step = ReplaceStep::create;
+  const FileHandle file = create_new_file(temporary);
+  bool ok = file != kInvalidFile;
+  int error = ok ? 0 : last_error();
+  if (ok) {
+    step = ReplaceStep::write;
+    ok = write_file(file, bytes.data(), bytes.size()) == int64_t(bytes.size()) && flush_file(file);
+    if (!ok) error = last_error();
+    if (!close_file(file) && ok) {
+      ok = false;
+      error = last_error();
+    }
+  }
+  if (ok) {
+    step = ReplaceStep::rename;
+    ok = move_file(temporary, path, true);
+    if (!ok) error = last_error();
+  }
+  if (ok) return true;
+  // Only a file this call made is removed.
+  if (file != kInvalidFile) ::unlink(temporary.c_str());
+  if (failed != nullptr) *failed = step;
+  set_last_error(error);
+  return false;
+}
+
 std::optional<std::string> set_file_aside(const std::string& path) {
   std::string aside;
   for (int n = 1; n <= kMaxDamagedCopies; ++n) {

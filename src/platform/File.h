@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -63,6 +64,24 @@ bool delete_file(const std::string& path);
 // Renames a file or folder. Without replace, an existing target makes it fail with EEXIST;
 // with replace, an existing file is replaced atomically.
 bool move_file(const std::string& from, const std::string& to, bool replace = false);
+// Files that must never be seen half written (saves, settings, recordings, reports) are written
+// whole to a temporary file beside them, path + kTemporarySuffix, and renamed over them.
+inline constexpr const char* kTemporarySuffix = ".tmp";
+// Creates a new file for writing, to be renamed over another once it is complete. Whatever stands
+// under the name is removed first: a file left by a run that failed, or a symbolic link planted
+// there, which is removed itself and never followed. The file is then created exclusively and
+// without following a link, so nothing put under the name meanwhile is written through, and it
+// denies writing to other handles. A file under the name that another handle is writing is left
+// alone (the call fails with kSharingViolation), and so is a folder (EISDIR).
+FileHandle create_new_file(const std::string& path);
+// The step of replace_file that failed.
+enum class ReplaceStep { create, write, rename };
+// Writes the bytes to path + kTemporarySuffix (create_new_file), writes them through to the disk
+// and renames that file over path: path then holds either its old bytes or all of the new ones,
+// and a link planted under either name is replaced, never written through. False on failure,
+// with the failed step in `failed` when given and the system's error of that step kept as the
+// last error; the temporary file is then removed.
+bool replace_file(const std::string& path, std::string_view bytes, ReplaceStep* failed = nullptr);
 // The most damaged copies kept of one file.
 inline constexpr int kMaxDamagedCopies = 5;
 // Renames a damaged file aside so that it is never overwritten: to path + ".bad", or when that

@@ -213,24 +213,6 @@ std::optional<std::string> read_whole_file(const std::string& path, bool& missin
   return text;
 }
 
-bool write_whole_file(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
-  const FileHandle file =
-      open_file(temp, kAccessWrite, Sharing::deny_write, Creation::create_always);
-  if (file == kInvalidFile) return false;
-  bool ok = write_file(file, text.data(), text.size()) == int64_t(text.size()) && flush_file(file);
-  int error = ok ? 0 : last_error();
-  if (!close_file(file) && ok) {
-    ok = false;
-    error = last_error();
-  }
-  if (ok && move_file(temp, path, true)) return true;
-  if (ok) error = last_error();
-  delete_file(temp);
-  set_last_error(error);
-  return false;
-}
-
 // The table of the file; false when the file exists but cannot be read, or is damaged and
 // cannot be set aside. A damaged file is set aside and answers an empty table. older tells
 // that the file was of the earlier form.
@@ -397,7 +379,7 @@ std::optional<SettingValue> read_setting(std::string_view key, std::string_view 
   bool older = false;
   if (!load_table(*path, table, older)) return std::nullopt;
   // A file of the earlier form is rewritten with its end mark (a failure leaves it as it was).
-  if (older) write_whole_file(*path, table.write());
+  if (older) replace_file(*path, table.write());
   const SettingValue* value = table.find(*sectionName, name);
   if (!value) return std::nullopt;
   return *value;
@@ -416,7 +398,7 @@ bool write_setting(std::string_view key, std::string_view section, std::string_v
   bool older = false;
   if (!load_table(*path, table, older)) return false;
   table.set(*sectionName, name, value);
-  return write_whole_file(*path, table.write());
+  return replace_file(*path, table.write());
 }
 
 }  // namespace platform

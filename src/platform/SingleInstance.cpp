@@ -56,6 +56,12 @@ std::string SingleInstance::lock_path(const std::string& name) {
 }
 
 std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& name, Outcome* outcome) {
+  std::unique_ptr<SingleInstance> instance = lock(name, outcome);
+  if (*outcome == Outcome::first) instance->listen();
+  return instance;
+}
+
+std::unique_ptr<SingleInstance> SingleInstance::lock(const std::string& name, Outcome* outcome) {
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
   *outcome = Outcome::failed;
   const std::string path = lock_path(name);
@@ -71,22 +77,28 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& name,
     return instance;
   }
   *outcome = Outcome::first;
-  // The lock is ours, so a socket file left behind by an earlier run is stale.
   instance->socket_path_ = socket_path_for(name);
-  struct stat old {};
-  if (lstat(instance->socket_path_.c_str(), &old) == 0 && S_ISSOCK(old.st_mode) &&
-      old.st_uid == getuid())
-    unlink(instance->socket_path_.c_str());
-  sockaddr_un address{};
-  if (!fill_address(instance->socket_path_, &address)) return instance;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return instance;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-    close(fd);
-    return instance;
-  }
-  instance->listen_fd_ = fd;
   return instance;
+}
+
+bool SingleInstance::listen() {
+  if (lock_fd_ < 0 || socket_path_.empty()) return false;
+  if (listen_fd_ >= 0) return true;
+  // The lock is ours, so a socket file left behind by an earlier run is stale.
+  struct stat old {};
+  if (lstat(socket_path_.c_str(), &old) == 0 && S_ISSOCK(old.st_mode) && old.st_uid == getuid())
+    unlink(socket_path_.c_str());
+  sockaddr_un address{};
+  if (!fill_address(socket_path_, &address)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 4) != 0) {
+    close(fd);
+    return false;
+  }
+  listen_fd_ = fd;
+  return true;
 }
 
 SingleInstance::~SingleInstance() {

@@ -15,9 +15,15 @@ class SingleInstance {
  public:
   enum class Outcome { first, already_running, failed };
 
-  // Takes the lock for a name (letters, digits, '.', '-' and '_'; other bytes become '_').
-  // With already_running the object holds nothing; notify_first tells the first copy.
+  // Takes the lock for a name (letters, digits, '.', '-' and '_'; other bytes become '_') and,
+  // when it is this copy's, listens for later copies. With already_running the object holds
+  // nothing; notify_first tells the first copy.
   static std::unique_ptr<SingleInstance> acquire(const std::string& name, Outcome* outcome);
+  // The same without listening yet: a program that must know first whether it goes on takes the
+  // lock at once and listens once it is ready to be woken.
+  static std::unique_ptr<SingleInstance> lock(const std::string& name, Outcome* outcome);
+  // First copy: listens for later copies (once; true when it listens).
+  bool listen();
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,12 +33,14 @@ Playing& playing() {
   return *p;
 }
 
-// The file's samples; null when it is no PCM WAV file the mixer plays.
-std::shared_ptr<SampleData> read_wav(const std::string& path) {
+// The samples of a WAV file's bytes (the source is closed here); null when they are no PCM
+// WAV file the mixer plays.
+std::shared_ptr<SampleData> read_wav(SDL_RWops* source) {
+  if (source == nullptr) return nullptr;
   SDL_AudioSpec spec;
   Uint8* bytes = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &bytes, &length) == nullptr) return nullptr;
+  if (SDL_LoadWAV_RW(source, 1, &spec, &bytes, &length) == nullptr) return nullptr;
   std::shared_ptr<SampleData> samples;
   if (spec.format == AUDIO_U8 || spec.format == AUDIO_S16LSB) {
     const PcmFormat format{uint16_t(spec.channels), uint32_t(spec.freq),
@@ -50,10 +53,8 @@ std::shared_ptr<SampleData> read_wav(const std::string& path) {
   return samples;
 }
 
-}  // namespace
-
-bool play_sound_file(const std::string& path) {
-  const std::shared_ptr<SampleData> samples = read_wav(path);
+// Starts the samples on the process's device.
+bool play_samples(const std::shared_ptr<SampleData>& samples) {
   if (!samples) return false;
   Playing& p = playing();
   std::lock_guard<std::mutex> guard(p.mutex);
@@ -66,6 +67,17 @@ bool play_sound_file(const std::string& path) {
   p.device = std::move(device);
   p.voices.push_back(std::move(voice));
   return true;
+}
+
+}  // namespace
+
+bool play_sound_file(const std::string& path) {
+  return play_samples(read_wav(SDL_RWFromFile(path.c_str(), "rb")));
+}
+
+bool play_sound_data(const void* bytes, size_t size) {
+  if (bytes == nullptr || size == 0 || size > size_t(std::numeric_limits<int>::max())) return false;
+  return play_samples(read_wav(SDL_RWFromConstMem(bytes, int(size))));
 }
 
 size_t playing_sound_files() {

@@ -70,6 +70,9 @@ void end_scope_children() {
   }
 }
 
+// A write to a pipe whose reader is gone then fails with EPIPE, which its writer handles.
+void on_broken_pipe(int) {}
+
 void on_termination(int) {
   if (g_exit_depth.load() > 0) {
     end_scope_children();
@@ -101,6 +104,16 @@ bool install_termination_handler() {
     if (sigaction(signal, nullptr, &started) == 0 && started.sa_handler == SIG_IGN) continue;
     ok = sigaction(signal, &action, nullptr) == 0 && ok;
   }
+  // SIGPIPE would end the process at its first write to a pipe whose reader has gone (standard
+  // error piped into a program that ended): caught, the write fails instead. Caught rather than
+  // ignored, because an ignored signal stays ignored in the programs this one starts.
+  struct sigaction pipe_action {};
+  pipe_action.sa_handler = on_broken_pipe;
+  pipe_action.sa_flags = SA_RESTART;
+  sigemptyset(&pipe_action.sa_mask);
+  struct sigaction started {};
+  if (sigaction(SIGPIPE, nullptr, &started) != 0 || started.sa_handler != SIG_IGN)
+    ok = sigaction(SIGPIPE, &pipe_action, nullptr) == 0 && ok;
   installed.store(ok);
   return ok;
 }

@@ -11,14 +11,16 @@
 //   - while a TerminationExit lives (a fatal error's message box is up), the process ends at once
 //     with its status, and the processes that the TerminationExit's thread started meanwhile (the
 //     window system's message box may run in one) end with it.
+// The same call makes SIGPIPE harmless: a write to a pipe whose reader has gone (standard error
+// piped into a program that ended) fails with EPIPE instead of ending the process.
 // Without install_termination_handler the signals keep their default actions; the other
 // functions then change nothing that anyone sees.
 namespace platform {
 
-// Installs the handler for the three signals (once; later calls answer the first result). A
-// signal that the process was started with ignored stays ignored (nohup, a background job of a
-// shell). Async-signal-safe and independent of every static object: it may run before any of
-// them.
+// Installs the handler for the three signals and SIGPIPE (once; later calls answer the first
+// result). A signal that the process was started with ignored stays ignored (nohup, a background
+// job of a shell). The programs this one starts get SIGPIPE at its default action.
+// Async-signal-safe and independent of every static object: it may run before any of them.
 bool install_termination_handler();
 
 // From now on a termination signal asks the main loop to end instead of ending the process.

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/Crash.h"
+#include "platform/CrashSymbols.h"
 #include "platform/Folders.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
+#include "vorna/TypeAndValue.h"
 
 namespace vorna {
 namespace {
@@ -58,9 +60,10 @@ std::string program_name() {
   return module_file_path(path) ? base_name(path.str()) : std::string("program");
 }
 
-// One line of the call stack, without its end of line: the function's name or its address,
-// "();", and the module with the offset.
-std::string describe(platform::CodeLocator& locator, const void* pc, bool return_address) {
+// One line of the call stack, without its end of line: the function's name or its address, its
+// parameters in brackets and ";", and the module with the offset.
+std::string describe(platform::CodeLocator& locator, const void* pc, bool return_address,
+                     const std::vector<platform::FrameParameter>& parameters) {
   // A return address points behind its call: look up the call itself.
   const platform::CodeLocation where =
       locator.locate(reinterpret_cast<const void*>(uintptr_t(pc) - (return_address ? 1 : 0)));
@@ -69,7 +72,10 @@ std::string describe(platform::CodeLocator& locator, const void* pc, bool return
   char address[32];
   std::snprintf(address, sizeof address, "0x%08llX",
                 static_cast<unsigned long long>(uintptr_t(pc)));
-  std::string line = (name.empty() ? std::string(address) : name) + "();";
+  std::string line = (name.empty() ? std::string(address) : name) + "(";
+  for (size_t i = 0; i < parameters.size(); ++i)
+    line += (i > 0 ? ", " : "") + TypeAndValue(parameters[i], crash_type_aliases()).written();
+  line += ");";
   if (!where.module.empty()) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "+0x%llx",
@@ -79,12 +85,16 @@ std::string describe(platform::CodeLocator& locator, const void* pc, bool return
   return line;
 }
 
-void write_frames(std::ostream& out, void* const* frames, size_t count) {
+// The call stack; parameters[i], when there is one, holds the parameters of frames[i].
+void write_frames(std::ostream& out, void* const* frames, size_t count,
+                  const std::vector<std::vector<platform::FrameParameter>>& parameters = {}) {
   out << std::endl << "CallStack:" << std::endl << std::endl;
   platform::CodeLocator locator;
+  const std::vector<platform::FrameParameter> none;
   for (size_t i = 0; i < count; ++i) {
     if (!frames[i]) continue;
-    out << describe(locator, frames[i], i > 0) << std::endl;
+    out << describe(locator, frames[i], i > 0, i < parameters.size() ? parameters[i] : none)
+        << std::endl;
   }
   out << std::endl;
 }
@@ -283,15 +293,25 @@ int log_descriptor(const LogFileBuf& log, bool* opened) {
 
 struct Walk {
   const platform::CrashState* state;
+  const platform::CrashModule* modules;
+  int module_count;
   int descriptor;
 };
 
-// Runs in a copy of the crashed process: finds the function names, which allocates and may
-// take locks, and writes the call stack in one piece.
+// Runs in a copy of the crashed process: finds the function names and the parameters of the
+// functions, which allocates and may take locks, and writes the call stack in one piece. The
+// parameters may take half the time; the frames left then are written without them.
 void walk(void* argument) {
   const Walk& w = *static_cast<const Walk*>(argument);
+  std::vector<std::vector<platform::FrameParameter>> parameters;
+  {
+    platform::CrashSymbols symbols;
+    for (int i = 0; i < w.module_count; ++i)
+      symbols.add_module(w.modules[i].path, w.modules[i].base);
+    parameters = symbols.parameters(*w.state, kWalkerLimitMs / 2);
+  }
   std::ostringstream text;
-  write_frames(text, w.state->frames, size_t(w.state->frame_count));
+  write_frames(text, w.state->frames, size_t(w.state->frame_count), parameters);
   const std::string out = text.str();
   platform::write_crash_bytes(w.descriptor, out.data(), out.size());
 }
@@ -317,7 +337,7 @@ void on_crash(const platform::CrashState& state) {
 
   // The call stack with names from a copy of the process; without them when the copy does not
   // finish in time.
-  Walk walk_state{&state, descriptor};
+  Walk walk_state{&state, modules, module_count, descriptor};
   if (!platform::run_in_copy(walk, &walk_state, kWalkerLimitMs)) {
     platform::CrashText out(descriptor);
     out.text("\nCallStack - log timeout error ( ").number(kWalkerLimitMs).text(" ms )\n");

@@ -15,21 +15,26 @@
 //      (the log's open file; the file of its name in the crash folder when none is open yet;
 //      else the standard error stream);
 //   2. the dump file is written (see below).
-// Then a copy of the crashed process (frozen at the crash) finds the function names and writes
-// the call stack into the log in one piece; it has 5000 ms. When it does not finish in time it
-// is killed and the log gets "CallStack - log timeout error ( 5000 ms )" and the call stack
-// without function names. Then the signal's default action ends the process.
+// Then a copy of the crashed process (frozen at the crash) finds the function names and the
+// functions' parameters and writes the call stack into the log in one piece; it has 5000 ms (the
+// parameters at most half of it: later frames are then written without them). When it does not
+// finish in time it is killed and the log gets "CallStack - log timeout error ( 5000 ms )" and
+// the call stack without function names. Then the signal's default action ends the process.
 //
 // The call stack in the log:
 //
 //     CallStack:
 //
-//     stream_test::crash_here();  test_vorna_core+0x3a1c0
+//     stream_test::crash_here(int* p = 0x00601040(7), char* s = "abc");  test_vorna_core+0x3a1c0
 //     main();  test_vorna_core+0x1234
 //     0x00007F3A12345678();  libc.so.6+0x27249
 //
-// one line per frame, the function's name (from the module's symbol table) or its address,
-// and the module with the offset. Parameter types and values are not available.
+// one line per frame, the function's name (from the module's symbol table) or its address, its
+// parameters, and the module with the offset. The parameters come from the module's debug
+// information (DWARF, read with libdw): each is written as TypeAndValue.h says, in the order
+// the function declares them. A function of a module built without the full debug information
+// (no debug information, or line tables only, -g1) shows none, nor does a frame that the debug
+// information's unwinding of the stack does not reach.
 //
 // The dump file (little-endian; it is ours, no other tool reads it):
 //
@@ -76,7 +81,8 @@ void set_minidump_name(const std::string& name);
 
 // Writes the call stack of the calling thread: an end of line, "CallStack:", two ends of
 // line, one line per frame and a final end of line. With a program counter, the frames begin
-// at that one (the frames of the code that asked are left out).
+// at that one (the frames of the code that asked are left out). The lines name the functions
+// without their parameters, which only a crash's call stack shows.
 std::ostream& CallStack(std::ostream& out, const void* from_pc = nullptr);
 
 }  // namespace vorna

@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "app_fixture.h"
 #include "lark/CrashReportWindows.h"
+#include "platform/Clipboard.h"
 #include "platform/File.h"
 #include "platform/Folders.h"
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 
 namespace Lark {
@@ -208,6 +211,21 @@ TEST(CrashHandler, CrashTextGoesOnlyIntoTheStateFolder) {
   EXPECT_EQ(CrashHandler::CrashFilePath(file + "/Studio/Game"), "");
 }
 
+// crash.txt replaces an older report whole, and never through a link planted under its name or
+// its temporary file's.
+TEST(CrashHandler, TheCrashFileIsNotWrittenThroughAPlantedLink) {
+  TempDir dir;
+  const std::string path = dir.write("crash.txt", "an older report\r\n");
+  for (const std::string& planted : {path, path + ".tmp"}) {
+    SCOPED_TRACE(planted);
+    std::filesystem::remove(path);
+    testing_support::PlantedLink link(planted);
+    EXPECT_TRUE(CrashHandler::WriteCrashFile(path, "Exception: Access Violation"));
+    EXPECT_EQ(TempDir::read(path), "Exception: Access Violation\r\n");
+    EXPECT_TRUE(link.left_alone(path));
+  }
+}
+
 // The bytes of a state file: the crash state of a SIGSEGV, no modules, no application's part.
 std::string StateBytes() {
   platform::CrashState state;
@@ -215,6 +233,25 @@ std::string StateBytes() {
   state.frame_count = 1;
   std::string bytes = "LARKCRSH";
   bytes.append(reinterpret_cast<const char*>(&state), sizeof state);
+  bytes.append(4, '\0');
+  return bytes;
+}
+
+// The same with the application's part: its crash text, no attachment, the product.
+std::string StateBytesWithApp(const std::string& appText) {
+  std::string bytes = StateBytes();
+  const auto put = [&bytes](const std::string& text) {
+    const uint32_t size = uint32_t(text.size());
+    bytes.append(reinterpret_cast<const char*>(&size), 4);
+    bytes += text;
+  };
+  bytes += "APP1";
+  put(appText);
+  bytes += '\0';
+  put("");
+  put("Petalis2");
+  put("1.003");
+  put("");
   bytes.append(4, '\0');
   return bytes;
 }
@@ -231,6 +268,9 @@ class CloseAtOnce : public CrashReportWindows {
   int DetailsWindow(const std::string&, std::string*, bool*) override { return kAbort; }
   int ProgressWindow(const std::string&) override { return kAbort; }
   int FailedBox() override { return kCancel; }
+  // A clipboard that records what it is given.
+  void CopyToClipboard(const std::string& text) override { mCopied.push_back(text); }
+  std::vector<std::string> mCopied;
 };
 
 // The report takes only a crash state inside the folder of crash states (the private runtime
@@ -284,14 +324,48 @@ TEST(CrashHandlerReport, OnlyACrashStateOfItsOwnFolderIsTakenAndRemoved) {
   EXPECT_EQ(TempDir::read(foreign), StateBytes());
 }
 
+// The report goes on the clipboard once, as crash.txt holds it, when the crashed program's
+// application sent its part; without that part nothing is copied.
+TEST(CrashHandlerReport, TheReportGoesOnTheClipboardWhenTheApplicationSentItsPart) {
+  TempDir runtime;
+  TempDir stateHome;
+  const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+  const ScopedVariable stateDir("XDG_STATE_HOME", stateHome.path().string());
+  struct Case {
+    std::string state;
+    bool copied;
+  };
+  const Case cases[] = {
+      {StateBytes(), false},
+      {StateBytesWithApp("Product: Petalis2\r\nVersion: 1.003\r\n"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copied);
+    CloseAtOnce windows;
+    EXPECT_EQ(CrashHandler::RunReport(runtime.write("petalis-crash-20.state", c.state), windows),
+              0);
+    const std::string written = TempDir::read(windows.mCrashFile);
+    if (!c.copied) {
+      EXPECT_TRUE(windows.mCopied.empty());
+      continue;
+    }
+    ASSERT_EQ(windows.mCopied.size(), 1u);
+    EXPECT_EQ(windows.mCopied[0] + "\r\n", written);
+    EXPECT_NE(windows.mCopied[0].find("Product: Petalis2\r\nVersion: 1.003\r\n"),
+              std::string::npos);
+  }
+}
+
 // Without a window system (the dummy driver is none) the report process writes crash.txt, says
-// where on the standard error stream and ends, instead of waiting on a window no one sees.
+// where on the standard error stream and ends, instead of waiting on a window no one sees; the
+// clipboard, which it has none of, is left alone.
 TEST(CrashHandlerReport, WithoutAWindowSystemTheReportIsWrittenAndNamed) {
   TempDir runtime;
   TempDir stateHome;
   const ScopedVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
   const ScopedVariable stateDir("XDG_STATE_HOME", stateHome.path().string());
-  const std::string state = runtime.write("petalis-crash-12.state", StateBytes());
+  const std::string state = runtime.write("petalis-crash-12.state", StateBytesWithApp("App"));
+  platform::set_clipboard_text("the player's own text");
   testing::internal::CaptureStderr();
   EXPECT_EQ(CrashHandler::RunReportProcess(state), 0);
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -299,6 +373,7 @@ TEST(CrashHandlerReport, WithoutAWindowSystemTheReportIsWrittenAndNamed) {
   EXPECT_EQ(errors, "test_lark: crash report written to " + crashFile + "\n");
   EXPECT_EQ(TempDir::read(crashFile).rfind("Exception: Access Violation", 0), 0u);
   EXPECT_FALSE(platform::path_exists(state));
+  EXPECT_EQ(platform::clipboard_text(), "the player's own text") << "no window system, no copy";
   // A refused state writes nothing.
   testing::internal::CaptureStderr();
   EXPECT_EQ(CrashHandler::RunReportProcess(runtime.write("notes.txt", "x")), 1);

@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_fixture.h"
 #include "lark/Helpers.h"
+#include "lark/fonts/Font.h"
+#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Dialog.h"
+#include "lark/widgets/ListWidget.h"
+#include "lark/widgets/WidgetManager.h"
+#include "support/lark/PngImage.h"
 
 namespace Lark {
 namespace {
@@ -25,6 +32,7 @@ class ClickingApp : public lark_test::TestApp {
     if (!mClicks.empty()) {
       const auto [id, button] = mClicks.front();
       if (Dialog* dialog = FindDialog(id)) {
+        if (mLook) mLook(dialog);
         mSeen.push_back(dialog);
         mLabels += NarrowString(dialog->mDialogHeader) + "[";
         if (dialog->mYesButton) mLabels += NarrowString(dialog->mYesButton->mLabel);
@@ -37,6 +45,8 @@ class ClickingApp : public lark_test::TestApp {
     return true;
   }
   std::deque<std::pair<int, int>> mClicks;  // {dialog id, button id}
+  // Looks at the dialog of the next click before it is clicked.
+  std::function<void(Dialog*)> mLook;
   std::vector<Dialog*> mSeen;
   std::string mLabels;
   int mSteps = 0;
@@ -72,31 +82,114 @@ TEST_F(FrameworkWindows, TheErrorWindowOffersSendOnlyWhenItCan) {
   EXPECT_EQ(mApp.FindDialog(kError), nullptr);  // closed each time
 }
 
-// A long report shows its first lines; the player is told where the whole of it is, with the
-// folder (a player could not find a bare "crash.txt").
-TEST_F(FrameworkWindows, ALongReportNamesTheWholePathOfItsFile) {
+// The report box of the error window, with its lines as shown.
+ListWidget* ReportBox(Dialog* dialog) {
+  for (Widget* child : dialog->GetChildren())
+    if (auto* box = dynamic_cast<ListWidget*>(child)) return box;
+  return nullptr;
+}
+
+std::vector<std::string> ShownLines(ListWidget* box) {
+  std::vector<std::string> lines;
+  lines.reserve(size_t(box->LineCount()));
+  for (int i = 0; i < box->LineCount(); ++i) lines.push_back(NarrowString(box->GetLine(i)));
+  return lines;
+}
+
+// The window holds the whole report, with the path of its file (a player could not find a bare
+// "crash.txt") as the last line, in a box that scrolls: it opens at the first line, and scrolled
+// down shows the last. A line too long for the box breaks between words.
+TEST_F(FrameworkWindows, TheErrorWindowHoldsTheWholeReportAndScrollsToItsLastLine) {
   std::string report;
   for (int line = 1; line <= 40; ++line) report += "line " + std::to_string(line) + "\r\n";
-  struct Case {
-    std::string crashFile;
-    std::string ending;
-  };
-  const Case cases[] = {
-      {"/home/p/.local/state/Studio/Game/crash.txt",
-       "line 16\r\n...\r\n(the whole report is in /home/p/.local/state/Studio/Game/crash.txt)"},
-      // Not written: no file is named.
-      {"", "line 16\r\n..."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.crashFile);
+  const std::string longLine =
+      "0000000000401000 board::Board::apply_move(board::Move const&, board::Rules const&)+0x1F";
+  report += longLine + "\r\n";
+  // The second report was not written: no file is named.
+  for (const std::string crashFile : {"/home/p/.local/state/Studio/Game/crash.txt", ""}) {
+    SCOPED_TRACE(crashFile);
+    std::vector<std::string> shown;
+    double firstShown = -1;
+    double lastShown = -1;
+    int shownLines = 0;
+    mApp.mLook = [&](Dialog* dialog) {
+      ListWidget* box = ReportBox(dialog);
+      ASSERT_NE(box, nullptr);
+      ASSERT_NE(box->mScrollbar, nullptr);
+      shown = ShownLines(box);
+      firstShown = box->mPosition;
+      // The player scrolls down with the wheel as far as it goes.
+      for (int i = 0; i < 100; ++i) box->MouseWheel(-120);
+      lastShown = box->mPosition + box->mPageSize;
+      shownLines = box->LineCount();
+      for (const std::string& line : shown)
+        EXPECT_LE(box->mFont->TextWidth(WidenString(line)), box->mWidth - 8) << line;
+    };
     mApp.mClicks = {{kError, Dialog::ID_NO}};
-    mWindows.ErrorWindow("Exception at 1", report, c.crashFile, true);
-    ASSERT_FALSE(mApp.mSeen.empty());
-    const std::string lines = NarrowString(mApp.mSeen.back()->mDialogLines);
-    ASSERT_GE(lines.size(), c.ending.size());
-    EXPECT_EQ(lines.substr(lines.size() - c.ending.size()), c.ending) << lines;
-    EXPECT_EQ(lines.find("line 17"), std::string::npos);
+    mWindows.ErrorWindow("Exception at 1", report, crashFile, true);
+    mApp.mLook = nullptr;
+    ASSERT_GT(shown.size(), 41u);
+    EXPECT_EQ(shown[0], "line 1");
+    EXPECT_EQ(shown[39], "line 40");
+    // The long line, in pieces that fit.
+    std::string joined;
+    for (size_t i = 40; i < shown.size() && !shown[i].empty(); ++i)
+      joined += (joined.empty() ? "" : " ") + shown[i];
+    EXPECT_EQ(joined, longLine);
+    EXPECT_NE(shown[40], longLine);
+    if (!crashFile.empty()) {
+      EXPECT_EQ(shown.back(), "(this report is saved in " + crashFile + ")");
+    } else {
+      EXPECT_EQ(longLine.substr(longLine.size() - shown.back().size()), shown.back());
+    }
+    EXPECT_EQ(firstShown, 0);
+    EXPECT_GE(lastShown, shownLines) << "the last line is in view";
+    EXPECT_LT(lastShown - shownLines, 1);
   }
+}
+
+// The error window as the player sees it: a report longer than its box, at its first line.
+TEST_F(FrameworkWindows, TheErrorWindowLooksRight) {
+  const std::string report =
+      "Exception: Access Violation (code 0xc0000005) at address 0000000000401000 in thread 2A\r\n"
+      "Signal: SIGSEGV (11), code 1, fault address 0000000000000010\r\n"
+      "Module: petalis\r\n"
+      "Logical Address: 000E:0000000000001000\r\n"
+      "\r\n"
+      "Call Stack:\r\n"
+      "0000000000401000 board::Board::apply_move(board::Move const&)+0x1F\r\n"
+      "    /src/petalis/board/Board.cpp line 42\r\n"
+      "0000000000401200 board::BoardManager::step()+0x8C\r\n"
+      "    /src/petalis/board/BoardManager.cpp line 310\r\n"
+      "0000000000401400 petalis::Level::update()+0x44\r\n"
+      "    /src/petalis/session/Level.cpp line 97\r\n"
+      "0000000000401600 Lark::LarkAppBase::UpdateApp()+0x120\r\n"
+      "    /src/lark/LarkAppLoop.cpp line 211\r\n"
+      "0000000000402021 main+0x21\r\n"
+      "\r\n"
+      "RAX:0000000000000000 RBX:0000000000000100 RCX:0000000000000200 RDX:0000000000000300\r\n"
+      "RIP:0000000000001000 Flags:0000000000001100\r\n"
+      "\r\n"
+      "System: Linux 6.1 x86_64\r\n"
+      "\r\n"
+      "Product: Petalis2\r\n"
+      "Version: 1.003\r\n";
+  std::vector<uint32_t> pixels(size_t(mApp.mWidth * mApp.mHeight), 0xFF606870);
+  MemoryImage screen(&mApp);
+  mApp.mLook = [&](Dialog*) {
+    screen.SetBits(pixels.data(), mApp.mWidth, mApp.mHeight);
+    Image* shown = mApp.mWidgetManager->mScreenImage;
+    mApp.mWidgetManager->mScreenImage = &screen;
+    mApp.mWidgetManager->InvalidateAll();
+    mApp.mWidgetManager->DrawScreen();
+    mApp.mWidgetManager->mScreenImage = shown;
+  };
+  mApp.mClicks = {{kError, Dialog::ID_NO}};
+  mWindows.ErrorWindow("Exception at 000E:0000000000001000", report,
+                       "/home/p/.local/state/Kestrova17/Petalis2/crash.txt", true);
+  mApp.mLook = nullptr;
+  EXPECT_TRUE(testing_support::MatchesGoldenPng("widgets/crash_report_window.png", mApp.mWidth,
+                                                mApp.mHeight, screen.GetBits()));
 }
 
 TEST_F(FrameworkWindows, TheDetailsWindowAsksForTheTextAndTheAttachment) {

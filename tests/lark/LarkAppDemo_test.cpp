@@ -13,6 +13,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/SystemSound.h"
 #include "platform/WindowMessages.h"
+#include "support/platform/FileFaults.h"
+#include "support/platform/PlantedLink.h"
 #include "support/platform/SoundFiles.h"
 #include "support/vorna/LogCapture.h"
 
@@ -243,6 +245,45 @@ TEST_F(DemoFixture, EveryDataRecordReplays) {
   player.ReplayString(live);
   EXPECT_EQ(live, "pasted text");
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+// A recording goes to a new file beside the demo file and replaces an older recording of the
+// name only once it is whole: a write that fails (a full disk) keeps the older one and is logged,
+// and the end of the run says so on the error stream and ends with status 1. A link planted at
+// the new file's name is not written through.
+TEST_F(DemoFixture, ARecordingReplacesAnOlderOneOnlyOnceWhole) {
+  const std::string demo = mData.write("run.dmo", "older recording");
+  mApp.mRecording = true;
+  mApp.mDemoFileName = demo;
+  mApp.mUpdateCount = 5;
+  mApp.RecordDemoHeader(false, 9);
+  {
+    const auto full = testing_support::ScopedFileFaults::failing_writes("run.dmo");
+    testing_support::LogCapture log;
+    EXPECT_FALSE(mApp.WriteDemoFile());
+    EXPECT_EQ(testing_support::TempDir::read(demo), "older recording");
+    EXPECT_FALSE(std::filesystem::exists(demo + ".tmp"));
+    EXPECT_NE(log.text().find("Demo: the recording was not saved to " + demo +
+                              ": No space left on device"),
+              std::string::npos)
+        << log.text();
+    testing::internal::CaptureStderr();
+    mApp.Finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_lark: Demo file not saved: " + demo + ": No space left on device\n");
+    EXPECT_EQ(mApp.mExitStatus, 1);
+    EXPECT_EQ(testing_support::TempDir::read(demo), "older recording");
+  }
+  testing_support::PlantedLink link(demo + ".tmp");
+  EXPECT_TRUE(mApp.WriteDemoFile());
+  EXPECT_TRUE(link.left_alone(demo));
+  TestApp player;
+  player.mProductVersion = mApp.mProductVersion;
+  player.mPlayingBack = true;
+  player.mDemoFileName = demo;
+  std::string error;
+  EXPECT_TRUE(player.LoadDemoFile(&error)) << error;
+  EXPECT_EQ(player.mDemoLength, 5);
 }
 
 TEST_F(DemoFixture, DamagedOrForeignDemosAreRefused) {

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,12 +21,15 @@
 #include <vector>
 
 #include "lark/LarkAppBase.h"
+#include "lark/Tunables.h"
 #include "lark/data/PakFile.h"
 #include "lark/data/PakInterface.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
+#include "petalis/App.h"
+#include "petalis/GameStart.h"
 #include "petalis/board/BoardShape.h"
 #include "petalis/board/Cell.h"
 #include "petalis/board/GameSound.h"
@@ -36,6 +43,9 @@
 #include "petalis/session/Level.h"
 #include "petalis/session/PropertyFiles.h"
 #include "petalis/view/CellSkin.h"
+#include "platform/AudioDevice.h"
+#include "platform/SystemSound.h"
+#include "platform/WindowMessages.h"
 #include "support/petalis/AnimationKeys.h"
 #include "support/petalis/DataSetTest.h"
 #include "vorna/Random.h"
@@ -136,6 +146,21 @@ TEST_F(DataSet, EveryResourceGroupLoads) {
     if (!manager.LoadGroup(group)) failed.push_back(group + ": " + manager.ErrorText());
   }
   EXPECT_TRUE(failed.empty()) << "groups that do not load:" << listed(failed);
+}
+
+// The window's icon is a picture of the group the start-up loads first, so the window shows it
+// from the start.
+TEST_F(DataSet, TheWindowIconLoadsWithTheFirstGroup) {
+  Lark::LarkAppBase app;
+  tindra::ResourceManager manager(&app);
+  tindra::SkinResourceAdapter adapter(&manager, &app);
+  make_skins(&adapter, {"Loading"});
+  auto* icon = dynamic_cast<Lark::MemoryImage*>(tindra::skin()->find_image(kWindowIconKey));
+  ASSERT_NE(icon, nullptr) << kWindowIconKey;
+  EXPECT_NE(icon->GetBits(), nullptr);
+  EXPECT_EQ(icon->GetWidth(), 32);
+  EXPECT_EQ(icon->GetHeight(), 32);
+  release_skins();
 }
 
 // The main skin and the properties skin over the packed files, every group loaded.
@@ -730,6 +755,66 @@ TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {
     if (!tindra::load_particle_info(info, path) || info.emission <= 0) missing.push_back(path);
   }
   EXPECT_TRUE(missing.empty()) << "sounds, songs and emitters missing:" << listed(missing);
+}
+
+// Presses a key on the application's window with the modifiers held, as the window brings it,
+// and lets the loop take it.
+void dataset_press_key(Lark::LarkAppBase& app, int key, std::initializer_list<int> held) {
+  for (const int k : held) app.WindowProc(nullptr, platform::WM_KEYDOWN, uintptr_t(k), 1);
+  app.WindowProc(nullptr, platform::WM_KEYDOWN, uintptr_t(key), 1);
+  app.WindowProc(nullptr, platform::WM_KEYUP, uintptr_t(key), 1);
+  for (const int k : held) app.WindowProc(nullptr, platform::WM_KEYUP, uintptr_t(k), 1);
+  app.ReplayDeferredMessages(false);
+}
+
+// The developer keys' sound is the data set's own: in the game's application, Ctrl+Alt+D and an
+// Alt+R that read a changed source each start it on the mixer, and it is heard.
+TEST_F(DataSet, TheDeveloperKeysSoundPlaysFromTheSet) {
+  platform::ScopedAudioDeviceKind audio(platform::AudioDeviceKind::null);
+  const std::shared_ptr<platform::AudioDevice> device = platform::AudioDevice::open();
+  ASSERT_NE(device, nullptr);
+  App app;
+  app.mDeveloperKeysAllowed = true;
+
+  // A source file with one marked constant, registered and newer than the last re-read.
+  testing_support::TempDir sources;
+  const std::string source = sources.write("tuned.cpp", "int a = M(5);\n");
+  const std::string descriptor = source + "1,1";
+  std::vector<char> record(15 + descriptor.size() + 1, '\0');
+  record[0] = 1;
+  std::memcpy(&record[5], "LARKMODVAL", 10);
+  std::memcpy(&record[15], descriptor.c_str(), descriptor.size() + 1);
+  Lark::TunableRegistry& tunables = Lark::TheTunables();
+  const int64_t newest = tunables.mNewestTime;
+  ASSERT_TRUE(tunables.ScanForMarkers(record.data(), record.size()));
+  tunables.Register(reinterpret_cast<Lark::TunableMarker*>(record.data()));
+  tunables.mNewestTime = 1;
+  Lark::SetTuningEnabled(true);
+
+  const struct {
+    const char* what;
+    int key;
+    std::initializer_list<int> held;
+  } presses[] = {
+      {"Ctrl+Alt+D", 'D', {platform::VK_CONTROL, platform::VK_MENU}},
+      {"Alt+R", 'R', {platform::VK_MENU}},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.what);
+    dataset_press_key(app, press.key, press.held);
+    EXPECT_EQ(platform::playing_sound_files(), 1u);
+    const std::vector<int16_t> heard = device->mixer().render(4410);
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 1000) << "a sound, not silence";
+    device->mixer().render(44100);
+    EXPECT_EQ(platform::playing_sound_files(), 0u);
+  }
+  EXPECT_TRUE(app.mDebugKeysEnabled);
+  EXPECT_TRUE(tunables.ValueOf(reinterpret_cast<Lark::TunableMarker*>(record.data()))->mSet)
+      << "Alt+R read the source";
+
+  Lark::SetTuningEnabled(false);
+  tunables.Files().erase(source);
+  tunables.mNewestTime = newest;
 }
 
 TEST_F(DataSet, EveryLevelMakesAPlayableLevel) {

@@ -1,15 +1,18 @@
 // The game's start-up and shutdown over a small data set in a temporary folder, on the dummy
 // video driver with a fake display and a fake clock: a clean run ends with status 0 and stores
 // the window mode and the play time; a missing data file or resource ends with status 1 and the
-// fatal error box, keeping what was saved; nothing is started at exit; the user options apply
-// only what changed; the play time survives a wrap of the clock.
+// fatal error box, keeping what was saved; at exit only the web address of "play.url" is opened;
+// the user options apply only what changed; the play time survives a wrap of the clock.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lark/app_fixture.h"
@@ -25,12 +28,17 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
+#include "platform/FileLock.h"
 #include "platform/GpuDevice.h"
+#include "platform/Links.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "support/petalis/GameRun.h"
 #include "support/petalis/StartUpFiles.h"
+#include "support/platform/FileFaults.h"
+#include "support/platform/FileStates.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/tindra/gui/StringButton.h"
 
@@ -74,7 +82,15 @@ class TestGame : public App {
 
 class GameStartTest : public testing_support::GameRunFixture {
  protected:
-  GameStartTest() { write_data_set(); }
+  // No browser starts: the addresses handed to the desktop are recorded.
+  GameStartTest() {
+    write_data_set();
+    platform::set_link_launcher([this](const std::string& url) {
+      opened_.push_back(url);
+      return true;
+    });
+  }
+  ~GameStartTest() override { platform::set_link_launcher(nullptr); }
 
   void write_data_set() {
     testing_support::write_start_up_files(mData, "xx", "Petalis Test");
@@ -93,10 +109,12 @@ class GameStartTest : public testing_support::GameRunFixture {
   }
 
   std::vector<std::string> links_;
+  std::vector<std::string> opened_;
 };
 
 // Both ways out run the same shutdown: the window mode the game ended in and the play time
-// (stored time + the milliseconds of the run) are stored, and no exit file is opened or run.
+// (stored time + the milliseconds of the run) are stored, the address of "play.url" is opened
+// with the desktop's browser, and no program of the working folder is run.
 TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
   struct Case {
     const char* name;
@@ -116,7 +134,9 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
     bool started_full_screen = false;
     std::wstring title;
     bool icon = false;
+    opened_.clear();
     const int status = run([&](App& app) {
+      EXPECT_TRUE(opened_.empty()) << "opened before the game ended";
       started_full_screen = !app.mIsWindowed;
       title = app.mTitle;
       icon = app.mMainWindow && app.mMainWindow->has_icon();
@@ -135,9 +155,58 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
     EXPECT_GE(elapsed, 72.5f);
     EXPECT_LT(elapsed, 80.0f);
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
+    EXPECT_EQ(opened_, std::vector<std::string>{"https://example.invalid/"});
   }
   EXPECT_TRUE(links_.empty());
   EXPECT_FALSE(fs::exists(mData.file("fscommand/tolvo.exe.ran")));
+}
+
+// At exit only the http or https address of "play.url" is opened, once: without the file, or
+// when it names anything else, nothing is.
+TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
+  struct Case {
+    const char* what;
+    const char* file;    // null: no "play.url"
+    const char* opened;  // null: nothing opened
+  };
+  const Case cases[] = {
+      {"a web address", "[InternetShortcut]\r\nURL=http://example.invalid/play\r\n",
+       "http://example.invalid/play"},
+      {"no file", nullptr, nullptr},
+      {"a program", "[InternetShortcut]\nURL=fscommand/tolvo.exe\n", nullptr},
+      {"a file address", "[InternetShortcut]\nURL=file:///etc/passwd\n", nullptr},
+      {"a command line", "[InternetShortcut]\nURL=https://example.invalid/ --new-window\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_data_set();
+    fs::remove(mData.file("play.url"));
+    if (c.file != nullptr) mData.write("play.url", c.file);
+    opened_.clear();
+    EXPECT_EQ(run([](App& app) { empty_stack(app); }), 0);
+    const std::vector<std::string> expected =
+        c.opened != nullptr ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
+    EXPECT_EQ(opened_, expected);
+  }
+}
+
+// A recording that cannot be saved (a full disk) leaves the older recording of its name whole,
+// and the run says so on the error stream and ends with status 1.
+TEST_F(GameStartTest, ARecordingThatCannotBeSavedKeepsTheOlderOneAndEndsWithStatusOne) {
+  const std::string demo = mData.write("run.dmo", "older recording");
+  const auto full = testing_support::ScopedFileFaults::failing_writes("run.dmo");
+  testing::internal::CaptureStderr();
+  const int status =
+      run_start([this] { return std::make_unique<TestGame>(config_paths(), &links_); },
+                [](App& app) { empty_stack(app); }, "petalis -record -demofile=" + demo);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(testing_support::TempDir::read(demo), "older recording");
+  EXPECT_FALSE(fs::exists(demo + ".tmp"));
+  EXPECT_NE(errors.find(": Demo file not saved: " + demo + ": No space left on device\n"),
+            std::string::npos)
+      << errors;
 }
 
 // A start-up failure shows its text in the fatal error box and ends with status 1; the user's
@@ -215,6 +284,46 @@ TEST_F(GameStartTest, AFirstStartMakesAPlayerAndExitsFromTheMenu) {
   EXPECT_EQ(users.last_user(), "Ann");
   EXPECT_EQ(stored("options/@music_volume"), "30");
   EXPECT_TRUE(platform::headless_message_box().requests().empty());
+}
+
+// The screen saver runs beside the game without the lock on its data: it reads the players'
+// files but writes none of them. The game, run the same way, saves its player at the end.
+TEST_F(GameStartTest, TheScreenSaverWritesNoPlayerFile) {
+  const std::string profiles = mData.file("Kestrova17/Petalis2/profiles");
+  const struct {
+    const char* name;
+    const char* command_line;
+    bool saved;
+  } cases[] = {
+      {"the game", "petalis", true},
+      {"the screen saver", "petalis -screensaver", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_data_set();
+    fs::remove_all(profiles);
+    {
+      UsersManager users(profiles);
+      const boost::shared_ptr<User> ann = users.create_user("Ann");
+      ASSERT_TRUE(users.save_user(*ann));
+      users.set_last_user("Ann");
+    }
+    const testing_support::FileStates before = testing_support::files_under(profiles);
+    std::string logged_in;
+    const int status =
+        run_start([this] { return std::make_unique<TestGame>(config_paths(), &links_); },
+                  [&](App& app) {
+                    for (int i = 0; i < 3; ++i) app.screen_system().calculate();
+                    if (const auto& user = GameSession::current()->current_user())
+                      logged_in = user->name();
+                    empty_stack(app);
+                  },
+                  c.command_line);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(logged_in, "Ann");
+    EXPECT_EQ(!testing_support::written_since(before, profiles).empty(), c.saved)
+        << testing::PrintToString(testing_support::written_since(before, profiles));
+  }
 }
 
 // A missing publisher or language file is no failure: the paths are built with empty texts.
@@ -327,6 +436,88 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
       ASSERT_TRUE(kept.has_value());
       EXPECT_EQ(kept->bytes, c.stored_renderer != nullptr ? c.stored_renderer : c.probed_renderer);
     }
+  }
+}
+
+// A start that finds another copy of the game running hands over to it and leaves; one that
+// finds the player data held by another copy it cannot reach (a copy with another runtime
+// folder) leaves with status 1 and one line. Neither writes anything on the way: not the user
+// configuration it would read and write back, nor the settings. The screen saver runs beside the
+// game: it neither hands over nor stops at the data's lock; and a data folder where no lock can
+// be had (here a link in the lock file's place) keeps no one from playing.
+TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
+  const std::string data_folder = mData.file("Kestrova17/Petalis2");
+  struct Case {
+    const char* name;
+    bool instance_held;
+    bool data_held;
+    bool lock_is_link;
+    const char* command_line;
+    int exit;  // -1: the start goes on
+    std::string error_line;
+  };
+  const Case cases[] = {
+      {"another copy runs", true, true, false, "petalis", 0, ""},
+      {"another copy holds the data", false, true, false, "petalis", 1,
+       "cannot start: another copy of the program is using the player data in " + data_folder},
+      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, ""},
+      {"no lock to be had", false, false, true, "petalis", -1, ""},
+      {"nobody else", false, false, false, "petalis", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_data_set();
+    fs::remove_all(mData.file("config"));
+    fs::remove_all(data_folder);
+    fs::create_directories(data_folder);
+    if (c.lock_is_link)
+      fs::create_symlink(mData.file("elsewhere.lock"), data_folder + "/data.lock");
+    const testing_support::FileStates before = testing_support::files_under(mData.file("user"));
+    platform::SingleInstance::Outcome first = platform::SingleInstance::Outcome::failed;
+    std::unique_ptr<platform::SingleInstance> running;
+    if (c.instance_held) {
+      running = platform::SingleInstance::acquire("Petalis2Mutex", &first);
+      ASSERT_EQ(first, platform::SingleInstance::Outcome::first);
+    }
+    platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+    std::unique_ptr<platform::FileLock> held;
+    if (c.data_held) {
+      held = platform::FileLock::take(data_folder + "/data.lock", &taken);
+      ASSERT_EQ(taken, platform::FileLock::Outcome::taken);
+    }
+    int exit = -1;
+    testing::internal::CaptureStderr();
+    {
+      std::vector<std::string> links;
+      TestGame app(config_paths(), &links);
+      app.mCommandLine = c.command_line;
+      try {
+        app.Init();
+      } catch (const lark_test::ExitCalled& called) {
+        exit = called.code;
+      }
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, c.exit);
+    if (c.error_line.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_NE(errors.find(": " + c.error_line + "\n"), std::string::npos) << errors;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+    // The user configuration (read and written back at once) and the settings.
+    const std::vector<std::string> written =
+        testing_support::written_since(before, mData.file("user"));
+    EXPECT_EQ(written.empty(), c.exit >= 0) << testing::PrintToString(written);
+    EXPECT_EQ(fs::exists(mData.file("config")), c.exit < 0);
+    // The copy handed over to is woken.
+    bool woken = false;
+    for (int i = 0; running && i < 200 && !woken; ++i) {
+      woken = running->take_notification();
+      if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(woken, c.exit == 0);
+    EXPECT_FALSE(fs::exists(mData.file("elsewhere.lock")));
   }
 }
 

@@ -1,8 +1,8 @@
 // The whole game over its own data set (main.pak as the build packs it, the application
 // configuration beside it), started in this process as the program starts it, on the dummy
-// video driver with the software display and the fake clock: a first start reaches the main menu,
-// makes a player from typed keys, shows the high scores and leaves from the menu with status 0,
-// leaving the player's files on disk.
+// video driver with the software display and the fake clock: a first start shows the game's icon
+// on the window, reaches the main menu, makes a player from typed keys, shows the high scores and
+// leaves from the menu with status 0, leaving the player's files on disk.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
@@ -148,11 +148,17 @@ TEST_F(WholeGameTest, AFirstStartMakesAPlayerShowsTheScoresCancelsTheOptionsAndL
   // minutes: the test configuration skips them, as the developers' does.
   configure("debug/@show_load_progress", false);
   std::string profiles;
+  bool icon = false;
   FirstStart player;
-  const int status =
-      run([&](App&) { profiles = profiles_dir(); }, [&player](App& app) { player(app); });
+  const int status = run(
+      [&](App& app) {
+        profiles = profiles_dir();
+        icon = app.mMainWindow && app.mMainWindow->has_icon();
+      },
+      [&player](App& app) { player(app); });
   EXPECT_EQ(player.failure, "");
   EXPECT_EQ(status, 0);
+  EXPECT_TRUE(icon) << "the window shows the game's icon";
   EXPECT_TRUE(player.exited);
   EXPECT_EQ(player.logged_in, "Ann");
   EXPECT_TRUE(player.scores_shown);

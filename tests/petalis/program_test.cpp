@@ -24,6 +24,7 @@
 #include "lark/data/pak_fixture.h"
 #include "platform/GpuDevice.h"
 #include "support/petalis/StartUpFiles.h"
+#include "support/platform/FileStates.h"
 #include "support/platform/TempDir.h"
 
 // Last: its names (Window, Display, Success, ...) are macros and plain words.
@@ -47,12 +48,13 @@ class Program {
   // machine without a window system). The standard output and error streams go to files in the
   // data folder.
   // `user`, when given, replaces the user's folders of the environment (HOME, the XDG folders
-  // and TMPDIR, which otherwise all lie in `data` and `runtime`).
+  // and TMPDIR, which otherwise all lie in `data` and `runtime`). With `errorsToClosedPipe` the
+  // standard error stream is a pipe whose reader has gone (Errors() is then empty).
   Program(const std::string& runtime, const std::string& data, const std::string& folder,
           const std::optional<std::string>& videoDriver = std::string("dummy"),
           const std::vector<std::string>& arguments = {}, const std::string& audioDriver = "dummy",
           const std::optional<std::vector<std::string>>& user = std::nullopt,
-          const std::vector<std::string>& moreEnvironment = {})
+          const std::vector<std::string>& moreEnvironment = {}, bool errorsToClosedPipe = false)
       : out_(data + "/stdout.txt"), err_(data + "/stderr.txt") {
     std::vector<std::string> env = moreEnvironment;
     env.push_back("SDL_AUDIODRIVER=" + audioDriver);
@@ -76,14 +78,20 @@ class Program {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    // The program starts with the termination signals at their defaults, however this test was
-    // started (a background job ignores SIGINT), and none blocked.
+    int pipeEnds[2] = {-1, -1};
+    if (errorsToClosedPipe && pipe2(pipeEnds, O_CLOEXEC) == 0) {
+      close(pipeEnds[0]);
+      posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 2);
+    } else {
+      posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    // The program starts with the termination signals and SIGPIPE at their defaults, however
+    // this test was started (a background job ignores SIGINT), and none blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t none;
     sigemptyset(&none);
@@ -93,6 +101,7 @@ class Program {
         posix_spawn(&pid_, program.c_str(), &files, &attributes, argv.data(), envp.data()) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   }
   ~Program() {
     if (started_ && !ended_) {
@@ -158,6 +167,98 @@ TEST(Program, SecondCopyLeavesAtOnceAndTheFirstEndsCleanlyOnSigterm) {
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// The user's folders of a start (as Program sets them when it is not told otherwise): all in
+// `data`, but for the runtime folder. A second start on the same data passes them, so that its
+// own output goes to another folder.
+std::vector<std::string> UserFolders(const std::string& runtime, const std::string& data) {
+  return {"XDG_RUNTIME_DIR=" + runtime,        "XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + data,
+          "XDG_STATE_HOME=" + data + "/state", "TMPDIR=" + data,        "HOME=" + data};
+}
+
+// Waits for the single-instance socket of a start in the runtime folder: the start-up has gone
+// past its settings.
+bool Listens(const testing_support::TempDir& runtime) {
+  const std::string socket = runtime.file("Petalis2Mutex.sock");
+  for (int i = 0; i < 2000 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return std::filesystem::exists(socket);
+}
+
+// A second start hands over to the first and leaves before it has written anything: the
+// settings and the user configuration it would have read and written back stay as the first
+// copy left them. (The first copy is held still meanwhile, so that every write seen is the
+// second's.)
+TEST(Program, ASecondStartHandsOverAndLeavesEveryFileAsItWas) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  testing_support::TempDir secondOutput;
+  Program first(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(Listens(runtime)) << first.Errors();
+  first.Signal(SIGSTOP);
+  const auto before = testing_support::files_under(data.path());
+  ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/settings.ini")), 1u);
+  ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml")), 1u);
+
+  Program second(runtime.path().string(), secondOutput.path().string(), "", std::string("dummy"),
+                 {}, "dummy", UserFolders(runtime.path().string(), data.path().string()));
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(second.Errors(), "");
+  EXPECT_EQ(testing_support::written_since(before, data.path()), std::vector<std::string>{});
+
+  first.Signal(SIGCONT);
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
+}
+
+// Two starts that cannot see each other's single-instance lock (each its own runtime folder) on
+// one user's data: the player data has a lock of its own, so the second says so in one line
+// and leaves with status 1, having written nothing, and the first plays on and saves its
+// progress alone. Once the first has ended the data is free for the next start.
+TEST(Program, AStartOnPlayerDataInUseSaysSoAndLeavesItAsItWas) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir otherRuntime;
+  testing_support::TempDir data;
+  testing_support::TempDir secondOutput;
+  const std::vector<std::string> otherFolders =
+      UserFolders(otherRuntime.path().string(), data.path().string());
+  Program first(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(Listens(runtime)) << first.Errors();
+  first.Signal(SIGSTOP);
+  const auto before = testing_support::files_under(data.path());
+  EXPECT_EQ(before.count(data.file("Kestrova17/Petalis2/data.lock")), 1u);
+  {
+    Program second(otherRuntime.path().string(), secondOutput.path().string(), "",
+                   std::string("dummy"), {}, "dummy", otherFolders);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_EQ(second.Errors(),
+              "petalis: cannot start: another copy of the program is using the player data in " +
+                  data.file("Kestrova17/Petalis2") + "\n");
+    EXPECT_EQ(second.Output(), "");
+    EXPECT_EQ(testing_support::written_since(before, data.path()), std::vector<std::string>{});
+  }
+  first.Signal(SIGCONT);
+  // The first copy goes on running its loop, and ends as always, saving what it holds.
+  EXPECT_EQ(first.Wait(std::chrono::milliseconds(300)), -1);
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
+  const std::string settings =
+      testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"));
+  EXPECT_NE(settings.find("\"InProgress\" = 4:0"), std::string::npos) << settings;
+
+  Program next(otherRuntime.path().string(), secondOutput.path().string(), "", std::string("dummy"),
+               {}, "dummy", otherFolders);
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(Listens(otherRuntime)) << next.Errors();
+  next.Signal(SIGTERM);
+  EXPECT_EQ(next.Wait(std::chrono::seconds(20)), 0) << next.Errors();
 }
 
 TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
@@ -340,6 +441,38 @@ TEST(Program, ACrashReportGoesToTheStateFolderAndIsNamed) {
   EXPECT_FALSE(reportRuns) << "the report process is still running";
   for (const auto& entry : std::filesystem::directory_iterator(runtime.path()))
     EXPECT_EQ(entry.path().string().find("-crash-"), std::string::npos) << entry.path();
+}
+
+// With the standard error stream a pipe whose reader has gone, the program's lines there fail
+// and nothing else changes: a start that cannot go on ends with status 1, and a crash ends by its
+// signal after handing over to the fresh process, which writes crash.txt.
+TEST(Program, AClosedErrorPipeChangesNothingButTheLines) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    bool crashReport;
+  };
+  const Case cases[] = {
+      {"an unknown switch", {"--fullscreen"}, 1, false},
+      {"a crash", {"-crash"}, 128 + SIGSEGV, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    testing_support::write_start_up_files(game, "en", "Petalis");
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    std::string("dummy"), c.arguments, "dummy", std::nullopt, {}, true);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), c.status);
+    if (!c.crashReport) continue;
+    const std::string report = data.file("state/Kestrova17/Petalis2/crash.txt");
+    for (int i = 0; i < 6000 && !std::filesystem::exists(report); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testing_support::TempDir::read(report).rfind("Exception: ", 0), 0u);
+  }
 }
 
 // "-crashreport=" deletes nothing but a crash state of the program's own folder of states: any

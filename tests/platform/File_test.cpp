@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "platform/SystemError.h"
 #include "support/platform/FileFaults.h"
 #include "support/platform/HeldFile.h"
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 
 namespace {
@@ -149,6 +155,120 @@ TEST(PlatformFile, MoveDeleteExists) {
   EXPECT_TRUE(platform::delete_file(dir.file("c.txt")));
   EXPECT_FALSE(platform::delete_file(dir.file("c.txt")));
   EXPECT_EQ(platform::last_error(), ENOENT);
+}
+
+// A new file takes the place of whatever stood under its name (a file left by a failed run, a
+// link planted there, which goes itself while its target stays as it was), but never of a folder
+// or of a file another writer holds.
+TEST(PlatformFile, ANewFileTakesThePlaceOfWhatStoodUnderItsName) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("save.dat.tmp");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int error;  // 0: made
+  };
+  std::unique_ptr<testing_support::PlantedLink> link;
+  std::unique_ptr<testing_support::HeldByOtherProcess> held;
+  const Case cases[] = {
+      {"nothing", [] {}, 0},
+      {"a stale file", [&] { dir.write("save.dat.tmp", "half written"); }, 0},
+      {"a link to a file", [&] { link = std::make_unique<testing_support::PlantedLink>(path); }, 0},
+      {"a dangling link",
+       [&] { std::filesystem::create_symlink(dir.file("nowhere/new.dat"), path); }, 0},
+      {"a folder", [&] { std::filesystem::create_directory(path); }, EISDIR},
+      {"a file another writer holds",
+       [&] {
+         dir.write("save.dat.tmp", "being written");
+         held = std::make_unique<testing_support::HeldByOtherProcess>(path);
+       },
+       platform::kSharingViolation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path);
+    link.reset();
+    c.plant();
+    const platform::FileHandle file = platform::create_new_file(path);
+    if (c.error != 0) {
+      EXPECT_EQ(file, platform::kInvalidFile);
+      EXPECT_EQ(platform::last_error(), c.error);
+      held.reset();
+      continue;
+    }
+    ASSERT_NE(file, platform::kInvalidFile);
+    EXPECT_EQ(platform::write_file(file, "new", 3), 3);
+    EXPECT_EQ(open_writer(path), platform::kInvalidFile) << "it denies other writers";
+    platform::close_file(file);
+    EXPECT_EQ(testing_support::TempDir::read(path), "new");
+    if (link) {
+      EXPECT_TRUE(link->left_alone(path));
+    }
+  }
+  EXPECT_FALSE(platform::path_exists(dir.file("nowhere")));
+  EXPECT_EQ(testing_support::TempDir::read(path), "being written");
+}
+
+// A replaced file holds its old bytes or all of the new ones: links planted under its name or
+// its temporary file's are replaced, not written through, and a failed step keeps the old bytes
+// and leaves no temporary file.
+TEST(PlatformFile, ReplaceFileWritesWholeOrKeepsTheOldBytes) {
+  testing_support::TempDir dir;
+  const std::string path = dir.write("save.dat", "old");
+  {
+    testing_support::PlantedLink at_temporary(path + platform::kTemporarySuffix);
+    ASSERT_TRUE(platform::replace_file(path, "new"));
+    EXPECT_EQ(testing_support::TempDir::read(path), "new");
+    EXPECT_TRUE(at_temporary.left_alone(path));
+  }
+  {
+    std::filesystem::remove(path);
+    testing_support::PlantedLink at_file(path);
+    ASSERT_TRUE(platform::replace_file(path, "newer"));
+    EXPECT_EQ(testing_support::TempDir::read(path), "newer");
+    EXPECT_TRUE(at_file.left_alone(path));
+  }
+  struct Failure {
+    const char* what;
+    std::string path;
+    bool full_disk;
+    platform::ReplaceStep step;
+    int error;
+  };
+  const std::string folder = dir.file("folder");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(dir.file("blocked.dat.tmp"));
+  const Failure failures[] = {
+      {"a full disk", path, true, platform::ReplaceStep::write, ENOSPC},
+      {"a folder under the temporary file's name", dir.file("blocked.dat"), false,
+       platform::ReplaceStep::create, EISDIR},
+      {"a folder under the file's name", folder, false, platform::ReplaceStep::rename, EISDIR},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    std::optional<testing_support::ScopedFileFaults> faults;
+    if (f.full_disk)
+      faults.emplace(platform::FileFaults{{}, [](const std::string& written) {
+                                            return written.find(".tmp") != std::string::npos
+                                                       ? ENOSPC
+                                                       : 0;
+                                          }});
+    const bool folder_there = platform::is_folder(f.path);
+    const std::string before = folder_there ? "" : testing_support::TempDir::read(f.path);
+    platform::ReplaceStep step = platform::ReplaceStep::create;
+    EXPECT_FALSE(platform::replace_file(f.path, "lost", &step));
+    EXPECT_EQ(step, f.step);
+    EXPECT_EQ(platform::last_error(), f.error);
+    if (folder_there) {
+      EXPECT_TRUE(platform::is_folder(f.path));
+    } else {
+      EXPECT_EQ(testing_support::TempDir::read(f.path), before);
+    }
+  }
+  EXPECT_EQ(testing_support::TempDir::read(path), "newer");
+  EXPECT_FALSE(platform::path_exists(path + platform::kTemporarySuffix));
+  EXPECT_FALSE(platform::path_exists(folder + platform::kTemporarySuffix));
+  EXPECT_TRUE(platform::is_folder(dir.file("blocked.dat.tmp")));
 }
 
 // Each damage gets a copy of its own; once every name is taken only the newest copy gives way,

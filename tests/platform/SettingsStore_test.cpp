@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 
 namespace platform {
@@ -92,6 +93,17 @@ TEST_F(SettingsStoreTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
   EXPECT_FALSE(write_setting("Kestrova17\\Petalis2", "", "New", Number(8)));
   EXPECT_EQ(testing_support::TempDir::read(File()), before);
   EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "Kept"), Number(7));
+}
+
+// A link planted at the temporary file does not make the write overwrite its target, nor does
+// the settings file become that link.
+TEST_F(SettingsStoreTest, ALinkPlantedAtTheTemporaryFileIsNotWrittenThrough) {
+  ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "", "Kept", Number(7)));
+  testing_support::PlantedLink link(File() + ".tmp");
+  ASSERT_TRUE(write_setting("Kestrova17\\Petalis2", "", "New", Number(8)));
+  EXPECT_TRUE(link.left_alone(File()));
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "Kept"), Number(7));
+  EXPECT_EQ(read_setting("Kestrova17\\Petalis2", "", "New"), Number(8));
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsSetAsideAndDefaultsStay) {

@@ -77,6 +77,31 @@ TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
   EXPECT_EQ(outcome, SingleInstance::Outcome::first);
 }
 
+// A copy may take the lock before it can be woken: a later copy finds it running from the first
+// moment on, and reaches it once it listens.
+TEST(SingleInstance, TheLockHoldsBeforeTheFirstCopyListens) {
+  testing_support::TempDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+  SingleInstance::Outcome outcome;
+  auto first = SingleInstance::lock("Early", &outcome);
+  ASSERT_EQ(outcome, SingleInstance::Outcome::first);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Early.sock")));
+  auto second = SingleInstance::lock("Early", &outcome);
+  EXPECT_EQ(outcome, SingleInstance::Outcome::already_running);
+  EXPECT_FALSE(SingleInstance::notify_first("Early"));
+
+  ASSERT_TRUE(first->listen());
+  EXPECT_TRUE(first->listen()) << "once";
+  EXPECT_FALSE(second->listen()) << "a copy without the lock never listens";
+  EXPECT_TRUE(SingleInstance::notify_first("Early"));
+  bool woken = false;
+  for (int i = 0; i < 200 && !woken; ++i) {
+    woken = first->take_notification();
+    if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(woken);
+}
+
 TEST(SingleInstance, LockFileThatIsALinkIsNotFollowed) {
   testing_support::TempDir dir;
   ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());

@@ -1,16 +1,20 @@
 // The termination signals, in child processes (the handler is the whole process's): before the
 // hand-over they end the process at once with status 0, after it they only raise the flag, and
 // inside a TerminationExit they end it with the scope's status, taking the processes the scope's
-// thread started meanwhile, and no others.
+// thread started meanwhile, and no others. A broken pipe fails a write instead of ending it.
 #include "platform/Termination.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
+
+extern char** environ;
 
 namespace {
 
@@ -80,6 +84,33 @@ TEST(Termination, WithoutTheHandlerTheSignalKeepsItsDefaultAction) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the process; a
+// program it starts gets SIGPIPE at its default action, so a pipeline of its own ends as it should.
+TEST(Termination, ABrokenPipeFailsTheWriteAndProgramsStartedGetTheDefault) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);  // however this test was started
+    if (!platform::install_termination_handler()) _exit(90);
+    int ends[2];
+    if (pipe(ends) != 0) _exit(50);
+    close(ends[0]);
+    if (write(ends[1], "x", 1) != -1 || errno != EPIPE) _exit(51);
+    pid_t shell = 0;
+    char sh[] = "sh";
+    char dash_c[] = "-c";
+    char command[] = "kill -PIPE $$";
+    char* argv[] = {sh, dash_c, command, nullptr};
+    if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, argv, environ) != 0) _exit(52);
+    int status = 0;
+    if (waitpid(shell, &status, 0) != shell) _exit(53);
+    _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE ? 8 : 54);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 8);
 }
 
 // A process that waits for ever, started by the calling thread; its id.

@@ -12,16 +12,17 @@
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "crash_report_fixture.h"
 #include "support/platform/TempDir.h"
-#include "support/vorna/LogCapture.h"
 #include "vorna/CrashReport.h"
 #include "vorna/Log.h"
 
 namespace {
 
-using testing_support::LogCapture;
+using crash_report_fixture::crash_child;
+using crash_report_fixture::Crashed;
+using crash_report_fixture::wait_for;
 using testing_support::TempDir;
 
 [[gnu::noinline]] void crash_here(int signal) {
@@ -40,21 +41,6 @@ using testing_support::TempDir;
 [[gnu::noinline]] void call_crash(int signal) {
   crash_here(signal);
   std::abort();  // not reached
-}
-
-// Waits for a child for at most the given time; the status, or -1 after killing it.
-int wait_for(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) != child) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status;
 }
 
 uint32_t u32_at(const std::string& bytes, size_t at) {
@@ -97,35 +83,6 @@ bool dump_stack(const std::string& dump, uint64_t* start, uint32_t* size, uint64
   return at + 12 + *size == dump.size();
 }
 
-// What a crashed process left: its log, its dump and how it ended.
-struct Crashed {
-  int status = -1;
-  pid_t process = 0;
-  std::string log;
-  std::string dump;
-};
-
-// Runs crash() in a child process with the crash report installed.
-template <class Crash>
-Crashed crash_child(Crash crash) {
-  TempDir dir;
-  LogCapture log;
-  const std::string dump = dir.file("crashed.dmp");
-  vorna::set_minidump_name(dump);
-  Crashed result;
-  result.process = fork();
-  if (result.process == 0) {
-    vorna::install_crash_filter();
-    crash();
-    _exit(99);
-  }
-  // The walker has 5 s; the limit here only keeps a broken handler from hanging the test.
-  if (result.process > 0) result.status = wait_for(result.process, std::chrono::seconds(30));
-  result.log = log.text();
-  result.dump = TempDir::read(dump);
-  return result;
-}
-
 TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
   for (int signal : {SIGSEGV, SIGILL, SIGFPE}) {
     const Crashed c = crash_child([signal] { call_crash(signal); });
@@ -141,11 +98,12 @@ TEST(CrashReport, ACrashingProcessWritesItsCallStackAndADumpThenEnds) {
     if (signal == SIGSEGV) {
       EXPECT_NE(text.find(") at address 0x0000000000000010\n"), std::string::npos) << text;
     }
-    // Lines carry the indent of the log's last header, so only the words are matched.
+    // Lines carry the indent of the log's last header, so only the words are matched; the
+    // parameters follow the names where the build has full debug information.
     const size_t stack = text.find("CallStack:");
     ASSERT_NE(stack, std::string::npos) << text;
-    const size_t inner = text.find("crash_here();", stack);
-    const size_t outer = text.find("call_crash();", stack);
+    const size_t inner = text.find("crash_here(", stack);
+    const size_t outer = text.find("call_crash(", stack);
     EXPECT_NE(inner, std::string::npos) << text;
     EXPECT_LT(inner, outer) << "innermost frame first: " << text;
     EXPECT_NE(text.find("test_vorna_core+0x", stack), std::string::npos) << text;
@@ -200,7 +158,7 @@ TEST(CrashReport, ACrashWhileALogLineIsWrittenStillGivesTheWholeReport) {
   EXPECT_TRUE(WIFSIGNALED(c.status) && WTERMSIG(c.status) == SIGSEGV);
   EXPECT_NE(c.log.find("and the line being written"), std::string::npos) << c.log;
   EXPECT_NE(c.log.find("Crash: SIGSEGV"), std::string::npos) << c.log;
-  EXPECT_NE(c.log.find("crash_here();"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("crash_here("), std::string::npos) << c.log;
   EXPECT_EQ(c.log.find("timeout"), std::string::npos) << c.log;
   EXPECT_EQ(c.dump.substr(0, 8), "VORNADMP");
 }

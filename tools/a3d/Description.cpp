@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include <boost/make_shared.hpp>
 
 #include "lark/data/XMLParser.h"
+#include "platform/File.h"
 #include "vorna/Path.h"
 #include "vorna/stream.h"
 #include "vorna/tindra/a3d/Material.h"
@@ -511,22 +511,9 @@ class Reader {
   std::string file_;
 };
 
-// Writes the bytes to the path through a file beside it, renamed over the old one at the end.
-void replace_file(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw DescriptionError(path + ": cannot be written");
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw DescriptionError(path + ": cannot be written");
-  }
+// Writes the bytes to the path through a new file beside it, renamed over the old one at the end.
+void write_whole(const std::string& path, const std::string& bytes) {
+  if (!platform::replace_file(path, bytes)) throw DescriptionError(path + ": cannot be written");
 }
 
 template <class Write>
@@ -576,12 +563,12 @@ void write_files(const std::string& description, const std::string& a3d_path) {
   const auto animation = read_description(description);
   const std::string scene = animation_bytes(*animation);
   const std::string sounds = animation->sounds.empty() ? std::string() : sound_bytes(*animation);
-  replace_file(a3d_path, scene);
+  write_whole(a3d_path, scene);
   if (!sounds.empty()) {
     const vorna::PathParts parts = vorna::split_path(a3d_path);
     const std::string folder(parts.folder);
-    replace_file((folder.empty() ? std::string() : folder + "/") + std::string(parts.name) + ".snd",
-                 sounds);
+    write_whole((folder.empty() ? std::string() : folder + "/") + std::string(parts.name) + ".snd",
+                sounds);
   }
 }
 

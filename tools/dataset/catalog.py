@@ -373,7 +373,8 @@ def pictures():
                 size=(260, 200), motif=motif)
     for logo in ["developer_large", "publisher_large", "publisher2_large"]:
         add("Loading", "root/logo/" + logo, "logo/%s.png" % logo, "logo", name=logo)
-    add("Common", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
+    # The window's icon: in the group the start-up loads first, as the window shows it at once.
+    add("Loading", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
         state="normal", size=32)
     # Main menu: the four star strips of the cursor trail (a star takes one at random).
     for n in range(4):
@@ -404,6 +405,7 @@ SOUNDS = [
     "level_complete/move_text_fin", "level_complete/move_text_start",
     "level_complete/salute_explosion", "level_complete/salute_shoot",
     "screen/modal_screen_arrive",
+    "developer_keys",
     "buttons/simple_button_activated", "buttons/simple_button_deactivated",
     "buttons/simple_button_selected", "buttons/simple_button_deselected",
     "buttons/up", "buttons/down", "sliders/slider",

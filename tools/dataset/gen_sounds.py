@@ -123,6 +123,9 @@ def recipe(name, rng):
                                                                             glide=1.0),
         "modal_screen_arrive": lambda: noise(0.25, rng, 0.15, 10, attack=0.05) +
                                        tone(440, 0.25, decay=14, glide=0.2),
+        # The developer keys' acknowledgement (Ctrl+Alt+D, Alt+R): a short, dry double click.
+        "developer_keys": lambda: chord([E5 * 2, A5 * 2], 0.06, step=0.04, decay=45,
+                                        harmonics=(1.0, 0.3)),
     }
     return table[n]()
 

@@ -118,8 +118,8 @@ RATING_WORDS = {4: ("Good!", (255, 250, 200)), 5: ("More good!", (255, 235, 140)
 FONT_KEYS = {
     "header/font": "header", "title/font": "title", "tooltips/tooltip/font": "small",
     "bomb_float_string/font": "digits", "sota_float_string/font": "digits",
-    "x2_float_string/font": "digits", "lightning_bolt_float_string/font": "digits",
-    "butterfly/font": "digits", "buyers/font": "small", "float_points/font": "digits",
+    "x2_float_string/font": "header", "lightning_bolt_float_string/font": "digits",
+    "butterfly/font": "header", "buyers/font": "small", "float_points/font": "digits",
     "for_submit_strings/font": "header", "level_complete_text/font": "title",
     "options/labels/font": "text", "fonts/headers": "header", "start_location/font": "text",
     "message_screen/font": "text", "highscores/font": "text", "game_stat/font": "points",
@@ -242,12 +242,12 @@ def texts():
     # Tutorials (the bonus hints): the tip of a bonus a cell carries, "root/tutorial/@<bonus>".
     root.at("tutorial", **TUTORIAL_CELL_BONUSES)
     root.at("bonus_float_string", bomb="Bomb!", sota="Honeycomb!", lightning_bolt="Lightning!",
-            x2="Double!", butterfly="Butterfly free!")
+            x2="x2", butterfly="Butterfly! +%points%")
     root.at("level_complete", text_1="Level complete!", text_2="Well done!")
     root.at("level_fin", level_failed="The level is lost. Try again?", press_any_key="Press any key")
-    root.at("level_stat", butterflyes="Butterflies: %count%", combs="Combs: %count%",
-            max_avalanche="Longest chain: %count%", points="Points: %count%",
-            time_text="Time: %time%", turns="Turns: %count%")
+    # The statistics tables' labels, shown as they are: the values have a column of their own.
+    root.at("level_stat", butterflyes="Butterflies:", combs="Combs:", max_avalanche="Longest chain:",
+            points="Points:", time_text="Time:", turns="Turns:")
     root.at("loading", text="Loading...")
     root.at("options", title="Options")
     for k, v in [("acc", "3-D acceleration"), ("custom_cursor", "Garden cursor"),
@@ -418,7 +418,7 @@ def skin():
     # Rule settings the board reads from the language properties.
     root.at("born_ice", swaps_to_born="5", inc_swaps_per_born="1", born_ice_prc="0.1")
     root.at("common/butterlfy", points="1000", min_turns_to_next="5", max_turns_to_next="10",
-            font="root/butterfly/font")
+            font="root/butterfly/font", color="255; 150; 255; 255")
     root.at("bonuses/inc_bonuses", cut="5", heal_all="10", whirl="20",
             bonus_count_without_penalty="10")
     for name, p in [("bomb", "0.03"), ("sota", "0.03"), ("lightning_bolt", "0.02"),

@@ -34,6 +34,23 @@ size_t PakFileRead(void* buffer, size_t size, size_t count, ArchiveFile* file) {
   return std::fread(buffer, size, count, file->file);
 }
 
+bool PakFileReadAll(const char* name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  ArchiveFile* file = PakFileOpen(name, "rb");
+  if (!file) return false;
+  bool read = false;
+  if (PakFileSeek(file, 0, 2) == 0) {
+    const int32_t size = PakFileTell(file);
+    if (size >= 0 && PakFileSeek(file, 0, 0) == 0) {
+      bytes.resize(size_t(size));
+      read = size == 0 || PakFileRead(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+  }
+  PakFileClose(file);
+  if (!read) bytes.clear();
+  return read;
+}
+
 int PakFileGetChar(ArchiveFile* file) {
   if (PakInterfaceBase* pak = FindPakInterface()) return pak->GetChar(file);
   return std::fgetc(file->file);

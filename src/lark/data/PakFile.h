@@ -4,6 +4,7 @@
 // otherwise; both paths hand out the same ArchiveFile handle.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "lark/data/PakInterface.h"
 
@@ -16,6 +17,9 @@ int PakFileSeek(ArchiveFile* file, int32_t offset, int origin);
 int32_t PakFileTell(ArchiveFile* file);
 // The number of whole elements read.
 size_t PakFileRead(void* buffer, size_t size, size_t count, ArchiveFile* file);
+// The whole file into `bytes`; false (and `bytes` empty) when it cannot be opened or read in
+// full.
+bool PakFileReadAll(const char* name, std::vector<uint8_t>& bytes);
 // The next byte, or -1 at the end.
 int PakFileGetChar(ArchiveFile* file);
 void PakFilePutBackChar(int character, ArchiveFile* file);

@@ -129,24 +129,27 @@ bool WriteArchive(const std::vector<Source>& sources, vorna::File& out, std::str
 
 bool PackFolder(const std::string& folder, const std::string& archive, const PackOptions& options,
                 std::string* error) {
-  const std::string temporary = archive + ".tmp";
+  const std::string temporary = archive + platform::kTemporarySuffix;
   std::vector<Source> sources;
   if (!Collect(fs::path(folder), {fs::path(archive), fs::path(temporary)}, options, &sources,
                error))
     return false;
 
-  vorna::File out;
-  if (!out.open(temporary.c_str(),
-                vorna::open_mode::out | vorna::open_mode::trunc | vorna::open_mode::binary)) {
+  // A new file: nothing planted under the temporary name is written through.
+  const platform::FileHandle handle = platform::create_new_file(temporary);
+  if (handle == platform::kInvalidFile) {
     *error = "cannot create '" + temporary + "'";
     return false;
   }
+  vorna::File out;
+  out.attach(handle, vorna::open_mode::out | vorna::open_mode::binary);
   bool ok = WriteArchive(sources, out, error);
   if (ok && !out.flush()) {
     *error = "writing '" + temporary + "' failed";
     ok = false;
   }
-  if (!out.close() && ok) {
+  out.close();
+  if (!platform::close_file(handle) && ok) {
     *error = "closing '" + temporary + "' failed";
     ok = false;
   }

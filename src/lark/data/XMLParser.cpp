@@ -658,12 +658,30 @@ void XMLParser::ClearAttributes(XMLElement* e) {
   mSpareMap.swap(e->mAttributes);
 }
 
+namespace {
+
+// Whether the name holds one of the two non-characters. Neither can be written back into a
+// file that reads again, and a reference to one, or 8-bit bytes read without a mark, would
+// otherwise bring it into a name.
+bool HasNonCharacter(const std::wstring& name) {
+  static constexpr wchar_t kNonCharacters[] = {0xFFFE, 0xFFFF, 0};
+  return name.find_first_of(kNonCharacters) != std::wstring::npos;
+}
+
+}  // namespace
+
 bool XMLParser::NextElement(XMLElement* e) {
   // The attributes of the element handed out before stay in place until this element's own
   // are stored; an element without attributes gets none.
   mState->attributesSet = false;
   const bool read = ReadElement(e);
   if (!mState->attributesSet) ClearAttributes(e);
+  if (read && (e->mKind == XMLElement::KIND_START || e->mKind == XMLElement::KIND_END)) {
+    bool bad = HasNonCharacter(e->mValue);
+    for (auto it = e->mAttributes.begin(); !bad && it != e->mAttributes.end(); ++it)
+      bad = HasNonCharacter(it->first);
+    if (bad) return SetError(L"Illegal Character");
+  }
   return read;
 }
 

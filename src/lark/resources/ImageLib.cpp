@@ -50,17 +50,6 @@ class OpenFile {
   ArchiveFile* mFile;
 };
 
-// The whole file; false when it cannot be opened or read in full.
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-  OpenFile file(name);
-  if (file.Get() == nullptr) return false;
-  if (PakFileSeek(file.Get(), 0, 2) != 0) return false;
-  const int32_t size = PakFileTell(file.Get());
-  if (size < 0 || PakFileSeek(file.Get(), 0, 0) != 0) return false;
-  bytes.resize(size_t(size));
-  return size == 0 || PakFileRead(bytes.data(), 1, bytes.size(), file.Get()) == bytes.size();
-}
-
 unsigned Le16(const uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 
 // The bytes from the file's position to its end, the position kept; -1 when unknown.
@@ -296,7 +285,7 @@ bool GifReader::Decode(Image& image, bool interlaced, const uint32_t* palette, i
 
 std::unique_ptr<Image> GetGIFImage(const std::string& name) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return nullptr;
+  if (!PakFileReadAll(name.c_str(), bytes)) return nullptr;
   return GifReader(bytes.data(), bytes.size()).Read();
 }
 
@@ -574,7 +563,7 @@ bool WebpFileCanHold(const WebPBitstreamFeatures& features, size_t fileBytes) {
 
 std::unique_ptr<Image> GetWebPImage(const std::string& name) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) return nullptr;
+  if (!PakFileReadAll(name.c_str(), bytes)) return nullptr;
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
       !SizeAllowed(features.width, features.height) || !WebpFileCanHold(features, bytes.size()))

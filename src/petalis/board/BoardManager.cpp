@@ -374,6 +374,12 @@ void BoardManager::float_text(const std::string& what, const CellIndex& p) {
   if (screen_) screen_->float_text(what, p);
 }
 
+void BoardManager::float_image(const std::string& what, const boost::shared_ptr<Lark::Image>& image,
+                               const CellIndex& p) {
+  announced_.emplace_back(what, p);
+  if (screen_) screen_->float_image(what, image, p);
+}
+
 math::Point2<int> BoardManager::cell_centre(const CellIndex& p) const {
   return screen_ ? screen_->cell_centre(p) : math::Point2<int>(0, 0);
 }

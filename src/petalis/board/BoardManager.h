@@ -35,6 +35,10 @@
 #include "petalis/board/NoMoreConnectChecker.h"
 #include "vorna/math/Vector2.h"
 
+namespace Lark {
+class Image;
+}
+
 namespace vorna::petalis {
 
 class BoardHost;
@@ -115,6 +119,10 @@ class BoardManager {
   // Floats the text named `what` (a local bonus's name) up from the cell's centre on the
   // board's screen; every name is kept in announced().
   void float_text(const std::string& what, const CellIndex& position);
+  // Floats the picture up from the cell's centre on the board's screen, with no target; `what`
+  // names it in announced().
+  void float_image(const std::string& what, const boost::shared_ptr<Lark::Image>& image,
+                   const CellIndex& position);
   // True while something the moves brought about still plays on the board's screen.
   bool submit_effects_running() const;
   // Lands every bonus icon still in flight: its button is charged now. The level calls it before

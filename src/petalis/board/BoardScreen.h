@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "petalis/board/Cell.h"
 #include "vorna/math/Vector2.h"
+
+namespace Lark {
+class Image;
+}
 
 namespace vorna::petalis {
 
@@ -17,8 +23,13 @@ class BoardScreen {
  public:
   virtual ~BoardScreen() = default;
 
-  // A text (a local bonus's or the butterfly's name) floats up from the cell.
+  // The text of a local bonus's name floats up from the cell.
   virtual void float_text(const std::string& /*what*/, const CellIndex& /*position*/) {}
+  // The picture (the "x2" sign, a butterfly's points) floats up from the cell's centre; `what`
+  // names it.
+  virtual void float_image(const std::string& /*what*/,
+                           const boost::shared_ptr<Lark::Image>& /*image*/,
+                           const CellIndex& /*position*/) {}
   // Points scored at the cell float up; points for one place within a frame are summed.
   virtual void float_points(int /*points*/, const CellIndex& /*position*/) {}
   // Points float up from a screen point that is no cell.

@@ -1,8 +1,10 @@
 #include "petalis/board/ButterflyManager.h"
 
+#include <algorithm>
+
+#include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
-#include "lark/Rect.h"
 #include "lark/fonts/Font.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
@@ -15,19 +17,24 @@
 #include "vorna/properties/ValueUpdater.h"
 #include "vorna/stream_operators.h"
 #include "vorna/tindra/gui/Skin.h"
+#include "vorna/tindra/gui/TextSpot.h"
 
 namespace vorna::petalis {
 
 namespace {
 constexpr int kButterflyManagerVersion = 0;
 constexpr int kLandingTries = 20;
+const char* const kButterflyFont = "root/butterfly/font";
 }  // namespace
 
 ButterflyManager::ButterflyManager(BoardGame& game, int count)
     : game_(&game),
       remaining_(count),
       settings_(boost::make_shared<tindra::TindraPropertyHolder>("root/common/butterlfy", false)) {
-  settings_->get_int("points", points_, properties::make_value_updater(&points_));
+  // The points show in the picture: a new number draws it anew.
+  settings_->get_int("points", points_,
+                     properties::make_value_updater(
+                         &points_, boost::bind(&ButterflyManager::drop_points_image, this)));
   settings_->get_int("min_turns_to_next", min_turns_to_next_,
                      properties::make_value_updater(&min_turns_to_next_));
   settings_->get_int("max_turns_to_next", max_turns_to_next_,
@@ -67,22 +74,37 @@ void ButterflyManager::land(BoardManager& board) {
 
 const boost::shared_ptr<Lark::MemoryImage>& ButterflyManager::points_image() {
   if (points_image_) return points_image_;
+  // The font and the colour are first read here; a later change of either draws the picture
+  // anew. Their watch is set once: the holder keeps every updater it is given.
+  properties::UpdaterPtr watch;
+  if (!watching_look_) {
+    watch = boost::make_shared<properties::PropertySimpleUpdater>(
+        boost::bind(&ButterflyManager::drop_points_image, this));
+    watching_look_ = true;
+  }
+  const std::string font_key = settings_->get_value("font", kButterflyFont, watch);
+  const Lark::Color colour = settings_->get_color("color", Lark::Color(0, 0, 0, 255), watch);
   auto image = boost::make_shared<Lark::MemoryImage>();
   tindra::Skin* skin = tindra::skin();
-  const std::string font_key = settings_->get_value("font", std::string());
-  Lark::Font* font = skin && !font_key.empty() ? skin->find_font(font_key) : nullptr;
+  Lark::Font* font = skin ? skin->find_font(font_key) : nullptr;
   if (!font) {
     image->Create(1, 1);
     image->Clear();
   } else {
     tindra::WideSubstitutions params;
     set_text_param(params, L"%points%", points_);
-    const std::wstring text = skin->get_text("root/bonus_float_string/@butterfly", params);
-    const Lark::Color colour = settings_->get_color("color", Lark::Color(255, 255, 255));
-    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
+    tindra::TextSpot text;
+    text.set_dimensions({800, 600});
+    text.set_font(font);
+    text.set_color(colour);
+    text.set_align(1);
+    text.set_text(skin->get_text("root/bonus_float_string/@butterfly", params));
+    text.fit_to_text();
+    const math::Dimensions2<int> size = text.dimensions();
+    image->Create(std::max(1, size.width), std::max(1, size.height));
     image->Clear();
     Lark::Graphics g(image.get());
-    font->DrawString(&g, 0, font->Ascent(), text, colour, Lark::Rect());
+    text.draw(&g);
   }
   points_image_ = image;
   return points_image_;
@@ -97,8 +119,7 @@ void ButterflyManager::on_combination(BoardManager& board, const CellSet& cells)
     if (board.board().at(p).cover() != kCoverButterfly) continue;
     play_game_sound("/board/butterfly_submit");
     if (!game_->butterfly_gathered(points_)) continue;
-    points_image();
-    board.float_text("butterfly", p);
+    board.float_image("butterfly", points_image(), p);
   }
 }
 

@@ -47,6 +47,28 @@ int rows_for(int height, int done, int total) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The markers' holders
+
+GatheredFlowersControl::PointRectPropHolder::PointRectPropHolder(
+    const GatheredFlowersControl& owner, const std::string& key, math::Point2<int>& marker,
+    const math::Dimensions2<int>& size, const std::function<void()>& moved)
+    : RectanglePropertyHolder(key, marker, size, std::string(tindra::kLangPropertyManagerId)),
+      owner_(&owner),
+      marker_(&marker) {
+  marker = TindraPropertyHolder::get_position(tindra::kPositionProperty, marker,
+                                              properties::make_value_updater(&marker, moved));
+}
+
+math::Point2<int> GatheredFlowersControl::PointRectPropHolder::get_screen_position() {
+  const math::Point2<int> corner = owner_->absolute_position();
+  return {corner.x + marker_->x, corner.y + marker_->y};
+}
+
+bool GatheredFlowersControl::PointRectPropHolder::is_editable() {
+  return owner_->is_on_top_screen();
+}
+
+// ---------------------------------------------------------------------------------------------
 // The gathered flowers
 
 GatheredFlowersControl::GatheredFlowersControl(const std::string& path, const CellSkin& skin)
@@ -65,10 +87,11 @@ void GatheredFlowersControl::add_kind(int kind) {
   KindState& state = kinds_[kind];
   const std::string key = path() + "/p" + std::to_string(kinds_.size() - 1);
   state.image = cell_skin_->get_image(CellType(kind), 0);
-  state.marker_holder =
-      boost::make_shared<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, key);
-  state.marker = state.marker_holder->get_position("position", control_position(key),
-                                                   properties::make_value_updater(&state.marker));
+  state.marker = control_position(key);
+  state.marker_holder = boost::make_shared<PointRectPropHolder>(
+      *this, key, state.marker,
+      math::Dimensions2<int>{image_width(state.image), image_height(state.image)},
+      [this, &state] { marker_moved(state); });
   // A kind of which none is needed is complete from the start.
   if (needed_ <= 0)
     finish_kind(state, true);
@@ -151,6 +174,12 @@ void GatheredFlowersControl::start_open_animation(KindState& state, bool at_once
   state.open->set_direction(1);  // backward
   state.open->set_time(at_once ? 0.0f : state.open->play_time());
   state.open->set_position(state.marker);
+}
+
+void GatheredFlowersControl::marker_moved(KindState& state) {
+  if (state.hint) state.hint->set_position(state.marker);
+  if (state.open) state.open->set_position(state.marker);
+  mark_dirty();
 }
 
 void GatheredFlowersControl::refresh_hint(KindState& state) {

@@ -7,6 +7,7 @@
 // - TimeControl, the count-down clock in minutes and seconds; the level counts the time down
 //   (Countdown) and the clock shows what it is given.
 // Marker and text positions are relative to the control's own corner.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "lark/Color.h"
 #include "petalis/controls/GameControls.h"
+#include "vorna/tindra/gui/RectanglePropertyHolder.h"
 #include "vorna/tindra/gui/StringSpot.h"
 
 namespace Lark {
@@ -34,6 +36,25 @@ class CellSkin;
 
 class GatheredFlowersControl : public GameControl {
  public:
+  // A marker's place for the property window and the layout editor: "position" at the marker's
+  // key is bound to the marker (a change moves it), the frame is the kind image's size (stored
+  // as "dimensions", not bound), on screen at the panel's corner plus the marker, and it may be
+  // picked while the panel is on the top screen.
+  class PointRectPropHolder : public tindra::RectanglePropertyHolder {
+   public:
+    // The marker takes the stored place at once; `moved` runs whenever the property sets it.
+    PointRectPropHolder(const GatheredFlowersControl& owner, const std::string& key,
+                        math::Point2<int>& marker, const math::Dimensions2<int>& size,
+                        const std::function<void()>& moved);
+
+    math::Point2<int> get_screen_position() override;
+    bool is_editable() override;
+
+   private:
+    const GatheredFlowersControl* owner_;
+    const math::Point2<int>* marker_;
+  };
+
   struct KindState {
     math::Point2<int> marker{0, 0};
     Lark::Image* image = nullptr;
@@ -43,7 +64,7 @@ class GatheredFlowersControl : public GameControl {
     std::unique_ptr<tindra::Control> hint;
     // Present once the kind is complete, when a skin gives the animation.
     boost::shared_ptr<tindra::AnimationSpot> open;
-    boost::shared_ptr<tindra::TindraPropertyHolder> marker_holder;
+    boost::shared_ptr<PointRectPropHolder> marker_holder;
   };
 
   // The creators pass "root/gathered_flowers_control". The images "<path>/back" and
@@ -84,6 +105,8 @@ class GatheredFlowersControl : public GameControl {
   void finish_kind(KindState& state, bool at_once);
   void start_open_animation(KindState& state, bool at_once);
   void refresh_hint(KindState& state);
+  // The marker moved: its hint area and open animation follow, and the panel is drawn again.
+  void marker_moved(KindState& state);
   int fill_rows(int gathered) const;
 
   const CellSkin* cell_skin_;

@@ -5,7 +5,6 @@
 #include <boost/shared_ptr.hpp>
 
 namespace Lark {
-class Color;
 class Font;
 class Image;
 }  // namespace Lark
@@ -14,12 +13,6 @@ namespace vorna::petalis {
 
 // "+" followed by the decimal points.
 std::wstring float_points_text(int points);
-
-// Renders text in opaque white on a cleared image of the text's width by the font's height,
-// drawn at (0, ascent) in the colour. Without a font (no skin installed: a run without a
-// screen) the image is empty.
-boost::shared_ptr<Lark::Image> render_text_image(Lark::Font* font, const std::wstring& text,
-                                                 const Lark::Color& colour);
 
 class FloatPointsRenderer {
  public:

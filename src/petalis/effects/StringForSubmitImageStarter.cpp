@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "lark/Color.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
-#include "petalis/effects/FloatPointsRenderer.h"
+#include "petalis/board/TextImage.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
 #include "vorna/tindra/gui/Skin.h"
 

@@ -58,11 +58,6 @@ void place_header(tindra::StringSpot& header, const std::string& position_key,
                           [spot](const math::Point2<int>& p) { spot->set_position(p); }));
 }
 
-// A label of the statistics; the placeholders some labels carry for other tables stay empty.
-std::wstring label(const std::string& key) {
-  return tindra::skin()->get_text(key, {{L"%count%", L""}, {L"%time%", L""}});
-}
-
 }  // namespace
 
 AdventureCompleteScreen::AdventureCompleteScreen(GameSession& session)
@@ -108,7 +103,7 @@ AdventureCompleteScreen::AdventureCompleteScreen(GameSession& session)
       {"root/level_stat/@time_text", Lark::WidenString(format_time(stat.time()))},
   };
   for (int row = 0; row < kRows; ++row) {
-    table_.set_cell_text(row, 0, label(rows[row].first));
+    table_.set_cell_text(row, 0, main->get_text(rows[row].first));
     table_.set_cell_text(row, 1, rows[row].second);
   }
 }

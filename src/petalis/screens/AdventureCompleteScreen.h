@@ -8,7 +8,8 @@
 // absent), "table_pos". Skin: "/ok", "/header_1", "/header_2", "/table" (position) and
 // "/table/font" below the screen's path; the font "root/fonts/headers"; texts
 // "root/headers/@adventure_complete_1", "root/headers/@adventure_complete_2" and the labels
-// "root/level_stat/@points", "@turns", "@max_avalanche", "@combs", "@butterflyes", "@time_text".
+// "root/level_stat/@points", "@turns", "@max_avalanche", "@combs", "@butterflyes", "@time_text",
+// shown as they are.
 #include <memory>
 #include <string>
 

@@ -81,8 +81,14 @@ bool GameSessionScreens::notice_open() {
 
 std::wstring GameSessionScreens::notice_text(const char* key, const std::string& file,
                                              const std::string& reason) {
-  return tindra::skin()->get_text(key, {{L"%file%", platform::utf8_to_wide(file)},
-                                        {L"%reason%", platform::utf8_to_wide(reason)}});
+  // A path too long for the box is cut in its middle, so that what the note says after it
+  // stays in the box.
+  const std::wstring reason_text = platform::utf8_to_wide(reason);
+  return MessageScreen::fit_text(
+      [key, &reason_text](const std::wstring& path) {
+        return tindra::skin()->get_text(key, {{L"%file%", path}, {L"%reason%", reason_text}});
+      },
+      platform::utf8_to_wide(file));
 }
 
 namespace {

@@ -255,11 +255,9 @@ GameOverScreen::GameOverScreen(App& app, const GameStat& stat)
       {"root/level_stat/@butterflyes", std::to_wstring(stat.total_butterflies())},
       {"root/level_stat/@time_text", time},
   };
-  // A label written for a sentence ("Points: %count%") loses its placeholder: the value has its
-  // own column.
-  const tindra::WideSubstitutions no_values{{L"%count%", L""}, {L"%time%", L""}};
+  // The labels are shown as the skin holds them; the values have their own column.
   for (int row = 0; row < kRows; ++row) {
-    table_->set_cell_text(row, 0, main->get_text(rows[row].label, no_values));
+    table_->set_cell_text(row, 0, main->get_text(rows[row].label));
     table_->set_cell_text(row, 1, rows[row].value);
   }
 }

@@ -1,18 +1,16 @@
 #include "petalis/screens/MainMenuScreen.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "lark/Color.h"
-#include "lark/Helpers.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/App.h"
+#include "petalis/InternetShortcut.h"
 #include "petalis/screens/HighScoresScreen.h"
 #include "petalis/screens/MessageScreens.h"
 #include "petalis/screens/OptionsScreen.h"
@@ -23,9 +21,7 @@
 #include "petalis/session/GameSession.h"
 #include "petalis/session/User.h"
 #include "petalis/session/UsersManager.h"
-#include "platform/Links.h"
 #include "platform/Text.h"
-#include "vorna/Log.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
 #include "vorna/properties/ValueUpdater.h"
@@ -40,9 +36,8 @@ namespace {
 constexpr const char* kMenuButtonStyle = "root/button_styles/menu";
 constexpr const char* kButtonNames[] = {"play", "survival", "highscores", "options", "exit"};
 constexpr float kFadeSeconds = 1.0f;
-// The publisher's address: an internet shortcut in the working folder, read up to this size.
+// The publisher's address: an internet shortcut in the working folder.
 constexpr const char* kWebsiteFile = "website.url";
-constexpr size_t kWebsiteFileLimit = 64 * 1024;
 
 App& main_menu_screen_app_of(GameSession& session) {
   if (session.app() == nullptr)
@@ -300,45 +295,8 @@ void MainMenuScreen::log_off() {
   session_->set_user(boost::shared_ptr<User>());
 }
 
-std::string MainMenuScreen::website_url() {
-  if (!Lark::FileExists(kWebsiteFile)) return {};
-  std::ifstream in(kWebsiteFile, std::ios::binary);
-  std::string text(kWebsiteFileLimit, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  text.resize(size_t(in.gcount()));
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // a UTF-8 mark
-  // An internet shortcut: "URL=<address>" in its "[InternetShortcut]" section.
-  std::istringstream lines(text);
-  std::string line;
-  bool in_section = false;
-  while (std::getline(lines, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.pop_back();
-    line.erase(0, line.find_first_not_of(" \t"));
-    if (!line.empty() && line.front() == '[') {
-      in_section = Lark::Lower(line) == "[internetshortcut]";
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (!in_section || equals == std::string::npos) continue;
-    std::string key = line.substr(0, equals);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    if (Lark::Lower(key) != "url") continue;
-    std::string url = line.substr(equals + 1);
-    url.erase(0, url.find_first_not_of(" \t"));
-    return platform::is_web_link(url) ? url : std::string();
-  }
-  return {};
-}
+std::string MainMenuScreen::website_url() { return internet_shortcut_url(kWebsiteFile); }
 
-void MainMenuScreen::open_website() {
-  // Only a web address is opened: a shortcut naming anything else (a file, a program) is not
-  // followed.
-  const std::string url = website_url();
-  if (url.empty()) return;
-  if (!platform::open_web_link(url))
-    vorna::channel::warning().line()
-        << "Website: the browser did not start for " << url << std::endl;
-}
+void MainMenuScreen::open_website() { open_internet_shortcut(kWebsiteFile); }
 
 }  // namespace vorna::petalis

@@ -33,10 +33,59 @@ void fit_prompt(tindra::StaticText& text) {
   text.set_position({old_position.x + (old_width - text.dimensions().width) / 2, old_position.y});
 }
 
+constexpr const char* kMessageScreenPath = "root/message_screen";
+
+// The message box's text in its font and colour, in its area (returned) and of its size.
+struct TextArea {
+  math::Point2<int> position;
+  math::Dimensions2<int> size;
+};
+TextArea set_up_message_text(tindra::TextSpot& text, const std::string& path) {
+  tindra::Skin* main = tindra::skin();
+  const TextArea area{main->get_position(path + "/text"), main->get_dimensions(path + "/text")};
+  text.set_position(area.position);
+  text.set_dimensions(area.size);
+  // The font node names its resource ("id"); a resource of the key's own name serves too.
+  Lark::Font* font = main->get_font(path + "/font");
+  text.set_font(font != nullptr ? font : main->font(path + "/font"));
+  text.set_color(main->get_color(path + "/text"));
+  return area;
+}
+
+// The part cut in its middle to `keep` characters (of its start and its end) and "...".
+std::wstring cut_middle(const std::wstring& part, size_t keep) {
+  const size_t head = keep / 2;
+  return part.substr(0, head) + L"..." + part.substr(part.size() - (keep - head));
+}
+
 }  // namespace
 
+std::wstring MessageScreen::fit_text(const std::function<std::wstring(const std::wstring&)>& make,
+                                     const std::wstring& part) {
+  tindra::TextSpot spot;
+  const TextArea area = set_up_message_text(spot, kMessageScreenPath);
+  const auto fits = [&spot, &area](const std::wstring& text) {
+    spot.set_text(text);
+    const math::Dimensions2<int> size = spot.text_size();
+    return size.width <= area.size.width && size.height <= area.size.height;
+  };
+  std::wstring whole = make(part);
+  if (part.empty() || fits(whole)) return whole;
+  // The most characters kept that still fit (none when even that does not).
+  size_t low = 0;
+  size_t high = part.size() - 1;
+  while (low < high) {
+    const size_t keep = low + (high - low + 1) / 2;
+    if (fits(make(cut_middle(part, keep))))
+      low = keep;
+    else
+      high = keep - 1;
+  }
+  return make(cut_middle(part, low));
+}
+
 MessageScreen::MessageScreen(App& app, int button_set, const std::wstring& text, Callback callback)
-    : BasicScreen(app.screen_system(), "root/message_screen"),
+    : BasicScreen(app.screen_system(), kMessageScreenPath),
       callback_(std::move(callback)),
       button_set_(button_set),
       text_(std::make_unique<tindra::TextSpot>()),
@@ -55,19 +104,12 @@ MessageScreen::MessageScreen(App& app, int button_set, const std::wstring& text,
   yes_->set_on_click([this] { answer(yes); });
   no_->set_on_click([this] { answer(no); });
 
-  const math::Point2<int> area = main->get_position(skin_path() + "/text");
-  const math::Dimensions2<int> size = main->get_dimensions(skin_path() + "/text");
-  text_->set_position(area);
-  text_->set_dimensions(size);
-  // The font node names its resource ("id"); a resource of the key's own name serves too.
-  Lark::Font* font = main->get_font(skin_path() + "/font");
-  text_->set_font(font != nullptr ? font : main->font(skin_path() + "/font"));
-  text_->set_color(main->get_color(skin_path() + "/text"));
+  const TextArea area = set_up_message_text(*text_, skin_path());
   text_->set_text(text);
   text_->fit_to_text();
   const math::Dimensions2<int> fitted = text_->dimensions();
-  text_->set_position(
-      {area.x + (size.width - fitted.width) / 2, area.y + (size.height - fitted.height) / 2});
+  text_->set_position({area.position.x + (area.size.width - fitted.width) / 2,
+                       area.position.y + (area.size.height - fitted.height) / 2});
 
   switch (button_set_) {
     case ok_button: ok_->set_visible(true); break;

@@ -33,6 +33,13 @@ class MessageScreen : public tindra::BasicScreen {
   MessageScreen(App& app, int button_set, const std::wstring& text, Callback callback);
   ~MessageScreen() override;
 
+  // A text for the box that `make` builds around a part that may be over-long (a file's path):
+  // with the whole part when the text then fits the box's text area; else with the part cut in
+  // its middle, "..." in place of what was cut, keeping as much of both ends as lets the text
+  // fit, so the rest of the text (the reason after a path) stays in the box.
+  static std::wstring fit_text(const std::function<std::wstring(const std::wstring&)>& make,
+                               const std::wstring& part);
+
   void on_show() override;
   // Escape answers ok (OK set) or no (Yes/No set); Return answers ok or yes.
   void on_escape() override;

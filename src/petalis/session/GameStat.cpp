@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "lark/Color.h"
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/board/TextImage.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
 #include "vorna/stream_operators.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace vorna::petalis {
 
@@ -64,13 +68,24 @@ void GameStat::on_combination(BoardManager& board, const CellSet& cells) {
   score_combination(
       board.board(), cells, board.chain_count(),
       [level](const CellIndex& p) { return level && level->scores_minimum(p); }, points, doubled);
-  for (const CellIndex& p : doubled) board.float_text("x2", p);
+  for (const CellIndex& p : doubled) board.float_image(kDoubler, x2_image(), p);
   if (!doubled.empty()) play_game_sound("/board/local_bonus/x2");
   for (const CellPoints& p : points) {
     add_points(p.points);
     board.add_float_points(p.points, p.position);
     if (level) level->stat().add_points(p.points);
   }
+}
+
+const boost::shared_ptr<Lark::MemoryImage>& GameStat::x2_image() {
+  if (!x2_image_) {
+    tindra::Skin* skin = tindra::skin();
+    // A missing font raises the skin's error.
+    x2_image_ = render_text_image(skin ? skin->font("root/x2_float_string/font") : nullptr,
+                                  skin ? skin->get_text("root/bonus_float_string/@x2") : L"",
+                                  Lark::Color(100, 100, 255, 255));
+  }
+  return x2_image_;
 }
 
 void GameStat::on_comb(BoardManager& board, const boost::shared_ptr<Comb>& /*comb*/,

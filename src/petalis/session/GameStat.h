@@ -10,8 +10,14 @@
 #include <functional>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "petalis/board/GameEvents.h"
 #include "vorna/stream.h"
+
+namespace Lark {
+class MemoryImage;
+}
 
 namespace vorna::petalis {
 
@@ -77,8 +83,8 @@ class GameStat : public GameEventsListener {
 
   // Scores a combination of the board (score_combination with the board manager's chain and
   // the running level's minimum rule): the points go to the game, to the level and to a "+N"
-  // float at each cell; "x2" floats from each doubling cell, and "/board/local_bonus/x2"
-  // plays once.
+  // float at each cell; the x2 image floats from each doubling cell, and
+  // "/board/local_bonus/x2" plays once.
   void on_combination(BoardManager& board, const CellSet& cells) override;
   // Every cell of a submitted comb scores comb_cell_points.
   void on_comb(BoardManager& board, const boost::shared_ptr<Comb>& comb,
@@ -104,6 +110,12 @@ class GameStat : public GameEventsListener {
   int total_combs() const { return total_combs_; }
   int total_butterflies() const { return total_butterflies_; }
 
+  // The "x2" sign floated over doubled cells, made at the first one and kept for the game: the
+  // text "root/bonus_float_string/@x2" in the skin's font "root/x2_float_string/font", in
+  // (100, 100, 255), on a cleared image of its width by the font's height (render_text_image).
+  // A missing font raises the skin's error; without a skin the image is empty.
+  const boost::shared_ptr<Lark::MemoryImage>& x2_image();
+
   // The weight of one gold in a game's score.
   static constexpr int gold_score_factor() { return 5; }
 
@@ -122,6 +134,7 @@ class GameStat : public GameEventsListener {
   int max_avalanche_ = 0;
   int total_combs_ = 0;
   int total_butterflies_ = 0;
+  boost::shared_ptr<Lark::MemoryImage> x2_image_;
 };
 
 }  // namespace vorna::petalis

@@ -348,6 +348,15 @@ void Level::read_base(io::IStream& in) {
   int version = 0;
   in >> version;
   board_.read(in);
+  // The board is played against its shape's mask: a board of another size (saved before the
+  // level's shape changed, or made up) would fail at its first move, so the record is damaged.
+  if (in.ok() && (board_.width() != mask_.width() || board_.height() != mask_.height())) {
+    fail_record(in, "Level " + std::to_string(index_) + " of '" + location_ + "': a board of " +
+                        std::to_string(board_.width()) + " x " + std::to_string(board_.height()) +
+                        " for a shape of " + std::to_string(mask_.width()) + " x " +
+                        std::to_string(mask_.height()) + ".");
+    return;
+  }
   combs_->read(in);
   stat_.read(in);
   butterflies_.read(in);

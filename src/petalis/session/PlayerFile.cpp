@@ -11,6 +11,17 @@
 #include "vorna/xml/FileSafety.h"
 
 namespace vorna::petalis {
+namespace {
+
+bool& files_kept() {
+  static bool kept = false;
+  return kept;
+}
+
+}  // namespace
+
+void keep_player_files(bool kept) { files_kept() = kept; }
+bool player_files_kept() { return files_kept(); }
 
 std::string player_file_bytes(const std::function<void(io::OStream&)>& write) {
   std::stringbuf buffer(std::ios::out);
@@ -23,6 +34,11 @@ std::string player_file_bytes(const std::function<void(io::OStream&)>& write) {
 }
 
 bool write_player_file(const std::string& path, const std::function<void(io::OStream&)>& write) {
+  if (files_kept()) {
+    channel::io_warning().line() << "'" << path << "' was not saved: this run leaves the players' "
+                                 << "files as they are" << std::endl;
+    return false;
+  }
   if (player_notices().is_unreadable(path)) {
     channel::io_warning().line() << "'" << path
                                  << "' was not saved: it could not be read in this run and is "
@@ -67,7 +83,7 @@ PlayerFileRead read_player_file(const std::string& path, const char* what,
   }
   channel::io_warning().line() << "The " << what << " '" << path << "' cannot be read: " << damage
                                << std::endl;
-  properties::set_aside_damaged_file(path, damage, aside);
+  if (!files_kept()) properties::set_aside_damaged_file(path, damage, aside);
   return PlayerFileRead::damaged;
 }
 

@@ -13,6 +13,12 @@
 
 namespace vorna::petalis {
 
+// A run that must leave the players' files as they are (the screen saver, which runs beside the
+// game and does not hold its data): from now on nothing is written (write_player_file answers
+// false) and a damaged file is read as damaged but stays where it is. Off until set.
+void keep_player_files(bool kept);
+bool player_files_kept();
+
 // Writes the header and what `write` puts into the stream (failures raise inside it) to the
 // path, creating the folders on the way. False, with a log line, when anything failed; the old
 // file then stays as it was. A failure to write the file is noted for the player; a file that

@@ -57,18 +57,23 @@ void UsersManager::load_index() {
   const std::string path = profiles_ + "/users.id";
   std::vector<UserEntry> entries;
   int counter = 0;
-  read_player_file(path, "users list", [&](io::IStream& in) {
-    int count = 0;
-    in >> counter >> count;
-    if (counter < 0) fail_record(in, "Users list: folder counter " + std::to_string(counter) + ".");
-    in.check_count(count, kUsersManagerEntryMin);
-    if (count < 0) fail_record(in, "Users list: count " + std::to_string(count) + ".");
-    for (int i = 0; i < count; ++i) {
-      UserEntry entry;
-      in >> entry.name >> entry.folder >> entry.file;
-      entries.push_back(entry);
-    }
-  });
+  std::string aside;
+  const PlayerFileRead result = read_player_file(
+      path, "users list",
+      [&](io::IStream& in) {
+        int count = 0;
+        in >> counter >> count;
+        if (counter < 0)
+          fail_record(in, "Users list: folder counter " + std::to_string(counter) + ".");
+        in.check_count(count, kUsersManagerEntryMin);
+        if (count < 0) fail_record(in, "Users list: count " + std::to_string(count) + ".");
+        for (int i = 0; i < count; ++i) {
+          UserEntry entry;
+          in >> entry.name >> entry.folder >> entry.file;
+          entries.push_back(entry);
+        }
+      },
+      &aside);
   // What was read before a damage stays; a half-read last entry does not.
   counter_ = std::max(counter, 0);
   for (const UserEntry& stored : entries) {
@@ -96,6 +101,9 @@ void UsersManager::load_index() {
     }
     entries_.push_back({stored.name, folder, file});
   }
+  // The damaged list is kept aside; the players read from it are written into a new one, or
+  // the next start would find no list and know none of them.
+  if (result == PlayerFileRead::damaged && !aside.empty() && !entries.empty()) save_index();
 }
 
 std::string UsersManager::stored_folder(const UserEntry& entry) const {

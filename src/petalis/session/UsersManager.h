@@ -21,7 +21,8 @@
 // An entry that cannot be used is logged, never dropped: it stays in the saved list as it was
 // read, so a user is not lost because the list could not place them on this run. A damaged
 // file is renamed aside and the rest goes on: a damaged list keeps the entries read before the
-// damage, a damaged user record gives a fresh user in the same folder (the saved games stay).
+// damage and, when there are any, is written again with them at once (the next start finds
+// them), a damaged user record gives a fresh user in the same folder (the saved games stay).
 #include <string>
 #include <vector>
 

@@ -4,12 +4,10 @@
 
 #include <boost/make_shared.hpp>
 
-#include "lark/Rect.h"
-#include "lark/fonts/Font.h"
-#include "lark/graphics/Graphics.h"
 #include "lark/graphics/Image.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BoardManager.h"
+#include "petalis/board/TextImage.h"
 #include "petalis/effects/DefferedAddFloatPoints.h"
 #include "petalis/effects/FloatPointsRenderer.h"
 #include "petalis/effects/FloatStringForSubmitController.h"
@@ -159,23 +157,22 @@ boost::shared_ptr<Lark::MemoryImage> BoardPresentation::float_string_image(
     boost::shared_ptr<Lark::MemoryImage>& image = float_strings_[bonus];
     if (image || !skin) return image;
     // A missing font raises the skin's error.
-    Lark::Font* font = skin->font(entry.font);
-    const std::wstring text = skin->get_text(entry.text);
-    image = boost::make_shared<Lark::MemoryImage>();
-    image->Create(std::max(1, font->TextWidth(text)), std::max(1, font->GetHeight()));
-    image->Clear();
-    Lark::Graphics g(image.get());
-    font->DrawString(&g, 0, font->Ascent(), text, entry.colour, Lark::Rect());
+    image = render_text_image(skin->font(entry.font), skin->get_text(entry.text), entry.colour);
     return image;
   }
   return nullptr;
 }
 
 void BoardPresentation::float_text(const std::string& what, const CellIndex& p) {
-  const boost::shared_ptr<Lark::MemoryImage> image = float_string_image(what);
-  if (image)
-    submit_effects_->float_image(image, cell_centre(p), nullptr,
-                                 std::wstring(what.begin(), what.end()));
+  if (const boost::shared_ptr<Lark::MemoryImage> image = float_string_image(what))
+    float_image(what, image, p);
+}
+
+void BoardPresentation::float_image(const std::string& what,
+                                    const boost::shared_ptr<Lark::Image>& image,
+                                    const CellIndex& p) {
+  submit_effects_->float_image(image, cell_centre(p), nullptr,
+                               std::wstring(what.begin(), what.end()));
 }
 
 math::Point2<int> BoardPresentation::cell_centre(const CellIndex& p) const {

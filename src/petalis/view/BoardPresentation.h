@@ -89,6 +89,10 @@ class BoardPresentation : public BoardAnimator, public BoardScreen {
   // Floats the text image of the name (float_string_image) up from the cell's centre, when
   // there is one.
   void float_text(const std::string& what, const CellIndex& position) override;
+  // Floats the picture up from the cell's centre (cell_centre) through the submit effects, with
+  // no target; its floating stages carry `what` as their label.
+  void float_image(const std::string& what, const boost::shared_ptr<Lark::Image>& image,
+                   const CellIndex& position) override;
   // Floats "+points" at the cell; points for one place within a frame are summed.
   void float_points(int points, const CellIndex& position) override;
   // Floats "+points" up from the point at once, never summed with another, in a random

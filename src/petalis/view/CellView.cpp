@@ -14,7 +14,9 @@
 #include "petalis/view/Controller.h"
 #include "vorna/Log.h"
 #include "vorna/Random.h"
+#include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
+#include "vorna/properties/ValueUpdater.h"
 #include "vorna/tindra/gui/AnimationSpot.h"
 #include "vorna/tindra/gui/Skin.h"
 
@@ -36,6 +38,8 @@ CellView::CellView(Cell* cell, const CellSkin* skin, CellLocks* locks, const Cel
   ++views_made;
   refresh_image();
 }
+
+CellView::~CellView() = default;
 
 void CellView::lock() {
   if (locks_)
@@ -126,6 +130,7 @@ void CellView::update_icon() {
   if (!cell_ || cell_->text().empty()) {
     icon_text_.clear();
     icon_.reset();
+    icon_holder_.reset();
     return;
   }
   if (cell_->text() == icon_text_) return;
@@ -133,15 +138,21 @@ void CellView::update_icon() {
   auto icon = boost::make_shared<tindra::AnimationSpot>();
   tindra::load_animation_spot(*icon, path);
   icon->play();
+  // The skin file's offset, when it gives one, is the property's default.
   math::Vector2<int> offset;
-  if (tindra::Skin* skin = tindra::skin()) {
-    const std::string text = skin->get_string(path, "icon_offset");
-    if (!text.empty()) offset = tindra::text_to_vector(text);
-  }
+  std::string text;
+  if (tindra::Skin* skin = tindra::skin(); skin && skin->try_get_string(path, "icon_offset", text))
+    offset = tindra::text_to_vector(text);
+  // The holder of the icon built before lets go of icon_offset_ first.
+  icon_holder_.reset();
+  auto holder =
+      std::make_unique<tindra::TindraPropertyHolder>(tindra::kLangPropertyManagerId, path);
+  icon_offset_ =
+      holder->get_offset("icon_offset", offset, properties::make_value_updater(&icon_offset_));
+  icon_holder_ = std::move(holder);
   icon_ = std::move(icon);
   icon_text_ = cell_->text();
-  icon_offset_ = offset;
-  icon_->set_position({position_.x + offset.x, position_.y + offset.y});
+  icon_->set_position({position_.x + icon_offset_.x, position_.y + icon_offset_.y});
 }
 
 boost::shared_ptr<tindra::AnimationSpot> CellView::take_icon() {

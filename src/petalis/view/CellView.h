@@ -6,8 +6,10 @@
 // faded by its alpha and grown or shrunk about its centre by its scale, then the cover over it
 // with the same placement, then the bonus icon the cell carries (an animation under
 // "root/bonuses/" + the bonus name, moved by its "icon_offset"; not while the cell arrives or
-// leaves). Faded and scaled images are drawn straight onto the target clipped to the screen
-// (0, 0, 800, 600). A view whose skin has no pictures draws nothing.
+// leaves). The view keeps the icon's property holder while it shows the icon, so a change of
+// "icon_offset" (the property window, the layout editor) moves the icon at the next draw. Faded and
+// scaled images are drawn straight onto the target clipped to the screen (0, 0, 800, 600). A view
+// whose skin has no pictures draws nothing.
 //
 // Whether a place is busy is the board's state (CellLocks): the view of a place locks, unlocks
 // and asks the board's locks of its place. A view off the grid (a shot flower) has no place and
@@ -32,6 +34,7 @@ class MemoryImage;
 namespace vorna::tindra {
 class AnimationSpot;
 class Control;
+class TindraPropertyHolder;
 }  // namespace vorna::tindra
 
 namespace vorna::petalis {
@@ -49,6 +52,9 @@ class CellView {
   CellView(Cell* cell, const CellSkin* skin);
   // The view of a place of the board whose busy places the locks hold (not owned).
   CellView(Cell* cell, const CellSkin* skin, CellLocks* locks, const CellIndex& place);
+  ~CellView();
+  CellView(const CellView&) = delete;
+  CellView& operator=(const CellView&) = delete;
 
   Cell* get_cell() const { return cell_; }
   const CellSkin* get_skin() const { return skin_; }
@@ -126,6 +132,8 @@ class CellView {
   bool removing_ = false;
   bool use_float_ = false;
   boost::shared_ptr<tindra::AnimationSpot> icon_;
+  // Keeps "icon_offset" of the icon's bonus bound to icon_offset_.
+  std::unique_ptr<tindra::TindraPropertyHolder> icon_holder_;
   math::Vector2<int> icon_offset_;
   std::string icon_text_;
 };

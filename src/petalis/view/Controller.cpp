@@ -19,10 +19,8 @@ void ControllerList::add(const boost::shared_ptr<Controller>& controller) {
 }
 
 void ControllerList::update(float dt) {
-  // Completions append behind the controllers the pass started with; the walk stops before
-  // them, so a controller added now first moves in the next pass.
-  size_t left = controllers_.size();
-  for (auto it = controllers_.begin(); left > 0; --left) {
+  // List iterators stay valid while callbacks append, so the walk reaches what they add.
+  for (auto it = controllers_.begin(); it != controllers_.end();) {
     if ((*it)->is_done()) {
       it = controllers_.erase(it);
       continue;

@@ -4,9 +4,8 @@
 // their completion callbacks: rotation done, removal done, fall done, arrival done.
 //
 // The list runs once per update step. A completion callback runs inside its controller's
-// update, and a controller it adds is first updated in the next pass, so that it does not move
-// in the update that started it; a controller that has finished is dropped when a pass next
-// reaches it.
+// update, and a controller it adds is updated later in the same pass; a controller that has
+// finished is dropped when a pass next reaches it.
 #include <list>
 
 #include <boost/function.hpp>
@@ -42,8 +41,8 @@ class Controller {
 class ControllerList {
  public:
   void add(const boost::shared_ptr<Controller>& controller);
-  // Updates, in list order, the controllers that were in the list when the pass began, and
-  // drops those found done; those appended during the pass wait for the next one.
+  // Updates the controllers in list order, those appended during the pass included, and drops
+  // those found done.
   void update(float dt);
 
   bool empty() const { return controllers_.empty(); }

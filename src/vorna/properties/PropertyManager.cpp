@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <sstream>
 
 #include <boost/make_shared.hpp>
 
@@ -110,11 +111,12 @@ bool PropertyManager::read_file(const char* file_name) {
 
 bool PropertyManager::write_file(const char* file_name) {
   const std::string path = pak::DiskPath(file_name);
-  const std::string written = path + ".tmp";
   create_directories(path.c_str());
+  std::stringbuf bytes(std::ios::out | std::ios::binary);
   try {
-    io::OFStream out(written.c_str(), open_mode::out | open_mode::trunc,
-                     io::Stream::kSavedDataMask);
+    io::OStream out(&bytes);
+    out.set_exceptions(io::Stream::kSavedDataMask);
+    out.write_header();
     out.write_int(0);
     out.write_int(int(nodes_.size()));
     for (const auto& [node_path, node] : nodes_) {
@@ -127,18 +129,12 @@ bool PropertyManager::write_file(const char* file_name) {
     }
     out.close();
   } catch (const std::exception& error) {
-    platform::delete_file(written);
     channel::io_error().line() << "'" << file_name << "' was not saved: " << error.what()
                                << std::endl;
     return false;
   }
-  if (platform::move_file(written, path, true)) return true;
-  const int error = platform::last_error();
-  platform::delete_file(written);
-  channel::io_error().line() << "'" << file_name << "' was not saved: '" << written
-                             << "' cannot replace the file: " << platform::error_text(error)
-                             << std::endl;
-  return false;
+  // Beside the old file, renamed over it once whole.
+  return write_file_replacing(path, bytes.str());
 }
 
 bool PropertyManager::save_if_modified() {

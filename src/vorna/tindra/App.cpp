@@ -6,10 +6,12 @@
 #include <limits>
 #include <optional>
 
+#include "lark/data/PakFormat.h"
 #include "lark/graphics/DDInterface.h"
 #include "lark/sound/DSoundManager.h"
 #include "lark/widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/File.h"
 #include "platform/Window.h"
 #include "vorna/Log.h"
 #include "vorna/Path.h"
@@ -90,7 +92,17 @@ void load_config(const ConfigPaths& paths) {
   }
   XmlConfig& user = user_config();
   if (!user.load(paths.user) && !user.load(paths.local_user)) {
-    channel::error().line() << "Cannot load user configuration file";
+    // A first start has none yet: it is written below with the defaults. One that is there and
+    // cannot be read is an error (the reader has logged the file and the reason).
+    const auto on_disk = [](const std::string& path) {
+      return !path.empty() && platform::path_exists(pak::DiskPath(path));
+    };
+    if (on_disk(paths.user) || on_disk(paths.local_user)) {
+      channel::error().line() << "Cannot load user configuration file" << std::endl;
+    } else {
+      channel::info().line() << "No user configuration file yet (a first start): " << paths.user
+                             << " is made with the defaults" << std::endl;
+    }
   }
   user.load_values();
   // Without a per-user folder (it could not be made) the options are not stored anywhere else.
@@ -295,6 +307,9 @@ void App::set_config_paths(const ConfigPaths& paths) { state_->config_paths = pa
 
 void App::load_config() {
   if (state_->config_loaded) return;
+  // The user configuration is written back as soon as it is read: a copy that leaves at once
+  // (another one runs) must not get that far.
+  ClaimInstance();
   state_->config_loaded = true;
   if (!state_->config_paths) state_->config_paths = config_paths(state_->config_name);
   tindra::load_config(*state_->config_paths);

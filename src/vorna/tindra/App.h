@@ -155,7 +155,7 @@ class App : public Lark::LarkAppBase, public SoundHost {
   void set_config_name(const std::string& name);
   // Where the configuration files are; by default from the configuration name (config_paths).
   void set_config_paths(const ConfigPaths& paths);
-  // Loads the configuration files, once.
+  // Loads the configuration files, once, after ClaimInstance (a copy that leaves writes none).
   void load_config();
 
   ResourceManager* resource_manager() const;

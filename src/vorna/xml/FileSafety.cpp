@@ -1,20 +1,40 @@
 #include "vorna/xml/FileSafety.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "lark/data/PakFormat.h"
 #include "lark/data/PakInterface.h"
 #include "platform/File.h"
 #include "platform/SystemError.h"
-#include "vorna/File.h"
 #include "vorna/Log.h"
 
 namespace vorna::properties {
+namespace {
+
+// The whole file (the files backed up are small); nothing when it cannot be read.
+std::optional<std::string> read_file_to_back_up(const std::string& path) {
+  const platform::FileHandle file = platform::open_file(
+      path, platform::kAccessRead, platform::Sharing::all, platform::Creation::open_existing);
+  if (file == platform::kInvalidFile) return std::nullopt;
+  std::string bytes;
+  char chunk[16384];
+  int64_t got = 0;
+  while ((got = platform::read_file(file, chunk, sizeof chunk)) > 0)
+    bytes.append(chunk, size_t(got));
+  platform::close_file(file);
+  if (got < 0) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
 
 bool is_writable_xml_name(std::string_view name) {
   if (name.empty() || name.front() == '?' || name.front() == '!') return false;
+  // The non-characters U+FFFE and U+FFFF in UTF-8: a reference to one reads into a name, but the
+  // name is written as it is, and a file with a byte-order mark refuses them.
+  if (name.find("\xEF\xBF\xBE") != std::string_view::npos ||
+      name.find("\xEF\xBF\xBF") != std::string_view::npos)
+    return false;
   for (const char c : name) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
     switch (c) {
@@ -51,29 +71,15 @@ bool set_aside_damaged_file(const std::string& path, const std::string& reason,
 }
 
 bool write_file_replacing(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  vorna::File file;
-  bool ok = file.open(temporary.c_str(),
-                      vorna::open_mode::out | vorna::open_mode::trunc | vorna::open_mode::binary);
-  const char* step = "cannot be created";
-  if (ok && !bytes.empty()) {
-    ok = file.write(bytes.data(), int(bytes.size())) == int(bytes.size());
-    step = "cannot be written";
-  }
-  if (ok) {
-    ok = file.flush() && file.close();
-    step = "cannot be written";
-  }
-  if (ok) {
-    ok = platform::move_file(temporary, path, true);
-    step = "cannot replace the file";
-  }
-  if (ok) return true;
+  platform::ReplaceStep failed = platform::ReplaceStep::create;
+  if (platform::replace_file(path, bytes, &failed)) return true;
   const int error = platform::last_error();
-  file.close();
-  platform::delete_file(temporary);
-  channel::io_error().line() << "'" << path << "' was not saved: '" << temporary << "' " << step
-                             << ": " << platform::error_text(error) << std::endl;
+  const char* step = failed == platform::ReplaceStep::create  ? "cannot be created"
+                     : failed == platform::ReplaceStep::write ? "cannot be written"
+                                                              : "cannot replace the file";
+  channel::io_error().line() << "'" << path << "' was not saved: '" << path
+                             << platform::kTemporarySuffix << "' " << step << ": "
+                             << platform::error_text(error) << std::endl;
   platform::set_last_error(error);
   return false;
 }
@@ -81,13 +87,9 @@ bool write_file_replacing(const std::string& path, const std::string& bytes) {
 bool back_up_file(const std::string& path) {
   const std::string disk_path = pak::DiskPath(path);
   if (!platform::path_exists(disk_path)) return true;
-  const std::string backup = disk_path + ".bak";
-  const std::string copy = backup + ".tmp";
-  std::error_code error;
-  std::filesystem::copy_file(disk_path, copy, std::filesystem::copy_options::overwrite_existing,
-                             error);
-  if (!error && platform::move_file(copy, backup, true)) return true;
-  platform::delete_file(copy);
+  // The copy replaces the old backup as any save does.
+  const std::optional<std::string> bytes = read_file_to_back_up(disk_path);
+  if (bytes && platform::replace_file(disk_path + ".bak", *bytes)) return true;
   channel::io_warning().line() << "No backup of '" << path << "' could be made" << std::endl;
   return false;
 }

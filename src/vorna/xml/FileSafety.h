@@ -8,9 +8,11 @@
 namespace vorna::properties {
 
 // Whether a name (of an element or an attribute) can be written into an XML file and read back
-// as the same name: not empty, no control character or space, none of < > & " ' = / \\, and not
-// starting with ? or ! (which would make a processing instruction or a comment). Names read
-// from a damaged file can hold anything; writers leave out what they cannot write.
+// as the same name: not empty, no control character or space, none of < > & " ' = / \\, neither
+// of the non-characters U+FFFE and U+FFFF (in UTF-8; a file with a byte-order mark refuses them,
+// and a name has no escapes), and not starting with ? or ! (which would make a processing
+// instruction or a comment). Names read from a damaged file, or through character references,
+// can hold anything; writers leave out what they cannot write.
 bool is_writable_xml_name(std::string_view name);
 
 // Renames a file that could not be read completely to path + ".bad", or a numbered ".bad.N"
@@ -22,15 +24,16 @@ bool is_writable_xml_name(std::string_view name);
 bool set_aside_damaged_file(const std::string& path, const std::string& reason,
                             std::string* aside = nullptr);
 
-// Writes the bytes to path + ".tmp" and renames that over the path, so the path holds either
-// its old contents or all of the new ones. A failure is logged with the path and the system's
+// Writes the bytes to path + ".tmp" and renames that over the path (platform::replace_file), so
+// the path holds either its old contents or all of the new ones, and a link planted under either
+// name is replaced, never written through. A failure is logged with the path and the system's
 // reason, and the temporary file removed; false then, with the system's error of the failed
 // step kept as the thread's last error (platform::last_error).
 bool write_file_replacing(const std::string& path, const std::string& bytes);
 
 // Keeps a copy of the file as path + ".bak": the copy is written beside it and renamed over the
-// old backup, so a failure leaves the old backup as it was. True when the file does not exist
-// (nothing to keep) or the backup was made; a failure is logged.
+// old backup (platform::replace_file), so a failure leaves the old backup as it was. True when the
+// file does not exist (nothing to keep) or the backup was made; a failure is logged.
 bool back_up_file(const std::string& path);
 
 }  // namespace vorna::properties

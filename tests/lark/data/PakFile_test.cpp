@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pak_fixture.h"
 #include "support/platform/TempDir.h"
@@ -84,6 +86,34 @@ TEST(PakFile, ThePublishedReaderServesPackedFilesBeforeTheDisk) {
   EXPECT_EQ(PakFileSeekCallback(f, -2, 2), 0);
   EXPECT_EQ(PakFileGetChar(f), 'e');
   PakFileClose(f);
+}
+
+// A whole file at once: from the archive before the disk, an empty one, and none.
+TEST(PakFile, ReadAllTakesTheWholeFile) {
+  TempDir dir;
+  pak_fixture::ScopedCurrentFolder here(dir.path());
+  dir.write("data/a.txt", "disk");
+  dir.write("data/b.txt", "only on the disk");
+  dir.write("data/empty.txt", "");
+  PakInterface pak;
+  ASSERT_TRUE(pak.AddArchive(
+      pak_fixture::WriteArchive(dir, "main.pak", {{"data\\a.txt", std::string("pa\0cked", 7)}})));
+  const struct {
+    const char* name;
+    bool found;
+    std::string bytes;
+  } cases[] = {
+      {"data/a.txt", true, std::string("pa\0cked", 7)},
+      {"data/b.txt", true, "only on the disk"},
+      {"data/empty.txt", true, ""},
+      {"data/missing.txt", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    EXPECT_EQ(PakFileReadAll(c.name, bytes), c.found);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lark/data/PakInterface.h"
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 
 namespace {
@@ -110,6 +111,18 @@ TEST(PakWriter, RefusesBadFoldersAndKeepsTheOldArchive) {
   std::string error;
   EXPECT_FALSE(pak::PackFolder(dir.file("missing"), dir.file("x.pak"), {}, &error));
   EXPECT_FALSE(pak::PackFolder(dir.path().string(), dir.file("no/such/folder/x.pak"), {}, &error));
+}
+
+TEST(PakWriter, ALinkPlantedAtTheTemporaryFileIsNotWrittenThrough) {
+  TempDir dir;
+  dir.write("d/a.txt", "a");
+  const std::string archive = dir.write("main.pak", "old archive");
+  testing_support::PlantedLink link(archive + ".tmp");
+  std::string error;
+  ASSERT_TRUE(pak::PackFolder(dir.file("d"), archive, {}, &error)) << error;
+  EXPECT_TRUE(link.left_alone(archive));
+  PakInterface pak;
+  EXPECT_TRUE(pak.AddArchive(archive));
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ TEST(XMLParser, TokenizesTagsTextsAndInstructions) {
       {"</a>", "!Unexpected End@1"},
       {"<a><b<", "<a> !Unexpected '<'@1"},
       {"<a>\n\x01</a>", "<a> !Illegal Character@2"},
+      // A name holding a non-character, in any of the ways one can arrive.
+      {"<r><a&#xFFFE;/></r>", "<r> !Illegal Character@1"},
+      {"<r x&#65534;=\"1\"/>", "!Illegal Character@1"},
+      {"<r y=\"2\" x&#xFFFF;=\"1\"></r>", "!Illegal Character@1"},
       {"<a x=\"1\"", "!Unexpected End of File@1"},
       {"<a/>tail", "<a> </a> !Unexpected End of File@1"},
       {"<!-- open", "!Unexpected End of File@1"},

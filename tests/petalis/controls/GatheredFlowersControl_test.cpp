@@ -1,11 +1,15 @@
-// The goal read-outs: the gathered-flowers panel's kinds and their fill, the removal counter
-// with every place covered, and the clock's text and count-down.
+// The goal read-outs: the gathered-flowers panel's kinds and their fill, its markers in the
+// layout editor, the removal counter with every place covered, and the clock's text and
+// count-down.
 #include "petalis/controls/GatheredFlowersControl.h"
 
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
+#include "lark/widgets/WidgetManager.h"
 #include "petalis/view/CellSkin.h"
+#include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/tools/TindraVisualHoldersManager.h"
 
 namespace {
 
@@ -105,6 +109,80 @@ TEST_F(GoalControlsTest, AKindOfWhichNoneIsNeededIsCompleteFromTheStart) {
   EXPECT_TRUE(panel.is_complete());
   auto canvas = draw(panel, 60, 40, kBack);
   EXPECT_EQ(filled_rows(*canvas, 5), 0) << "an open marker, not a full fill";
+}
+
+// Each marker is offered to the layout editor as the kind picture's rectangle at the marker's
+// place on screen, while the panel is on the top screen; dragging it moves the marker (its
+// target and its hint area with it) and stores its place. The panel takes its markers along
+// when it goes.
+TEST_F(GoalControlsTest, TheLayoutEditorShowsAndDragsAMarker) {
+  using vorna::tindra::RectanglePropertyHolderBase;
+  vorna::tindra::TindraVisualHoldersManager& editor = app.layout_editor();
+  const auto marker_holder = [&editor](const std::string& key) -> RectanglePropertyHolderBase* {
+    for (RectanglePropertyHolderBase* holder : editor.holders())
+      if (holder->path() == key) return holder;
+    return nullptr;
+  };
+  property("root/gathered_flowers_control", {{"position", "500; 100"}});
+  CellSkin flowers("", "", {0, 0}, {0, 0}, CellSkin::Pictures::none);
+  flowers.set_image(CellType(3), 0, picture("flower_3", 16, 12, 0xFFFF0000u));
+  flowers.set_image(CellType(6), 0, picture("flower_6", 16, 12, 0xFF00FF00u));
+  vorna::tindra::BasicScreen screen(screens(), "");
+  vorna::tindra::BasicScreen pop_up(screens(), "");
+  // The editor published, and the screens taken off the stack, while the test runs.
+  struct Published {
+    Published(GoalControlsTest& test, vorna::tindra::TindraVisualHoldersManager& editor)
+        : test(test) {
+      vorna::tindra::set_visual_holders_manager(&editor);
+    }
+    ~Published() {
+      test.screens().pop_all_screens();
+      test.calculate();
+      vorna::tindra::set_visual_holders_manager(nullptr);
+    }
+    GoalControlsTest& test;
+  } published(*this, editor);
+  screens().push_screen(&screen);
+  calculate();
+  auto panel = std::make_unique<GatheredFlowersControl>("root/gathered_flowers_control", flowers);
+  screen.control()->add_child(panel.get());
+  panel->set_needed_count(5);
+  panel->add_kind(3);
+  panel->add_kind(6);  // marker 1, at (20, 0) in the panel
+
+  RectanglePropertyHolderBase* holder = marker_holder("root/gathered_flowers_control/p1");
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->get_screen_position(), (Point{520, 100}));
+  EXPECT_EQ(holder->get_dimensions(), (vorna::math::Dimensions2<int>{16, 12}));
+  EXPECT_TRUE(holder->is_editable());
+
+  editor.activate();
+  Lark::WidgetManager& input = *app.mWidgetManager;
+  input.MouseMove(525, 105);
+  input.MouseDown(525, 105, 1);
+  input.MouseMove(530, 115);
+  input.MouseMove(535, 125);
+  input.MouseUp(535, 125, 1);
+  editor.deactivate();
+  EXPECT_EQ(holder->get_screen_position(), (Point{530, 120}));
+  EXPECT_EQ(testing_support::StandardManagers::value(false, "root/gathered_flowers_control/p1",
+                                                     "position"),
+            "30; 20");
+  Point target{-1, -1};
+  ASSERT_TRUE(panel->get_kind_target(6, target));
+  EXPECT_EQ(target, (Point{35, 40})) << "the marker plus half the fill";
+  ASSERT_TRUE(panel->kinds().at(6).hint);
+  EXPECT_EQ(panel->kinds().at(6).hint->position(), (Point{30, 20}));
+  ASSERT_TRUE(panel->get_kind_target(3, target));
+  EXPECT_EQ(target, (Point{5, 20})) << "marker 0 stays";
+
+  // Under a pop-up the markers cannot be picked.
+  screens().push_modal_screen(&pop_up);
+  calculate();
+  EXPECT_FALSE(holder->is_editable());
+
+  panel.reset();
+  EXPECT_EQ(marker_holder("root/gathered_flowers_control/p1"), nullptr);
 }
 
 TEST_F(GoalControlsTest, TheRemovalCounterCoversItsOtherPlaces) {

@@ -12,7 +12,7 @@
 #include "lark/Color.h"
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
-#include "petalis/effects/FloatPointsRenderer.h"
+#include "petalis/board/TextImage.h"
 #include "support/lark/FixedWidthFont.h"
 #include "support/lark/PngImage.h"
 #include "vorna/Random.h"

@@ -14,10 +14,14 @@
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PlayerNotices.h"
 #include "petalis/session/SurvivalLevel.h"
 #include "petalis/session/UsersManager.h"
+#include "platform/Text.h"
 #include "support/petalis/session/GameWorld.h"
 #include "vorna/screens/ScreenSystem.h"
+#include "vorna/tindra/BasicScreen.h"
+#include "vorna/tindra/gui/TextSpot.h"
 
 namespace {
 
@@ -198,6 +202,60 @@ TEST_F(GameSessionTest, EnableModeIsAnnouncedOnce) {
   session_.enable_mode("survival");
   EXPECT_TRUE(ann_->is_survival_enabled());
   EXPECT_EQ(session_.map_screen()->map_event(), "") << "once per user";
+}
+
+// A note about a players' file names the file in the message box. A path too long for the box
+// is cut in its middle, so the whole note stays inside the box with the path's start and end and
+// the reason after it; a path that fits is shown whole.
+TEST_F(GameSessionTest, ANoteNamingAVeryLongPathStaysInsideItsBox) {
+  // The text area: 70 characters of 6 pixels a line, 18 lines of 10 pixels and 2 between.
+  put("root/message_screen/text", {{"position", "40; 50"}, {"dimensions", "420; 220"}});
+  text("root/player_files/@unreadable",
+       L"The game may not open the file %file% (%reason%). It is left as it is.");
+  const std::string file = "/garden/user.dat";
+  std::string long_path = "/home/ann/";
+  while (long_path.size() + 7 + file.size() <= 4000) long_path += "folder/";
+  long_path += std::string(4000 - file.size() - long_path.size(), 'f') + file;
+  ASSERT_EQ(long_path.size(), 4000u);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a path that fits", "/home/ann/.local/share/Kestrova17/Petalis2/profiles/users.id", true},
+      {"a 4,000-byte path", long_path, false},
+  };
+  vorna::tindra::BasicScreen under(screens(), std::string());
+  screens().push_screen(&under);
+  calculate();
+  player_notices().reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player_notices().note_unreadable(c.path, "Permission denied");
+    session_.show_player_notices();
+    MessageScreen* box = session_.notice_screen();
+    ASSERT_NE(box, nullptr);
+    const vorna::tindra::TextSpot& spot = box->text_spot();
+    const vorna::math::Point2<int> at = spot.position();
+    const vorna::math::Dimensions2<int> size = spot.dimensions();
+    EXPECT_GE(at.x, 40);
+    EXPECT_GE(at.y, 50);
+    EXPECT_LE(at.x + size.width, 40 + 420);
+    EXPECT_LE(at.y + size.height, 50 + 220);
+    const std::string shown = platform::wide_to_utf8(spot.text());
+    EXPECT_EQ(shown.rfind("The game may not open the file /home/ann/", 0), 0u) << shown;
+    const std::string end = c.whole ? c.path : "garden/user.dat";
+    EXPECT_NE(shown.find(end + " (Permission denied). It is left as it is."), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find(c.path) != std::string::npos, c.whole) << shown;
+    EXPECT_EQ(shown.find("...") != std::string::npos, !c.whole) << shown;
+    box->answer(MessageScreen::ok);
+    calculate();
+  }
+  player_notices().reset();
+  screens().pop_all_screens();
+  calculate();
 }
 
 }  // namespace

@@ -15,14 +15,17 @@
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/ButterflyManager.h"
 #include "petalis/board/GameSound.h"
+#include "petalis/effects/FloatStringForSubmitController.h"
 #include "petalis/effects/SubmitEffectControllers.h"
 #include "petalis/view/CellView.h"
+#include "support/lark/FixedWidthFont.h"
 #include "support/petalis/BoardMove.h"
 #include "support/petalis/TestLevel.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/petalis/board/ScriptedGenerator.h"
 #include "support/petalis/effects/FloatingImages.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/tindra/SkinSupport.h"
 #include "vorna/Random.h"
 #include "vorna/properties/Properties.h"
 #include "vorna/properties/PropertyNames.h"
@@ -112,8 +115,44 @@ TEST(BoardManager, WithoutAnAnimatorAFallCompletesBeforeTheArrivalBehindIt) {
   EXPECT_EQ(move.manager().arrivals_in_progress(), 0);
 }
 
-TEST(BoardManager, ADoubledCombinationFloatsItsSignAndPlaysOnce) {
-  Move move("1@x2 1 1@x2 2\n 4 5 6 4", script({0, 2, 3}));
+// What the board's submit effects float now: each picture's label, the point it rises from and
+// the picture itself.
+struct Floated {
+  std::wstring label;
+  vorna::math::Point2<float> from;
+  const Lark::Image* picture;
+  bool operator==(const Floated&) const = default;
+};
+
+std::vector<Floated> floated_pictures(const FloatStringForSubmitController& effects) {
+  std::vector<Floated> out;
+  for (const boost::shared_ptr<Controller2>& stage : effects.sequences().stages())
+    if (const auto* mover = dynamic_cast<const MoveImageController2*>(stage.get()))
+      out.push_back({mover->label(), mover->start(), mover->source().get()});
+  return out;
+}
+
+// A skin over empty files whose floating texts are drawn in one font of fixed metrics (each
+// character 6 pixels wide, 10 high).
+struct FloatFonts {
+  testing_support::SkinFixture skin;
+  testing_support::FixedWidthFont font;
+  FloatFonts() {
+    for (const char* id :
+         {"root/float_points/font", "root/x2_float_string/font", "root/butterfly/font"})
+      skin.resources.fonts[id] = &font;
+  }
+};
+
+// Cells of 40 x 40 pixels, so that every cell's centre on screen is a place of its own.
+void forty_pixel_cells(testing_support::TestLevel& level) {
+  level.skin().set_cell_geometry({40, 40}, {0, 0});
+}
+
+TEST(BoardManager, ADoubledCombinationFloatsItsSignOverEachDoubledCellAndPlaysOnce) {
+  FloatFonts fonts;
+  vorna::tindra::skin()->set_text("root/bonus_float_string/@x2", L"x2");
+  Move move("1@x2 1 1@x2 2\n 4 5 6 4", script({0, 2, 3}), "", {}, forty_pixel_cells);
   move.manager().finder().add({0, 0});
   move.step();
   EXPECT_EQ(move.game().stat().points(), 3 * 20);
@@ -121,6 +160,13 @@ TEST(BoardManager, ADoubledCombinationFloatsItsSignAndPlaysOnce) {
             (std::vector<std::pair<std::string, CellIndex>>{{"x2", {0, 0}}, {"x2", {2, 0}}}));
   EXPECT_EQ(std::count(move.sounds.begin(), move.sounds.end(), "data/sounds/board/local_bonus/x2"),
             1);
+  // The sign floats at once from each doubled cell's centre, the one picture of the game's
+  // statistics; the "+N" floats follow at the next frame.
+  const Lark::MemoryImage* sign = move.game().stat().x2_image().get();
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(sign->GetWidth(), 12);
+  EXPECT_EQ(floated_pictures(move.presentation().submit_effects()),
+            (std::vector<Floated>{{L"x2", {0, 0}, sign}, {L"x2", {80, 0}, sign}}));
 }
 
 TEST(BoardManager, ARotationWithoutARunSettlesInTheFrameItEnds) {
@@ -422,20 +468,11 @@ TEST(Strikes, AnUnsubmittedCombinationStillFiresItsBonusWhichStays) {
 
 namespace {
 
-// Butterflies over a board, with the language property file of a temporary folder.
+// Butterflies over a board, with a skin over empty files and the property files of a temporary
+// folder; the butterflies' points are written in the font of the floating texts.
 struct Butterflies : testing::Test {
-  testing_support::TempDir dir;
-  std::unique_ptr<vorna::tindra::PropertyManagerRegistry> registry =
-      std::make_unique<vorna::tindra::PropertyManagerRegistry>();
+  FloatFonts fonts;
 
-  Butterflies() {
-    vorna::tindra::set_property_manager_registry(registry.get());
-    registry->add(vorna::tindra::kLangPropertyManagerId, dir.file("xml/en/properties_en.xml"));
-  }
-  ~Butterflies() override {
-    registry.reset();
-    vorna::tindra::set_property_manager_registry(nullptr);
-  }
   void set(const std::string& name, const std::string& value) {
     vorna::tindra::TindraPropertyHolder("root/common/butterlfy", false).get_value(name, value);
     auto* node = vorna::tindra::lang_property_manager()->find_properties("root/common/butterlfy");
@@ -518,6 +555,77 @@ TEST_F(Butterflies, WithoutItsFontThePointsPictureIsABlankPixel) {
   EXPECT_EQ(image->GetHeight(), 1);
   EXPECT_EQ(image->GetBits()[0], 0u);
   EXPECT_EQ(butterflies.points_image(), image) << "made once";
+}
+
+// The points picture: the skin's text with the points, laid out centred in a text spot, in the
+// settings' font and colour (opaque black unless set), drawn anew when a setting it shows
+// changes.
+TEST_F(Butterflies, ThePointsPictureFollowsItsSettings) {
+  vorna::tindra::skin()->set_text("root/bonus_float_string/@butterfly", L"+%points%");
+  testing_support::FixedWidthFont wide;
+  wide.set_width(L'+', 10);
+  wide.set_width(L'1', 10);
+  wide.set_width(L'0', 10);
+  fonts.skin.resources.fonts["root/wide/font"] = &wide;
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 1);
+  const struct {
+    const char* why;
+    const char* setting;  // changed before the picture is asked for; null: none
+    const char* value;
+    int width;
+    uint32_t ink;  // the first character's pixel within the ascent
+  } cases[] = {
+      {"the defaults: \"+1000\" in black", nullptr, nullptr, 30, 0xFF000000u},
+      {"a colour", "color", "0; 200; 0", 30, 0xFF00C800u},
+      {"other points", "points", "50", 18, 0xFF00C800u},
+      {"another font", "font", "root/wide/font", 10 + 6 + 10, 0xFF00C800u},
+  };
+  const Lark::MemoryImage* before = nullptr;
+  for (const auto& c : cases) {
+    if (c.setting) set(c.setting, c.value);
+    const boost::shared_ptr<Lark::MemoryImage> image = butterflies.points_image();
+    ASSERT_NE(image, nullptr) << c.why;
+    EXPECT_NE(image.get(), before) << c.why << ": drawn anew";
+    EXPECT_EQ(image->GetWidth(), c.width) << c.why;
+    EXPECT_EQ(image->GetHeight(), 10) << c.why;
+    EXPECT_EQ(image->GetBits()[image->GetWidth() + 1], c.ink) << c.why;
+    EXPECT_EQ(image->GetBits()[9 * image->GetWidth() + 1], 0u) << c.why << ": below the baseline";
+    EXPECT_EQ(butterflies.points_image(), image) << c.why << ": kept while nothing changes";
+    before = image.get();
+  }
+  set("min_turns_to_next", "3");
+  EXPECT_EQ(butterflies.points_image().get(), before) << "a setting the picture does not show";
+}
+
+TEST_F(Butterflies, ThePointsPictureCentresTheLinesOfItsText) {
+  vorna::tindra::skin()->set_text("root/bonus_float_string/@butterfly", L"Butterfly\\n+%points%");
+  Move move("1 2 3\n 4 5 6", script({}));
+  ButterflyManager butterflies(move.game(), 1);
+  const boost::shared_ptr<Lark::MemoryImage>& image = butterflies.points_image();
+  // Two lines of 9 and 5 characters, 10 pixels high with 2 between them.
+  ASSERT_EQ(image->GetWidth(), 54);
+  ASSERT_EQ(image->GetHeight(), 22);
+  const uint32_t* bits = image->GetBits();
+  const auto pixel = [&](int x, int y) { return bits[y * 54 + x]; };
+  EXPECT_EQ(pixel(1, 1), 0xFF000000u) << "the first line starts at the left";
+  EXPECT_EQ(pixel(1, 13), 0u) << "the shorter line is centred";
+  EXPECT_EQ(pixel(12, 13), 0xFF000000u);
+  EXPECT_EQ(pixel(40, 13), 0xFF000000u);
+  EXPECT_EQ(pixel(42, 13), 0u);
+}
+
+// A combination holding a butterfly floats the points picture from the cell's centre on screen.
+TEST_F(Butterflies, APaymentFloatsThePointsPictureFromTheCell) {
+  Move move("1 2 3\n 4 5 6", script({}), "", {}, forty_pixel_cells);
+  ButterflyManager butterflies(move.game(), 1);
+  move.game().listeners().remove(&butterflies);  // told by hand below
+  move.level().board().at(1, 1).set_cover(kCoverButterfly);
+  butterflies.on_combination(move.manager(), {{0, 0}, {1, 1}, {2, 1}});
+  EXPECT_EQ(move.level().stat().butterflies(), 1);
+  const std::vector<Floated> floats = floated_pictures(move.presentation().submit_effects());
+  ASSERT_EQ(floats.size(), 1u);
+  EXPECT_EQ(floats[0], (Floated{L"butterfly", {60, 40}, butterflies.points_image().get()}));
 }
 
 TEST_F(Butterflies, Record) {

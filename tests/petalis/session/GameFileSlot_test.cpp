@@ -12,6 +12,7 @@
 #include "petalis/board/GameHolder.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/Level.h"
+#include "petalis/session/PlayerNotices.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/petalis/session/GameWorld.h"
 #include "support/platform/TempDir.h"
@@ -232,6 +233,49 @@ TEST_F(SlotTest, UnreadableFilesAreSetAsideAndGiveNoGame) {
   }
   GameFileSlot slot(folder(), nullptr);
   EXPECT_FALSE(slot.load("survival"));
+}
+
+// The running level's board is played against its shape (6 x 5 here): a saved board of another
+// size, from before the level's shape changed or made up, is damage. The save is set aside and
+// the player told, instead of a game that fails at its first move and is saved again as it is.
+TEST_F(SlotTest, ASavedBoardOfAnotherSizeThanItsShapeIsSetAside) {
+  const struct {
+    const char* why;
+    int width;
+    int height;
+    bool loads;
+  } cases[] = {
+      {"wider", 7, 5, false},           {"taller", 6, 6, false},
+      {"smaller", 5, 4, false},         {"narrower but as many cells", 5, 6, false},
+      {"the shape's size", 6, 5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(file() + ".bad");
+    player_notices().reset();
+    Board& board = played().state()->current_level()->board();
+    ASSERT_EQ(board.width(), 6);
+    ASSERT_EQ(board.height(), 5);
+    if (board.width() != c.width || board.height() != c.height) board.resize(c.width, c.height);
+    ASSERT_TRUE(slot_.save());
+    const std::string saved = TempDir::read(file());
+    GameFileSlot other(folder(), nullptr);
+    EXPECT_EQ(other.load("adventure"), c.loads);
+    const std::vector<PlayerNotice> notes = player_notices().take();
+    if (c.loads) {
+      ASSERT_TRUE(other.state()->current_level());
+      EXPECT_EQ(testing_support::board_to_text(other.state()->current_level()->board()),
+                testing_support::board_to_text(board));
+      EXPECT_TRUE(notes.empty());
+      continue;
+    }
+    EXPECT_FALSE(other.has_state());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(TempDir::read(file() + ".bad"), saved);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].kind, PlayerNotice::Kind::game_set_aside);
+    EXPECT_EQ(notes[0].file, file() + ".bad");
+  }
 }
 
 TEST_F(SlotTest, RemoveDeletesTheFileClearKeepsIt) {

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "lark/graphics/MemoryImage.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/session/BasicLevel.h"
 #include "petalis/session/GameState.h"
+#include "support/lark/FixedWidthFont.h"
 #include "support/petalis/board/BoardText.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/tindra/SkinSupport.h"
 #include "vorna/stream_bytes_fixture.h"
+#include "vorna/tindra/gui/Skin.h"
 
 namespace {
 
@@ -136,6 +141,36 @@ TEST_F(Stats, LevelTotalsKeepTheLongestChain) {
   other.add_level_stat(two);
   other.add_level_stat(shorter);
   EXPECT_EQ(other.max_avalanche(), 3);
+}
+
+// The "x2" sign: the skin's text in the skin's font, in (100, 100, 255), on a cleared image of
+// the text's width by the font's height, made once for the game.
+TEST(GameStatSign, TheX2SignIsTheSkinsTextInBlue) {
+  testing_support::SkinFixture skin;
+  testing_support::TempDir dir;
+  GameState game{"adventure", dir.file("missing.xml")};
+  vorna::tindra::skin()->set_text("root/bonus_float_string/@x2", L"x2!");
+  try {
+    game.stat().x2_image();
+    ADD_FAILURE() << "no font, no sign";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Font resource not found: root/x2_float_string/font"),
+              std::string::npos)
+        << e.what();
+  }
+
+  testing_support::FixedWidthFont font;  // 6 pixels a character, ascent 8, height 10
+  skin.resources.fonts["root/x2_float_string/font"] = &font;
+  const boost::shared_ptr<Lark::MemoryImage> sign = game.stat().x2_image();
+  ASSERT_NE(sign, nullptr);
+  ASSERT_EQ(sign->GetWidth(), 18);
+  ASSERT_EQ(sign->GetHeight(), 10);
+  const uint32_t* bits = sign->GetBits();
+  EXPECT_EQ(bits[0], 0xFF6464FFu) << "the first character from the top left";
+  EXPECT_EQ(bits[7 * 18 + 16], 0xFF6464FFu) << "the last character down to the baseline";
+  EXPECT_EQ(bits[5], 0u) << "the gap after a character";
+  EXPECT_EQ(bits[8 * 18 + 1], 0u) << "below the baseline";
+  EXPECT_EQ(game.stat().x2_image(), sign) << "made once";
 }
 
 TEST_F(Stats, Records) {

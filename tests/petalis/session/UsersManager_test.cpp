@@ -138,15 +138,45 @@ TEST_F(UsersTest, LostListDoesNotHandOutAnotherPlayersFolder) {
   EXPECT_EQ(users.create_user("Cy")->folder(), folder(2));
 }
 
+// A damaged list is set aside and the players read before the damage are kept, also for the
+// next start: the list is written again with them, and the damaged file stays as it was.
 TEST_F(UsersTest, DamagedListKeepsWhatWasReadAndIsSetAside) {
-  fs::create_directories(folder(0));
-  // Counter 5, two entries announced, one complete, then the data ends.
-  write_index(
-      Bytes().i32(5).i32(2).text("Ann").text(folder(0)).text(folder(0) + "/user.dat").text("Bob"));
-  UsersManager users(profiles());
-  EXPECT_EQ(names(users), std::vector<std::string>{"Ann"});
-  EXPECT_EQ(users.folder_counter(), 5);
-  EXPECT_TRUE(fs::exists(profiles() + "/users.id.bad"));
+  const std::string ann = folder(0);
+  const std::string bob = folder(1);
+  const std::string list = Bytes()
+                               .header()
+                               .i32(5)
+                               .i32(2)
+                               .text("Ann")
+                               .text(ann)
+                               .text(ann + "/user.dat")
+                               .text("Bob")
+                               .text(bob)
+                               .text(bob + "/user.dat")
+                               .str();
+  const struct {
+    const char* why;
+    std::string list;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"cut inside its second entry", list.substr(0, list.size() - 5), {"Ann"}},
+      {"bytes after its end", list + "x", {"Ann", "Bob"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(profiles());
+    fs::create_directories(ann);
+    fs::create_directories(bob);
+    dir_.write("profiles/users.id", c.list);
+    for (const char* start : {"first start", "next start"}) {
+      SCOPED_TRACE(start);
+      UsersManager users(profiles());
+      EXPECT_EQ(names(users), c.kept);
+      EXPECT_EQ(users.folder_counter(), 5);
+      EXPECT_EQ(TempDir::read(profiles() + "/users.id.bad"), c.list);
+      EXPECT_FALSE(fs::exists(profiles() + "/users.id.bad.2"));
+    }
+  }
 }
 
 // The list names folders that removing a user deletes: only numbered folders directly in the

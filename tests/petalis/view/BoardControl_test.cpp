@@ -58,9 +58,8 @@ TEST(BoardMoveTiming, RotationThenRemovalThenFallThenArrivalEachWhenTheOneBefore
   }
   // The rates: a turn 7 per second, ending on the update after the last cell arrived; a fade
   // 2.5 per second (0.4 s); a fall 4 per second (0.25 s); an arrival grows 5 per second and
-  // ends on the first update that finds it at 1.2 (0.24 s). A fall and an arrival start from
-  // the completion of the step before, and first move on the update after it.
-  const struct { int ended; } expected[] = {{11}, {37}, {53}, {70}};
+  // ends on the first update that finds it at 1.2 (0.24 s).
+  const struct { int ended; } expected[] = {{11}, {37}, {52}, {68}};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(phases[i].ended, expected[i].ended) << phases[i].name;
   EXPECT_TRUE(move.manager().is_settled());
   ASSERT_FALSE(move.events.empty());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,49 @@ TEST(CellViewDraw, TheIconFollowsTheCellsBonusAndCanBeTakenAway) {
   view.draw(g);
   ASSERT_NE(view.get_icon(), nullptr) << "a new bonus grows its icon";
   EXPECT_NE(view.get_icon(), taken);
+}
+
+// The view keeps the icon's offset bound to its property: a change (the property window, the
+// layout editor) moves the drawn icon at the next draw without building it again. The offset of
+// a bonus the cell no longer carries, or of a view that is gone, moves nothing.
+TEST(CellViewDraw, AChangedIconOffsetMovesTheDrawnIconWithoutARebuild) {
+  IconFixture f;
+  const auto set_offset = [&f](const std::string& bonus, const std::string& offset) {
+    f.main.managers.put(false, "root/bonuses/" + bonus, {})
+        ->find_property("icon_offset")
+        ->set_value(offset);
+  };
+  Cell cell(0);
+  cell.set_text("bomb");
+  auto view = std::make_unique<CellView>(&cell, &f.skin);
+  view->set_position(10, 10);
+  Lark::Graphics g(&f.target);
+  view->draw(g);
+  const auto bomb = view->get_icon();
+  ASSERT_NE(bomb, nullptr);
+  ASSERT_EQ(bomb->position(), (Point2<int>{80, 14}));
+
+  set_offset("bomb", "30; 20");
+  f.target.Clear();
+  view->draw(g);
+  EXPECT_EQ(view->get_icon(), bomb) << "built again";
+  EXPECT_EQ(view->icon_offset(), (vorna::math::Vector2<int>{30, 20}));
+  EXPECT_EQ(bomb->position(), (Point2<int>{40, 30}));
+  EXPECT_TRUE(near(pixel(f.target, 42, 32), 0xFFFFFF00u)) << "the icon at its new place";
+  EXPECT_EQ(pixel(f.target, 82, 16), 0u) << "nothing left at the old place";
+
+  // "cut" has no offset of its own: the icon sits on the flower's corner.
+  cell.set_text("cut");
+  view->draw(g);
+  set_offset("bomb", "50; 50");
+  view->draw(g);
+  EXPECT_EQ(view->get_icon()->position(), (Point2<int>{10, 10})) << "moved by the old bonus";
+  set_offset("cut", "5; 6");
+  view->draw(g);
+  EXPECT_EQ(view->get_icon()->position(), (Point2<int>{15, 16}));
+
+  view.reset();
+  set_offset("cut", "7; 8");  // nothing is bound to the property any more
 }
 
 TEST(CellViewDraw, AnArrivingOrLeavingCellDrawsNoIcon) {

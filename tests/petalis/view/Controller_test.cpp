@@ -156,7 +156,7 @@ class Probe : public Controller {
   std::function<void()> then_;
 };
 
-TEST_F(Controllers, WhatACompletionAddsMovesFromTheNextPassAndFinishedOnesGoLater) {
+TEST_F(Controllers, APassReachesWhatItsCompletionsAddAndDropsFinishedOnesLater) {
   boost::shared_ptr<Controller> added;
   auto first = boost::make_shared<Probe>("a", calls, 1, [&] {
     added = boost::make_shared<Probe>("c", calls, 2);
@@ -165,20 +165,17 @@ TEST_F(Controllers, WhatACompletionAddsMovesFromTheNextPassAndFinishedOnesGoLate
   list.add(first);
   list.add(boost::make_shared<Probe>("b", calls, 3));
   list.update(kControllerStep);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1"})) << "c waits for the next pass";
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1"}));
   EXPECT_EQ(list.size(), 3u) << "a finished controller stays until the next pass";
   list.update(kControllerStep);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c1"}));
   EXPECT_EQ(list.size(), 2u);
   list.update(kControllerStep);
-  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c1", "b3", "c2"}));
-  EXPECT_EQ(list.size(), 2u);
   list.update(kControllerStep);
-  EXPECT_EQ(calls.size(), 6u) << "finished controllers are only dropped";
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1", "b2", "c2", "b3"}));
   EXPECT_TRUE(list.empty());
 }
 
-TEST_F(Controllers, AMoveStartedByACompletionWaitsForTheNextPass) {
+TEST_F(Controllers, MovesChainThroughTheirCompletionsInOnePass) {
   // A removal that starts a fall that starts an arrival, as the board does.
   auto arrive_done = [&](const CellIndex&) { calls.push_back("arrived"); };
   auto fall_done = [&](const CellIndex&, const CellIndex& to) {
@@ -194,14 +191,10 @@ TEST_F(Controllers, AMoveStartedByACompletionWaitsForTheNextPass) {
       &view, CellIndex(1, 1), RemoveCellController::kAtOnce, nullptr, remove_done));
   list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"removed"}));
-  EXPECT_EQ(view.at(1, 0).get_float_position(), place(1, 0)) << "the fall moved in its start";
+  EXPECT_NE(view.at(1, 0).get_float_position(), place(1, 0)) << "the fall ran in the same pass";
   for (int i = 0; i < 24; ++i) list.update(kControllerStep);
-  EXPECT_EQ(calls, (std::vector<std::string>{"removed"})) << "the fall takes 25 passes of its own";
-  list.update(kControllerStep);
   EXPECT_EQ(calls, (std::vector<std::string>{"removed", "fell"}));
-  EXPECT_EQ(view.at(1, 1).get_scale(), 0) << "the arrival grew in its start";
-  list.update(kControllerStep);
-  EXPECT_EQ(view.at(1, 1).get_scale(), 5 * kControllerStep);
+  EXPECT_EQ(view.at(1, 1).get_scale(), 5 * kControllerStep) << "the arrival grew in the same pass";
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 // Golden pictures of the level screen's effects over the game's own data set, on the software
 // path: a level is opened from the adventure map as a click on its location opens it, and the
 // screens are stepped and drawn by hand, one update and one frame at a time, so the same steps
-// draw the same pictures. Covered: the points and rating floats of a long combination, the
-// shoot-flowers stream, the level-complete fireworks half-way and the line that waits for a
-// key, the in-game menu, survival's game-over screen, the spots of a find-pairs level, the
-// whirl bonus's tip with its dagger and the whirl's stars on their walk, the warning balloon,
-// and a buyer's prize floating off.
+// draw the same pictures. Covered: the points and rating floats of a long combination, a
+// collected butterfly's points and the "x2" sign over doubled flowers, the shoot-flowers stream,
+// the level-complete fireworks half-way and the line that waits for a key, the in-game menu,
+// survival's game-over screen, the spots of a find-pairs level, the whirl bonus's tip with its
+// dagger and the whirl's stars on their walk, the warning balloon, and a buyer's prize floating
+// off.
 //
 // VORNA_KEEP_FRAMES names a folder to keep every picture in (as <name>.png), for a look by eye;
 // VORNA_UPDATE_GOLDEN=1 records the goldens anew.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,8 +47,10 @@
 #include "petalis/view/BoardPresentation.h"
 #include "petalis/view/BouquetsControl.h"
 #include "petalis/view/CellSkin.h"
+#include "petalis/view/CellView.h"
 #include "support/lark/PngImage.h"
 #include "support/petalis/ScreensDataSetTest.h"
+#include "support/petalis/effects/FloatingImages.h"
 #include "support/vorna/tindra/ScreenTestSupport.h"
 #include "vorna/Random.h"
 #include "vorna/tindra/ScreenSystem.h"
@@ -93,6 +97,74 @@ TEST_F(EffectPictures, ACombinationFloatsItsPointsAndItsRatingWord) {
   for (const CellIndex& cell : cells) presentation.float_points(30, cell);
   frames(30);
   EXPECT_TRUE(matches("combination"));
+}
+
+// Three plain flowers side by side in the board's middle row, made one kind and dressed by
+// `dress` (the flower, its index in the run); the board is asked to search them, so that its
+// next update submits them as a run, as after a move.
+CellList submit_a_run(Level& level, const std::function<void(Cell&, size_t)>& dress) {
+  Board& cells = level.board();
+  const auto plain = [&cells](int x, int y) {
+    const Cell& cell = cells.at(x, y);
+    return cell.kind() < kFlowerKindCount && cell.state() == kStateNormal &&
+           cell.cover() == kCoverNone && cell.text().empty();
+  };
+  const int y = cells.height() / 2;
+  for (int x = cells.width() / 2 - 1; x + 2 < cells.width(); ++x) {
+    if (!plain(x, y) || !plain(x + 1, y) || !plain(x + 2, y)) continue;
+    const CellList run{{x, y}, {x + 1, y}, {x + 2, y}};
+    for (size_t i = 0; i < run.size(); ++i) {
+      Cell& cell = cells.at(run[i]);
+      cell.set_kind(cells.at(run[0]).kind());
+      dress(cell, i);
+      level.board_manager()->cell_changed(run[i]);
+    }
+    level.board_manager()->finder().add(run[1]);
+    return run;
+  }
+  throw std::runtime_error("no three plain flowers side by side in the board's middle row");
+}
+
+// The point a picture floated from a cell starts at: the middle of the cell's picture on screen.
+math::Point2<float> cell_middle(Level& level, const CellIndex& cell) {
+  const CellView& view = level.board_presentation()->view().at(cell);
+  const math::Point2<int> board = level.cell_skin().get_board_position();
+  return {float(board.x + view.get_x() + view.get_image()->GetWidth() / 2),
+          float(board.y + view.get_y() + view.get_image()->GetHeight() / 2)};
+}
+
+// A butterfly rests on the middle flower of a run: the run goes, the butterfly's points rise
+// from its flower in the butterflies' own font and colour beside the run's "+N".
+TEST_F(EffectPictures, ACollectedButterflyFloatsItsPoints) {
+  open_level("meadow", 2);
+  Level& level = *session_->current_level();
+  const CellList run = submit_a_run(level, [](Cell& cell, size_t i) {
+    if (i == 1) cell.set_cover(kCoverButterfly);
+  });
+  frame();
+  EXPECT_EQ(level.stat().butterflies(), 1);
+  const std::vector<effects_test::Floating> floats =
+      effects_test::floating_images(level.board_presentation()->submit_effects());
+  ASSERT_FALSE(floats.empty());
+  EXPECT_EQ(floats[0], (effects_test::Floating{L"butterfly", cell_middle(level, run[1])}));
+  frames(40);
+  EXPECT_TRUE(matches("butterfly"));
+}
+
+// A run over two flowers that carry the "x2" sign: the sign rises from each of them, and the
+// run's "+N" show the doubled twice points.
+TEST_F(EffectPictures, TheX2SignRisesFromEachDoubledFlower) {
+  open_level("meadow", 2);
+  Level& level = *session_->current_level();
+  const CellList run = submit_a_run(level, [](Cell& cell, size_t i) {
+    if (i != 1) cell.set_text("x2");
+  });
+  frame();
+  EXPECT_EQ(effects_test::floating_images(level.board_presentation()->submit_effects()),
+            (std::vector<effects_test::Floating>{{L"x2", cell_middle(level, run[0])},
+                                                 {L"x2", cell_middle(level, run[2])}}));
+  frames(40);
+  EXPECT_TRUE(matches("x2"));
 }
 
 // The longest rating words of combinations along the board's top row and its right and left

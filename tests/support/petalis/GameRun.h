@@ -2,8 +2,8 @@
 // The game's start-up run in the test's process as the program runs it (run_game), for tests of
 // the start-up and of the whole game: the working folder is the test's folder, the configuration
 // files lie in it, and while the main loop runs the fake clock moves on every real millisecond,
-// so the loop finds its steps due. Skins and found paths are forgotten after
-// the test.
+// so the loop finds its steps due. Skins and found paths are forgotten after the test, and the
+// players' files are written again.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "petalis/App.h"
 #include "petalis/GameStart.h"
 #include "petalis/session/GamePaths.h"
+#include "petalis/session/PlayerFile.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/XmlConfig.h"
 
@@ -33,6 +34,8 @@ class GameRunFixture : public lark_test::AppFixture {
     vorna::tindra::destroy_properties_skin();
     vorna::tindra::set_default_dt(0.032f);
     vorna::petalis::forget_found_paths();
+    // A screen saver's run leaves the players' files alone to the end of its process.
+    vorna::petalis::keep_player_files(false);
     std::filesystem::current_path(previous_);
   }
 

@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/properties/property_fixture.h"
@@ -257,6 +258,19 @@ TEST(PropertyManager, AFailedBinaryWriteKeepsTheOldFile) {
   EXPECT_NE(log.text().find("cannot replace the file: Is a directory"), std::string::npos)
       << log.text();
   EXPECT_FALSE(std::filesystem::exists(dir.file("folder.bin.tmp")));
+}
+
+TEST(PropertyManager, ALinkPlantedAtTheTemporaryFileIsNotWrittenThrough) {
+  TempDir dir;
+  const std::string path = dir.write("props.bin", "old");
+  testing_support::PlantedLink link(path + ".tmp");
+  vorna::properties::PropertyManager manager;
+  manager.create_properties("root/a")->add_property(boost::make_shared<Property>("x", "1"));
+  EXPECT_TRUE(manager.write_file(path.c_str()));
+  EXPECT_TRUE(link.left_alone(path));
+  vorna::properties::PropertyManager again;
+  again.load(path);
+  EXPECT_EQ(PropertyManagerDump(again), (Lines{"root/a: x=1"}));
 }
 
 }  // namespace

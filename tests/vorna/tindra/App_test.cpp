@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "support/platform/TempDir.h"
+#include "support/vorna/LogCapture.h"
 
 namespace {
 
@@ -196,6 +198,31 @@ TEST_F(ConfigFiles, MissingFilesGiveTheDefaultsAndAreWrittenWithThem) {
   EXPECT_NE(app_file.find("save_window_pos=\"false\""), std::string::npos);
   EXPECT_FALSE(testing_support::TempDir::read(paths().user).empty());
   vorna::tindra::set_default_dt(0.032f);
+}
+
+// A first start has no user configuration yet: that is said at the information level, not as an
+// error. A user file that is there and cannot be read stays an error.
+TEST_F(ConfigFiles, NoUserFileIsAFirstStartAndNoError) {
+  struct Case {
+    const char* what;
+    bool unreadable;  // a folder where the user's file should be
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a first start", false, "No user configuration file yet (a first start): "},
+      {"an unreadable file", true, "error: Cannot load user configuration file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.file("product"));
+    dir_.write("program/config/config.cfg.xml", "<root/>");
+    if (c.unreadable) std::filesystem::create_directories(paths().user);
+    testing_support::LogCapture log;
+    vorna::tindra::load_config(paths());
+    const std::string text = log.text();
+    EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+    EXPECT_EQ(text.find("error:") == std::string::npos, !c.unreadable) << text;
+  }
 }
 
 TEST_F(ConfigFiles, ValuesComeFromTheApplicationFile) {

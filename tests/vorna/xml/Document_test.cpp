@@ -255,6 +255,9 @@ TEST(Document, LeavesOutNamesThatCannotBeWritten) {
       << text;
 }
 
+// A character reference puts a non-character into a name, which is written as it is, and which
+// a file with a byte-order mark refuses: such a name is left out like the others, so the saved
+// file loads again whole.
 TEST(Document, KeepsTheByteOrderMarkOfTheFileItWasLoadedFrom) {
   struct Case {
     const char* what;
@@ -303,6 +306,13 @@ TEST(Document, LoadsWhatCameBeforeAParseErrorAndAnswersFalse) {
       // One bad byte after the UTF-8 mark.
       {"\xEF\xBB\xBF\xFF<r/>", "", false, "line 1: Illegal Character"},
       {"<r>\n<a/>\n<b x=\"1\"\x01/></r>", "r(a)", false, "line 3: Illegal Character"},
+      // A name holding a non-character, through a reference or as bytes read without a mark,
+      // could be written but never read again: it is refused as it is read.
+      {"\xEF\xBB\xBF<a&#xFFFE;/>", "", false, "line 1: Illegal Character"},
+      {"\xEF\xBB\xBF<r><k/><b&#65535;c x=\"1\"/><e/></r>", "r(k)", false,
+       "line 1: Illegal Character"},
+      {"\xEF\xBB\xBF<r y=\"2\" x&#xFFFE;=\"1\"/>", "", false, "line 1: Illegal Character"},
+      {"<r><a\xEF\xBF\xBE/><b/></r>", "r", false, "line 1: Illegal Character"},
   };
   for (const Case& c : cases) {
     TempDir dir;

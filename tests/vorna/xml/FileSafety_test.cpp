@@ -7,6 +7,7 @@
 
 #include "lark/data/PakInterface.h"
 #include "lark/data/pak_fixture.h"
+#include "support/platform/PlantedLink.h"
 #include "support/platform/TempDir.h"
 #include "support/vorna/LogCapture.h"
 #include "vorna/properties/TindraPropertyManager.h"
@@ -20,10 +21,12 @@ using vorna::properties::set_aside_damaged_file;
 namespace fs = std::filesystem;
 
 TEST(FileSafety, WritableNames) {
-  for (const char* name : {"a", "item.", "a.b", "x.00007", "_1", "-", "caf\xC3\xA9", "a:b", "a?"})
+  // U+FFFD and U+EFBF, near the non-characters in UTF-8, are characters.
+  for (const char* name : {"a", "item.", "a.b", "x.00007", "_1", "-", "caf\xC3\xA9", "a:b", "a?",
+                           "\xEF\xBF\xBD", "\xEE\xBE\xBF"})
     EXPECT_TRUE(is_writable_xml_name(name)) << name;
   for (const char* name : {"", "a b", "a\tb", "a\nb", "a<b", "a>b", "a&b", "a\"b", "a'b", "a=b",
-                           "a/b", "a\\b", "?xml", "!--", "\x7F"})
+                           "a/b", "a\\b", "?xml", "!--", "\x7F", "a\xEF\xBF\xBE", "\xEF\xBF\xBFz"})
     EXPECT_FALSE(is_writable_xml_name(name)) << name;
 }
 
@@ -69,6 +72,27 @@ TEST(FileSafety, ABackupIsACopyBesideTheFile) {
   EXPECT_EQ(TempDir::read(path), "current");
   EXPECT_EQ(TempDir::read(path + ".bak"), "current");
   EXPECT_FALSE(fs::exists(path + ".bak.tmp"));
+}
+
+// Links planted at the temporary files of a save and of a backup, and at the backup itself, are
+// replaced: their targets keep their bytes and the files written are plain files.
+TEST(FileSafety, LinksPlantedAtTheTemporaryFilesAreNotWrittenThrough) {
+  TempDir dir;
+  const std::string path = dir.write("p.xml", "old");
+  {
+    testing_support::PlantedLink link(path + ".tmp");
+    EXPECT_TRUE(vorna::properties::write_file_replacing(path, "new"));
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_TRUE(link.left_alone(path));
+  }
+  for (const std::string& planted : {path + ".bak.tmp", path + ".bak"}) {
+    SCOPED_TRACE(planted);
+    fs::remove(path + ".bak");
+    testing_support::PlantedLink link(planted);
+    EXPECT_TRUE(back_up_file(path));
+    EXPECT_EQ(TempDir::read(path + ".bak"), "new");
+    EXPECT_TRUE(link.left_alone(path + ".bak"));
+  }
 }
 
 }  // namespace

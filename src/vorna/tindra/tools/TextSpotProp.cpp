@@ -1,7 +1,9 @@
 #include "vorna/tindra/tools/TextSpotProp.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -190,9 +192,25 @@ void TextSpotProp::restart_typing() {
 void TextSpotProp::update(float seconds) {
   if (!typing_on_) return;
   elapsed_ += seconds;
-  while (time_appear_ < elapsed_) {
-    shown_chars_ += chars_per_time_;
-    elapsed_ -= time_appear_;
+  if (time_appear_ < elapsed_) {
+    // Whole steps are taken while more than one step's time is left; the rest (above 0, at most
+    // one step) waits for the next update. They are counted by division: one by one, a tiny step
+    // against a long time would take for ever, or never end once the subtraction no longer
+    // changes the sum. An endless time takes every step.
+    const double step = double(time_appear_);
+    double steps = std::numeric_limits<double>::infinity();
+    double rest = step;
+    if (std::isfinite(elapsed_)) {
+      rest = std::fmod(double(elapsed_), step);
+      if (rest == 0) rest = step;
+      steps = std::round((double(elapsed_) - rest) / step);
+    }
+    // The count stays within the text: more would show nothing more, and could overflow.
+    if (chars_per_time_ != 0) {
+      const double shown = double(shown_chars_) + steps * double(chars_per_time_);
+      shown_chars_ = int(std::clamp(shown, 0.0, double(spot_->text().size())));
+    }
+    elapsed_ = float(rest);
   }
   progress_ = elapsed_ / time_appear_;
   spot_->set_shown_chars(shown_chars_);

@@ -4,7 +4,7 @@
 // size come from a rectangle holder on the key path (which the layout editor moves), its look
 // ("font", "color", "align", "chars_per_time", "time_appear") from a second holder on the same
 // path, its text from the skin's language text under the text key. The typing effect reveals
-// chars_per_time characters every time_appear seconds.
+// chars_per_time characters every time_appear seconds; the shown count stays within the text.
 //
 // While a spot is edited its caret "_" is shown in the spot only: the language text never holds
 // it, so a save made during editing writes the text as typed. Typed control characters other

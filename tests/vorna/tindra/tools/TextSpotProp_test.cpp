@@ -161,6 +161,47 @@ TEST_F(TextSpotPropTest, TypingEffectRevealsCharactersPerStepAndABadTimeShowsAll
   }
 }
 
+// Steps are counted by division, not one by one: a tiny step or a long time ends at once, the
+// shown count stops at the text's length (11 here) and never overflows, and what is left of
+// the time (at most one step) carries over to the next update.
+TEST_F(TextSpotPropTest, TypingStepsAreCountedAtOnceAndStopAtTheTextsEnd) {
+  struct Case {
+    const char* what;
+    const char* per_step;
+    const char* time;
+    std::vector<float> updates;
+    int shown;
+  };
+  constexpr float kHuge = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      {"exactly one step's time takes no step yet", "2", "0.1", {0.1f}, 0},
+      {"the rest carries over", "2", "0.1", {0.15f, 0.1f}, 4},
+      {"three steps' time over three updates", "1", "0.1", {0.1f, 0.1f, 0.1f}, 2},
+      {"a step of 1e-10 s", "2", "1e-10", {0.25f}, 11},
+      {"a step of 1e-6 s, many more steps than characters", "2", "0.000001", {0.25f}, 11},
+      {"a long time", "2", "0.1", {1e30f}, 11},
+      {"the largest time", "2", "0.1", {kHuge}, 11},
+      {"an endless time, then more",
+       "2",
+       "0.1",
+       {std::numeric_limits<float>::infinity(), 0.25f},
+       11},
+      {"a huge count per step", "2000000000", "0.1", {0.25f, 0.25f}, 11},
+      {"no characters per step", "0", "1e-10", {kHuge}, 0},
+      {"fewer than none per step", "-5", "0.1", {0.25f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prop = make(L"hello world");
+    set_property(*prop, "chars_per_time", c.per_step);
+    set_property(*prop, "time_appear", c.time);
+    for (const float dt : c.updates) prop->update(dt);
+    EXPECT_EQ(prop->shown_chars(), c.shown);
+    EXPECT_EQ(prop->text_spot().shown_chars(), c.shown);
+    EXPECT_EQ(prop->is_typing_done(), c.shown == 11);
+  }
+}
+
 TEST_F(TextSpotPropTest, AMissingTextKeyIsCreatedEmpty) {
   TextSpotProp prop(&owner_, "root/other", "texts/missing", kCommonPropertyManagerId,
                     kLangPropertyManagerId);
