@@ -22,6 +22,7 @@
 #include "lark/graphics/Graphics.h"
 #include "lark/graphics/MemoryImage.h"
 #include "petalis/board/BonusRegistry.h"
+#include "petalis/board/MatchFinder.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/DeadLimitControl.h"
 #include "petalis/controls/GatheredFlowersControl.h"
@@ -57,6 +58,9 @@
 
 namespace vorna::petalis {
 namespace {
+
+// The window's message for the right button's release.
+constexpr uint32_t kRightUp = 0x205;
 
 // A box on the screen: [left, right) x [top, bottom).
 struct HintBox {
@@ -372,7 +376,8 @@ class WholeGameHints : public testing_support::LevelScreensDataSetTest {
 };
 
 // A new player's first level: the first tutorial's four balloons over their veils, the triangle
-// to turn, the run it makes, the goal panel, the triangle to turn the other way.
+// to turn, the run it makes, the goal panel, the triangle to turn the other way. Once the right
+// click has turned it and the chain it starts has played out, no run stands on the board.
 TEST_F(WholeGameHints, TheFirstTutorial) {
   new_game({});
   open("fairy_wood", 0);
@@ -414,6 +419,30 @@ TEST_F(WholeGameHints, TheFirstTutorial) {
   click(middle(tutorial->balloon()->content()));
   ASSERT_TRUE(at_mode(8));
   first_hint("rotate_2", cells({{0, 6}, {1, 6}, {0, 7}}));
+
+  const math::Point2<int> second = triangle({{0, 6}, {1, 6}, {0, 7}});
+  const int32_t place = testing_support::at(second.x, second.y);
+  app_->screen_system().process_message(testing_support::kMouseMove, 0, place);
+  app_->screen_system().process_message(testing_support::kRightDown, 2, place);
+  app_->screen_system().process_message(kRightUp, 0, place);
+  ASSERT_TRUE(frames_until([&] {
+    return top<GameScreen>() != nullptr && !board_busy(level()) &&
+           level().board_manager()->is_settled();
+  }));
+  frames(5);
+  keep("first_tutorial_done");
+  const Board& board = level().board();
+  MatchFinder finder(board);
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x) finder.add({x, y});
+  CellSets runs;
+  finder.find(runs);
+  for (const CellSet& run : runs) {
+    std::string cells_text;
+    for (const CellIndex& p : run)
+      cells_text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    ADD_FAILURE() << "a run stands on the settled board:" << cells_text;
+  }
 }
 
 // The hints of a level's moments, over the second level: a flower falling ill in the board's
