@@ -64,6 +64,48 @@ MAP_SIZE = (1200, 900)
 # The story pages of a start location that has more than one, each page's picture motif.
 STORY_PAGE_PICTURES = {"prehistory": ["bloom", "wind", "gather"]}
 
+# The level screen's goal panel ("root/gathered_flowers_control", which the clearing levels'
+# counter shares): x, y, width, height, and its markers, each MARKER pixels square, four to a
+# row MARKER_PITCH apart, the first MARKER_INSET in from the corner.
+GOAL_PANEL = (30, 136, 200, 260)
+MARKER, MARKER_PITCH, MARKER_INSET = 44, 48, 4
+# The dead-flower counter ("root/dead_limit_control"): x, y, width, height.
+DEAD_LIMIT = (60, 440, 120, 40)
+
+
+def _goal_markers(rows, columns=4):
+    """The screen box (left, top, right, bottom) of the goal panel's first rows of markers."""
+    x, y = GOAL_PANEL[0] + MARKER_INSET, GOAL_PANEL[1] + MARKER_INSET
+    return (x, y, x + (columns - 1) * MARKER_PITCH + MARKER, y + (rows - 1) * MARKER_PITCH + MARKER)
+
+
+# The tutorials' faders: masks the game cuts out of a tutorial's veil at a fixed place (the
+# first tutorial's goal panel at (0, 110), a clearing level's counter at (0, 132), the dead
+# flowers' counter at (50, 70)); each mask's opaque box frames, 6 pixels wide, the screen box of
+# what its tutorial speaks of: the goal panel's two rows of markers, the counter's own marker,
+# the dead-flower counter.
+FADER_MARGIN = 6
+TUTORIAL_FADERS = {
+    "gather_ctrl_fader": ((0, 110), _goal_markers(2)),
+    "remove_spec_cell_ctrl_fader": ((0, 132), _goal_markers(1, 1)),
+    "dead_ctrl_fader": ((50, 70), (DEAD_LIMIT[0], DEAD_LIMIT[1], DEAD_LIMIT[0] + DEAD_LIMIT[2],
+                                   DEAD_LIMIT[1] + DEAD_LIMIT[3])),
+}
+
+
+def fader_picture(name):
+    """The mask's size and its opaque box, in the mask's own pixels."""
+    (cx, cy), (left, top, right, bottom) = TUTORIAL_FADERS[name]
+    m = FADER_MARGIN
+    box = (left - cx - m, top - cy - m, right - cx + m - 1, bottom - cy + m - 1)
+    assert box[0] >= 0 and box[1] >= 0, name + ": what it lights lies left of or above its place"
+    return (box[2] + 1 + m, box[3] + 1 + m), box
+
+
+# Clear rows above a tooltip frame's body. The warnings' balloon slides down from above the
+# screen and rests with its top at the screen's top edge: these rows keep it clear of the edge.
+FRAME_TOP_MARGINS = {"warning_baloon": 8}
+
 LOCAL_BONUSES = ["bomb", "sota", "lightning_bolt", "x2"]
 PLAYER_BONUSES = ["cut", "whirl", "heal_all"]
 COMB_KINDS = ["small", "quadro", "penta", "large"]
@@ -188,11 +230,13 @@ def pictures():
     add("root/main_menu", "root/main_menu/title", "screens/title.png", "title_picture")
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         add(c, "root/tooltips/" + name, "tooltips/%s.png" % name, "tooltip_frame",
-            warm=name != "tooltip", balloon=name != "tooltip", dark=name == "buyer_baloon")
+            warm=name != "tooltip", balloon=name != "tooltip", dark=name == "buyer_baloon",
+            top_margin=FRAME_TOP_MARGINS.get(name, 0))
     add(c, "root/tutorial/exclamation_mark", "tutorial/exclamation.png", "exclamation")
-    for fader, size in [("gather_ctrl_fader", (200, 80)), ("dead_ctrl_fader", (160, 60)),
-                        ("remove_spec_cell_ctrl_fader", (200, 60))]:
-        add(c, "root/tutorial/" + fader, "tutorial/%s.png" % fader, "soft_box", size=size)
+    for fader in TUTORIAL_FADERS:
+        size, box = fader_picture(fader)
+        add(c, "root/tutorial/" + fader, "tutorial/%s.png" % fader, "soft_box", size=size,
+            box=box)
     # Bonuses: icons, the bar, effects.
     for b in LOCAL_BONUSES:
         add(c, "root/bonuses/" + b, "bonuses/%s.png" % b, "bonus_icon", bonus=b, size=40)
@@ -239,19 +283,19 @@ def pictures():
     # A marker's fill rises over its flower from the bottom, so it is a marker's size and lets
     # the flower show through; the gag covers a marker not in play.
     add(c, "root/gathered_flowers_control/fill", "controls/gather_fill.png", "panel",
-        size=(44, 44), colour=(250, 200, 60), alpha=110)
+        size=(MARKER, MARKER), colour=(250, 200, 60), alpha=110)
     add(c, "root/gathered_flowers_control/gag", "controls/gather_gag.png", "panel",
-        size=(44, 44), colour=(80, 60, 40), alpha=200)
+        size=(MARKER, MARKER), colour=(80, 60, 40), alpha=200)
     add(c, "root/gathered_flowers_control/star_path", "controls/gather_star.png", "sparkle",
         size=20)
     add(c, "root/remove_spec_cell_progress", "controls/progress.png", "panel", size=(180, 24),
         colour=(120, 180, 90), alpha=230)
     add(c, "root/dead_limit_control/spider", "controls/dead_limit.png", "skull_icon", size=32)
     add(c, "root/gathered_flowers_control/back", "controls/gather_back.png", "panel",
-        size=(44, 44), colour=(250, 240, 210), alpha=120)
+        size=(MARKER, MARKER), colour=(250, 240, 210), alpha=120)
     # Level controls: a gathered kind's opening marker; it rests on its first frame, empty.
     add(c, "root/gathered_flowers_control/open_anim", "controls/gather_open.png", "open_strip",
-        frames=6, size=44)
+        frames=6, size=MARKER)
     add(c, "root/remove_spec_cell_progress/back", "controls/progress_back.png", "panel",
         size=(180, 24), colour=(80, 60, 40), alpha=200)
     add(c, "root/remove_spec_cell_progress/fill", "controls/progress_fill.png", "panel",

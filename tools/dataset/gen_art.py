@@ -987,7 +987,8 @@ def paint_skull(size):  # a withered flower head, the dead-limit sign
 # The tooltip frames are cut into nine pieces by their borders (see TOOLTIP_FRAMES in
 # catalog.py): the corners keep their size, the edges and the centre stretch. A balloon's tail
 # lies wholly in its bottom right corner piece, its tip TAIL_TIP pixels left of the right edge.
-def paint_tooltip_frame(warm, balloon, dark=False):
+# A frame with a top margin keeps that many clear rows above its body (in its top corner pieces).
+def paint_tooltip_frame(warm, balloon, dark=False, top_margin=0):
     face = (255, 248, 220) if warm else (250, 250, 250)
     edge = (120, 90, 50)
     if dark:
@@ -995,17 +996,19 @@ def paint_tooltip_frame(warm, balloon, dark=False):
         face, edge = (112, 78, 48), (60, 38, 20)
     w, h = (40, 52) if balloon else (36, 36)
     body = h - 16 if balloon else h
-    img = canvas(w, h)
+    m = top_margin * SS
+    img = canvas(w, h + top_margin)
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([SS, SS, w * SS - SS, body * SS - SS], 8 * SS, fill=rgba(face, 245),
-                        outline=rgba(edge, 255), width=SS * 2)
+    d.rounded_rectangle([SS, m + SS, w * SS - SS, m + body * SS - SS], 8 * SS,
+                        fill=rgba(face, 245), outline=rgba(edge, 255), width=SS * 2)
     if balloon:
         tip = (w - 12) * SS
-        base = (body - 3) * SS
-        d.polygon([(18 * SS, base), (32 * SS, base), (tip, h * SS - SS)], fill=rgba(face, 245))
-        d.line([(18 * SS, base + SS), (tip, h * SS - SS), (32 * SS, base + SS)],
+        base = m + (body - 3) * SS
+        end = m + h * SS - SS
+        d.polygon([(18 * SS, base), (32 * SS, base), (tip, end)], fill=rgba(face, 245))
+        d.line([(18 * SS, base + SS), (tip, end), (32 * SS, base + SS)],
                fill=rgba(edge, 255), width=SS * 2)
-    return down(img, w, h)
+    return down(img, w, h + top_margin)
 
 
 def paint_arrow(direction, face, size=18):
@@ -1198,20 +1201,28 @@ def paint_decor():
     return img
 
 
+# The balloons' close button ("root/dagger"). The tutorial balloons keep 23 pixels at the right
+# of their text for it: 18 pixels leave the text 5 clear of it, as every other balloon keeps.
+CLOSE_BUTTON_SIZE = 18
+
+
 def paint_close_button():
-    img = canvas(24, 24)
+    s = CLOSE_BUTTON_SIZE
+    img = canvas(s, s)
     d = ImageDraw.Draw(img)
-    n = 24 * SS
+    n = s * SS
     d.ellipse([SS, SS, n - SS, n - SS], fill=(220, 90, 70, 255), outline=(110, 40, 30, 255), width=SS * 2)
     d.line([(n * 0.3, n * 0.3), (n * 0.7, n * 0.7)], fill=(255, 255, 255, 255), width=SS * 3)
     d.line([(n * 0.7, n * 0.3), (n * 0.3, n * 0.7)], fill=(255, 255, 255, 255), width=SS * 3)
-    return down(img, 24, 24)
+    return down(img, s, s)
 
 
-def paint_soft_box(size):
+def paint_soft_box(size, box=None):
+    """A white mask, opaque inside the rounded box (left, top, right, bottom; by default 6 pixels
+    in from the edges) and fading out over a few pixels around it."""
     w, h = size
     img = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(img).rounded_rectangle([6, 6, w - 7, h - 7], 10, fill=255)
+    ImageDraw.Draw(img).rounded_rectangle(box or [6, 6, w - 7, h - 7], 10, fill=255)
     a = img.filter(ImageFilter.GaussianBlur(3))
     out = Image.new("RGBA", (w, h), (255, 255, 255, 0))
     out.putalpha(a)
@@ -1275,11 +1286,12 @@ def paint(pic, seed):
     if p == "gem":
         return paint_gem(a["size"], a["colour"])
     if p == "tooltip_frame":
-        return paint_tooltip_frame(a["warm"], a["balloon"], a.get("dark", False))
+        return paint_tooltip_frame(a["warm"], a["balloon"], a.get("dark", False),
+                                   a.get("top_margin", 0))
     if p == "exclamation":
         return paint_exclamation()
     if p == "soft_box":
-        return paint_soft_box(a["size"])
+        return paint_soft_box(a["size"], a.get("box"))
     if p == "decor":
         return paint_decor()
     if p == "bonus_icon":

@@ -60,10 +60,14 @@ TUTORIAL = {
     "bouquets_buers_order": "Buyers come with their orders. Click a buyer to see the comb.",
     "bouquets_first_comb": "Your first comb! Lines of its flowers fill it.",
     "butterfly": "Butterflies rest on flowers. Free them with a line.",
-    "clear_web": "Make lines on the webbed flowers to clear the webs.",
-    "clear_weed": "Make lines on the weedy flowers to pull out the weed.",
-    "clear_weed_fairy": "The fairy is bound! Clear the weed around her flowers.",
-    "dead_flower": "A withered flower cannot be used. Heal it with a line beside it.",
+    "clear_web": "Make lines on the webbed flowers to clear the webs. The lit marker fills "
+                 "as they go.",
+    "clear_weed": "Make lines on the weedy flowers to pull out the weed. The lit marker fills "
+                  "as it goes.",
+    "clear_weed_fairy": "The fairy is bound! Clear the weed around her flowers. The lit marker "
+                        "fills as it goes.",
+    "dead_flower": "A flower has withered! The lit counter shows how many more may wither: "
+                   "%left%.",
     "find_pairs": "Open two cards with the same flower to take them away.",
     "ill_flower": "Flowers fall ill when left too long. Use them before they wither.",
     "puzzle": "Turn the flowers until the board looks like the picture.",
@@ -360,10 +364,12 @@ def skin():
         root.at("find_pairs_skin/simple/rotate/n%d" % i, play_time="0.3", loop="false",
                 position="0; 0")
     root.at("combs", scale="0.8")
-    root.at("gathered_flowers_control", position="30; 150", dimensions="200; 260")
+    root.at("gathered_flowers_control", position="%d; %d" % catalog.GOAL_PANEL[:2],
+            dimensions="%d; %d" % catalog.GOAL_PANEL[2:])
     root.at("remove_spec_cell_progress", position="40; 200", dimensions="180; 24")
     root.at("puzzle_sample_control", position="40; 280", dimensions="150; 150")
-    root.at("dead_limit_control", position="40; 440", dimensions="120; 40")
+    root.at("dead_limit_control", position="%d; %d" % catalog.DEAD_LIMIT[:2],
+            dimensions="%d; %d" % catalog.DEAD_LIMIT[2:])
     root.at("select_bonus_control", position="40; 500", dimensions="180; 64")
     # The buyers stand in a column at the screen's right edge (levels with buyers move their
     # board left to make room); their balloons open to their left.
@@ -430,7 +436,8 @@ def skin():
     root.at("gathered_flowers_control", flowers_dim="36; 36")
     for i in range(8):
         root.at("gathered_flowers_control/p%d" % i,
-                position="%d; %d" % (4 + (i % 4) * 48, 4 + (i // 4) * 48))
+                position="%d; %d" % (catalog.MARKER_INSET + (i % 4) * catalog.MARKER_PITCH,
+                                     catalog.MARKER_INSET + (i // 4) * catalog.MARKER_PITCH))
     root.at("gathered_flowers_control/open_anim", play_time="0.5", loop="false")
     for kind in ["fairy", "shoot_flowers", "survival"]:
         root.at("levels/%s/time" % kind, time_text_font="root/levels/%s/time/font" % kind,
@@ -521,10 +528,11 @@ def properties_common():
     # holds its tail, which the padding keeps the content clear of.
     for name in ["tooltip", "baloon", "warning_baloon", "buyer_baloon"]:
         balloon = name != "tooltip"
+        margin = catalog.FRAME_TOP_MARGINS.get(name, 0)
         root.at("tooltips/" + name, color="255; 250; 225; 240", offset="12; 18")
         root.at("tooltips/%s/border" % name, left="12", right="24" if balloon else "12",
-                top="12", bottom="28" if balloon else "12")
-        root.at("tooltips/%s/padding" % name, left="8", right="8", top="6",
+                top=str(12 + margin), bottom="28" if balloon else "12")
+        root.at("tooltips/%s/padding" % name, left="8", right="8", top=str(6 + margin),
                 bottom="20" if balloon else "6")
         root.at("tooltips/%s/text" % name, color="60; 40; 20; 255")
     root.at("tooltip", color="255; 250; 225; 240", offset="12; 18")

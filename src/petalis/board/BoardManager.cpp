@@ -176,18 +176,23 @@ void BoardManager::submit_combinations() {
   CellSet run_cells;
   CellSets runs;
   if (finder_.find(runs, &locks_)) {
-    merge_runs(runs);
+    // A run goes when each of its cells may go and none lies in a comb taken now; runs that
+    // share cells go as one combination. A run that may not go (one through a landed cell that
+    // at once began to fall again) stays, but it does not hold back a run beside it that
+    // shares cells with it: merged with it, that run would stand on the board until the
+    // player's next move.
     const CellOperationRules& rules = host_->cell_rules();
+    CellSets submitted;
+    for (const CellSet& run : runs) {
+      const bool submits = std::all_of(run.begin(), run.end(), [&](const CellIndex& p) {
+        return rules.can_submit(locks_, p) && comb_cells.count(p) == 0;
+      });
+      if (submits) submitted.insert(run);
+    }
+    merge_runs(submitted);
+    merge_runs(runs);
     GameEventsListenerList& listeners = host_->board_listeners();
-    for (const CellSet& combination : runs) {
-      bool submits = true;
-      for (const CellIndex& p : combination) {
-        if (!rules.can_submit(locks_, p) || comb_cells.count(p)) {
-          submits = false;
-          break;
-        }
-      }
-      if (!submits) continue;
+    for (const CellSet& combination : submitted) {
       ++chain_;
       host_->count_chain(chain_);
       play_game_sound("/board/chain_submit");

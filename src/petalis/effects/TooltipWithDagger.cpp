@@ -125,17 +125,51 @@ BalloonPlacement place_balloon(const math::Dimensions2<int>& size, bool flipped_
   return placement;
 }
 
-void place_hint_balloon(tindra::Tooltip& balloon, int x, int y, int margin) {
-  const math::Dimensions2<int> screen =
-      Lark::gAppBase ? math::Dimensions2<int>{Lark::gAppBase->GetDisplayWidth(),
-                                              Lark::gAppBase->GetDisplayHeight()}
-                     : math::Dimensions2<int>{800, 600};
-  const BalloonPlacement placement =
-      place_balloon(balloon.dimensions(), balloon.is_flipped_horizontally(),
-                    balloon.is_flipped_vertically(), x, y, margin, screen);
+BalloonPlacement place_balloon_beside(const math::Dimensions2<int>& size, bool flipped_horizontally,
+                                      bool flipped_vertically, int x,
+                                      const math::Point2<int>& top_left,
+                                      const math::Dimensions2<int>& box, int margin,
+                                      const math::Dimensions2<int>& screen) {
+  BalloonPlacement placement =
+      place_balloon(size, flipped_horizontally, flipped_vertically, x, top_left.y, margin, screen);
+  const bool opens_down = flipped_vertically != placement.flip_vertically;
+  if (opens_down) {
+    // A flipped balloon is placed at once, without further flips.
+    placement.position = place_balloon(size, flipped_horizontally != placement.flip_horizontally,
+                                       true, x, top_left.y + box.height, margin, screen)
+                             .position;
+  }
+  return placement;
+}
+
+namespace {
+
+math::Dimensions2<int> hint_balloon_screen() {
+  return Lark::gAppBase ? math::Dimensions2<int>{Lark::gAppBase->GetDisplayWidth(),
+                                                 Lark::gAppBase->GetDisplayHeight()}
+                        : math::Dimensions2<int>{800, 600};
+}
+
+void apply_placement(tindra::Tooltip& balloon, const BalloonPlacement& placement) {
   if (placement.flip_horizontally) balloon.flip_horizontally();
   if (placement.flip_vertically) balloon.flip_vertically();
   balloon.set_position(placement.position);
+}
+
+}  // namespace
+
+void place_hint_balloon(tindra::Tooltip& balloon, int x, int y, int margin) {
+  apply_placement(
+      balloon, place_balloon(balloon.dimensions(), balloon.is_flipped_horizontally(),
+                             balloon.is_flipped_vertically(), x, y, margin, hint_balloon_screen()));
+}
+
+void place_hint_balloon_beside(tindra::Tooltip& balloon, int x, const math::Point2<int>& top_left,
+                               const math::Dimensions2<int>& box, int margin) {
+  apply_placement(balloon,
+                  place_balloon_beside(balloon.dimensions(), balloon.is_flipped_horizontally(),
+                                       balloon.is_flipped_vertically(), x, top_left, box, margin,
+                                       hint_balloon_screen()));
 }
 
 }  // namespace vorna::petalis

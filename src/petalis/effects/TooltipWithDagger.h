@@ -79,5 +79,17 @@ BalloonPlacement place_balloon(const math::Dimensions2<int>& size, bool flipped_
 // The same for a tooltip control in the application's window (800 by 600 without one): flips it
 // as needed and moves it.
 void place_hint_balloon(tindra::Tooltip& balloon, int x, int y, int margin);
+// place_balloon for a balloon about a box on the screen (a cell, a button): its tail points at x
+// on the box's top edge and the balloon opens above the box; where it has to open downwards,
+// its tail points at x on the box's bottom edge instead. The balloon so stands beside what it
+// speaks of, never over it.
+BalloonPlacement place_balloon_beside(const math::Dimensions2<int>& size, bool flipped_horizontally,
+                                      bool flipped_vertically, int x,
+                                      const math::Point2<int>& top_left,
+                                      const math::Dimensions2<int>& box, int margin,
+                                      const math::Dimensions2<int>& screen);
+// The same for a tooltip control in the application's window.
+void place_hint_balloon_beside(tindra::Tooltip& balloon, int x, const math::Point2<int>& top_left,
+                               const math::Dimensions2<int>& box, int margin);
 
 }  // namespace vorna::petalis

@@ -146,6 +146,7 @@ class GameScreen::WarningBalloon : public WarningBalloons::View {
     tindra::Tooltip& frame = balloon_->get_control();
     frame.set_position({frame.position().x, y});
   }
+  const tindra::Control* frame() const override { return &balloon_->get_control(); }
   const TooltipWithDagger& balloon() const { return *balloon_; }
 
  private:

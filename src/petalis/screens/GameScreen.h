@@ -78,6 +78,8 @@ class WarningBalloons {
     virtual ~View() = default;
     virtual int y() const = 0;
     virtual void set_y(int y) = 0;
+    // The balloon's frame on the screen; none for a view that draws nothing.
+    virtual const tindra::Control* frame() const { return nullptr; }
   };
   using Maker = std::function<std::unique_ptr<View>(const std::string& text)>;
 

@@ -428,10 +428,13 @@ std::unique_ptr<screens::Screen> PuzzleView::kind_intro(GameSession& session) {
   fill_dark_veil(veil, Level::kScreenWidth, Level::kScreenHeight);
   const math::Point2<int> at = sample_->absolute_position();
   cut_out_rect(veil, at, sample_->size());
-  return std::make_unique<TutorialSimpleScreen>(
+  auto screen = std::make_unique<TutorialSimpleScreen>(
       session, std::move(veil), "root/tutorial/@puzzle",
       math::Point2<int>{at.x + 20, at.y + sample_->size().height / 2}, "puzzle_tutorial", false,
       false);
+  // The picture fills the sample: the message stands beside it, not over it.
+  screen->aim_at(at, sample_->size());
+  return screen;
 }
 
 // ---------------------------------------------------------------------------------------------

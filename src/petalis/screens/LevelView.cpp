@@ -412,8 +412,11 @@ std::unique_ptr<screens::Screen> LevelView::cell_tutorial(GameSession& session,
   const int w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
   const math::Point2<int> origin = level_->cell_skin().get_board_position();
   const math::Point2<int> point{p.x + w / 2 + origin.x, p.y + h / 2 + origin.y};
-  return std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id, false,
-                                                false);
+  auto screen = std::make_unique<TutorialSimpleScreen>(session, std::move(veil), text, point, id,
+                                                       false, false);
+  // The message stands beside the flower, not over it.
+  screen->aim_at({p.x + origin.x, p.y + origin.y}, {w, h});
+  return screen;
 }
 
 bool LevelView::tutorial_due(GameSession& session, const std::string& id, bool& considered) const {

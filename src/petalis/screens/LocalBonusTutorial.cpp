@@ -2,6 +2,7 @@
 
 #include "petalis/board/BonusRegistry.h"
 #include "petalis/controls/GameControls.h"
+#include "petalis/controls/SelectBonusControl.h"
 #include "petalis/effects/TooltipWithDagger.h"
 #include "petalis/screens/GameScreen.h"
 #include "petalis/session/GameSession.h"
@@ -32,6 +33,18 @@ const PlayerBonusHint kPlayerBonusHints[] = {
     {"heal_all", "heal_all_bonus", "root/tutorial/@select_bonus_heal_all", false},
     {"whirl", "whirl_bonus", "root/tutorial/@select_bonus_whirl", false},
 };
+
+// Where a tip about a bonus's button points: the middle of the button's clickable rectangle
+// (the level's bonus target), on its edge. A point without a button is a box of its own.
+LocalBonusTutorial::HintPlace bonus_button_place(const Level& level, const std::string& bonus,
+                                                 const math::Point2<int>& point) {
+  if (const SelectBonusControl* bar = level.select_bonus_control()) {
+    for (const auto& button : bar->buttons())
+      if (button->bonus_name() == bonus)
+        return {point.x, button->target_position(), button->target_dimensions()};
+  }
+  return {point.x, point, {0, 0}};
+}
 
 }  // namespace
 
@@ -85,9 +98,9 @@ void LocalBonusTutorial::check() {
   const boost::shared_ptr<User>& user = session_->current_user();
   if (level == nullptr || !user || tip_) return;
   auto shown = [&user](const std::string& id) { return user->has_shown(id); };
-  auto offer = [&](const std::string& id, const math::Point2<int>& point, const std::string& text) {
+  auto offer = [&](const std::string& id, const HintPlace& place, const std::string& text) {
     user->add_shown(id);
-    show_tip(point, text);
+    show_tip(place, text);
   };
 
   // The player bonuses.
@@ -96,7 +109,7 @@ void LocalBonusTutorial::check() {
     if (!registry.is_enabled(hint.bonus) || shown(hint.id)) continue;
     math::Point2<int> point;
     if (level->bonus_target(hint.bonus, point)) {
-      offer(hint.id, point, hint.text);
+      offer(hint.id, bonus_button_place(*level, hint.bonus, point), hint.text);
       return;
     }
     if (hint.examine_board_without_button) break;
@@ -126,19 +139,19 @@ void LocalBonusTutorial::check() {
       }
       const math::Point2<int> origin = skin.get_board_position();
       const math::Point2<int> at = skin.grid_to_pixel(x, y);
-      offer(id, {origin.x + at.x + cell_size.width / 2, origin.y + at.y + cell_size.height / 2},
-            text);
+      const math::Point2<int> corner{origin.x + at.x, origin.y + at.y};
+      offer(id, {corner.x + cell_size.width / 2, corner, cell_size}, text);
       return;
     }
   }
 }
 
-void LocalBonusTutorial::show_tip(const math::Point2<int>& point, const std::string& text) {
+void LocalBonusTutorial::show_tip(const HintPlace& place, const std::string& text) {
   drop_tip();
   tip_ = make_hint_balloon(tindra::skin()->get_text(text), [this] { closed_ = true; });
   tip_text_ = text;
   tindra::Tooltip& balloon = tip_->get_control();
-  place_hint_balloon(balloon, point.x, point.y, kHintBalloonMargin);
+  place_hint_balloon_beside(balloon, place.x, place.box, place.size, kHintBalloonMargin);
   parent_->add_child(&balloon);
   enable_board(false);
 }

@@ -11,9 +11,11 @@
 //      at their buttons in the bonus bar. A cut without a button lets the board be examined; a
 //      heal all or whirl without one stops the search until the next look;
 //   2. the board's cells row by row: a cell's bonus ("bonus_hint_" + its bonus), a snowflake
-//      ("snow"), an ice cell ("born_ice"), at the cell's centre.
-// Each tip is the standard hint balloon with its dagger, its tail at the point (a margin of 15),
-// a child of the parent control. While a tip is up the board takes no selection and the game
+//      ("snow"), an ice cell ("born_ice"), at the cell.
+// Each tip is the standard hint balloon with its dagger, a child of the parent control. It
+// stands beside the button or the cell it speaks of, never over it: its tail (a margin of 15)
+// points at the middle of the box's top edge, or of its bottom edge where the balloon has to
+// open downwards. While a tip is up the board takes no selection and the game
 // screen's menu button is disabled. Closing it (its dagger, or a left click on its text) lets the
 // next pending hint follow at the next update. While
 // held (a tutorial that asks for moves on the board is open) no hint is looked for; the look
@@ -59,8 +61,17 @@ class LocalBonusTutorial : public GameEventsListener {
   const std::string& tip_text() const { return tip_text_; }
   TooltipWithDagger* tip() const { return tip_.get(); }
 
+  // What a tip speaks of: a box on the screen (a cell, a bonus's button), and where along its
+  // edge the tip points.
+  struct HintPlace {
+    int x;
+    math::Point2<int> box;
+    math::Dimensions2<int> size;
+  };
+
  private:
-  void show_tip(const math::Point2<int>& point, const std::string& text);
+  // The tip stands beside the box, its tail at x on the box's edge.
+  void show_tip(const HintPlace& place, const std::string& text);
   // The board's selection and the game screen's menu button.
   void enable_board(bool on);
 

@@ -314,6 +314,8 @@ TutorialClickHandler::TutorialClickHandler(tindra::Control& content, bool whole_
 
 TutorialClickHandler::~TutorialClickHandler() { close_.reset(); }
 
+tindra::Control& TutorialClickHandler::close_image() const { return *close_; }
+
 tindra::events::AcceptResult TutorialClickHandler::on_filter_event(const tindra::events::Event& e) {
   return tindra::events::AcceptResult().set(dynamic_cast<const tindra::SelectPressEvent*>(&e) !=
                                             nullptr);
@@ -405,8 +407,10 @@ void TutorialSimpleScreen::show_balloon() {
     if (point_.y - size.height <= 0) tip.flip_vertically();
     balloon_->relayout();
   }
+  math::Point2<int> point = point_;
+  if (aim_size_.height > 0 && tip.is_flipped_vertically()) point.y = aim_.y + aim_size_.height;
   tip.set_position(
-      tutorial_balloon_position(tip.dimensions(), tip.border_left(), tip.border_right(), point_,
+      tutorial_balloon_position(tip.dimensions(), tip.border_left(), tip.border_right(), point,
                                 tip.is_flipped_horizontally(), tip.is_flipped_vertically()));
   click_handler_ = std::make_unique<TutorialClickHandler>(
       balloon_->content(), false, [this](const math::Point2<int>&) { closed_ = true; });
@@ -416,6 +420,17 @@ void TutorialSimpleScreen::show_balloon() {
 void TutorialSimpleScreen::hide_balloon() {
   click_handler_.reset();
   balloon_.reset();
+}
+
+void TutorialSimpleScreen::aim_at(const math::Point2<int>& top_left,
+                                  const math::Dimensions2<int>& size) {
+  aim_ = top_left;
+  aim_size_ = size;
+  point_.y = top_left.y;
+}
+
+tindra::Control* TutorialSimpleScreen::close_image() const {
+  return click_handler_ ? &click_handler_->close_image() : nullptr;
 }
 
 }  // namespace vorna::petalis
@@ -482,6 +497,10 @@ void TutorialBouquetsScreen::show_balloon(const std::string& text,
 void TutorialBouquetsScreen::hide_balloon() {
   click_handler_.reset();
   balloon_.reset();
+}
+
+tindra::Control* TutorialBouquetsScreen::close_image() const {
+  return click_handler_ ? &click_handler_->close_image() : nullptr;
 }
 
 bool TutorialBouquetsScreen::fade(float direction) {

@@ -173,6 +173,8 @@ class TutorialClickHandler : public tindra::Control {
 
   tindra::events::AcceptResult on_filter_event(const tindra::events::Event& e) override;
   tindra::events::HandleResult on_process_event(const tindra::events::Event& e) override;
+  // The close image at the top-right corner.
+  tindra::Control& close_image() const;
 
  private:
   bool whole_screen_;
@@ -200,6 +202,7 @@ class TutorialBouquetsScreen : public tindra::BasicScreen {
   float veil_alpha() const { return veil_alpha_; }
   const Lark::MemoryImage& veil() const { return *veil_; }
   TutorialBalloon* balloon() const { return balloon_.get(); }
+  tindra::Control* close_image() const;
 
  private:
   void show_balloon(const std::string& text, const math::Point2<int>& anchor);
@@ -232,6 +235,11 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   void on_calculate() override;
   void draw(Lark::Graphics* g) override;
 
+  // The message speaks of the box (a cell, a picture): the balloon then stands beside it, its
+  // tail at the point's x on the box's top edge, or on its bottom edge when the balloon opens
+  // downwards (near the screen's top), never over it.
+  void aim_at(const math::Point2<int>& top_left, const math::Dimensions2<int>& size);
+
   const Veil& veil() const { return veil_; }
   const std::string& text() const { return text_; }
   const math::Point2<int>& point() const { return point_; }
@@ -245,8 +253,9 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   // 0 fading in, 1 waiting for the click, 2 fading out, 3 done.
   int mode() const { return mode_; }
   float veil_alpha() const { return veil_alpha_; }
-  // The balloon shown in mode 1, else null.
+  // The balloon shown in mode 1, else null, and its close image.
   TutorialBalloon* balloon() const { return balloon_.get(); }
+  tindra::Control* close_image() const;
 
  private:
   void show_balloon();
@@ -261,6 +270,9 @@ class TutorialSimpleScreen : public tindra::BasicScreen {
   std::string id_;
   bool flip_horizontally_;
   bool flip_vertically_;
+  // The box aimed at; none when its height is 0.
+  math::Point2<int> aim_{0, 0};
+  math::Dimensions2<int> aim_size_{0, 0};
   tindra::WideSubstitutions params_;
   float veil_alpha_ = 0;
   int mode_ = 0;

@@ -185,6 +185,31 @@ TEST(BoardManagerRules, BusyPlacesAreTheBoardsOwn) {
   EXPECT_EQ(rules.host.board().at(0, 0).kind(), 1) << "the held cell stays";
 }
 
+// A cascade lands (1,0) and (3,0) beside an idle 1 at (2,0) while the flower at (0,0), of the
+// same kind, has at once begun to fall again: the run through the moving (0,0) may not go, the
+// run of the three idle flowers goes all the same instead of standing until the next move. Held
+// or not, (0,0) itself stays.
+TEST(BoardManagerRules, ARunThroughAMovingFlowerDoesNotHoldBackTheIdleRunItOverlaps) {
+  for (const bool second_pending : {false, true}) {
+    SCOPED_TRACE(second_pending ? "both landings pending" : "one landing pending");
+    Rules rules("2 3 1 2 2\n 4 5 6 4 5\n5 6 4 5 6", {});
+    rules.manager.start();
+    rules.manager.update();
+    Board& board = rules.host.board();
+    for (int x = 0; x < 4; ++x) board.at(x, 0).set_kind(1);
+    rules.manager.places().lock({0, 0});
+    rules.manager.finder().add({0, 0});
+    rules.manager.finder().add({3, 0});
+    if (second_pending) rules.manager.finder().add({1, 0});
+    rules.events.clear();
+    rules.manager.update();
+    ASSERT_FALSE(rules.events.empty()) << "nothing went";
+    EXPECT_EQ(rules.events.front(), "combination 1,0 2,0 3,0");
+    EXPECT_EQ(rules.host.chains, (std::vector<int>{1}));
+    EXPECT_EQ(board.at(0, 0).kind(), 1);
+  }
+}
+
 TEST(BoardManagerRules, AGatheredBonusIsChargedAtOnceWithoutAScreen) {
   Rules rules("1 4 2\n 4 5 6\n5 6 4", {});
   rules.manager.start();

@@ -106,6 +106,39 @@ TEST(PlaceBalloon, FlipsAtTheLeftAndTopEdgesAndIsPushedBackAtTheOthers) {
   }
 }
 
+// A balloon about a box (a cell of 50 x 40) stands above it, its bottom on the box's top edge;
+// where it has no room above, below it, its top on the box's bottom edge; never over it.
+TEST(PlaceBalloon, BesideABoxItStandsAboveOrBelowItNeverOverIt) {
+  const Dimensions2<int> screen{800, 600};
+  const Dimensions2<int> size{200, 100};
+  const Dimensions2<int> box{50, 40};
+  const struct {
+    const char* why;
+    Point2<int> box_at;
+    bool flipped_v;
+    Point2<int> position;
+    bool flip_h, flip_v;
+  } cases[] = {
+      {"room above", {400, 300}, false, {240, 200}, false, false},
+      {"at the top: below", {400, 60}, false, {240, 100}, false, true},
+      {"at the top-left corner: below, to the right", {0, 0}, false, {10, 40}, true, true},
+      {"at the bottom: above", {400, 560}, false, {240, 460}, false, false},
+      {"flipped already: below", {400, 300}, true, {240, 340}, false, false},
+  };
+  for (const auto& c : cases) {
+    const int x = c.box_at.x + box.width / 2;
+    const auto placed = vorna::petalis::place_balloon_beside(size, false, c.flipped_v, x, c.box_at,
+                                                             box, 15, screen);
+    EXPECT_EQ(placed.position, c.position) << c.why;
+    EXPECT_EQ(placed.flip_horizontally, c.flip_h) << c.why;
+    EXPECT_EQ(placed.flip_vertically, c.flip_v) << c.why;
+    const bool over =
+        placed.position.x < c.box_at.x + box.width && c.box_at.x < placed.position.x + size.width &&
+        placed.position.y < c.box_at.y + box.height && c.box_at.y < placed.position.y + size.height;
+    EXPECT_FALSE(over) << c.why;
+  }
+}
+
 TEST(TooltipWithDagger, AClickOnTheContentDismissesOnceAndGoesNoFurther) {
   vorna::tindra::Input input;
   vorna::tindra::Control content;

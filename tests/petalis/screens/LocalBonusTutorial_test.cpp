@@ -124,7 +124,7 @@ TEST_F(LocalBonusTutorialTest, PlayerBonusesFirstThenTheCellsRowByRowEachOnce) {
   EXPECT_FALSE(tutorial_->is_showing());
 }
 
-TEST_F(LocalBonusTutorialTest, TheTipPointsAtTheCellsCentre) {
+TEST_F(LocalBonusTutorialTest, TheTipStandsBesideTheCellPointingAtIt) {
   Level& level = play(session, {});
   dynamic_cast<BasicLevel&>(level).skin().set_cell_geometry({40, 36}, {2, 0});
   level.board().at(2, 1).set_text("bomb");
@@ -132,16 +132,17 @@ TEST_F(LocalBonusTutorialTest, TheTipPointsAtTheCellsCentre) {
   ASSERT_TRUE(tutorial_->is_showing());
   const CellSkin& skin = level.cell_skin();
   const Point2<int> cell = skin.grid_to_pixel(2, 1);
-  const Point2<int> centre{
-      skin.get_board_position().x + cell.x + skin.get_cell_dimensions().width / 2,
-      skin.get_board_position().y + cell.y + skin.get_cell_dimensions().height / 2};
-  // The tail points at the centre: the balloon's right edge 15 pixels right of it and its bottom
-  // on it, or the sides a flip puts there.
+  const vorna::math::Dimensions2<int> cell_size = skin.get_cell_dimensions();
+  const Point2<int> corner{skin.get_board_position().x + cell.x,
+                           skin.get_board_position().y + cell.y};
+  // The tail points at the middle of the cell's top edge: the balloon's right edge 15 pixels
+  // right of it and its bottom on it; opening downwards, its top on the bottom edge.
   const vorna::tindra::Tooltip& tip = tutorial_->tip()->get_control();
   const vorna::math::Dimensions2<int> size = tip.dimensions();
+  const int x = corner.x + cell_size.width / 2;
   const Point2<int> expected{
-      tip.is_flipped_horizontally() ? centre.x - 15 : centre.x + 15 - size.width,
-      tip.is_flipped_vertically() ? centre.y : centre.y - size.height};
+      tip.is_flipped_horizontally() ? x - 15 : x + 15 - size.width,
+      tip.is_flipped_vertically() ? corner.y + cell_size.height : corner.y - size.height};
   EXPECT_EQ(tip.position(), expected);
   EXPECT_EQ(tip.parent(), under_->control()) << "a child of the level screen's root";
 }

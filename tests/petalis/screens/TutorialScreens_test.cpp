@@ -286,6 +286,36 @@ TEST_F(TutorialSimpleTest, TheMessageOpensAwayFromTheEdgesAndStaysOnTheScreen) {
   }
 }
 
+// A message about a box (a flower of 50 x 40, a picture) stands above it, its bottom on the
+// box's top edge, or below it near the screen's top, its top on the box's bottom edge.
+TEST_F(TutorialSimpleTest, AMessageAboutABoxStandsBesideItNeverOverIt) {
+  const Dimensions2<int> box{50, 40};
+  struct Case {
+    const char* name;
+    Point2<int> at;
+    bool below;
+  };
+  const Case cases[] = {{"room above", {400, 300}, false},
+                        {"at the top", {400, 10}, true},
+                        {"in the top-left corner", {0, 0}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = make({c.at.x + box.width / 2, c.at.y + box.height / 2});
+    screen->aim_at(c.at, box);
+    screens().push_modal_screen(screen.get());
+    ASSERT_TRUE(run_until([&] { return screen->mode() == 1; }));
+    const vorna::tindra::Tooltip& tip = screen->balloon()->tooltip();
+    const Point2<int> at = tip.position();
+    const Dimensions2<int> size = tip.dimensions();
+    EXPECT_EQ(tip.is_flipped_vertically(), c.below);
+    EXPECT_EQ(c.below ? at.y : at.y + size.height, c.below ? c.at.y + box.height : c.at.y);
+    EXPECT_FALSE(at.x < c.at.x + box.width && c.at.x < at.x + size.width &&
+                 at.y < c.at.y + box.height && c.at.y < at.y + size.height);
+    screens().pop_screen();
+    calculate();
+  }
+}
+
 class TutorialBouquetsTest : public TutorialSimpleTest {
  protected:
   TutorialBouquetsTest() {
