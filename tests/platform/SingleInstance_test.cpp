@@ -19,6 +19,15 @@ namespace {
 
 using platform::SingleInstance;
 
+// Whether the first copy hears a later one's notification within a while.
+bool woken_within(SingleInstance& first) {
+  for (int i = 0; i < 200; ++i) {
+    if (first.take_notification()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
@@ -50,12 +59,7 @@ TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
   auto second = SingleInstance::acquire("Game Mutex/..", &outcome);
   EXPECT_EQ(outcome, SingleInstance::Outcome::already_running);
   EXPECT_TRUE(SingleInstance::notify_first("Game Mutex/.."));
-  bool woken = false;
-  for (int i = 0; i < 200 && !woken; ++i) {
-    woken = first->take_notification();
-    if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(woken);
+  EXPECT_TRUE(woken_within(*first));
   EXPECT_FALSE(first->take_notification());
 
   // Anything but the wake-up byte is ignored.
@@ -94,12 +98,7 @@ TEST(SingleInstance, TheLockHoldsBeforeTheFirstCopyListens) {
   EXPECT_TRUE(first->listen()) << "once";
   EXPECT_FALSE(second->listen()) << "a copy without the lock never listens";
   EXPECT_TRUE(SingleInstance::notify_first("Early"));
-  bool woken = false;
-  for (int i = 0; i < 200 && !woken; ++i) {
-    woken = first->take_notification();
-    if (!woken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(woken);
+  EXPECT_TRUE(woken_within(*first));
 }
 
 TEST(SingleInstance, LockFileThatIsALinkIsNotFollowed) {
