@@ -46,10 +46,15 @@ class ScopedEnv {
   std::string old_;
 };
 
-TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
+// The locks of a test live in a runtime folder of its own.
+class SingleInstanceLock : public testing::Test {
+ protected:
   testing_support::TempDir dir;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
-  SingleInstance::Outcome outcome;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.path().string()};
+  SingleInstance::Outcome outcome{};
+};
+
+TEST_F(SingleInstanceLock, SecondCopyFindsTheLockAndWakesTheFirst) {
   auto first = SingleInstance::acquire("Game Mutex/..", &outcome);
   ASSERT_EQ(outcome, SingleInstance::Outcome::first);
   // The name cannot leave the folder.
@@ -83,10 +88,7 @@ TEST(SingleInstance, SecondCopyFindsTheLockAndWakesTheFirst) {
 
 // A copy may take the lock before it can be woken: a later copy finds it running from the first
 // moment on, and reaches it once it listens.
-TEST(SingleInstance, TheLockHoldsBeforeTheFirstCopyListens) {
-  testing_support::TempDir dir;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
-  SingleInstance::Outcome outcome;
+TEST_F(SingleInstanceLock, TheLockHoldsBeforeTheFirstCopyListens) {
   auto first = SingleInstance::lock("Early", &outcome);
   ASSERT_EQ(outcome, SingleInstance::Outcome::first);
   EXPECT_FALSE(std::filesystem::exists(dir.file("Early.sock")));
@@ -101,12 +103,9 @@ TEST(SingleInstance, TheLockHoldsBeforeTheFirstCopyListens) {
   EXPECT_TRUE(woken_within(*first));
 }
 
-TEST(SingleInstance, LockFileThatIsALinkIsNotFollowed) {
-  testing_support::TempDir dir;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+TEST_F(SingleInstanceLock, LockFileThatIsALinkIsNotFollowed) {
   const std::string target = dir.write("victim", "keep");
   std::filesystem::create_symlink(target, dir.file("LinkedMutex"));
-  SingleInstance::Outcome outcome;
   auto instance = SingleInstance::acquire("LinkedMutex", &outcome);
   EXPECT_EQ(outcome, SingleInstance::Outcome::failed);
   EXPECT_EQ(testing_support::TempDir::read(target), "keep");
