@@ -198,6 +198,10 @@ class CrashReportApp : public LarkAppBase {
     mWidth = 640;
     mHeight = 480;
     mAllowSleep = true;
+    // A still dialog: drawn in software (no GL driver, which may be what crashed, and none of its
+    // threads and memory) and without an audio device.
+    mIs3D = false;
+    mNoMusic = true;
   }
 };
 
