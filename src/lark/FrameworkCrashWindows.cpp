@@ -12,6 +12,7 @@
 #include "lark/widgets/ListWidget.h"
 #include "lark/widgets/ScrollbarWidget.h"
 #include "lark/widgets/WidgetManager.h"
+#include "platform/Window.h"
 
 namespace Lark {
 namespace {
@@ -112,6 +113,8 @@ class ReportDialog : public Dialog {
     mBox.SetColor(kListHilite, mBox.GetColor(kListText));
     mBox.mDoFingerWhenHilited = false;
     mBox.mScrollbar = &mBar;
+    // The box holds the keyboard's focus, so the mouse wheel scrolls it wherever the pointer is.
+    mBox.mWantsFocus = true;
     AddWidget(&mBox);
     AddWidget(&mBar);
   }
@@ -146,6 +149,8 @@ class ReportDialog : public Dialog {
       mBox.InsertLine(line, false);
     mBar.SetScrollValue(0);
   }
+
+  ListWidget* Box() { return &mBox; }
 
  private:
   enum { kListOutline = 1, kListText = 2, kListHilite = 3 };
@@ -193,6 +198,10 @@ class CrashReportApp : public LarkAppBase {
     mWidth = 640;
     mHeight = 480;
     mAllowSleep = true;
+    // A still dialog: drawn in software (no GL driver, which may be what crashed, and none of its
+    // threads and memory) and without an audio device.
+    mIs3D = false;
+    mNoMusic = true;
   }
 };
 
@@ -208,6 +217,13 @@ int FrameworkCrashWindows::ErrorWindow(const std::string& title, const std::stri
       new ReportDialog(mApp, canSend, WidenString(title), ReportWithItsFile(text, crashFile));
   Fit(mApp, dialog);
   mApp->AttachDialog(kErrorDialogId, dialog);
+  mApp->mWidgetManager->SetFocus(dialog->Box());
+  // The report's process runs no Start, which would show the window: it comes up here, in front
+  // of the desktop's other windows and with the keyboard (Alt+F4 reaches it).
+  if (mApp->mMainWindow && !mApp->mMainWindow->visible()) {
+    mApp->mMainWindow->show(platform::SW_SHOW);
+    mApp->mMainWindow->raise();
+  }
   const int result = dialog->RunUntilResult(true);
   return canSend && result == Dialog::ID_YES ? kSendReport : kCloseNow;
 }

@@ -215,6 +215,10 @@ std::shared_ptr<FontFace> FontService::open(const std::string& family, int pixel
 
 #if defined(__SANITIZE_ADDRESS__)
 // The font configuration library keeps blocks of its parsed configuration files without a
-// pointer to them for the life of the process; the leak checker is told to leave them alone.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// pointer to them for the life of the process, and the message bus library, which SDL's video
+// connects to the desktop's bus through on a real window system, keeps the buffer of that
+// connection, which lives as long as the process; the leak checker is told to leave them alone.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 #endif

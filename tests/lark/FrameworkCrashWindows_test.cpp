@@ -18,6 +18,8 @@
 #include "lark/widgets/Dialog.h"
 #include "lark/widgets/ListWidget.h"
 #include "lark/widgets/WidgetManager.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
 #include "support/lark/PngImage.h"
 
 namespace Lark {
@@ -146,6 +148,61 @@ TEST_F(FrameworkWindows, TheErrorWindowHoldsTheWholeReportAndScrollsToItsLastLin
     EXPECT_GE(lastShown, shownLines) << "the last line is in view";
     EXPECT_LT(lastShown - shownLines, 1);
   }
+}
+
+// The report's process runs no Start, which shows the game's window: the error window brings the
+// application's window up itself (else the player sees only the game vanish).
+TEST_F(FrameworkWindows, TheErrorWindowBringsTheApplicationWindowUp) {
+  ASSERT_NE(mApp.mMainWindow, nullptr);
+  ASSERT_FALSE(mApp.mMainWindow->visible());
+  bool shown = false;
+  mApp.mLook = [&](Dialog*) { shown = mApp.mMainWindow->visible(); };
+  mApp.mClicks = {{kError, Dialog::ID_NO}};
+  mWindows.ErrorWindow("Exception at 1", "report", "crash.txt", false);
+  mApp.mLook = nullptr;
+  EXPECT_TRUE(shown);
+}
+
+// The mouse wheel as the window system delivers it (a message to the application's window, taken
+// at the loop's safe point) scrolls the report, a notch at a time, down to its last line and back
+// up to its first; nothing was clicked before.
+TEST_F(FrameworkWindows, TheMouseWheelScrollsTheReport) {
+  std::string report;
+  for (int line = 1; line <= 80; ++line) report += "line " + std::to_string(line) + "\r\n";
+  struct Seen {
+    double afterOneDown, bottom, lastInView, afterOneUp, afterAllUp;
+    int lines;
+  } seen{-1, -1, -1, -1, -1, 0};
+  mApp.mLook = [&](Dialog* dialog) {
+    ListWidget* box = ReportBox(dialog);
+    ASSERT_NE(box, nullptr);
+    const auto wheel = [&](int notches) {
+      const auto delta = uint16_t(int16_t(notches * platform::WHEEL_DELTA));
+      platform::post_message(mApp.mMainWindow.get(), platform::WM_MOUSEWHEEL,
+                             uintptr_t(delta) << 16, 0);
+      platform::Message message;
+      while (platform::peek_message(&message)) platform::dispatch_message(message);
+      mApp.ReplayDeferredMessages(false);
+    };
+    wheel(-1);
+    seen.afterOneDown = box->mPosition;
+    for (int i = 0; i < 40; ++i) wheel(-1);
+    seen.bottom = box->mPosition;
+    seen.lastInView = box->mPosition + box->mPageSize;
+    seen.lines = box->LineCount();
+    wheel(1);
+    seen.afterOneUp = box->mPosition;
+    for (int i = 0; i < 40; ++i) wheel(1);
+    seen.afterAllUp = box->mPosition;
+  };
+  mApp.mClicks = {{kError, Dialog::ID_NO}};
+  mWindows.ErrorWindow("Exception at 1", report, "", false);
+  mApp.mLook = nullptr;
+  EXPECT_GT(seen.afterOneDown, 0);
+  EXPECT_GE(seen.lastInView, seen.lines) << "the last line is in view";
+  EXPECT_GT(seen.afterOneUp, 0);
+  EXPECT_LT(seen.afterOneUp, seen.bottom);
+  EXPECT_EQ(seen.afterAllUp, 0);
 }
 
 // The error window as the player sees it: a report longer than its box, at its first line.

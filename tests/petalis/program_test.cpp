@@ -2,12 +2,14 @@
 // the session (SIGTERM) ends the first cleanly, without its data it ends at once with a failure
 // status, and what a newcomer meets first: the switches, the messages on the standard error
 // stream, a run without a window system, a quiet terminal and a crash report. The termination
-// signals at every moment of the start-up and during the fatal error box, and a demo recorded
-// up to a SIGTERM, are suites of their own (they run beside the others).
+// signals at every moment of the start-up and during the fatal error box, a demo recorded up to a
+// SIGTERM, and the crash report's window on a real X server are suites of their own (they run
+// beside the others).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -597,36 +599,13 @@ TEST(ProgramDemo, ADemoEndedBySigtermPlaysToItsEndAndADamagedOneFails) {
   EXPECT_EQ(errors.substr(0, errors.find('\n')), "petalis: Invalid demo file.") << errors;
 }
 
-// An X server on display :11 for the tests that need a real window system: the one running
-// there, or one started for the test (and ended with it). Null when there is none to be had.
-class DisplayEleven {
+// A connection to an X server and what the tests ask of it: a top-level window by its title, and
+// the close that a window manager sends.
+class XConnection {
  public:
-  DisplayEleven() {
-    mDisplay = XOpenDisplay(":11");
-    if (mDisplay != nullptr) return;
-    const pid_t server = fork();
-    if (server == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      execlp("Xvfb", "Xvfb", ":11", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    mServer = server;
-    for (int i = 0; i < 500 && mDisplay == nullptr; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      mDisplay = XOpenDisplay(":11");
-    }
-  }
-  ~DisplayEleven() {
-    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
-    if (mServer > 0) {
-      kill(mServer, SIGTERM);
-      waitpid(mServer, nullptr, 0);
-    }
-  }
-  DisplayEleven(const DisplayEleven&) = delete;
-  DisplayEleven& operator=(const DisplayEleven&) = delete;
+  XConnection() = default;
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
 
   Display* display() const { return mDisplay; }
 
@@ -671,9 +650,122 @@ class DisplayEleven {
     XFlush(mDisplay);
   }
 
- private:
+  // Whether the window is mapped with all its ancestors (the player can see it).
+  bool Viewable(Window window) const {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(mDisplay, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
+
+  // The viewable top-level window in front of all others, or 0.
+  Window Front() const {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(mDisplay, DefaultRootWindow(mDisplay), &root, &parent, &children, &count))
+      return 0;
+    Window front = 0;
+    // Bottom first.
+    for (unsigned i = count; i > 0 && front == 0; --i)
+      if (Viewable(children[i - 1])) front = children[i - 1];
+    if (children != nullptr) XFree(children);
+    return front;
+  }
+
+  // The window that has the keyboard, or 0.
+  Window Focus() const {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(mDisplay, &focus, &revert);
+    return focus;
+  }
+
+ protected:
   Display* mDisplay = nullptr;
+};
+
+// An X server on display :11 for the tests that need a real window system: the one running
+// there, or one started for the test (and ended with it). Null when there is none to be had.
+class DisplayEleven : public XConnection {
+ public:
+  DisplayEleven() {
+    mDisplay = XOpenDisplay(":11");
+    if (mDisplay != nullptr) return;
+    const pid_t server = fork();
+    if (server == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execlp("Xvfb", "Xvfb", ":11", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    mServer = server;
+    for (int i = 0; i < 500 && mDisplay == nullptr; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mDisplay = XOpenDisplay(":11");
+    }
+  }
+  ~DisplayEleven() {
+    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
+    if (mServer > 0) {
+      kill(mServer, SIGTERM);
+      waitpid(mServer, nullptr, 0);
+    }
+  }
+
+ private:
   pid_t mServer = 0;
+};
+
+// An X server of the test's own, on a display that the server picks among the free ones, so that
+// no other test's windows, or the end of its server, meet this one's; ended with the test. Null
+// when there is none to be had (no Xvfb).
+class OwnXServer : public XConnection {
+ public:
+  OwnXServer() {
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) return;
+    const pid_t server = fork();
+    if (server == 0) {
+      close(ends[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string descriptor = std::to_string(ends[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    close(ends[1]);
+    if (server < 0) {
+      close(ends[0]);
+      return;
+    }
+    mServer = server;
+    // The server writes its display number once it listens; it ends without one when it cannot
+    // start (the end of the pipe then ends the read).
+    std::string number;
+    char c = 0;
+    while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ends[0]);
+    if (number.empty()) return;
+    mName = ":" + number;
+    mDisplay = XOpenDisplay(mName.c_str());
+  }
+  ~OwnXServer() {
+    if (mDisplay != nullptr) XCloseDisplay(mDisplay);
+    if (mServer > 0) {
+      kill(mServer, SIGTERM);
+      waitpid(mServer, nullptr, 0);
+    }
+  }
+
+  const std::string& name() const { return mName; }
+
+ private:
+  pid_t mServer = 0;
+  std::string mName;
 };
 
 // An unknown switch shows the fatal error box on a real X server; SIGTERM, SIGINT and closing
@@ -712,6 +804,105 @@ TEST(ProgramSignals, TheFatalErrorBoxEndsWithTheProgramOnASignalOrWhenClosed) {
       if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(gone) << "the box outlived its program";
+  }
+}
+
+// The processes that the test's children leave behind (the report process that a crash starts
+// in a session of its own outlives the crashed program) become the test's own children while this
+// lives, so the test can wait for them and learn their exit status; any still running at its end
+// is killed.
+class AdoptedOrphans {
+ public:
+  AdoptedOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~AdoptedOrphans() {
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    for (const pid_t pid : mAdopted) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  AdoptedOrphans(const AdoptedOrphans&) = delete;
+  AdoptedOrphans& operator=(const AdoptedOrphans&) = delete;
+
+  // The process whose command line holds the text, waited for up to the limit; 0 when none came.
+  pid_t Find(const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      std::error_code error;
+      for (std::filesystem::directory_iterator entry("/proc", error), last; !error && entry != last;
+           entry.increment(error)) {
+        std::string command = testing_support::TempDir::read(entry->path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(text) == std::string::npos) continue;
+        const pid_t pid = std::atoi(entry->path().filename().c_str());
+        mAdopted.push_back(pid);
+        return pid;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
+  }
+
+  // As Program::Wait, for an adopted process.
+  static int Wait(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<pid_t> mAdopted;
+};
+
+// A crash on a real X server with no window manager (nothing there raises or focuses a window but
+// the program itself): the report process's window "Fatal Error!" comes up viewable within a few
+// seconds, in front and with the keyboard, and stays; closing it as a window manager does, or
+// SIGTERM, ends the report process with status 0 and takes the window away.
+TEST(ProgramCrashReport, TheWindowComesUpInFrontAndClosingOrSigtermEndsTheReportWithStatusZero) {
+  OwnXServer x;
+  if (x.display() == nullptr) GTEST_SKIP() << "no X server to be had (Xvfb)";
+  AdoptedOrphans orphans;
+  for (const char* ending : {"closed", "SIGTERM"}) {
+    SCOPED_TRACE(ending);
+    testing_support::TempDir runtime;
+    testing_support::TempDir data;
+    testing_support::TempDir game;
+    testing_support::write_start_up_files(game, "en", "Petalis");
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    std::nullopt, {"-crash"}, "dummy", std::nullopt, {"DISPLAY=" + x.name()});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 128 + SIGSEGV) << program.Errors();
+    const pid_t report =
+        orphans.Find("-crashreport=" + runtime.path().string() + "/", std::chrono::seconds(5));
+    ASSERT_NE(report, 0) << "no report process: " << program.Errors();
+    Window window = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (std::chrono::steady_clock::now() < limit && (window == 0 || !x.Viewable(window))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (window == 0) window = x.Find("Fatal Error!");
+    }
+    ASSERT_NE(window, Window(0)) << "no report window: " << program.Errors();
+    ASSERT_TRUE(x.Viewable(window)) << "the report window was made but not shown";
+    EXPECT_EQ(x.Front(), window);
+    // The focus may follow the window's showing by a moment.
+    for (int i = 0; i < 200 && x.Focus() != window; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(x.Focus(), window) << "the report window has not the keyboard";
+    // It stays until something ends it.
+    EXPECT_EQ(AdoptedOrphans::Wait(report, std::chrono::milliseconds(300)), -1);
+    if (std::string(ending) == "closed")
+      x.Close(window);
+    else
+      kill(report, SIGTERM);
+    EXPECT_EQ(AdoptedOrphans::Wait(report, std::chrono::seconds(10)), 0) << program.Errors();
+    XSync(x.display(), False);
+    EXPECT_EQ(x.Find("Fatal Error!"), Window(0)) << "the window outlived its process";
   }
 }
 
