@@ -123,6 +123,26 @@ def recipe(name, rng):
                                                                             glide=1.0),
         "modal_screen_arrive": lambda: noise(0.25, rng, 0.15, 10, attack=0.05) +
                                        tone(440, 0.25, decay=14, glide=0.2),
+        # The rating words over a large run, brighter and longer the larger the run.
+        "good": lambda: chord([E5, A5], 0.2, step=0.06, decay=10, harmonics=(1.0, 0.4)),
+        "more_good": lambda: chord([E5, A5, C5 * 2], 0.22, step=0.06, decay=9,
+                                   harmonics=(1.0, 0.4)),
+        "perfect": lambda: chord([E5, A5, C5 * 2, E5 * 2], 0.25, step=0.06, decay=8,
+                                 harmonics=(1.0, 0.4, 0.1)),
+        "excellent": lambda: chord([E5, A5, C5 * 2, E5 * 2, A5 * 2], 0.3, step=0.06, decay=7,
+                                   harmonics=(1.0, 0.4, 0.1)) +
+                             chord([E5 * 4, A5 * 4], 0.2, step=0.05, decay=14,
+                                   harmonics=(1.0,)) * 0.3,
+        # The player's bonuses as they are applied: the cut's snip, the whirl's rising swirl,
+        # the healing's warm chords.
+        "cut": lambda: noise(0.08, rng, 0.9, 40) + tone(1400, 0.08, decay=40, glide=-0.4,
+                                                         harmonics=(1.0, 0.3)),
+        "whirl": lambda: noise(0.6, rng, 0.35, 4, attack=0.2) + tone(300, 0.6, attack=0.1,
+                                                                       decay=4, glide=2.0),
+        "heal_all": lambda: chord([C5, E5, G5, C5 * 2], 0.5, step=0.08, decay=4,
+                                  harmonics=(1.0, 0.2)),
+        "heal_all_ill": lambda: chord([A5 / 2, C5, E5, A5], 0.45, step=0.08, decay=4.5,
+                                      harmonics=(1.0, 0.2)),
         # The developer keys' acknowledgement (Ctrl+Alt+D, Alt+R): a short, dry double click.
         "developer_keys": lambda: chord([E5 * 2, A5 * 2], 0.06, step=0.04, decay=45,
                                         harmonics=(1.0, 0.3)),
