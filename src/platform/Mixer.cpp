@@ -62,7 +62,15 @@ class Limiter {
         --queued_;
       }
       const float lowest = queue_gain_[first_ & kQueueMask];
-      // Held at that, or coming back towards 1 no faster than the release.
+      // Held at that, or coming back towards 1 no faster than the release. Once the delay line
+      // and the window hold nothing but silence the gain is back at once: nothing it could
+      // still turn down is left to hear.
+      silent_ = peak == 0.0f ? silent_ + 1 : 0;
+      if (silent_ >= kWindow && below_ > 0) {
+        std::fill(std::begin(window_), std::end(window_), 1.0f);
+        below_ = 0;
+        held_ = 1.0f;
+      }
       float back = held_ + (1.0f - held_) * kRelease;
       if (back > kReleased) back = 1.0f;
       held_ = std::min(lowest, back);
@@ -104,6 +112,7 @@ class Limiter {
   size_t first_ = 0;
   size_t queued_ = 0;
   float held_ = 1.0f;
+  size_t silent_ = 0;  // frames of silence in a row
   float window_[kWindow] = {};
   size_t window_at_ = 0;
   int below_ = 0;

@@ -244,6 +244,25 @@ TEST(MixerLimiter, QuietMixesPassUnchangedAgainAfterALoudOne) {
   for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], 20000) << i;
 }
 
+// Silence ends the limiting at once: a sound after a pause is not turned down for what came
+// before it.
+TEST(MixerLimiter, AfterSilenceTheNextSoundPassesAtOnce) {
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  std::string level;
+  for (int i = 0; i < 64; ++i) level += std::string("\x20\x4E", 2);  // 20000
+  auto quiet = mixer->create_voice(Samples({1, 44100, 16}, level));
+  auto loud = mixer->create_voice(Samples({1, 44100, 16}, level));
+  quiet->play(true);
+  loud->play(true);
+  EXPECT_NEAR(mixer->render(4410).back(), platform::kLimiterCeiling, 1);
+  quiet->stop();
+  loud->stop();
+  mixer->render(2 * kLatency + 100);
+  quiet->play(true);
+  const std::vector<int16_t> out = Mixed(*mixer, 100);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 20000) << i;
+}
+
 TEST(Mixer, DuplicatesShareSamplesAndVoicesAreLimited) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
   std::shared_ptr<SampleData> samples = Sine(441, 100);
