@@ -13,9 +13,10 @@
 //
 // The sum of the voices goes through a look-ahead limiter before it becomes 16-bit: a sum that
 // would pass kLimiterCeiling is turned down smoothly (the gain falls over kLatencyFrames frames
-// before the loud part, holds through it and comes back over about 50 ms) instead of being cut
-// flat at full scale. A sum that stays below the ceiling passes unchanged, sample for sample;
-// either way the output trails the voices by kLatencyFrames frames.
+// before the loud part, holds through it and comes back over about 50 ms, or at once after
+// silence) instead of being cut flat at full scale. A sum that stays below the ceiling passes
+// unchanged, sample for sample; either way the output trails the voices by kLatencyFrames
+// frames.
 //
 // Threads: mix() runs on the audio device's thread. It shares the voices' state with the
 // main thread under one short lock, never allocates, reads files or waits for anything else.
