@@ -1,9 +1,13 @@
 #include "vorna/tindra/SoundRegistry.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "lark/data/PakFile.h"
 #include "lark/sound/MusicInterface.h"
 #include "lark/sound/SoundManager.h"
 #include "vorna/Log.h"
@@ -75,6 +79,23 @@ class AnimationSounds : public a3d::SoundService {
 
 AnimationSounds g_animation_sounds;
 
+void put_le(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+bool unsafe_path(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\') return true;
+  if (path.size() > 1 && path[1] == ':') return true;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void set_sound_host(SoundHost* host) {
@@ -86,21 +107,63 @@ void set_sound_host(SoundHost* host) {
 
 SoundHost* sound_host() { return g_host; }
 
+bool write_placeholder_sound(const std::string& path) {
+  if (unsafe_path(path)) return false;
+  if (ArchiveFile* existing = PakFileOpen(path.c_str(), "rb")) {
+    PakFileClose(existing);
+    return false;
+  }
+  const std::filesystem::path file(path);
+  std::error_code error;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  std::FILE* out = std::fopen(path.c_str(), "wbx");
+  if (!out) return false;
+  uint8_t bytes[50] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  put_le(bytes + 4, 42, 4);
+  put_le(bytes + 16, 18, 4);
+  put_le(bytes + 20, 1, 2);
+  put_le(bytes + 22, 1, 2);
+  put_le(bytes + 24, 22050, 4);
+  put_le(bytes + 28, 44100, 4);
+  put_le(bytes + 32, 2, 2);
+  put_le(bytes + 34, 16, 2);
+  put_le(bytes + 36, 0, 2);
+  bytes[38] = 'd';
+  bytes[39] = 'a';
+  bytes[40] = 't';
+  bytes[41] = 'a';
+  put_le(bytes + 42, 4, 4);
+  const bool written = std::fwrite(bytes, 1, 20, out) == 20 &&
+                       std::fwrite(bytes + 20, 1, 18, out) == 18 &&
+                       std::fwrite(bytes + 38, 1, 12, out) == 12;
+  const bool closed = std::fclose(out) == 0;
+  if (written && closed) return true;
+  std::remove(path.c_str());
+  return false;
+}
+
 int load_sound(const std::string& name, bool force) {
   std::lock_guard<std::recursive_mutex> lock(g_lock);
   Registry& r = registry();
   const std::string key = normalised(name);
   if (!force && r.missing.count(key)) return -1;
   Lark::SoundManager* sounds = manager();
-  const int id = sounds ? sounds->LoadSound(sound_file_path(key)) : -1;
+  const std::string path = sound_file_path(key);
+  int id = sounds ? sounds->LoadSound(path) : -1;
   if (id == -1) {
-    r.missing.insert(key);
-    if (force) {
+    if (!force) {
+      r.missing.insert(key);
+      return -1;
+    }
+    write_placeholder_sound(path + ".wav");
+    id = sounds ? sounds->LoadSound(path) : -1;
+    if (id == -1) {
+      r.missing.insert(key);
       channel::info().line() << "can't load sound: " << key
                              << " num loaded sources: " << (sounds ? sounds->SoundCount() : 0)
                              << std::endl;
+      return -1;
     }
-    return -1;
   }
   ++r.loaded[id];
   return id;

@@ -3,10 +3,8 @@
 // entries in the resource manifest. A name ("sounds/click", with or without an extension, "/"
 // or "\" as separators) is loaded once into a sound id of the application's sound manager and
 // its users are counted; playing instances live under small integer handles (1, 2, 3, ...;
-// 0 is never handed out). A sound file that is missing plays nothing; asked for with `force`
-// it is looked for again at every call and its absence is logged. Nothing is ever written in
-// its place: the names come from the data and from saved games, and the working folder is the
-// program's own.
+// 0 is never handed out). A sound file that is missing can be replaced, when asked with
+// `force`, by a short silent WAV file written in its place.
 //
 // The same functions forward volume changes to the application and song operations to its
 // music interface. They reach them through the installed host; without one no sound loads,
@@ -40,8 +38,7 @@ class SoundHost {
 void set_sound_host(SoundHost* host);
 SoundHost* sound_host();
 
-// A sound id, or -1. Without force, a name that failed before is not tried again; with force it
-// is, and a failure is logged.
+// A sound id, or -1. Without force, a name that failed before is not tried again.
 int load_sound(const std::string& name, bool force);
 // load_sound, then play_sound_id; 0 when nothing plays.
 int play_sound(const std::string& name, bool looping, bool force);
@@ -74,5 +71,11 @@ void music_stop(int id);
 void pause_all_music();
 void resume_all_music();
 bool music_is_playing(int id);
+
+// The placeholder written for a missing sound: one channel of 16-bit PCM at 22050 Hz, two
+// silent samples, 50 bytes. False when the path is unsafe (absolute, or with a ".." part),
+// when a file already exists there (archive or disk), or when it cannot be written whole (a
+// partial file is removed).
+bool write_placeholder_sound(const std::string& path);
 
 }  // namespace vorna::tindra

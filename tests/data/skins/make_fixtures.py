@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the binary fixtures of the skin tests into this folder: three small PNG images, the
-frame data of the button strip, a bitmap font of two digits with its descriptor, a short tone
-and the play list.
+frame data of the button strip, a bitmap font of two digits with its descriptor, the silent
+placeholder sound, a short tone and the play list.
 Run it again after changing it; the output is the same on every run."""
 import math
 import os
@@ -83,6 +83,7 @@ LayerSetPointSize Main 10;
 """)
 # A descriptor that stops in the middle of a list.
 write("fonts/broken.txt", b"SetDefaultPointSize 10;\nDefine rects ((0, 0, 4, 8);\n")
+write("placeholder.wav", wave([0, 0]))
 write("sounds/click.wav",
       wave([int(8000 * math.sin(2 * math.pi * 440 * i / 22050)) for i in range(441)]))
 write("music/play_list.txt", b"music/first.ogg\r\nmusic/second.ogg\r\n\r\nmusic/third.ogg\n")

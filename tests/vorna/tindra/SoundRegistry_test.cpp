@@ -28,21 +28,33 @@ class SoundRegistryTest : public ::testing::Test {
   FakeAudio audio_;
 };
 
-// A forced sound that is missing plays nothing and leaves the folder as it was: it is looked for
-// again at every call (and found once it is there), and each miss is logged.
-TEST_F(SoundRegistryTest, AForcedMissingSoundWritesNothing) {
-  testing_support::LogCapture log;
-  EXPECT_EQ(play_sound("sounds/click", false, true), 0);
-  EXPECT_EQ(play_sound("sounds/click", false, true), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "nothing is written in its place";
+TEST_F(SoundRegistryTest, PlaceholderIsTheFiftyByteSilentWave) {
+  ASSERT_TRUE(write_placeholder_sound("sounds/click.wav"));
+  EXPECT_EQ(TempDir::read(dir_.file("sounds/click.wav")),
+            TempDir::read(testing_support::test_data("skins/placeholder.wav")));
+}
+
+TEST_F(SoundRegistryTest, PlaceholderNeverRewritesOrLeavesTheFolder) {
+  dir_.write("sounds/kept.wav", "real sound");
+  EXPECT_FALSE(write_placeholder_sound("sounds/kept.wav"));
+  EXPECT_EQ(TempDir::read(dir_.file("sounds/kept.wav")), "real sound");
+  for (const char* unsafe : {"../outside.wav", "a/../../outside.wav", "a\\..\\b.wav",
+                             "/tmp/absolute.wav", "\\root.wav", ""})
+    EXPECT_FALSE(write_placeholder_sound(unsafe)) << unsafe;
+  EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "outside.wav"));
+}
+
+TEST_F(SoundRegistryTest, ForcedMissingSoundWritesPlaceholderOnce) {
+  const int first = play_sound("sounds/click", false, true);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(std::filesystem::file_size(dir_.file("sounds/click.wav")), 50u);
   EXPECT_EQ(audio_.sounds.loads, (std::vector<std::string>{"sounds/click", "sounds/click"}));
-  EXPECT_TRUE(is_sound_missing("sounds/click"));
-  EXPECT_NE(log.text().find("can't load sound: sounds\\click num loaded sources: 0"),
-            std::string::npos)
-      << log.text();
-  audio_.sounds.present.insert("sounds/click");
-  EXPECT_EQ(play_sound("sounds/click", false, true), 1);
-  ASSERT_EQ(audio_.sounds.instances.size(), 1u);
+  std::filesystem::last_write_time(dir_.file("sounds/click.wav"),
+                                   std::filesystem::file_time_type{});
+  EXPECT_EQ(play_sound("sounds/click", false, true), 2);
+  EXPECT_EQ(std::filesystem::last_write_time(dir_.file("sounds/click.wav")),
+            std::filesystem::file_time_type{});
+  EXPECT_EQ(audio_.sounds.instances[0]->id, audio_.sounds.instances[1]->id);
   EXPECT_FALSE(audio_.sounds.instances[0]->auto_released);
 }
 
@@ -53,10 +65,11 @@ TEST_F(SoundRegistryTest, MissingNamesWithAndWithoutForce) {
   EXPECT_EQ(audio_.sounds.loads.size(), 1u) << "a known missing name is not asked again";
   EXPECT_EQ(audio_.sounds.loads[0], "a/b") << "the extension is left to the sound manager";
 
-  // Forced, it is asked for again, and the failure is logged.
+  // A device that loads nothing: even the placeholder fails, and the failure is logged.
+  audio_.sounds.ready = false;
   testing_support::LogCapture log;
   EXPECT_EQ(load_sound("a/b.ogg", true), -1);
-  EXPECT_EQ(audio_.sounds.loads.size(), 2u);
+  EXPECT_EQ(audio_.sounds.loads.size(), 3u);
   EXPECT_NE(log.text().find("can't load sound: a\\b.ogg num loaded sources: 0"), std::string::npos);
   EXPECT_EQ(play_sound("a/b.ogg", false, true), 0);
 }
