@@ -1,8 +1,9 @@
-// Sound speed: the mixer's cost as a fraction of real time, music streams decoding while they
-// crossfade, and loading a long Ogg sound the first time (decode and cache write) and from the
-// cache afterwards. The counter "audio_s" is seconds of sound per real second; its inverse is
-// the fraction of real time the work takes. The plain decode of the same Ogg bytes with the
-// decoding library alone is the baseline of the first load.
+// Sound speed: the mixer's cost as a fraction of real time (thirty-two voices, and none),
+// music streams decoding while they crossfade, and loading a long Ogg sound the first time
+// (decode and cache write) and from the cache afterwards. The counter "audio_s" is seconds of
+// sound per real second; its inverse is the fraction of real time the work takes. The plain
+// decode of the same Ogg bytes with the decoding library alone is the baseline of the first
+// load.
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
@@ -65,6 +66,21 @@ void MixThirtyTwoInstances(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(MixThirtyTwoInstances)->UseRealTime();
+
+// No voice at all: what every pass costs before the voices, the clearing, the limiter and the
+// conversion to 16 bits.
+void MixNoVoice(benchmark::State& state) {
+  auto device = NullDevice();
+  std::vector<int16_t> out(2 * kFramesPerPass);
+  for (auto _ : state) {
+    device->mixer().mix(out.data(), kFramesPerPass);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["audio_s"] =
+      benchmark::Counter(double(state.iterations()) * kFramesPerPass / platform::kMixRate,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(MixNoVoice)->UseRealTime();
 
 // Two ten-second songs crossfading back and forth, decoded as they play; 10 ms per pass.
 void CrossfadeTwoStreams(benchmark::State& state) {

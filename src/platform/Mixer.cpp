@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 
@@ -31,6 +32,94 @@ inline void read_frame(const uint8_t* p, float& left, float& right) {
 }
 
 }  // namespace
+
+// The look-ahead limiter on the mixed output. Each frame asks for the gain that brings its
+// louder side down to the ceiling (1 when it is below). The lowest gain asked for over the last
+// kWindow frames is held, comes back towards 1 slowly, and is averaged over the last kWindow
+// frames, while the frames wait kLatencyFrames frames in a delay line. A frame leaves with at
+// most the gain it asked for itself, reached by a straight ramp over the frames before it and
+// held through it: nothing passes the ceiling and no wave is cut flat. While every gain in the
+// window is 1 the frames pass as they came.
+class Limiter {
+ public:
+  Limiter() { std::fill(std::begin(window_), std::end(window_), 1.0f); }
+
+  // Limits `n` stereo frames in place: each comes back as the frame kLatencyFrames before it,
+  // with its gain applied.
+  void run(float* frames, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      float& left = frames[2 * i];
+      float& right = frames[2 * i + 1];
+      const float peak = std::max(std::fabs(left), std::fabs(right));
+      const float asked = peak > kLimiterCeiling ? kLimiterCeiling / peak : 1.0f;
+      // The lowest gain asked for over the last kWindow frames: a queue of rising gains.
+      while (queued_ > 0 && queue_gain_[(first_ + queued_ - 1) & kQueueMask] >= asked) --queued_;
+      queue_gain_[(first_ + queued_) & kQueueMask] = asked;
+      queue_frame_[(first_ + queued_) & kQueueMask] = frame_;
+      ++queued_;
+      if (queue_frame_[first_ & kQueueMask] + kWindow <= frame_) {
+        ++first_;
+        --queued_;
+      }
+      const float lowest = queue_gain_[first_ & kQueueMask];
+      // Held at that, or coming back towards 1 no faster than the release. Once the delay line
+      // and the window hold nothing but silence the gain is back at once: nothing it could
+      // still turn down is left to hear.
+      silent_ = peak == 0.0f ? silent_ + 1 : 0;
+      if (silent_ >= kWindow && below_ > 0) {
+        std::fill(std::begin(window_), std::end(window_), 1.0f);
+        below_ = 0;
+        held_ = 1.0f;
+      }
+      float back = held_ + (1.0f - held_) * kRelease;
+      if (back > kReleased) back = 1.0f;
+      held_ = std::min(lowest, back);
+      // The average of the held gains over the last kWindow frames.
+      const float gone = window_[window_at_];
+      window_[window_at_] = held_;
+      if (++window_at_ == kWindow) window_at_ = 0;
+      below_ += int(held_ < 1.0f) - int(gone < 1.0f);
+      sum_ += double(held_) - double(gone);
+      float gain = 1.0f;
+      if (below_ == 0)
+        sum_ = double(kWindow);
+      else
+        gain = float(sum_ / double(kWindow));
+      // The frame kLatencyFrames back leaves with that gain; this one takes its place.
+      float* slot = delay_ + 2 * (frame_ & (Mixer::kLatencyFrames - 1));
+      const float in_left = left, in_right = right;
+      left = slot[0] * gain;
+      right = slot[1] * gain;
+      slot[0] = in_left;
+      slot[1] = in_right;
+      ++frame_;
+    }
+  }
+
+ private:
+  static constexpr size_t kWindow = Mixer::kLatencyFrames + 1;
+  static constexpr size_t kQueueMask = 127;
+  static_assert(kWindow <= kQueueMask + 1, "the queue holds a window");
+  static_assert((Mixer::kLatencyFrames & (Mixer::kLatencyFrames - 1)) == 0,
+                "the delay line's length is a power of two");
+  // The release: the gain comes back with a time constant of 50 ms, and is taken as 1 once it
+  // is within a hundredth of a decibel.
+  static constexpr float kRelease = 1.0f / (0.05f * float(kMixRate));
+  static constexpr float kReleased = 0.99885f;
+
+  float queue_gain_[kQueueMask + 1] = {};
+  uint64_t queue_frame_[kQueueMask + 1] = {};
+  size_t first_ = 0;
+  size_t queued_ = 0;
+  float held_ = 1.0f;
+  size_t silent_ = 0;  // frames of silence in a row
+  float window_[kWindow] = {};
+  size_t window_at_ = 0;
+  int below_ = 0;
+  double sum_ = double(kWindow);
+  float delay_[2 * Mixer::kLatencyFrames] = {};
+  uint64_t frame_ = 0;
+};
 
 bool PcmFormat::valid() const {
   return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= kMinFrequency &&
@@ -271,7 +360,9 @@ bool Voice::set_position(uint64_t bytes) {
 
 // --- Mixer ---
 
-Mixer::Mixer() : scratch_(kMixChunk * 2) { voices_.reserve(kMaxVoices); }
+Mixer::Mixer() : scratch_(kMixChunk * 2), limiter_(std::make_unique<Limiter>()) {
+  voices_.reserve(kMaxVoices);
+}
 
 Mixer::~Mixer() = default;
 
@@ -337,8 +428,11 @@ void Mixer::mix(int16_t* out, size_t frames) {
     std::fill(scratch_.begin(), scratch_.begin() + ptrdiff_t(2 * n), 0.0f);
     for (VoiceState* v : voices_)
       if (v->playing) mix_voice(*v, scratch_.data(), n);
+    for (size_t i = 0; i < 2 * n; ++i) scratch_[i] *= master;
+    limiter_->run(scratch_.data(), n);
+    // The limiter keeps every sample within the ceiling; the clamp only guards the conversion.
     for (size_t i = 0; i < 2 * n; ++i)
-      out[i] = int16_t(std::clamp(std::lrint(scratch_[i] * master), -32768L, 32767L));
+      out[i] = int16_t(std::clamp(std::lrint(scratch_[i]), -32768L, 32767L));
     out += 2 * n;
     frames -= n;
   }

@@ -11,6 +11,13 @@
 // A stream voice plays from a StreamSource instead: a ring of decoded frames that
 // feed_streams() keeps filled. Decoding never runs on the output thread.
 //
+// The sum of the voices goes through a look-ahead limiter before it becomes 16-bit: a sum that
+// would pass kLimiterCeiling is turned down smoothly (the gain falls over kLatencyFrames frames
+// before the loud part, holds through it and comes back over about 50 ms, or at once after
+// silence) instead of being cut flat at full scale. A sum that stays below the ceiling passes
+// unchanged, sample for sample; either way the output trails the voices by kLatencyFrames
+// frames.
+//
 // Threads: mix() runs on the audio device's thread. It shares the voices' state with the
 // main thread under one short lock, never allocates, reads files or waits for anything else.
 // feed_streams() runs on the device's feeder thread (or in render() for the null device); it
@@ -32,6 +39,8 @@ inline constexpr int32_t kPanLeft = -10000;
 inline constexpr int32_t kPanRight = 10000;
 inline constexpr uint32_t kMinFrequency = 100;
 inline constexpr uint32_t kMaxFrequency = 100000;
+// The highest output level the limiter lets through, about -0.5 dBFS.
+inline constexpr float kLimiterCeiling = 30934.0f;
 
 // The layout of PCM samples.
 struct PcmFormat {
@@ -89,6 +98,7 @@ class StreamSource {
 
 class Mixer;
 struct VoiceState;
+class Limiter;
 
 // One playing sound. Every operation may be called while the output runs.
 class Voice {
@@ -136,6 +146,8 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   static constexpr size_t kMaxVoices = 256;
   // Frames of a stream's ring (about 0.74 s at 44.1 kHz).
   static constexpr size_t kStreamRingFrames = 32768;
+  // Frames the output trails the voices by: the limiter's look-ahead (about 1.5 ms).
+  static constexpr size_t kLatencyFrames = 64;
 
   static std::shared_ptr<Mixer> create();
   ~Mixer();
@@ -150,8 +162,8 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   std::unique_ptr<Voice> create_stream(std::unique_ptr<StreamSource> source);
   size_t voice_count() const;
 
-  // Adds every playing voice into `frames` stereo frames and writes them, scaled by the
-  // master volume and clipped, to `out`. The output thread's side.
+  // Adds every playing voice into `frames` stereo frames, scales them by the master volume and
+  // writes them through the limiter to `out` (kLatencyFrames later). The output thread's side.
   void mix(int16_t* out, size_t frames);
   // Decodes ahead for every stream until its ring is full or its source ends.
   void feed_streams();
@@ -176,6 +188,8 @@ class Mixer : public std::enable_shared_from_this<Mixer> {
   mutable std::mutex mutex_;
   std::vector<VoiceState*> voices_;
   std::vector<float> scratch_;
+  // The limiter's state, kept from one mix() to the next (under mutex_).
+  std::unique_ptr<Limiter> limiter_;
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   bool wake_pending_ = false;

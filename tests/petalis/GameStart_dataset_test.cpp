@@ -31,13 +31,16 @@
 #include "petalis/App.h"
 #include "petalis/GameStart.h"
 #include "petalis/board/BoardShape.h"
+#include "petalis/board/Bonus.h"
 #include "petalis/board/Cell.h"
+#include "petalis/board/GameHolder.h"
 #include "petalis/board/GameSound.h"
 #include "petalis/board/LevelData.h"
 #include "petalis/board/LevelFilePath.h"
 #include "petalis/board/MatchFinder.h"
 #include "petalis/board/Whirl.h"
 #include "petalis/controls/GatheredFlowersControl.h"
+#include "petalis/effects/StringForSubmitImageStarter.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/HighScoresData.h"
 #include "petalis/session/Level.h"
@@ -48,6 +51,7 @@
 #include "platform/WindowMessages.h"
 #include "support/petalis/AnimationKeys.h"
 #include "support/petalis/DataSetTest.h"
+#include "vorna/AbstractFactory.h"
 #include "vorna/Random.h"
 #include "vorna/properties/PropertyNames.h"
 #include "vorna/properties/TindraPropertyHolder.h"
@@ -737,10 +741,28 @@ TEST_F(DataSet, EverySoundAndParticleTheCodeNamesExists) {
                          "/buttons/simple_button_selected",
                          "/buttons/simple_button_deselected"}) {
     const std::string base = std::string("data/sounds") + id;
-    const bool wav = head(base + ".wav", 4) == "RIFF";
-    const bool ogg = head(base + ".ogg", 4) == "OggS";
-    if (!wav && !ogg) missing.push_back(base);
+    if (!sound_packed(base)) missing.push_back(base);
   }
+  // The names the code composes: the rating word's sound of a run of every size, and the sound
+  // of every bonus a game file can hold, each class under the name it is made with.
+  std::set<std::string> ratings;
+  for (int cells = 0; cells <= 100; ++cells)
+    if (const std::string id = submit_rating_sound(cells); !id.empty()) ratings.insert(id);
+  std::set<std::string> bonuses;
+  int classes = 0;
+  const char* const* class_names = stored_class_names(classes);
+  for (int i = 0; i < classes; ++i) {
+    vorna::AbstractFactory* factory = vorna::AbstractFactory::find(class_names[i]);
+    ASSERT_NE(factory, nullptr) << class_names[i];
+    auto* made = static_cast<vorna::io::Object*>(factory->create_obj());
+    if (const auto* bonus = dynamic_cast<const Bonus*>(made)) bonuses.insert(bonus->sound_id());
+    factory->destroy(made);
+  }
+  EXPECT_FALSE(ratings.empty());
+  EXPECT_FALSE(bonuses.empty());
+  for (const std::set<std::string>* ids : {&ratings, &bonuses})
+    for (const std::string& id : *ids)
+      if (!sound_packed("data/sounds" + id)) missing.push_back("data/sounds" + id);
   // The options screen plays its test sound as music: an Ogg file.
   if (head("data/sounds/sliders/slider.ogg", 4) != "OggS")
     missing.push_back("data/sounds/sliders/slider.ogg");

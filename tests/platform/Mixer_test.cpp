@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,17 @@ namespace {
 using platform::Mixer;
 using platform::PcmFormat;
 using platform::SampleData;
+
+// The output trails the voices by this many frames.
+constexpr size_t kLatency = Mixer::kLatencyFrames;
+
+// The output of the next `frames` frames the mixer mixes, without the frames before them that
+// its latency holds back.
+std::vector<int16_t> Mixed(Mixer& mixer, size_t frames) {
+  std::vector<int16_t> out = mixer.render(kLatency + frames);
+  out.erase(out.begin(), out.begin() + ptrdiff_t(2 * kLatency));
+  return out;
+}
 
 std::shared_ptr<SampleData> Samples(const PcmFormat& format, const std::string& bytes) {
   std::shared_ptr<SampleData> s = SampleData::create(format, bytes.size());
@@ -70,7 +83,7 @@ TEST(Mixer, VolumeAndPanSetTheLevelOfEachSide) {
     voice->set_pan(c.pan);
     voice->set_position(0);
     voice->play(true);
-    const std::vector<int16_t> out = mixer->render(4410);
+    const std::vector<int16_t> out = Mixed(*mixer, 4410);
     EXPECT_NEAR(Rms(out, 0) / full, c.left, 0.005) << c.volume << " " << c.pan;
     EXPECT_NEAR(Rms(out, 1) / full, c.right, 0.005) << c.volume << " " << c.pan;
   }
@@ -80,10 +93,10 @@ TEST(Mixer, FrequencyResamplesAndKeepsItsLimits) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
   auto voice = mixer->create_voice(Sine(441, 44100));
   voice->play(true);
-  const int base = ZeroCrossings(mixer->render(4410));
+  const int base = ZeroCrossings(Mixed(*mixer, 4410));
   voice->set_position(0);
   voice->set_frequency(88200);
-  const int doubled = ZeroCrossings(mixer->render(4410));
+  const int doubled = ZeroCrossings(Mixed(*mixer, 4410));
   EXPECT_NEAR(base, 88, 1);
   EXPECT_NEAR(doubled, 2 * base, 2);
   voice->set_frequency(1);
@@ -102,7 +115,8 @@ TEST(Mixer, OneShotEndsAndLoopKeepsGoing) {
   const std::vector<int16_t> out = mixer->render(600);
   EXPECT_FALSE(voice->is_playing());
   EXPECT_EQ(voice->get_position(), 0u);
-  EXPECT_EQ(out[2 * 550], 0);  // silence after the end
+  EXPECT_NE(out[2 * (kLatency + 490)], 0);  // the last frames
+  EXPECT_EQ(out[2 * (kLatency + 510)], 0);  // silence after the end
 
   voice->play(true);
   mixer->render(1500);
@@ -128,14 +142,15 @@ TEST(Mixer, EightBitAndMonoInputsMixTogether) {
   auto mono = mixer->create_voice(Samples({1, 11025, 16}, mono16));
   eight->play(true);
   mono->play(true);
-  const std::vector<int16_t> out = mixer->render(100);
-  for (size_t i = 0; i < out.size(); i += 2) {
+  const std::vector<int16_t> out = mixer->render(kLatency + 100);
+  for (size_t i = 0; i < 2 * kLatency; ++i) ASSERT_EQ(out[i], 0) << "before the voices, " << i;
+  for (size_t i = 2 * kLatency; i < out.size(); i += 2) {
     ASSERT_EQ(out[i], 64 * 256 + 1000) << i;
     ASSERT_EQ(out[i + 1], 1000) << i;
   }
 }
 
-TEST(Mixer, MasterVolumeScalesAndTheSumClips) {
+TEST(Mixer, MasterVolumeScalesBeforeTheLimiter) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
   std::string loud;
   for (int i = 0; i < 64; ++i) loud += std::string("\x00\x60", 2);  // 24576
@@ -143,11 +158,109 @@ TEST(Mixer, MasterVolumeScalesAndTheSumClips) {
   auto b = mixer->create_voice(Samples({1, 44100, 16}, loud));
   a->play(true);
   b->play(true);
-  EXPECT_EQ(mixer->render(8)[0], 32767);
+  // Their sum is held at the ceiling; a quarter of it passes as it is (once the limiter has let
+  // go of the loud part).
+  EXPECT_NEAR(mixer->render(4 * kLatency).back(), platform::kLimiterCeiling, 1);
   const uint32_t saved = platform::master_volume();
   platform::set_master_volume(65535 / 4);
-  EXPECT_NEAR(mixer->render(8)[0], 2 * 24576 / 4, 2);
+  EXPECT_NEAR(mixer->render(22050).back(), 2 * 24576 / 4, 2);
   platform::set_master_volume(saved);
+}
+
+// Runs of three or more equal samples of one side at or above `level`: a wave cut flat.
+int FlatTops(const std::vector<int16_t>& out, int level) {
+  int runs = 0;
+  for (int side = 0; side < 2; ++side) {
+    int run = 1;
+    for (size_t i = size_t(side) + 2; i < out.size(); i += 2) {
+      run = out[i] == out[i - 2] && std::abs(out[i]) >= level ? run + 1 : 1;
+      if (run == 3) ++runs;
+    }
+  }
+  return runs;
+}
+
+int Peak(const std::vector<int16_t>& out) {
+  int peak = 0;
+  for (int16_t s : out) peak = std::max(peak, std::abs(int(s)));
+  return peak;
+}
+
+// Many loud voices at once, as a chain reaction starts them: their sum is far beyond full
+// scale, and the output is turned down instead of cut.
+TEST(MixerLimiter, ManyLoudVoicesStayWithinRangeWithoutFlatTops) {
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  std::vector<std::unique_ptr<platform::Voice>> voices;
+  for (int i = 0; i < 32; ++i) {
+    voices.push_back(mixer->create_voice(Sine(300 + 29 * i, 44100, 1 + i % 2)));
+    voices.back()->set_pan(-2000 + 125 * i);
+    voices.back()->play(true);
+  }
+  const std::vector<int16_t> out = mixer->render(44100);
+  EXPECT_LE(Peak(out), int(platform::kLimiterCeiling) + 1);
+  EXPECT_GT(Peak(out), int(platform::kLimiterCeiling) - 100) << "the room is used";
+  EXPECT_EQ(FlatTops(out, int(platform::kLimiterCeiling) / 2), 0);
+  EXPECT_GT(Rms(out, 0), 5000);
+  EXPECT_GT(Rms(out, 1), 5000);
+}
+
+// A steady overload comes out as the same wave, only quieter: a sine stays a sine.
+TEST(MixerLimiter, AnOverloadedSumKeepsTheShapeOfItsWave) {
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  std::shared_ptr<SampleData> sine = Sine(441, 44100);
+  std::vector<std::unique_ptr<platform::Voice>> voices;
+  for (int i = 0; i < 3; ++i) {
+    voices.push_back(mixer->create_voice(sine));
+    voices.back()->play(true);
+  }
+  mixer->render(4410);
+  const std::vector<int16_t> out = mixer->render(4410);  // 0.1 s, 44 whole periods
+  EXPECT_LE(Peak(out), int(platform::kLimiterCeiling) + 1);
+  EXPECT_GE(Peak(out), int(platform::kLimiterCeiling) - 2);
+  // A sine's RMS is its peak over the square root of two; a cut one's is higher.
+  EXPECT_NEAR(Rms(out, 0) / Peak(out), 1 / std::sqrt(2.0), 0.002);
+}
+
+// Below the ceiling the samples pass as they are, and after a loud stretch the gain comes all
+// the way back.
+TEST(MixerLimiter, QuietMixesPassUnchangedAgainAfterALoudOne) {
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  std::string level;
+  for (int i = 0; i < 64; ++i) level += std::string("\x20\x4E", 2);  // 20000
+  auto quiet = mixer->create_voice(Samples({1, 44100, 16}, level));
+  auto loud = mixer->create_voice(Samples({1, 44100, 16}, level));
+  quiet->play(true);
+  const std::vector<int16_t> before = mixer->render(kLatency + 100);
+  for (size_t i = 2 * kLatency; i < before.size(); ++i) ASSERT_EQ(before[i], 20000) << i;
+  loud->play(true);
+  const std::vector<int16_t> held = mixer->render(4410);
+  EXPECT_NEAR(held.back(), platform::kLimiterCeiling, 1);
+  EXPECT_LE(Peak(held), int(platform::kLimiterCeiling) + 1);
+  loud->stop();
+  const std::vector<int16_t> back = mixer->render(22050);
+  EXPECT_LT(back[2 * kLatency + 2], 20000) << "coming back, not jumping";
+  EXPECT_EQ(back.back(), 20000);
+  const std::vector<int16_t> after = mixer->render(1000);
+  for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], 20000) << i;
+}
+
+// Silence ends the limiting at once: a sound after a pause is not turned down for what came
+// before it.
+TEST(MixerLimiter, AfterSilenceTheNextSoundPassesAtOnce) {
+  std::shared_ptr<Mixer> mixer = Mixer::create();
+  std::string level;
+  for (int i = 0; i < 64; ++i) level += std::string("\x20\x4E", 2);  // 20000
+  auto quiet = mixer->create_voice(Samples({1, 44100, 16}, level));
+  auto loud = mixer->create_voice(Samples({1, 44100, 16}, level));
+  quiet->play(true);
+  loud->play(true);
+  EXPECT_NEAR(mixer->render(4410).back(), platform::kLimiterCeiling, 1);
+  quiet->stop();
+  loud->stop();
+  mixer->render(2 * kLatency + 100);
+  quiet->play(true);
+  const std::vector<int16_t> out = Mixed(*mixer, 100);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 20000) << i;
 }
 
 TEST(Mixer, DuplicatesShareSamplesAndVoicesAreLimited) {
@@ -194,22 +307,23 @@ TEST(MixerStream, PlaysSeeksLoopsAndEnds) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->length(), 200000u);
   stream->play(false);
-  std::vector<int16_t> out = mixer->render(50000);  // longer than one ring
-  for (size_t i = 0; i < 50000; i += 997) ASSERT_EQ(out[2 * i], int16_t(i % 30000)) << i;
-  EXPECT_EQ(stream->get_position(), 100000u);
+  std::vector<int16_t> out = mixer->render(kLatency + 50000);  // longer than one ring
+  for (size_t i = 0; i < 50000; i += 997)
+    ASSERT_EQ(out[2 * (kLatency + i)], int16_t(i % 30000)) << i;
+  EXPECT_EQ(stream->get_position(), 100000u + 2 * kLatency);
 
   ASSERT_TRUE(stream->set_position(2 * 99990));
-  out = mixer->render(20);
-  EXPECT_EQ(out[0], int16_t(99990 % 30000));
-  EXPECT_EQ(out[2 * 15], 0);  // ended
+  out = mixer->render(kLatency + 20);
+  EXPECT_EQ(out[2 * kLatency], int16_t(99990 % 30000));
+  EXPECT_EQ(out[2 * (kLatency + 15)], 0);  // ended
   EXPECT_FALSE(stream->is_playing());
 
   ASSERT_TRUE(stream->set_position(2 * 99990));
   stream->play(true);
-  out = mixer->render(20);
-  EXPECT_EQ(out[2 * 15], 5);  // frame 5 of the next round
+  out = mixer->render(kLatency + 20);
+  EXPECT_EQ(out[2 * (kLatency + 15)], 5);  // frame 5 of the next round
   EXPECT_TRUE(stream->is_playing());
-  EXPECT_EQ(stream->get_position(), 2 * 10u);
+  EXPECT_EQ(stream->get_position(), 2 * (10u + kLatency));
 }
 
 TEST(MixerStream, RefusesFormatsItCannotRing) {

@@ -102,7 +102,8 @@ std::vector<float> compose(const Song& song) {
       }
     }
   }
-  // Gentle fade at both ends, then normalise.
+  // Gentle fade at both ends, then normalise to a peak of -4.4 dBFS: the game plays the songs
+  // at half volume under its sounds at full volume, which peak at -8 dBFS.
   float peak = 1e-6f;
   for (size_t i = 0; i < out.size(); ++i) {
     const double t = double(i) / kRate;
@@ -110,7 +111,7 @@ std::vector<float> compose(const Song& song) {
     out[i] *= float(std::min({1.0, t / 1.0, end / 2.0}));
     peak = std::max(peak, std::fabs(out[i]));
   }
-  for (float& v : out) v *= 0.8f / peak;
+  for (float& v : out) v *= 0.6f / peak;
   return out;
 }
 

@@ -401,6 +401,9 @@ SOUNDS = [
     "board/local_bonus/x2", "board/rotate", "board/shoot_flowers/empty_shot",
     "board/shoot_flowers/shot_and_gather", "board/shoot_flowers/shot_not_gather",
     "board/web_submit", "board/weed_submit",
+    # The rating words over a large run, and the player's bonuses as they are applied.
+    "board/good", "board/more_good", "board/perfect", "board/excellent",
+    "bonuses/cut", "bonuses/whirl", "bonuses/heal_all", "bonuses/heal_all_ill",
     "bouquets/comb", "bouquets/gather_gold", "bouquets/gold", "bouquets/order", "bouquets/wait",
     "level_complete/move_text_fin", "level_complete/move_text_start",
     "level_complete/salute_explosion", "level_complete/salute_shoot",

@@ -1,6 +1,14 @@
 """Every sound effect, synthesised: soft plucks, chimes, sweeps and filtered noise, written as
 one channel of 16-bit PCM at 22050 Hz. Each sound's recipe is a list of voices; noise comes
-from a generator seeded by the sound's name."""
+from a generator seeded by the sound's name.
+
+The sounds are levelled by loudness, not by their peaks: each is scaled so that its loudest
+50 ms have the RMS its kind asks for, unless that would take its peak above the kind's limit.
+The game plays them at full volume over the music at half volume (the composer's songs peak at
+-4.4 dBFS, so at half volume -10.5 dBFS and about -31 dBFS RMS): an event's sound peaks at -8
+dBFS at most, which leaves room for the music under it. A sound played for each flower (each
+falling, arriving, gathered or cleared flower, each ice or snowflake) comes by the dozen in a
+chain reaction, started in the same moment so that its copies add up: those sit 10 dB lower."""
 import os
 import struct
 import zlib
@@ -123,6 +131,26 @@ def recipe(name, rng):
                                                                             glide=1.0),
         "modal_screen_arrive": lambda: noise(0.25, rng, 0.15, 10, attack=0.05) +
                                        tone(440, 0.25, decay=14, glide=0.2),
+        # The rating words over a large run, brighter and longer the larger the run.
+        "good": lambda: chord([E5, A5], 0.2, step=0.06, decay=10, harmonics=(1.0, 0.4)),
+        "more_good": lambda: chord([E5, A5, C5 * 2], 0.22, step=0.06, decay=9,
+                                   harmonics=(1.0, 0.4)),
+        "perfect": lambda: chord([E5, A5, C5 * 2, E5 * 2], 0.25, step=0.06, decay=8,
+                                 harmonics=(1.0, 0.4, 0.1)),
+        "excellent": lambda: chord([E5, A5, C5 * 2, E5 * 2, A5 * 2], 0.3, step=0.06, decay=7,
+                                   harmonics=(1.0, 0.4, 0.1)) +
+                             chord([E5 * 4, A5 * 4], 0.2, step=0.05, decay=14,
+                                   harmonics=(1.0,)) * 0.3,
+        # The player's bonuses as they are applied: the cut's snip, the whirl's rising swirl,
+        # the healing's warm chords.
+        "cut": lambda: noise(0.08, rng, 0.9, 40) + tone(1400, 0.08, decay=40, glide=-0.4,
+                                                         harmonics=(1.0, 0.3)),
+        "whirl": lambda: noise(0.6, rng, 0.35, 4, attack=0.2) + tone(300, 0.6, attack=0.1,
+                                                                       decay=4, glide=2.0),
+        "heal_all": lambda: chord([C5, E5, G5, C5 * 2], 0.5, step=0.08, decay=4,
+                                  harmonics=(1.0, 0.2)),
+        "heal_all_ill": lambda: chord([A5 / 2, C5, E5, A5], 0.45, step=0.08, decay=4.5,
+                                      harmonics=(1.0, 0.2)),
         # The developer keys' acknowledgement (Ctrl+Alt+D, Alt+R): a short, dry double click.
         "developer_keys": lambda: chord([E5 * 2, A5 * 2], 0.06, step=0.04, decay=45,
                                         harmonics=(1.0, 0.3)),
@@ -130,10 +158,33 @@ def recipe(name, rng):
     return table[n]()
 
 
+# The loudness (dBFS RMS of the loudest 50 ms) and the peak limit (dBFS) of each kind of sound.
+EVENT_LEVEL = (-17.0, -8.0)
+PER_FLOWER_LEVEL = (-27.0, -18.0)
+PER_FLOWER = {
+    "board/arrive_cell", "board/fall_cell", "board/dead_ice", "board/dead_snowflake",
+    "board/born_ice", "board/born_snowflake", "board/gather_flowers",
+    "board/gather_flowers_detonate", "board/weed_submit",
+}
+
+
+def level(name, samples):
+    """The samples scaled to their kind's loudness, or to its peak limit if that is lower."""
+    samples = np.asarray(samples, dtype=float)
+    loudness, limit = PER_FLOWER_LEVEL if name in PER_FLOWER else EVENT_LEVEL
+    window = int(0.05 * RATE)
+    power = samples ** 2
+    if len(samples) > window:
+        power = np.convolve(power, np.ones(window) / window, mode="valid")
+    rms = max(1e-9, float(np.sqrt(np.max(power))))
+    peak = max(1e-9, float(np.max(np.abs(samples))))
+    gain = min(10 ** (loudness / 20) / rms, 10 ** (limit / 20) / peak)
+    return samples * gain
+
+
 def wav(samples):
-    peak = max(1e-6, float(np.max(np.abs(samples))))
     samples = np.asarray(samples)
-    data = (samples / peak * 0.7 * 32767).astype("<i2").tobytes()
+    data = np.round(samples * 32767).astype("<i2").tobytes()
     fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + \
         struct.pack("<I", len(data)) + data
@@ -145,7 +196,7 @@ def generate(tree):
         if name == "sliders/slider":
             continue  # the composer writes it as Ogg Vorbis: the options screen plays it as music
         rng = np.random.default_rng(zlib.crc32(name.encode("utf-8")))
-        samples = recipe(name, rng)
+        samples = level(name, recipe(name, rng))
         path = os.path.join(tree, "data", "sounds", name + ".wav")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:

@@ -40,7 +40,7 @@ bool Bonus::apply_to(BoardManager& board, const CellList& cells) {
     if (!board.board().contains(p) || board.board().at(p).is_hole() || board.places().is_busy(p))
       return false;
   }
-  play_game_sound("/bonuses/" + name_);
+  play_game_sound(sound_id());
   apply(board, cells);
   return true;
 }

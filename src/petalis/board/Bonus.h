@@ -40,12 +40,14 @@ class Bonus : public io::Object {
   void load(io::IStream& in) override;
 
   const std::string& name() const { return name_; }
+  // The id of the sound played when the bonus is applied (play_game_sound): "/bonuses/" + name.
+  std::string sound_id() const { return "/bonuses/" + name_; }
   // True: the bonus acts on the whole board at once; false: it needs a selection.
   virtual bool is_whole_board() const = 0;
   virtual boost::shared_ptr<Bonus> clone() const = 0;
 
   // False, with no effect, when a target cell's view is busy or a target is a hole (or off
-  // the board). Otherwise plays "/bonuses/" + name, applies the effect and answers true. A
+  // the board). Otherwise plays its sound (sound_id), applies the effect and answers true. A
   // whole-board bonus is applied with no cells.
   bool apply_to(BoardManager& board, const CellList& cells);
 

@@ -24,6 +24,11 @@ std::string submit_rating_word(int cells) {
   return "";
 }
 
+std::string submit_rating_sound(int cells) {
+  const std::string word = submit_rating_word(cells);
+  return word.empty() ? word : "/board/" + word;
+}
+
 std::wstring SubmitStringRenderer::text(int cells) {
   tindra::Skin* skin = tindra::skin();
   const std::string key = std::string(kTextPath) + "@l" + std::to_string(cells);
@@ -48,8 +53,8 @@ void StringForSubmitImageStarter::on_combination(BoardManager& board, const Cell
   const std::vector<CellIndex> sorted(cells.begin(), cells.end());
   const CellIndex& middle = sorted[size_t(n / 2)];
   effects_->float_image(image, board.cell_centre(middle), nullptr, SubmitStringRenderer::text(n));
-  const std::string word = submit_rating_word(n);
-  if (!word.empty()) play_game_sound("/board/" + word);
+  const std::string sound = submit_rating_sound(n);
+  if (!sound.empty()) play_game_sound(sound);
 }
 
 }  // namespace vorna::petalis

@@ -20,6 +20,9 @@ class FloatStringForSubmitController;
 // The sound word of a combination of n cells: "good" for 4, "more_good" for 5 and 6 (and for 3
 // or fewer), "perfect" for 7 and 8, "excellent" for 9 and 10, empty (no sound) for 11 or more.
 std::string submit_rating_word(int cells);
+// The id of the sound played with the rating (play_game_sound): "/board/" + the word; empty
+// when there is no word.
+std::string submit_rating_sound(int cells);
 
 // Renders the rating texts in the font "root/for_submit_strings/font".
 class SubmitStringRenderer {

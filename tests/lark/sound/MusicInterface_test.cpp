@@ -62,12 +62,14 @@ class MusicTest : public sound_fixture::SoundTest {
     return std::make_unique<BassMusicInterface>(&sound_fixture::kWindow,
                                                 [this](int status) { exits_.push_back(status); });
   }
-  // The level of the output's left side over `frames` frames.
+  // The level of the output's left side over `frames` frames, of what was mixed in them: the
+  // output trails the mix by the mixer's latency, whose frames came before.
   double Level(size_t frames) {
     const std::vector<int16_t> out = device_->mixer().render(frames);
+    const size_t first = platform::Mixer::kLatencyFrames;
     double sum = 0;
-    for (size_t i = 0; i < out.size(); i += 2) sum += double(out[i]) * out[i];
-    return std::sqrt(sum / double(frames));
+    for (size_t i = 2 * first; i < out.size(); i += 2) sum += double(out[i]) * out[i];
+    return std::sqrt(sum / double(frames - first));
   }
   uint32_t Active(const BassMusicInterface& music, int id) {
     const BassMusicInterface::Song* song = music.FindSong(id);

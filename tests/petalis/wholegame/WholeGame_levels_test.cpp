@@ -5,6 +5,7 @@
 // own, so that they run side by side. A failed level is played again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <typeinfo>
 
@@ -90,6 +91,9 @@ class WholeGameLevel : public testing_support::WholeGameFixture {
     EXPECT_EQ(ending.substr(0, 4), "won ") << ending;
     EXPECT_EQ(progress, c.index + 1);
     EXPECT_TRUE(platform::headless_message_box().requests().empty());
+    // Every sound the level played was in the data set: nothing was written beside the
+    // program (the test's folder holds the program's data), not even for a missing sound.
+    EXPECT_FALSE(std::filesystem::exists(mData.file("data")));
   }
 };
 

@@ -9,6 +9,8 @@
 // (tindra::set_key_read_recorder); at its end the test fails listing each key the code read
 // that the data set lacks, since a key the code needs and the data lacks is a data fault.
 // A test that asks for keys on purpose to show they are missing calls expect_missing_keys().
+// Every sound the game plays is recorded in place of playing it (set_game_sound_player), and
+// the test fails listing each one the data set lacks (as a WAV or an Ogg file).
 //
 // The data set's folder comes from PETALIS_DATASET_DIR, defined for the test files that use
 // this fixture (tools/dataset/CMakeLists.txt); without it every test is skipped.
@@ -82,7 +84,8 @@ class DataSetTest : public ::testing::Test {
     ASSERT_TRUE(pak_.AddArchive(archive.string()));
     vorna::petalis::set_profiles_dir(dir_.file("profiles"));
     vorna::petalis::set_levels_xml_path("");
-    sound_ = vorna::petalis::set_game_sound_player([](const std::string&) {});
+    sound_ = vorna::petalis::set_game_sound_player(
+        [this](const std::string& name) { sounds_played_.insert(name); });
     vorna::srand(7);
   }
   void TearDown() override {
@@ -98,6 +101,10 @@ class DataSetTest : public ::testing::Test {
     for (const std::string& key : key_reads_.missing()) listed += "\n  " + key;
     EXPECT_TRUE(!check_keys_ || listed.empty())
         << "keys the code read that the data set lacks:" << listed;
+    std::string unheard;
+    for (const std::string& name : sounds_played_)
+      if (!sound_packed(name)) unheard += "\n  " + name;
+    EXPECT_TRUE(unheard.empty()) << "sounds the game played that the data set lacks:" << unheard;
   }
 
   // The main skin and the properties skin over `resources`, set up as the game's start-up sets
@@ -133,6 +140,10 @@ class DataSetTest : public ::testing::Test {
     PakFileClose(file);
     return true;
   }
+  // Whether a sound name (a path without its extension) is packed as a WAV or an Ogg file.
+  static bool sound_packed(const std::string& name) {
+    return head(name + ".wav", 4) == "RIFF" || head(name + ".ogg", 4) == "OggS";
+  }
   // The first bytes of a packed file (fewer when it is shorter).
   static std::string head(const std::string& path, size_t n) {
     ArchiveFile* file = PakFileOpen(path.c_str(), "rb");
@@ -150,6 +161,7 @@ class DataSetTest : public ::testing::Test {
   std::filesystem::path previous_dir_;
   PakInterface pak_;
   vorna::petalis::GameSoundPlayer sound_;
+  std::set<std::string> sounds_played_;
   vorna::tindra::KeyReadRecorder* previous_recorder_ = nullptr;
   std::unique_ptr<StandardManagers> managers_;
   bool set_up_ = false;

@@ -6,6 +6,7 @@
 // players' files are written again.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "petalis/GameStart.h"
 #include "petalis/session/GamePaths.h"
 #include "petalis/session/PlayerFile.h"
+#include "platform/AudioDevice.h"
 #include "vorna/tindra/gui/Skin.h"
 #include "vorna/xml/XmlConfig.h"
 
@@ -28,6 +30,11 @@ class GameRunFixture : public lark_test::AppFixture {
   GameRunFixture() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(mData.path());
     vorna::petalis::forget_found_paths();
+    // A recording of the game's sound (tests/petalis/sound_figures.sh) plays through SDL's
+    // output, whichever driver SDL_AUDIODRIVER names, instead of the null device.
+    if (const char* output = std::getenv("VORNA_SOUND_OUTPUT");
+        output && output == std::string("sdl"))
+      platform::set_audio_device_kind(platform::AudioDeviceKind::sdl);
   }
   ~GameRunFixture() override {
     vorna::tindra::destroy_skin();
@@ -55,7 +62,9 @@ class GameRunFixture : public lark_test::AppFixture {
   }
 
   // Fake milliseconds the clock moves on by every real millisecond of the main loop: above 1
-  // the loop makes several updates for each frame it draws, and the game plays faster.
+  // the loop makes several updates for each frame it draws, and the game plays faster. The
+  // variable VORNA_CLOCK_SPEED overrides what the test sets (1 plays at the game's own pace, as
+  // a recording of the sound through a real output needs).
   int clock_speed = 1;
 
   // Runs the start-up with the application `make_app` makes: `before_loop` sees it once the
@@ -69,12 +78,15 @@ class GameRunFixture : public lark_test::AppFixture {
     start.enter_program_folder = false;
     start.command_line = command_line;
     start.make_app = std::move(make_app);
+    int speed = clock_speed;
+    if (const char* chosen = std::getenv("VORNA_CLOCK_SPEED"); chosen && std::atoi(chosen) > 0)
+      speed = std::atoi(chosen);
     start.before_loop = [&](vorna::petalis::App& app) {
       before_loop(app);
       looping = true;
       ticker = std::thread([&] {
         while (looping) {
-          mClock.advance_ms(clock_speed);
+          mClock.advance_ms(speed);
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
       });
