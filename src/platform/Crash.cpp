@@ -153,6 +153,12 @@ bool start_fresh_process(const char* const* argv) {
   if (child == 0) {
     // The fresh program's own session: it outlives this process and its terminal's signals.
     setsid();
+    // Started from inside a signal's handler, the copy has that signal (and the handler's
+    // mask) blocked, which the program would keep across exec: a fault of its own would then
+    // end it without its own report.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(argv[0], const_cast<char* const*>(argv), environ);
     _exit(127);
   }

@@ -54,7 +54,8 @@ bool add_crash_step(CrashReportFunction step);
 
 // Starts a fresh program from the handler: argv[0] is its path, argv ends with null; the
 // environment and the current folder are the process's own. The new process does not wait
-// for this one. True when it was started. Async-signal-safe.
+// for this one and starts with no signal blocked. True when it was started.
+// Async-signal-safe.
 bool start_fresh_process(const char* const* argv);
 
 // The system's exception code for a signal and its si_code, as the crash report names

@@ -4,12 +4,14 @@
 #include "platform/Crash.h"
 #include "platform/CrashSymbols.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/Folders.h"
@@ -119,6 +121,41 @@ TEST(CrashCopy, EndsWorkThatRunsOutOfTime) {
     for (;;) pause();
   };
   EXPECT_FALSE(platform::run_in_copy(hang, nullptr, 100));
+}
+
+// The fresh process a crash starts runs with no signal blocked: started from inside the crash
+// signal's handler, it would otherwise inherit that signal blocked, and a fault of its own would
+// then end it without its own report.
+TEST(CrashFresh, TheFreshProcessStartsWithNoSignalBlocked) {
+  TempDir dir;
+  const std::string out = dir.file("mask");
+  // The fresh process writes its mask line to the standard output it inherits: the file.
+  const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(file, 1), 1);
+  close(file);
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = [](int) {
+    const char* argv[] = {"/bin/grep", "SigBlk", "/proc/self/status", nullptr};
+    platform::start_fresh_process(argv);
+  };
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGUSR2);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+  raise(SIGUSR1);
+  sigaction(SIGUSR1, &previous, nullptr);
+  dup2(saved, 1);
+  close(saved);
+  std::string line;
+  for (int i = 0; i < 500 && line.find('\n') == std::string::npos; ++i) {
+    usleep(10000);
+    std::ifstream in(out);
+    std::getline(in, line, '\0');
+  }
+  EXPECT_EQ(line, "SigBlk:\t0000000000000000\n");
 }
 
 TEST(CrashPieces, SignalsMapToExceptionCodes) {
