@@ -1,16 +1,19 @@
 // The game's start-up and shutdown over a small data set in a temporary folder, on the dummy
 // video driver with a fake display and a fake clock: a clean run ends with status 0 and stores
 // the window mode and the play time; a missing data file or resource ends with status 1 and the
-// fatal error box, keeping what was saved; at exit only the web address of "play.url" is opened;
-// the user options apply only what changed; the play time survives a wrap of the clock.
+// fatal error box, keeping what was saved; at exit, once everything is saved, only the web
+// address of "play.url" is opened; the user options apply only what changed; the play time
+// survives a wrap of the clock.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,12 +165,14 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
 }
 
 // At exit only the http or https address of "play.url" is opened, once: without the file, or
-// when it names anything else, nothing is.
+// when it names anything else, nothing is. A named pipe in its place is not waited on: the run
+// ends as always.
 TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
   struct Case {
     const char* what;
     const char* file;    // null: no "play.url"
     const char* opened;  // null: nothing opened
+    bool pipe = false;   // a named pipe is "play.url"
   };
   const Case cases[] = {
       {"a web address", "[InternetShortcut]\r\nURL=http://example.invalid/play\r\n",
@@ -177,18 +182,64 @@ TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
       {"a file address", "[InternetShortcut]\nURL=file:///etc/passwd\n", nullptr},
       {"a command line", "[InternetShortcut]\nURL=https://example.invalid/ --new-window\n",
        nullptr},
+      {"a named pipe", nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_data_set();
     fs::remove(mData.file("play.url"));
     if (c.file != nullptr) mData.write("play.url", c.file);
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(mData.file("play.url").c_str(), 0600), 0);
+    }
     opened_.clear();
     EXPECT_EQ(run([](App& app) { empty_stack(app); }), 0);
     const std::vector<std::string> expected =
         c.opened != nullptr ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
     EXPECT_EQ(opened_, expected);
   }
+}
+
+// "play.url" opens only once the run has saved everything and let go of the player data: the
+// players' files, the play time in the user configuration and the settings are written, and
+// another copy of the game could start on the data, whatever the browser then does.
+TEST_F(GameStartTest, ThePlayShortcutOpensOnceEverythingIsSaved) {
+  const std::string data_folder = mData.file("Kestrova17/Petalis2");
+  const std::string profiles = data_folder + "/profiles";
+  {
+    UsersManager users(profiles);
+    const boost::shared_ptr<User> ann = users.create_user("Ann");
+    ASSERT_TRUE(users.save_user(*ann));
+    users.set_last_user("Ann");
+  }
+  mData.write("play.url", "[InternetShortcut]\nURL=https://example.invalid/play\n");
+  const testing_support::FileStates before = testing_support::files_under(profiles);
+  std::vector<std::string> players_saved;
+  std::string play_time;
+  std::string in_progress;
+  bool data_free = false;
+  platform::set_link_launcher([&](const std::string& url) {
+    opened_.push_back(url);
+    players_saved = testing_support::written_since(before, profiles);
+    play_time = stored("app/@elapsed_time");
+    const std::optional<platform::SettingValue> value =
+        platform::read_setting("Kestrova17\\Petalis2", "", "InProgress");
+    in_progress = value ? value->bytes : std::string("(missing)");
+    platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+    data_free = platform::FileLock::take_folder(data_folder, &taken) != nullptr;
+    return true;
+  });
+  const int status = run([this](App& app) {
+    for (int i = 0; i < 3; ++i) app.screen_system().calculate();
+    mClock.advance_ms(60'000);
+    empty_stack(app);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://example.invalid/play"});
+  EXPECT_FALSE(players_saved.empty()) << "the players' files were not saved yet";
+  EXPECT_GE(std::stof(play_time), 72.5f);
+  EXPECT_EQ(in_progress, std::string(4, '\0'));
+  EXPECT_TRUE(data_free) << "the player data was still held";
 }
 
 // A recording that cannot be saved (a full disk) leaves the older recording of its name whole,
