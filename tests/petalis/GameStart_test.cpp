@@ -494,8 +494,9 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
 // finds the player data held by another copy it cannot reach (a copy with another runtime
 // folder) leaves with status 1 and one line. Neither writes anything on the way: not the user
 // configuration it would read and write back, nor the settings. The screen saver runs beside the
-// game: it neither hands over nor stops at the data's lock; and a data folder where no lock can
-// be had (here a link in the lock file's place) keeps no one from playing.
+// game: it neither hands over nor stops at the data's lock, and writes neither file, here nor at
+// its end, while the game holds the data; alone, it writes them. What lies in the data folder
+// under the name a lock file would have (a link planted there) keeps no one from playing.
 TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
   const std::string data_folder = mData.file("Kestrova17/Petalis2");
   struct Case {
@@ -506,14 +507,18 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     const char* command_line;
     int exit;  // -1: the start goes on
     std::string error_line;
+    bool writes;  // the user configuration and the settings
   };
   const Case cases[] = {
-      {"another copy runs", true, true, false, "petalis", 0, ""},
+      {"another copy runs", true, true, false, "petalis", 0, "", false},
       {"another copy holds the data", false, true, false, "petalis", 1,
-       "cannot start: another copy of the program is using the player data in " + data_folder},
-      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, ""},
-      {"no lock to be had", false, false, true, "petalis", -1, ""},
-      {"nobody else", false, false, false, "petalis", -1, ""},
+       "cannot start: another copy of the program is using the player data in " + data_folder,
+       false},
+      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, "",
+       false},
+      {"the screen saver alone", false, false, false, "petalis -screensaver", -1, "", true},
+      {"a link planted as a lock file", false, false, true, "petalis", -1, "", true},
+      {"nobody else", false, false, false, "petalis", -1, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,7 +538,7 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
     std::unique_ptr<platform::FileLock> held;
     if (c.data_held) {
-      held = platform::FileLock::take(data_folder + "/data.lock", &taken);
+      held = platform::FileLock::take_folder(data_folder, &taken);
       ASSERT_EQ(taken, platform::FileLock::Outcome::taken);
     }
     int exit = -1;
@@ -559,8 +564,8 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     // The user configuration (read and written back at once) and the settings.
     const std::vector<std::string> written =
         testing_support::written_since(before, mData.file("user"));
-    EXPECT_EQ(written.empty(), c.exit >= 0) << testing::PrintToString(written);
-    EXPECT_EQ(fs::exists(mData.file("config")), c.exit < 0);
+    EXPECT_EQ(!written.empty(), c.writes) << testing::PrintToString(written);
+    EXPECT_EQ(fs::exists(mData.file("config")), c.writes);
     // The copy handed over to is woken.
     bool woken = false;
     for (int i = 0; running && i < 200 && !woken; ++i) {
