@@ -146,9 +146,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Held round every write of the user's settings and configuration. A run holds the lock of the
   // player data from its start (ClaimInstance), and its writes go. A screen saver takes the lock
   // for the length of the write alone, and writes nothing while another copy of the program holds
-  // it: what that copy saved is never overwritten with what the screen saver read at its start,
-  // and a game started beside the screen saver finds the data free but for those moments.
-  // Guards nest: an inner one goes the outer one's way.
+  // it: what that copy saved is never overwritten with what the screen saver read at its start.
+  // A game started beside the screen saver finds the data free but for those moments (a start
+  // in one of them leaves with its line, as beside another game). Guards nest: an inner one goes
+  // the outer one's way.
   class DataWrite {
    public:
     explicit DataWrite(LarkAppBase* app) : mApp(app), mAllowed(app->BeginDataWrite()) {}
