@@ -189,29 +189,56 @@ void LarkAppBase::ClaimInstance() {
   platform::SingleInstance::Outcome outcome = platform::SingleInstance::Outcome::failed;
   mInstanceLock = platform::SingleInstance::lock(mProdName + "Mutex", &outcome);
   if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
+  SetAppDataFolder(mCompanyName + "/" + mProdName);
+  // The screen saver takes the data lock only to write (DataWrite).
   if (mScreenSaverMode) return;
 
-  SetAppDataFolder(mCompanyName + "/" + mProdName);
   std::string folder = GetAppDataFolder();
   // Without a data folder nothing of the player's is written anywhere.
   if (folder.empty()) return;
-  const std::string path = folder + kDataLockName;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
-  mDataLock = platform::FileLock::take(path, &taken);
+  mDataLock = platform::FileLock::take_folder(folder, &taken);
   if (taken == platform::FileLock::Outcome::held) {
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string text =
         "cannot start: another copy of the program is using the player data in " + folder;
     vorna::channel::error().line() << text << std::endl;
     WriteErrorLine(text);
     DoExit(1);
   }
-  // A folder that cannot hold the lock (read-only, a link in the lock's place) does not keep the
-  // player from playing.
+  // A folder that cannot be locked (the file system takes no locks) does not keep the player
+  // from playing.
   if (taken == platform::FileLock::Outcome::failed)
     vorna::channel::warning().line()
-        << "Data: cannot lock '" << path << "' (" << platform::error_text(platform::last_error())
+        << "Data: cannot lock '" << folder << "' (" << platform::error_text(platform::last_error())
         << "); the run goes on without" << std::endl;
+}
+
+bool LarkAppBase::BeginDataWrite() {
+  if (mDataWriteDepth++ > 0) return mDataWriteAllowed;
+  mDataWriteAllowed = true;
+  // Any other run holds the lock from its start, or could have none and plays on without.
+  if (!mScreenSaverMode) return true;
+  std::string folder = GetAppDataFolder();
+  if (folder.empty()) return true;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+  mDataLock = platform::FileLock::take_folder(folder, &taken);
+  if (taken != platform::FileLock::Outcome::held) return true;
+  mDataWriteAllowed = false;
+  if (!mDataHeldLogged) {
+    mDataHeldLogged = true;
+    vorna::channel::info().line() << "Screen saver: another copy of the program is using the "
+                                     "player data; its settings and configuration are left to it"
+                                  << std::endl;
+  }
+  return false;
+}
+
+void LarkAppBase::EndDataWrite() {
+  if (--mDataWriteDepth > 0) return;
+  // The screen saver lets go at once: a game may start beside it.
+  if (mScreenSaverMode) mDataLock.reset();
 }
 
 void LarkAppBase::Init() {

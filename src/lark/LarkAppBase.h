@@ -134,14 +134,35 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // Before anything of the user's is read to be written again (the configuration, the settings,
   // the player's data), once a run; Init calls it when the application has not. A help switch
   // is answered first. Then a later copy of the program hands over to the first one and leaves
-  // (OnSecondInstance); and the run takes the lock of its data folder (kDataLockName in
-  // GetAppDataFolder), so that two runs never write one user's data at once, also when they
-  // cannot see each other's single-instance lock (another runtime folder). A run that finds the
-  // data held says so in one line on the standard error stream and ends with status 1, having
-  // written nothing. A screen saver ("-screensaver") runs beside the game: it never hands over
-  // and takes no data lock, and the player's data is not its to write.
+  // (OnSecondInstance); and the run takes the lock of its data folder (GetAppDataFolder, the
+  // folder itself: nothing planted in it under any name can keep the lock from being had), so
+  // that two runs never write one user's data at once, also when they cannot see each other's
+  // single-instance lock (another runtime folder). A run that finds the data held says so in one
+  // line on the standard error stream and ends with status 1, having written nothing; one whose
+  // folder can hold no lock plays on, with a warning in the log. A screen saver ("-screensaver")
+  // runs beside the game: it never hands over and holds the data lock only while it writes
+  // (DataWrite), and the player's data is not its to write.
   void ClaimInstance();
-  static constexpr const char* kDataLockName = "data.lock";
+  // Held round every write of the user's settings and configuration. A run holds the lock of the
+  // player data from its start (ClaimInstance), and its writes go. A screen saver takes the lock
+  // for the length of the write alone, and writes nothing while another copy of the program holds
+  // it: what that copy saved is never overwritten with what the screen saver read at its start.
+  // A game started beside the screen saver finds the data free but for those moments (a start
+  // in one of them leaves with its line, as beside another game). Guards nest: an inner one goes
+  // the outer one's way.
+  class DataWrite {
+   public:
+    explicit DataWrite(LarkAppBase* app) : mApp(app), mAllowed(app->BeginDataWrite()) {}
+    ~DataWrite() { mApp->EndDataWrite(); }
+    DataWrite(const DataWrite&) = delete;
+    DataWrite& operator=(const DataWrite&) = delete;
+    // False: another copy holds the player data; nothing may be written.
+    bool Allowed() const { return mAllowed; }
+
+   private:
+    LarkAppBase* mApp;
+    bool mAllowed;
+  };
   virtual MusicInterface* CreateMusicBackend(platform::Window* invisibleWindow);
   // Opens "main.pak" of the start folder through the process's archive reader. An archive that
   // is missing or refused leaves its reason in MainArchiveProblem.
@@ -773,8 +794,16 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::thread mCursorThread;
   std::thread mLoaderThread;
   std::unique_ptr<platform::SingleInstance> mInstanceLock;
+  // The lock of the player data: a run's from ClaimInstance on; a screen saver's only inside
+  // a DataWrite.
   std::unique_ptr<platform::FileLock> mDataLock;
   bool mInstanceClaimed = false;
+  // DataWrite's nesting and the outermost one's answer.
+  bool BeginDataWrite();
+  void EndDataWrite();
+  int mDataWriteDepth = 0;
+  bool mDataWriteAllowed = true;
+  bool mDataHeldLogged = false;
   // The process's archive reader when none was published before Init: it serves "main.pak" and
   // goes with the application.
   std::unique_ptr<PakInterface> mPakReader;

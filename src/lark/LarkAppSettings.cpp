@@ -87,8 +87,10 @@ bool LarkAppBase::WriteRegistryValue(const std::string& valueName, int type, con
   platform::SettingValue value;
   value.type = uint32_t(type);
   value.bytes.assign(reinterpret_cast<const char*>(data), size_t(std::max(size, 0)));
-  const bool written = platform::write_setting(address.key, address.section, address.name, value);
-  if (!written)
+  const DataWrite write(this);
+  const bool written =
+      write.Allowed() && platform::write_setting(address.key, address.section, address.name, value);
+  if (!written && write.Allowed())
     vorna::channel::error().line() << "Settings: could not write " << valueName << std::endl;
   if (mRecording) {
     RecordDemoHeader(false, 12);
@@ -116,7 +118,9 @@ bool LarkAppBase::WriteUnrecordedSetting(const std::string& valueName, const std
   platform::SettingValue value;
   value.type = kTypeText;
   value.bytes = text;
-  return platform::write_setting(address.key, address.section, address.name, value);
+  const DataWrite write(this);
+  return write.Allowed() &&
+         platform::write_setting(address.key, address.section, address.name, value);
 }
 
 bool LarkAppBase::HasHardware3DDevice() {
@@ -232,6 +236,9 @@ void LarkAppBase::LoadSettings() {
 }
 
 void LarkAppBase::SaveSettings() {
+  // All of them or none, under one hold of the player data.
+  const DataWrite write(this);
+  if (!write.Allowed()) return;
   // The window opens where it was last seen.
   RememberWindowPosition();
   const auto writeInt = [this](const char* name, int value) {

@@ -128,7 +128,6 @@ void start_and_run(App& app, const GameStart& start) {
   release_loading_screen();
   release_main_menu();
   set_config_full_screen(!app.mIsWindowed);
-  open_internet_shortcut(kExitShortcutFile);
   // The session saves the players' files here; the application then stores the play time and
   // its base the user configuration.
 }
@@ -181,6 +180,9 @@ int run_game(const GameStart& start) {
   app->Finish();
   const int status = app->mExitStatus;
   app.reset();
+  // Only once everything of the run is saved and the player data is free again: whatever the
+  // browser does, nothing of the run waits on it.
+  open_internet_shortcut(kExitShortcutFile);
   return status;
 }
 

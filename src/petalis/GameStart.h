@@ -6,9 +6,10 @@
 // A start-up failure (a data file missing, a resource that cannot be loaded, any exception
 // leaving a step or the main loop) is shown in the framework's fatal error box with its text
 // and ends the run with status 1; what was saved before stays as it was. At the end of a clean
-// run the http or https address of the internet shortcut "play.url" in the working folder, when
-// there is one, is opened with the desktop's browser (InternetShortcut.h); nothing else is opened
-// or started.
+// run, once the players' files, the settings and the user configuration are saved and the player
+// data is let go, the http or https address of the internet shortcut "play.url" in the working
+// folder, when there is one, is opened with the desktop's browser (InternetShortcut.h); nothing
+// else is opened or started.
 #include <functional>
 #include <memory>
 #include <string>

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -303,6 +304,46 @@ std::optional<std::string> set_file_aside(const std::string& path) {
   // Every name is taken: the newest copy gives way, the older ones stay.
   if (move_file(path, aside, true)) return aside;
   return std::nullopt;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, size_t limit) {
+  if (const int code = injected_open_fault(path, kAccessRead); code != 0) {
+    set_last_error(code);
+    return std::nullopt;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    capture_errno();
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    set_last_error(code);
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.resize(std::min<size_t>(limit, size_t(std::max<off_t>(st.st_size, 0)) + 1));
+  size_t got = 0;
+  while (got < limit) {
+    if (got == bytes.size()) bytes.resize(std::min(limit, bytes.size() * 2 + 1));
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      capture_errno();
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
 }
 
 bool path_exists(const std::string& path) {

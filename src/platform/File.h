@@ -98,6 +98,13 @@ bool is_folder(const std::string& path);
 // it cannot be examined (the system's error is kept, as for the other calls).
 std::optional<int64_t> last_write_ticks(const std::string& path);
 
+// Reads at most `limit` bytes of a regular file, for a reader that must never wait on what it
+// finds under the name: it opens without waiting (a named pipe without a writer, a device) and
+// reads only a regular file. Nothing for anything else (a folder: EISDIR; a pipe, a socket or a
+// device: EINVAL) and for a failed open or read, with the system's error kept. A caller that
+// asks for one byte more than it takes can tell a file that runs past its limit.
+std::optional<std::string> read_regular_file(const std::string& path, size_t limit);
+
 // Faults a test makes the file calls meet, as a file it may not open or a full disk would.
 struct FileFaults {
   // Asked before every open_file: an error code makes the open fail with it (nothing is opened

@@ -29,6 +29,23 @@ std::unique_ptr<FileLock> FileLock::take(const std::string& path, Outcome* outco
     close(fd);
     return nullptr;
   }
+  return lock_open(fd, outcome);
+}
+
+std::unique_ptr<FileLock> FileLock::take_folder(const std::string& path, Outcome* outcome) {
+  *outcome = Outcome::failed;
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    capture_errno();
+    return nullptr;
+  }
+  return lock_open(fd, outcome);
+}
+
+std::unique_ptr<FileLock> FileLock::lock_open(int fd, Outcome* outcome) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK)
       *outcome = Outcome::held;

@@ -1,16 +1,19 @@
 // The game's start-up and shutdown over a small data set in a temporary folder, on the dummy
 // video driver with a fake display and a fake clock: a clean run ends with status 0 and stores
 // the window mode and the play time; a missing data file or resource ends with status 1 and the
-// fatal error box, keeping what was saved; at exit only the web address of "play.url" is opened;
-// the user options apply only what changed; the play time survives a wrap of the clock.
+// fatal error box, keeping what was saved; at exit, once everything is saved, only the web
+// address of "play.url" is opened; the user options apply only what changed; the play time
+// survives a wrap of the clock.
 #include "petalis/GameStart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,12 +165,14 @@ TEST_F(GameStartTest, ACleanRunEndsWithStatusZeroAndStoresModeAndPlayTime) {
 }
 
 // At exit only the http or https address of "play.url" is opened, once: without the file, or
-// when it names anything else, nothing is.
+// when it names anything else, nothing is. A named pipe in its place is not waited on: the run
+// ends as always.
 TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
   struct Case {
     const char* what;
     const char* file;    // null: no "play.url"
     const char* opened;  // null: nothing opened
+    bool pipe = false;   // a named pipe is "play.url"
   };
   const Case cases[] = {
       {"a web address", "[InternetShortcut]\r\nURL=http://example.invalid/play\r\n",
@@ -177,18 +182,64 @@ TEST_F(GameStartTest, TheExitOpensOnlyTheWebAddressOfPlayUrl) {
       {"a file address", "[InternetShortcut]\nURL=file:///etc/passwd\n", nullptr},
       {"a command line", "[InternetShortcut]\nURL=https://example.invalid/ --new-window\n",
        nullptr},
+      {"a named pipe", nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_data_set();
     fs::remove(mData.file("play.url"));
     if (c.file != nullptr) mData.write("play.url", c.file);
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(mData.file("play.url").c_str(), 0600), 0);
+    }
     opened_.clear();
     EXPECT_EQ(run([](App& app) { empty_stack(app); }), 0);
     const std::vector<std::string> expected =
         c.opened != nullptr ? std::vector<std::string>{c.opened} : std::vector<std::string>{};
     EXPECT_EQ(opened_, expected);
   }
+}
+
+// "play.url" opens only once the run has saved everything and let go of the player data: the
+// players' files, the play time in the user configuration and the settings are written, and
+// another copy of the game could start on the data, whatever the browser then does.
+TEST_F(GameStartTest, ThePlayShortcutOpensOnceEverythingIsSaved) {
+  const std::string data_folder = mData.file("Kestrova17/Petalis2");
+  const std::string profiles = data_folder + "/profiles";
+  {
+    UsersManager users(profiles);
+    const boost::shared_ptr<User> ann = users.create_user("Ann");
+    ASSERT_TRUE(users.save_user(*ann));
+    users.set_last_user("Ann");
+  }
+  mData.write("play.url", "[InternetShortcut]\nURL=https://example.invalid/play\n");
+  const testing_support::FileStates before = testing_support::files_under(profiles);
+  std::vector<std::string> players_saved;
+  std::string play_time;
+  std::string in_progress;
+  bool data_free = false;
+  platform::set_link_launcher([&](const std::string& url) {
+    opened_.push_back(url);
+    players_saved = testing_support::written_since(before, profiles);
+    play_time = stored("app/@elapsed_time");
+    const std::optional<platform::SettingValue> value =
+        platform::read_setting("Kestrova17\\Petalis2", "", "InProgress");
+    in_progress = value ? value->bytes : std::string("(missing)");
+    platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+    data_free = platform::FileLock::take_folder(data_folder, &taken) != nullptr;
+    return true;
+  });
+  const int status = run([this](App& app) {
+    for (int i = 0; i < 3; ++i) app.screen_system().calculate();
+    mClock.advance_ms(60'000);
+    empty_stack(app);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://example.invalid/play"});
+  EXPECT_FALSE(players_saved.empty()) << "the players' files were not saved yet";
+  EXPECT_GE(std::stof(play_time), 72.5f);
+  EXPECT_EQ(in_progress, std::string(4, '\0'));
+  EXPECT_TRUE(data_free) << "the player data was still held";
 }
 
 // A recording that cannot be saved (a full disk) leaves the older recording of its name whole,
@@ -443,8 +494,9 @@ TEST_F(AppTest, TheFirstDisplayIsMadeOnceInTheStoredModeOnTheChosenOrSuggestedPa
 // finds the player data held by another copy it cannot reach (a copy with another runtime
 // folder) leaves with status 1 and one line. Neither writes anything on the way: not the user
 // configuration it would read and write back, nor the settings. The screen saver runs beside the
-// game: it neither hands over nor stops at the data's lock; and a data folder where no lock can
-// be had (here a link in the lock file's place) keeps no one from playing.
+// game: it neither hands over nor stops at the data's lock, and writes neither file, here nor at
+// its end, while the game holds the data; alone, it writes them. What lies in the data folder
+// under the name a lock file would have (a link planted there) keeps no one from playing.
 TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
   const std::string data_folder = mData.file("Kestrova17/Petalis2");
   struct Case {
@@ -455,14 +507,18 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     const char* command_line;
     int exit;  // -1: the start goes on
     std::string error_line;
+    bool writes;  // the user configuration and the settings
   };
   const Case cases[] = {
-      {"another copy runs", true, true, false, "petalis", 0, ""},
+      {"another copy runs", true, true, false, "petalis", 0, "", false},
       {"another copy holds the data", false, true, false, "petalis", 1,
-       "cannot start: another copy of the program is using the player data in " + data_folder},
-      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, ""},
-      {"no lock to be had", false, false, true, "petalis", -1, ""},
-      {"nobody else", false, false, false, "petalis", -1, ""},
+       "cannot start: another copy of the program is using the player data in " + data_folder,
+       false},
+      {"the screen saver beside the game", true, true, false, "petalis -screensaver", -1, "",
+       false},
+      {"the screen saver alone", false, false, false, "petalis -screensaver", -1, "", true},
+      {"a link planted as a lock file", false, false, true, "petalis", -1, "", true},
+      {"nobody else", false, false, false, "petalis", -1, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -482,7 +538,7 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
     std::unique_ptr<platform::FileLock> held;
     if (c.data_held) {
-      held = platform::FileLock::take(data_folder + "/data.lock", &taken);
+      held = platform::FileLock::take_folder(data_folder, &taken);
       ASSERT_EQ(taken, platform::FileLock::Outcome::taken);
     }
     int exit = -1;
@@ -508,8 +564,8 @@ TEST_F(AppTest, AStartThatLeavesForAnotherCopyWritesNothing) {
     // The user configuration (read and written back at once) and the settings.
     const std::vector<std::string> written =
         testing_support::written_since(before, mData.file("user"));
-    EXPECT_EQ(written.empty(), c.exit >= 0) << testing::PrintToString(written);
-    EXPECT_EQ(fs::exists(mData.file("config")), c.exit < 0);
+    EXPECT_EQ(!written.empty(), c.writes) << testing::PrintToString(written);
+    EXPECT_EQ(fs::exists(mData.file("config")), c.writes);
     // The copy handed over to is woken.
     bool woken = false;
     for (int i = 0; running && i < 200 && !woken; ++i) {

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,7 +236,7 @@ TEST(Program, AStartOnPlayerDataInUseSaysSoAndLeavesItAsItWas) {
   ASSERT_TRUE(Listens(runtime)) << first.Errors();
   first.Signal(SIGSTOP);
   const auto before = testing_support::files_under(data.path());
-  EXPECT_EQ(before.count(data.file("Kestrova17/Petalis2/data.lock")), 1u);
+  EXPECT_EQ(before.count(data.file("Kestrova17/Petalis2/settings.ini")), 1u);
   {
     Program second(otherRuntime.path().string(), secondOutput.path().string(), "",
                    std::string("dummy"), {}, "dummy", otherFolders);
@@ -261,6 +263,154 @@ TEST(Program, AStartOnPlayerDataInUseSaysSoAndLeavesItAsItWas) {
   ASSERT_TRUE(Listens(otherRuntime)) << next.Errors();
   next.Signal(SIGTERM);
   EXPECT_EQ(next.Wait(std::chrono::seconds(20)), 0) << next.Errors();
+}
+
+// Whatever lies in the data folder under the name a lock file would have ("data.lock": a link,
+// also a dangling one, a named pipe, a folder, a file the user may not open, a file of another
+// owner, as a run as root leaves) keeps no one from the player data's lock: a second start with
+// another runtime folder still says so in one line and leaves, having written nothing; the
+// first plays on and ends as always, saving its files; what was planted stays as it was.
+TEST(Program, WhateverLiesInTheDataFolderASecondStartOnItsDataLeaves) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  namespace fs = std::filesystem;
+  // Where "data.lock" would lie in a start's data folder.
+  const std::string lockName = "Kestrova17/Petalis2/data.lock";
+  struct Plant {
+    const char* kind;
+    // Plants "data.lock" in the data folder; `elsewhere` is a folder of the test's own.
+    std::function<bool(const testing_support::TempDir& data,
+                       const testing_support::TempDir& elsewhere)>
+        make;
+  };
+  const Plant plants[] = {
+      {"a link to a file",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir& elsewhere) {
+         fs::create_symlink(elsewhere.write("victim.txt", "keep"), data.file(lockName));
+         return true;
+       }},
+      {"a dangling link",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir& elsewhere) {
+         fs::create_symlink(elsewhere.file("nowhere"), data.file(lockName));
+         return true;
+       }},
+      {"a named pipe",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir&) {
+         return mkfifo(data.file(lockName).c_str(), 0600) == 0;
+       }},
+      {"a folder with a file",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir&) {
+         data.write(lockName + "/notes.txt", "keep");
+         return true;
+       }},
+      {"a file the user may not open",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir&) {
+         return chmod(data.write(lockName, "").c_str(), 0) == 0;
+       }},
+      {"a file of another owner",
+       [&](const testing_support::TempDir& data, const testing_support::TempDir&) {
+         const std::string lock = data.write(lockName, "");
+         // Only root gives a file away.
+         return geteuid() != 0 || chown(lock.c_str(), 4242, 4242) == 0;
+       }},
+  };
+  struct Run {
+    testing_support::TempDir runtime;
+    testing_support::TempDir otherRuntime;
+    testing_support::TempDir data;
+    testing_support::TempDir secondOutput;
+    testing_support::TempDir elsewhere;
+    std::unique_ptr<Program> first;
+    testing_support::FileStates before;
+  };
+  std::vector<Run> runs(std::size(plants));
+  // All at once: each run has its own folders.
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Run& run = runs[i];
+    fs::create_directories(run.data.file("Kestrova17/Petalis2"));
+    ASSERT_TRUE(plants[i].make(run.data, run.elsewhere)) << plants[i].kind;
+    run.first =
+        std::make_unique<Program>(run.runtime.path().string(), run.data.path().string(), "");
+    ASSERT_TRUE(run.first->started());
+  }
+  for (Run& run : runs) {
+    ASSERT_TRUE(Listens(run.runtime)) << run.first->Errors();
+    run.first->Signal(SIGSTOP);
+    run.before = testing_support::files_under(run.data.path());
+  }
+  std::vector<std::unique_ptr<Program>> seconds;
+  for (Run& run : runs) {
+    seconds.push_back(std::make_unique<Program>(
+        run.otherRuntime.path().string(), run.secondOutput.path().string(), "",
+        std::string("dummy"), std::vector<std::string>{}, "dummy",
+        UserFolders(run.otherRuntime.path().string(), run.data.path().string())));
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(plants[i].kind);
+    Run& run = runs[i];
+    Program& second = *seconds[i];
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.Wait(std::chrono::seconds(30)), 1);
+    EXPECT_EQ(second.Errors(),
+              "petalis: cannot start: another copy of the program is using the player data in " +
+                  run.data.file("Kestrova17/Petalis2") + "\n");
+    EXPECT_EQ(testing_support::written_since(run.before, run.data.path()),
+              std::vector<std::string>{});
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(plants[i].kind);
+    Run& run = runs[i];
+    run.first->Signal(SIGCONT);
+    run.first->Signal(SIGTERM);
+    EXPECT_EQ(run.first->Wait(std::chrono::seconds(30)), 0) << run.first->Errors();
+    const std::string settings =
+        testing_support::TempDir::read(run.data.file("Kestrova17/Petalis2/settings.ini"));
+    EXPECT_NE(settings.find("\"InProgress\" = 4:0"), std::string::npos) << settings;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(run.data.file(lockName))));
+  }
+  EXPECT_EQ(testing_support::TempDir::read(runs[0].elsewhere.file("victim.txt")), "keep");
+  EXPECT_FALSE(fs::exists(runs[1].elsewhere.file("nowhere")));
+  EXPECT_EQ(testing_support::TempDir::read(runs[3].data.file(lockName + "/notes.txt")), "keep");
+}
+
+// A screen saver started beside a running game (with a runtime folder of its own, as a desktop's
+// screen saver may have) writes neither the settings nor the user configuration, at its start or
+// at its end: the options the game changed meanwhile do not come back, and the game's run is not
+// marked as ended ("InProgress") while it goes on.
+TEST(Program, AScreenSaverBesideARunningGameLeavesItsSettingsAndConfiguration) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  testing_support::TempDir runtime;
+  testing_support::TempDir saverRuntime;
+  testing_support::TempDir data;
+  testing_support::TempDir saverOutput;
+  Program game(runtime.path().string(), data.path().string(), "");
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(Listens(runtime)) << game.Errors();
+  // Held still, so that every write seen is the screen saver's.
+  game.Signal(SIGSTOP);
+  const std::string settings = data.file("Kestrova17/Petalis2/settings.ini");
+  const std::string configuration = data.file("Kestrova17/Petalis2/config/config_user.cfg.xml");
+  const auto before = testing_support::files_under(data.path());
+  ASSERT_EQ(before.count(settings), 1u);
+  ASSERT_EQ(before.count(configuration), 1u);
+  {
+    Program saver(saverRuntime.path().string(), saverOutput.path().string(), "",
+                  std::string("dummy"), {"-screensaver"}, "dummy",
+                  UserFolders(saverRuntime.path().string(), data.path().string()));
+    ASSERT_TRUE(saver.started());
+    ASSERT_TRUE(Listens(saverRuntime)) << saver.Errors();
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.Wait(std::chrono::seconds(30)), 0) << saver.Errors();
+  }
+  const std::vector<std::string> written = testing_support::written_since(before, data.path());
+  for (const std::string& file : {settings, configuration}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(testing_support::TempDir::read(file), before.at(file).bytes);
+    EXPECT_EQ(std::count(written.begin(), written.end(), file), 0)
+        << testing::PrintToString(written);
+  }
+  game.Signal(SIGCONT);
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << game.Errors();
 }
 
 TEST(Program, WithoutVideoItEndsWithAFailureStatus) {

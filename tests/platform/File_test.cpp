@@ -99,6 +99,48 @@ TEST(PlatformFile, OpenRefusesFoldersAndMissingFiles) {
   EXPECT_FALSE(platform::path_exists(dir.file("missing"))) << "open_existing creates nothing";
 }
 
+// A small file read for a reader that must not wait: a regular file is read up to the limit;
+// anything else under the name (a named pipe without a writer, a link to one, a device, a
+// folder) is refused at once, never waited on, and a file that may not be opened is refused with
+// the reason.
+TEST(PlatformFile, ReadRegularFileReadsOnlyAFileAndNeverWaits) {
+  testing_support::TempDir dir;
+  const std::string text = dir.write("shortcut.url", "0123456789");
+  ASSERT_EQ(mkfifo(dir.file("pipe.url").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.file("pipe.url"), dir.file("linked.url"));
+  std::filesystem::create_symlink(text, dir.file("linked-file.url"));
+  std::filesystem::create_directories(dir.file("folder.url"));
+  const auto refused = testing_support::ScopedFileFaults::refusing_open("refused.url");
+  dir.write("refused.url", "kept");
+  const struct {
+    const char* name;
+    std::string path;
+    size_t limit;
+    std::optional<std::string> bytes;
+    int error;  // when refused
+  } cases[] = {
+      {"a file", text, 64, std::string("0123456789"), 0},
+      {"a file to its limit", text, 4, std::string("0123"), 0},
+      {"a file at its size", text, 10, std::string("0123456789"), 0},
+      {"a link to a file", dir.file("linked-file.url"), 64, std::string("0123456789"), 0},
+      {"an empty file", dir.write("empty.url", ""), 64, std::string(), 0},
+      {"a named pipe", dir.file("pipe.url"), 64, std::nullopt, EINVAL},
+      {"a link to a named pipe", dir.file("linked.url"), 64, std::nullopt, EINVAL},
+      {"a device", "/dev/null", 64, std::nullopt, EINVAL},
+      {"a folder", dir.file("folder.url"), 64, std::nullopt, EISDIR},
+      {"nothing", dir.file("missing.url"), 64, std::nullopt, ENOENT},
+      {"a file that may not be opened", dir.file("refused.url"), 64, std::nullopt, EACCES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::set_last_error(0);
+    EXPECT_EQ(platform::read_regular_file(c.path, c.limit), c.bytes);
+    if (!c.bytes) {
+      EXPECT_EQ(platform::last_error(), c.error);
+    }
+  }
+}
+
 // The faults a test installs: a refused open touches nothing (a write open creates no file), a
 // failing write writes nothing, and both end with the scope.
 TEST(PlatformFile, InjectedFaultsRefuseOpensAndFailWrites) {

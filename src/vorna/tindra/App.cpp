@@ -81,7 +81,7 @@ ConfigPaths config_paths(const std::string& config_name) {
   return paths;
 }
 
-void load_config(const ConfigPaths& paths) {
+void load_config(const ConfigPaths& paths, bool write_user) {
   XmlConfig& app = app_config();
   if (!app.load(paths.app)) {
     channel::error().line() << "Cannot load application configuration file";
@@ -106,7 +106,7 @@ void load_config(const ConfigPaths& paths) {
   }
   user.load_values();
   // Without a per-user folder (it could not be made) the options are not stored anywhere else.
-  if (paths.user.empty()) return;
+  if (paths.user.empty() || !write_user) return;
   create_directories(paths.user.c_str());
   user.save(paths.user);
 }
@@ -279,7 +279,8 @@ App::~App() {
   if (mWidgetManager != nullptr) mWidgetManager->RemoveAllWidgets(false, true);
   if (state_->config_loaded) {
     const ConfigPaths paths = state_->config_paths.value_or(config_paths(state_->config_name));
-    if (!paths.user.empty()) user_config().save(paths.user);
+    const DataWrite write(this);
+    if (!paths.user.empty() && write.Allowed()) user_config().save(paths.user);
   }
   a3d::release_hit_test_target();
   if (state_->sound_host_installed && sound_host() == this) set_sound_host(nullptr);
@@ -312,7 +313,8 @@ void App::load_config() {
   ClaimInstance();
   state_->config_loaded = true;
   if (!state_->config_paths) state_->config_paths = config_paths(state_->config_name);
-  tindra::load_config(*state_->config_paths);
+  const DataWrite write(this);
+  tindra::load_config(*state_->config_paths, write.Allowed());
 }
 
 void App::Init() {

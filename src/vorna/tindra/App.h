@@ -58,10 +58,10 @@ struct ConfigPaths {
 ConfigPaths config_paths(const std::string& config_name);
 
 // Loads the application configuration (writing it back when keys were missing) and the user
-// configuration (from the user file, else the local copy beside the program), and always writes
-// the user configuration to the user file. A file that can't be read is logged and leaves the
-// defaults.
-void load_config(const ConfigPaths& paths);
+// configuration (from the user file, else the local copy beside the program), and writes the
+// user configuration to the user file unless `write_user` is false (the user's data is another
+// copy's to write). A file that can't be read is logged and leaves the defaults.
+void load_config(const ConfigPaths& paths, bool write_user = true);
 
 // "app/@dt" in seconds as a step in whole milliseconds: rounded, at least 1.
 int64_t step_from_seconds(float seconds);
@@ -155,7 +155,9 @@ class App : public Lark::LarkAppBase, public SoundHost {
   void set_config_name(const std::string& name);
   // Where the configuration files are; by default from the configuration name (config_paths).
   void set_config_paths(const ConfigPaths& paths);
-  // Loads the configuration files, once, after ClaimInstance (a copy that leaves writes none).
+  // Loads the configuration files, once, after ClaimInstance (a copy that leaves writes none; a
+  // screen saver beside a copy that holds the player data writes no user configuration, now or
+  // at its end: LarkAppBase::DataWrite).
   void load_config();
 
   ResourceManager* resource_manager() const;

@@ -4,6 +4,7 @@
 #include "petalis/screens/MainMenuScreen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -344,7 +345,8 @@ TEST_F(MainMenuTest, ExitEmptiesTheStack) {
 }
 
 // The publisher button is always offered; it opens the address of the working folder's
-// "website.url" with the desktop's browser, and only an http or https one.
+// "website.url" with the desktop's browser, and only an http or https one. A named pipe under
+// the name is not waited on: the click opens nothing and the menu goes on.
 TEST_F(MainMenuTest, ThePublisherButtonOpensTheWebAddressOfTheShortcutFile) {
   add_players({"Ann"}, "Ann");
   MainMenuScreen& menu = open_menu();
@@ -384,6 +386,11 @@ TEST_F(MainMenuTest, ThePublisherButtonOpensTheWebAddressOfTheShortcutFile) {
     EXPECT_EQ(opened, expected);
     EXPECT_TRUE(menu.publisher_button().is_visible());
   }
+  fs::remove(dir.file("website.url"));
+  ASSERT_EQ(mkfifo(dir.file("website.url").c_str(), 0600), 0);
+  opened.clear();
+  press(menu.publisher_button());
+  EXPECT_TRUE(opened.empty());
   platform::set_link_launcher(nullptr);
 }
 
