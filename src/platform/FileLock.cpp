@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,27 +9,6 @@
 #include "platform/SystemError.h"
 
 namespace platform {
-
-std::unique_ptr<FileLock> FileLock::take(const std::string& path, Outcome* outcome) {
-  *outcome = Outcome::failed;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    capture_errno();
-    return nullptr;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    capture_errno();
-    close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(info.st_mode) || info.st_uid != getuid()) {
-    set_last_error(S_ISREG(info.st_mode) ? EPERM : EINVAL);
-    close(fd);
-    return nullptr;
-  }
-  return lock_open(fd, outcome);
-}
 
 std::unique_ptr<FileLock> FileLock::take_folder(const std::string& path, Outcome* outcome) {
   *outcome = Outcome::failed;
@@ -42,10 +20,6 @@ std::unique_ptr<FileLock> FileLock::take_folder(const std::string& path, Outcome
     capture_errno();
     return nullptr;
   }
-  return lock_open(fd, outcome);
-}
-
-std::unique_ptr<FileLock> FileLock::lock_open(int fd, Outcome* outcome) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK)
       *outcome = Outcome::held;

@@ -1,6 +1,5 @@
-// The lock held through a lock file: one holder at a time, let go with its holder, and a lock
-// file that is not a plain file of the user's own refused without touching what it names. The
-// lock of a folder itself: one holder, through any path to the folder, whatever lies in it.
+// The lock of a folder itself: one holder at a time, through any path to the folder, let go with
+// its holder, whatever lies in the folder.
 #include "platform/FileLock.h"
 
 #include <gtest/gtest.h>
@@ -16,56 +15,6 @@ namespace {
 
 using platform::FileLock;
 namespace fs = std::filesystem;
-
-TEST(FileLock, OneHolderAtATimeUntilItLetsGo) {
-  testing_support::TempDir dir;
-  const std::string path = dir.file("data.lock");
-  FileLock::Outcome outcome = FileLock::Outcome::failed;
-  std::unique_ptr<FileLock> first = FileLock::take(path, &outcome);
-  ASSERT_EQ(outcome, FileLock::Outcome::taken);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
-
-  // Another open of the file (as another process's would) finds it held, as often as it asks.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(FileLock::take(path, &outcome), nullptr);
-    EXPECT_EQ(outcome, FileLock::Outcome::held);
-  }
-  first.reset();
-  std::unique_ptr<FileLock> next = FileLock::take(path, &outcome);
-  EXPECT_EQ(outcome, FileLock::Outcome::taken);
-  EXPECT_NE(next, nullptr);
-  // The file stays, empty: its contents are never the lock.
-  EXPECT_EQ(testing_support::TempDir::read(path), "");
-}
-
-TEST(FileLock, ALockFileThatIsNotAFileOfItsOwnIsRefused) {
-  testing_support::TempDir dir;
-  const std::string victim = dir.write("victim.txt", "keep");
-  fs::create_symlink(victim, dir.file("linked.lock"));
-  fs::create_symlink(dir.file("nowhere"), dir.file("dangling.lock"));
-  fs::create_directories(dir.file("folder.lock"));
-  ASSERT_EQ(mkfifo(dir.file("pipe.lock").c_str(), 0600), 0);
-  const struct {
-    const char* name;
-    int error;
-  } cases[] = {
-      {"linked.lock", ELOOP}, {"dangling.lock", ELOOP},      {"folder.lock", EISDIR},
-      {"pipe.lock", EINVAL},  {"missing/data.lock", ENOENT},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    platform::set_last_error(0);
-    FileLock::Outcome outcome = FileLock::Outcome::taken;
-    EXPECT_EQ(FileLock::take(dir.file(c.name), &outcome), nullptr);
-    EXPECT_EQ(outcome, FileLock::Outcome::failed);
-    EXPECT_EQ(platform::last_error(), c.error);
-  }
-  EXPECT_EQ(testing_support::TempDir::read(victim), "keep");
-  EXPECT_FALSE(fs::exists(dir.file("nowhere")));
-  EXPECT_FALSE(fs::exists(dir.file("missing")));
-}
 
 // A folder's lock is the folder's, reached through any path to it (a link too), and nothing
 // planted in it under the name a lock file would have keeps it from being taken. A folder that
