@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "vorna/Log.h"
 
 namespace Lark {
 namespace {
@@ -432,6 +433,9 @@ int CrashHandler::RunReport(const std::string& statePath, CrashReportWindows& wi
 int CrashHandler::RunReportProcess(const std::string& statePath) {
   // A crash of the report itself hands over to no one: no chain of report processes.
   SetHandover({});
+  // As the game's own start: every log channel is silent unless the log settings file beside
+  // the program raises it, so nothing is written beside the program.
+  vorna::log_close_all_levels();
   // Without a window system no one could see the windows: the report is written, and where it
   // went is said on the standard error stream.
   if (!platform::init_video() || !platform::has_real_video()) {

@@ -202,6 +202,11 @@ class CrashReportApp : public LarkAppBase {
     // threads and memory) and without an audio device.
     mIs3D = false;
     mNoMusic = true;
+    // Each crash's report stands on its own: a second crash while this one is up shows its own
+    // report instead of handing over to this one (which would leave its state unread and its
+    // crash.txt unwritten), and the player's data is not the report's to lock.
+    mSingleInstance = false;
+    mUsesPlayerData = false;
   }
 };
 

@@ -191,7 +191,7 @@ void LarkAppBase::ClaimInstance() {
   if (outcome == platform::SingleInstance::Outcome::already_running) OnSecondInstance();
   SetAppDataFolder(mCompanyName + "/" + mProdName);
   // The screen saver takes the data lock only to write (DataWrite).
-  if (mScreenSaverMode) return;
+  if (mScreenSaverMode || !mUsesPlayerData) return;
 
   std::string folder = GetAppDataFolder();
   // Without a data folder nothing of the player's is written anywhere.

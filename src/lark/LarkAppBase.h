@@ -523,6 +523,10 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   std::atomic<int> mTasksDone{0};
   bool mSettingsLoaded = false;
   bool mSingleInstance = true;
+  // False for a run that reads and writes nothing of the player's (the crash report's process):
+  // it takes no lock of the player data, so it never keeps a game from starting and is never
+  // kept from running by one.
+  bool mUsesPlayerData = true;
   bool mScreenSaverMode = false;
   bool mCommandLineRead = false;
   bool mPlayingBack = false;

@@ -1056,6 +1056,62 @@ TEST(ProgramCrashReport, TheWindowComesUpInFrontAndClosingOrSigtermEndsTheReport
   }
 }
 
+// Each crash gets its own report, also while an earlier one is still up (a report process that
+// handed over to the first would leave its crash unread and its crash.txt unwritten), and the
+// report processes write nothing in the game's folder or beside the program (their log is as
+// silent as the game's).
+TEST(ProgramCrashReport, EachCrashHasItsOwnReportAndNoneWritesInTheGamesFolder) {
+  OwnXServer x;
+  if (x.display() == nullptr) GTEST_SKIP() << "no X server to be had (Xvfb)";
+  AdoptedOrphans orphans;
+  testing_support::TempDir runtime;
+  testing_support::TempDir data;
+  testing_support::TempDir game;
+  testing_support::write_start_up_files(game, "en", "Petalis");
+  const auto listing = [&game] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game.path()))
+      names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  // Nor beside the program, where its log would go if a channel were open.
+  const std::filesystem::path besideLog =
+      std::filesystem::path(PETALIS_PROGRAM).parent_path() / "petalis.log";
+  const auto logStamp = [&besideLog] {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(besideLog, error);
+    return error ? std::string("none") : std::to_string(time.time_since_epoch().count());
+  };
+  const std::string logBefore = logStamp();
+  std::vector<pid_t> reports;
+  for (int crash = 0; crash < 2; ++crash) {
+    SCOPED_TRACE(crash);
+    Program program(runtime.path().string(), data.path().string(), game.path().string(),
+                    std::nullopt, {"-crash"}, "dummy", std::nullopt, {"DISPLAY=" + x.name()});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.Wait(std::chrono::seconds(30)), 128 + SIGSEGV) << program.Errors();
+    const std::string state = "petalis-crash-" + std::to_string(program.Pid()) + ".state";
+    const pid_t report = orphans.Find(state, std::chrono::seconds(5));
+    ASSERT_NE(report, 0) << "no report process: " << program.Errors();
+    reports.push_back(report);
+    // The report reads its crash's state (and removes it) and stays up with its window.
+    const std::string path = runtime.path().string() + "/" + state;
+    for (int i = 0; i < 1000 && std::filesystem::exists(path); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the crash's state was left unread";
+    EXPECT_EQ(AdoptedOrphans::Wait(report, std::chrono::milliseconds(500)), -1)
+        << "the report did not stay up";
+  }
+  for (const pid_t report : reports) {
+    kill(report, SIGTERM);
+    EXPECT_EQ(AdoptedOrphans::Wait(report, std::chrono::seconds(10)), 0);
+  }
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(logStamp(), logBefore) << besideLog << " was written";
+}
+
 // Without its data the game ends at once with a failure status, and says why: the archive that
 // should have served the data, with the archive reader's reason.
 TEST(Program, WithoutItsDataItEndsWithAFailureStatus) {
