@@ -189,10 +189,8 @@ TEST_F(BuyersPictures, TheTutorialLeavesThePanelBright) {
   EXPECT_TRUE(message.on_screen()) << message.text();
   for (int i = 0; i < BouquetsControl::kBuyers; ++i)
     EXPECT_FALSE(message.overlaps(figure(buyers.buyer(i)))) << "buyer " << i;
-  // The level as it stands, and the tutorial's veil over it.
+  // The frame as the game draws it: the level, the tutorial's veil over it, the balloon on top.
   frames(5);
-  Lark::Graphics g(&frame_);
-  tutorial->draw(&g);
   EXPECT_TRUE(matches("tutorial"));
 }
 

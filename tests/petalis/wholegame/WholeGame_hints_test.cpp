@@ -557,20 +557,19 @@ TEST_F(WholeGameHints, TheBuyersHints) {
     return tutorial != nullptr && tutorial->mode() == 2;
   }));
   BouquetsControl& panel = *level().bouquets_control();
-  // The tutorial draws its veil over the frame's controls.
-  auto keep_with_veil = [&](const std::string& name) {
+  // The frame holds the tutorial as the game draws it: its veil over the level, its balloon on
+  // top.
+  auto keep_as_drawn = [&](const std::string& name) {
     frames(5);
-    Lark::Graphics g(&frame_);
-    tutorial->draw(&g);
     keep(name);
   };
-  keep_with_veil("hint_bouquets_buers_order");
+  keep_as_drawn("hint_bouquets_buers_order");
   check(hint_shown("bouquets_buers_order", tutorial->balloon()->tooltip(),
                    tutorial->balloon()->content(), tutorial->close_image(), &tutorial->veil(),
                    {drawn_thing("the buyers' panel", panel)}));
   click(middle(panel.buyer(0)));
   ASSERT_TRUE(frames_until([&] { return tutorial->mode() == 3; }));
-  keep_with_veil("hint_bouquets_buers_comb_tutorial");
+  keep_as_drawn("hint_bouquets_buers_comb_tutorial");
   check(hint_shown("bouquets_buers_comb_tutorial", tutorial->balloon()->tooltip(),
                    tutorial->balloon()->content(), tutorial->close_image(), &tutorial->veil(),
                    buyer_things(panel.buyer(0))));
