@@ -259,12 +259,13 @@ TEST_F(BuyersPictures, EveryLevelWithBuyersKeepsItsBoardItsBuyersAndTheMenuApart
     })) << "the buyers never wished";
     BouquetsControl& buyers = *panel();
     // The layout holds for three buyers at once, also where fewer come.
-    std::vector<std::string> looks;
-    for (int i = 0; i < BouquetsControl::kBuyers; ++i)
-      looks.push_back(buyers.buyer(i).is_present() ? buyers.buyer(i).look()
-                                                   : "root/buyers/buyer_" + std::to_string(i));
+    std::vector<std::string> looks(BouquetsControl::kBuyers);
     std::vector<BuyerState> wishing(BouquetsControl::kBuyers);
-    for (int i = 0; i < BouquetsControl::kBuyers; ++i) wishing[size_t(i)].look = looks[size_t(i)];
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      looks[size_t(i)] = buyers.buyer(i).is_present() ? buyers.buyer(i).look()
+                                                      : "root/buyers/buyer_" + std::to_string(i);
+      wishing[size_t(i)].look = looks[size_t(i)];
+    }
     buyers.restore_buyers(wishing);
     ASSERT_NE(level.board_control(), nullptr);
     ASSERT_NE(session_->game_screen()->menu_button(), nullptr);
@@ -319,26 +320,23 @@ TEST_F(BuyersPictures, EveryLevelWithBuyersKeepsItsBoardItsBuyersAndTheMenuApart
     const CombKindTable table(level.game_state().holder());
     int price = 0;
     for (const char* name : {"small", "quadro", "penta", "large"}) {
-      std::vector<BuyerState> states;
+      std::vector<BuyerState> ordering(BouquetsControl::kBuyers);
       for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
-        BuyerState state;
+        BuyerState& state = ordering[size_t(i)];
         state.look = looks[size_t(i)];
         state.order = table.create(name, kinds);
         ASSERT_TRUE(state.order) << name;
         state.order->make_preview();
         price = std::max(price, state.order->price());
-        states.push_back(state);
       }
-      buyers.restore_buyers(states);
+      buyers.restore_buyers(ordering);
       expect_balloons_apart(std::string(name) + "_order");
     }
-    std::vector<BuyerState> paying;
+    std::vector<BuyerState> paying(BouquetsControl::kBuyers);
     for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
-      BuyerState state;
-      state.look = looks[size_t(i)];
-      state.prize = "points";
-      state.prize_points = price;
-      paying.push_back(state);
+      paying[size_t(i)].look = looks[size_t(i)];
+      paying[size_t(i)].prize = "points";
+      paying[size_t(i)].prize_points = price;
     }
     buyers.restore_buyers(paying);
     expect_balloons_apart("prize");
