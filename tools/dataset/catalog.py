@@ -64,16 +64,29 @@ MAP_SIZE = (1200, 900)
 # The story pages of a start location that has more than one, each page's picture motif.
 STORY_PAGE_PICTURES = {"prehistory": ["bloom", "wind", "gather"]}
 
-# The level screen's goal panel ("root/gathered_flowers_control", which the clearing levels'
-# counter shares): x, y, width, height, and its markers, each MARKER pixels square, four to a
-# row MARKER_PITCH apart, the first MARKER_INSET in from the corner.
-GOAL_PANEL = (30, 136, 200, 260)
-MARKER, MARKER_PITCH, MARKER_INSET = 44, 48, 4
-# The dead-flower counter ("root/dead_limit_control"): x, y, width, height.
-DEAD_LIMIT = (60, 440, 120, 40)
+# The level screen's left column is laid out around the places where the tutorials point (the
+# first tutorial's goal panel from (40, 150), a clearing level's counter from (30, 170), the
+# withered-flower counter from (100, 200), whose message then opens to the right and down):
+#
+# - the goal panel ("root/gathered_flowers_control", which the clearing levels' counter shares):
+#   x, y, width, height, and its markers, each MARKER pixels square, MARKER_COLUMNS to a row
+#   MARKER_PITCH apart, the first MARKER_INSET in from the corner. Two narrow columns keep the
+#   panel left of the withered-flower message;
+# - the dead-flower counter ("root/dead_limit_control"): x, y, width, height; beside the panel's
+#   first row, just above the point its message's pointer ends at.
+GOAL_PANEL = (2, 136, 90, 174)
+MARKER, MARKER_PITCH, MARKER_INSET, MARKER_COLUMNS = 40, 42, 4, 2
+GOAL_MARKERS = 8
+DEAD_LIMIT = (96, 158, 100, 36)
 
 
-def _goal_markers(rows, columns=4):
+def goal_marker(i):
+    """The place of marker i in the goal panel."""
+    return (MARKER_INSET + (i % MARKER_COLUMNS) * MARKER_PITCH,
+            MARKER_INSET + (i // MARKER_COLUMNS) * MARKER_PITCH)
+
+
+def _goal_markers(rows, columns=MARKER_COLUMNS):
     """The screen box (left, top, right, bottom) of the goal panel's first rows of markers."""
     x, y = GOAL_PANEL[0] + MARKER_INSET, GOAL_PANEL[1] + MARKER_INSET
     return (x, y, x + (columns - 1) * MARKER_PITCH + MARKER, y + (rows - 1) * MARKER_PITCH + MARKER)
@@ -82,11 +95,11 @@ def _goal_markers(rows, columns=4):
 # The tutorials' faders: masks the game cuts out of a tutorial's veil at a fixed place (the
 # first tutorial's goal panel at (0, 110), a clearing level's counter at (0, 132), the dead
 # flowers' counter at (50, 70)); each mask's opaque box frames, 6 pixels wide, the screen box of
-# what its tutorial speaks of: the goal panel's two rows of markers, the counter's own marker,
-# the dead-flower counter.
+# what its tutorial speaks of: every marker of the goal panel, the counter's own marker, the
+# dead-flower counter.
 FADER_MARGIN = 6
 TUTORIAL_FADERS = {
-    "gather_ctrl_fader": ((0, 110), _goal_markers(2)),
+    "gather_ctrl_fader": ((0, 110), _goal_markers(GOAL_MARKERS // MARKER_COLUMNS)),
     "remove_spec_cell_ctrl_fader": ((0, 132), _goal_markers(1, 1)),
     "dead_ctrl_fader": ((50, 70), (DEAD_LIMIT[0], DEAD_LIMIT[1], DEAD_LIMIT[0] + DEAD_LIMIT[2],
                                    DEAD_LIMIT[1] + DEAD_LIMIT[3])),
@@ -105,6 +118,13 @@ def fader_picture(name):
 # Clear rows above a tooltip frame's body. The warnings' balloon slides down from above the
 # screen and rests with its top at the screen's top edge: these rows keep it clear of the edge.
 FRAME_TOP_MARGINS = {"warning_baloon": 8}
+
+# The buyers' panel ("root/bouquets", its roll picture's size): x, y, width, height. The buyers
+# stand in a column at the screen's right edge, BUYER_PITCH apart, each BUYER_SIZE; their balloons
+# open to their left, where a level with buyers leaves room between them and its board, and the
+# highest order's balloon stays below the Menu button.
+BUYERS_PANEL = (736, 135, 64, 390)
+BUYER_SIZE, BUYER_PITCH = (64, 110), 140
 
 LOCAL_BONUSES = ["bomb", "sota", "lightning_bolt", "x2"]
 PLAYER_BONUSES = ["cut", "whirl", "heal_all"]
@@ -318,7 +338,7 @@ def pictures():
         add(c, "root/fairy/bind_%d" % n, "fairy/bind_%d.png" % n, "fairy_bind", number=n,
             size=24)
     # Bouquets, buyers and combs.
-    add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=(80, 390),
+    add(c, "root/bouquets/roll", "bouquets/roll.png", "panel", size=BUYERS_PANEL[2:],
         colour=(170, 120, 70), alpha=230)
     for n in range(1, BUYERS + 1):
         add(c, "root/buyers/buyer_%d" % n, "bouquets/buyer_%d.png" % n, "buyer", number=n)

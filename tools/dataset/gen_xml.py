@@ -28,7 +28,8 @@ HEADERS = {
 }
 TOOLTIPS = {
     "bouquet_comb_hint": "A comb: fill it with flowers and sell it to a buyer.",
-    "bouquet_order": "I would like this bouquet, please!",
+    # A buyer's wish is one short line: its balloon opens between the buyer and the board.
+    "bouquet_order": "A bouquet, please!",
     "bouquet_order_hint": "Buyers wait for their bouquets here.",
     "clear_web_hint": "Clear every web from the board.",
     "clear_weed_fairy_hint": "Free the fairy's flowers from the weed.",
@@ -66,8 +67,9 @@ TUTORIAL = {
                   "as it goes.",
     "clear_weed_fairy": "The fairy is bound! Clear the weed around her flowers. The lit marker "
                         "fills as it goes.",
-    "dead_flower": "A flower has withered! The lit counter shows how many more may wither: "
-                   "%left%.",
+    # Its message opens right of the counter's column and ends before the board: short lines.
+    "dead_flower": "A flower has withered!\nThe lit counter shows\nhow many more may\n"
+                   "wither: %left%.",
     "find_pairs": "Open two cards with the same flower to take them away.",
     "ill_flower": "Flowers fall ill when left too long. Use them before they wither.",
     "puzzle": "Turn the flowers until the board looks like the picture.",
@@ -139,6 +141,8 @@ FONT_KEYS.update({"tooltips/%s/font" % n: "small" for n in ["baloon", "warning_b
                                                            "buyer_baloon"]})
 # Level controls: the bonus bar's counts.
 FONT_KEYS.update({"bonuses/select/font": "digits"})
+# The bonus bar's top, under the fairy and the puzzle's picture.
+BONUS_BAR_Y = 506
 # Fonts that load with a screen's own group rather than "Common".
 FONT_GROUPS = {"loading/font": "Loading"}
 
@@ -352,7 +356,7 @@ def skin():
     for fairy in ["red", "blue", "green"]:
         root.at("fairy/stand/" + fairy, play_time="1.0", loop="true")
         root.at("fairy/fly/" + fairy, play_time="0.6", loop="true")
-    root.at("fairy", position="40; 280", dimensions="120; 160")
+    root.at("fairy", position="40; 346", dimensions="120; 160")
     root.at("fairy/stand", position="0; 0")
     root.at("fairy/fly", position="0; 0")
     # The fairy's six bonds ring her in her bower (24-pixel knots, centred on the ring).
@@ -367,19 +371,19 @@ def skin():
     root.at("gathered_flowers_control", position="%d; %d" % catalog.GOAL_PANEL[:2],
             dimensions="%d; %d" % catalog.GOAL_PANEL[2:])
     root.at("remove_spec_cell_progress", position="40; 200", dimensions="180; 24")
-    root.at("puzzle_sample_control", position="40; 280", dimensions="150; 150")
+    root.at("puzzle_sample_control", position="40; 346", dimensions="150; 150")
     root.at("dead_limit_control", position="%d; %d" % catalog.DEAD_LIMIT[:2],
             dimensions="%d; %d" % catalog.DEAD_LIMIT[2:])
-    root.at("select_bonus_control", position="40; 500", dimensions="180; 64")
-    # The buyers stand in a column at the screen's right edge (levels with buyers move their
-    # board left to make room); their balloons open to their left.
-    root.at("bouquets", position="720; 100", dimensions="80; 390")
-    root.at("game_stat", position="40; 60", dimensions="200; 80")
-    # The clocks stand under the goal panel, clear of the points; the fairy and the puzzle's
-    # picture under them.
-    root.at("levels/fairy/time", position="40; 248", dimensions="160; 30")
-    root.at("levels/shoot_flowers/time", position="40; 248", dimensions="160; 30")
-    root.at("levels/survival/time", position="40; 248", dimensions="160; 30")
+    root.at("select_bonus_control", position="40; %d" % BONUS_BAR_Y, dimensions="180; 64")
+    # The buyers stand in a column at the screen's right edge (levels with buyers have a board of
+    # their own that leaves room for them); their balloons open to their left.
+    root.at("bouquets", position="%d; %d" % catalog.BUYERS_PANEL[:2],
+            dimensions="%d; %d" % catalog.BUYERS_PANEL[2:])
+    root.at("game_stat", position="20; 60", dimensions="180; 80")
+    # The clocks stand under the goal panel, clear of the withered-flower message; the fairy and
+    # the puzzle's picture under them, above the bonus bar.
+    for kind in ["fairy", "shoot_flowers", "survival"]:
+        root.at("levels/%s/time" % kind, position="4; 310", dimensions="160; 30")
     root.at("levels/shoot_flowers/fall_settings", arrive_at_once="3", arrive_delay="0.5",
             start_from="5.0", min_start_speed="100", max_start_speed="150",
             min_delta_speed="75", max_delta_speed="100")
@@ -430,14 +434,12 @@ def skin():
     # The points in their own large font, drawn in its colours.
     root.at("game_stat", points_font="root/game_stat/font", points_color="255; 255; 255; 255")
     root.at("game_stat/points_text", position="100; 30")
-    root.at("game_stat/points_tooltip_area", position="0; 0", dimensions="200; 80")
+    root.at("game_stat/points_tooltip_area", position="0; 0", dimensions="180; 80")
     root.at("dead_limit_control", numbers_pos="70; 8", numbers_color="255; 255; 255; 255",
-            tooltip_pos="0; 0", tooltip_dim="120; 40")
-    root.at("gathered_flowers_control", flowers_dim="36; 36")
-    for i in range(8):
-        root.at("gathered_flowers_control/p%d" % i,
-                position="%d; %d" % (catalog.MARKER_INSET + (i % 4) * catalog.MARKER_PITCH,
-                                     catalog.MARKER_INSET + (i // 4) * catalog.MARKER_PITCH))
+            tooltip_pos="0; 0", tooltip_dim="%d; %d" % catalog.DEAD_LIMIT[2:])
+    root.at("gathered_flowers_control", flowers_dim="34; 34")
+    for i in range(catalog.GOAL_MARKERS):
+        root.at("gathered_flowers_control/p%d" % i, position="%d; %d" % catalog.goal_marker(i))
     root.at("gathered_flowers_control/open_anim", play_time="0.5", loop="false")
     for kind in ["fairy", "shoot_flowers", "survival"]:
         root.at("levels/%s/time" % kind, time_text_font="root/levels/%s/time/font" % kind,
@@ -445,12 +447,12 @@ def skin():
     for i in range(4):
         root.at("select_bonus_control/b%d" % i, position="%d; 8" % (8 + i * 56),
                 dimensions="48; 48")
-        root.at("select_bonus_control/b%d/target" % i, position="%d; 508" % (48 + i * 56),
-                dimensions="48; 48")
+        root.at("select_bonus_control/b%d/target" % i,
+                position="%d; %d" % (48 + i * 56, BONUS_BAR_Y + 8), dimensions="48; 48")
     for i in range(1, 4):
-        # 140 pixels apart: a comb's balloon, the tallest, stays clear of the one above.
-        root.at("bouquets/buyer_%d" % i, position="0; %d" % ((i - 1) * 140),
-                dimensions="80; 110")
+        # A comb's balloon, the tallest, stays clear of the one above.
+        root.at("bouquets/buyer_%d" % i, position="0; %d" % ((i - 1) * catalog.BUYER_PITCH),
+                dimensions="%d; %d" % catalog.BUYER_SIZE)
     # Tooltips: the main skin's tooltips write their text in this colour.
     root.at("tooltips/tooltip/text", color="60; 40; 20; 255")
     # Level end: the two halves of the level-complete text slide in from the sides and meet

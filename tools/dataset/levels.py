@@ -4,9 +4,12 @@ from common import Element
 
 SIMPLE = dict(flowers_set="garden", skin_size_set="simple")
 SMALL = dict(flowers_set="garden_small", skin_size_set="small")
-# The boards that levels with buyers play on, and how far left their copies for those levels lie.
+# The boards that levels with buyers play on: copies in the small flowers, between the left
+# column's counters and the room the buyers' balloons take, above the bonus bar. Such a level
+# plays in the small flowers (BUYERS).
 BUYERS_BOARDS = ("wood", "fairy_ring")
-BUYERS_SHIFT = 55
+BUYERS_BOARD_PLACE = (204, 110)
+BUYERS = SMALL
 
 
 def shape_cells(width, height, cell):
@@ -16,8 +19,9 @@ def shape_cells(width, height, cell):
 
 def boards():
     """name -> (width, height, cell function, position, dimensions)."""
-    simple = ((300, 110), (9 * 50 + 25, 9 * 42 + 52))
-    small = ((290, 105), (11 * 42 + 21, 11 * 36 + 44))
+    # Right of the withered-flower message, which opens from (100, 200) to about x 314.
+    simple = ((316, 110), (9 * 50 + 25, 9 * 42 + 52))
+    small = ((310, 105), (11 * 42 + 21, 11 * 36 + 44))
 
     def full(x, y):
         return 1
@@ -82,11 +86,11 @@ def boards():
         "puzzle_7x6": (7, 6, puzzle, (350, 180), (7 * 50 + 25, 5 * 42 + 52)),
     }
     # A level with buyers keeps the screen's right edge for their panel ("root/bouquets" in
-    # the skin): its board lies further left, its right edge at the panel's left, clear of the
-    # goal panel still.
+    # the skin) and their balloons.
     for name in BUYERS_BOARDS:
-        w, h, cell, (x, y), dim = shapes[name]
-        shapes[name + "_buyers"] = (w, h, cell, (x - BUYERS_SHIFT, y), dim)
+        w, h, cell, _, _ = shapes[name]
+        shapes[name + "_buyers"] = (w, h, cell, BUYERS_BOARD_PLACE,
+                                    (w * 42 + 21, (h - 1) * 36 + 44))
     return shapes
 
 
@@ -165,16 +169,18 @@ def level_root():
     br.add("l3", mode="shoot_flowers", count="15", shoot="2", time="200")
     # Buyers wait beside the fairy: a game stopped here keeps both.
     br.add("l4", mode="fairy", board="fairy_ring_buyers", fairy_type="blue", time="220",
-           flowers_count="6", comb_set="first_buyers")
+           flowers_count="6", comb_set="first_buyers", **BUYERS)
 
     po = location("polyana_06", enable=nxt("polyana_06"), money_prize="80",
                   enable_local_bonus="sota")
-    po.add("l0", mode="gather_flowers", count="20", comb_set="first_buyers", board="wood_buyers")
-    po.add("l1", mode="gather_flowers", count="25", comb_set="market", board="wood_buyers")
-    po.add("l2", mode="clear_web", percent="0.3", combs="2", board="wood_buyers")
+    po.add("l0", mode="gather_flowers", count="20", comb_set="first_buyers", board="wood_buyers",
+           **BUYERS)
+    po.add("l1", mode="gather_flowers", count="25", comb_set="market", board="wood_buyers",
+           **BUYERS)
+    po.add("l2", mode="clear_web", percent="0.3", combs="2", board="wood_buyers", **BUYERS)
     po.add("l3", mode="puzzle", board="puzzle_7x6", puzzle_map="rainbow", flowers_count="5")
     po.add("l4", mode="gather_flowers", count="30", comb_set="fair", flowers_count="6",
-           board="wood_buyers")
+           board="wood_buyers", **BUYERS)
 
     orc = location("orchard", enable=nxt("orchard"), enable_local_bonus="lightning_bolt",
                    enable_bonuses="heal_all", bonus_prize="heal_all", money_prize="90")
@@ -210,7 +216,7 @@ def level_root():
     sp.add("l2", mode="fairy", board="fairy_ring", fairy_type="red", time="180",
            flowers_count="7")
     sp.add("l3", mode="gather_flowers", count="45", comb_set="fair", flowers_count="7",
-           deny_local_bonus="x2", board="wood_buyers")
+           deny_local_bonus="x2", board="wood_buyers", **BUYERS)
     sp.add("l4", mode="puzzle", board="puzzle_7x6", puzzle_map="rainbow", flowers_count="6")
 
     sg = location("star_garden", enable_mode="survival", money_prize="200")

@@ -19,9 +19,13 @@
 #include "petalis/board/Comb.h"
 #include "petalis/board/CombsManager.h"
 #include "petalis/board/LevelData.h"
+#include "petalis/common/CommonControls.h"
+#include "petalis/controls/GameControls.h"
 #include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/map/GlobalMapScreen.h"
+#include "petalis/screens/GameScreen.h"
 #include "petalis/screens/TutorialScreens.h"
+#include "petalis/session/BuyerState.h"
 #include "petalis/session/GameSession.h"
 #include "petalis/session/GameState.h"
 #include "petalis/session/GatherFlowersLevel.h"
@@ -189,11 +193,156 @@ TEST_F(BuyersPictures, TheTutorialLeavesThePanelBright) {
   EXPECT_TRUE(message.on_screen()) << message.text();
   for (int i = 0; i < BouquetsControl::kBuyers; ++i)
     EXPECT_FALSE(message.overlaps(figure(buyers.buyer(i)))) << "buyer " << i;
-  // The level as it stands, and the tutorial's veil over it.
+  // The frame as the game draws it: the level, the tutorial's veil over it, the balloon on top.
   frames(5);
-  Lark::Graphics g(&frame_);
-  tutorial->draw(&g);
   EXPECT_TRUE(matches("tutorial"));
+}
+
+// What a control draws on the screen: the box of its pixels of alpha 64 or more.
+ScreenBox buyers_drawn_box(const tindra::Control& control) {
+  auto& c = const_cast<tindra::Control&>(control);
+  const math::Dimensions2<int> size = c.dimensions();
+  Lark::MemoryImage canvas;
+  canvas.Create(std::max(1, size.width), std::max(1, size.height));
+  canvas.Clear();
+  {
+    Lark::Graphics g(&canvas);
+    c.draw_at(&g, 0, 0);
+  }
+  int left = canvas.GetWidth(), top = canvas.GetHeight(), right = -1, bottom = -1;
+  for (int y = 0; y < canvas.GetHeight(); ++y)
+    for (int x = 0; x < canvas.GetWidth(); ++x)
+      if ((canvas.GetBits()[y * canvas.GetWidth() + x] >> 24) >= 64) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < left) return {};
+  const math::Point2<int> at = c.absolute_position();
+  return {at.x + left, at.y + top, right - left + 1, bottom - top + 1};
+}
+
+// Every level with buyers, as a player meets it with the buyers' hints seen: the board, the
+// buyers' panel, each buyer and each balloon a buyer shows (its wish, an order of every kind of
+// comb, the largest prize) and the Menu button stand clear of each other and inside the picture,
+// with a few pixels between them.
+TEST_F(BuyersPictures, EveryLevelWithBuyersKeepsItsBoardItsBuyersAndTheMenuApart) {
+  struct Case {
+    const char* location;
+    int index;
+  };
+  constexpr int kGap = 3;
+  for (const Case& c : {Case{"polyana_06", 0}, Case{"polyana_06", 1}, Case{"polyana_06", 2},
+                        Case{"polyana_06", 4}, Case{"brook", 4}, Case{"snow_peak", 3}}) {
+    const std::string level_name = std::string(c.location) + "_" + std::to_string(c.index);
+    SCOPED_TRACE(level_name);
+    start_adventure_on_the_map();
+    for (const char* id : {"bouquets_buers_order", "bouquets_buers_comb", "bouquets_gold",
+                           "bouquets_first_comb", "clear_web", "clear_weed", "clear_weed_fairy",
+                           "cut_bonus", "heal_all_bonus", "whirl_bonus"})
+      session_->current_user()->add_shown(id);
+    GameState& game = *session_->game_state();
+    game.open_location(c.location);
+    while (game.location_progress(c.location) < c.index) game.advance_location(c.location);
+    vorna::srand(1);
+    session_->map_screen()->select_location(c.location);
+    settled_screen();
+    Level& level = *session_->current_level();
+    // As many buyers come as the level wants bouquets, three at most.
+    const int coming = std::min(BouquetsControl::kBuyers, level.combs().remaining());
+    ASSERT_TRUE(frames_until([&] {
+      int wishing = 0;
+      for (int i = 0; panel() != nullptr && i < BouquetsControl::kBuyers; ++i)
+        wishing += panel()->buyer(i).balloon_kind() == BuyerBalloon::wish;
+      return wishing == coming;
+    })) << "the buyers never wished";
+    BouquetsControl& buyers = *panel();
+    // The layout holds for three buyers at once, also where fewer come.
+    std::vector<std::string> looks(BouquetsControl::kBuyers);
+    std::vector<BuyerState> wishing(BouquetsControl::kBuyers);
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      looks[size_t(i)] = buyers.buyer(i).is_present() ? buyers.buyer(i).look()
+                                                      : "root/buyers/buyer_" + std::to_string(i);
+      wishing[size_t(i)].look = looks[size_t(i)];
+    }
+    buyers.restore_buyers(wishing);
+    ASSERT_NE(level.board_control(), nullptr);
+    ASSERT_NE(session_->game_screen()->menu_button(), nullptr);
+    const ScreenBox board = buyers_drawn_box(*level.board_control());
+    const ScreenBox menu = buyers_drawn_box(*session_->game_screen()->menu_button());
+    const ScreenBox roll = buyers_drawn_box(buyers);
+    std::vector<std::pair<std::string, ScreenBox>> standing{{"the board", board},
+                                                            {"the Menu button", menu}};
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i)
+      standing.emplace_back("buyer " + std::to_string(i), figure(buyers.buyer(i)));
+    auto apart = [](const ScreenBox& a, const ScreenBox& b) {
+      return !ScreenBox{a.x - kGap, a.y - kGap, a.width + 2 * kGap, a.height + 2 * kGap}.overlaps(
+          b);
+    };
+    EXPECT_TRUE(apart(roll, board))
+        << "the panel at " << roll.text() << ", the board at " << board.text();
+    EXPECT_TRUE(apart(roll, menu))
+        << "the panel at " << roll.text() << ", the Menu at " << menu.text();
+    for (size_t a = 0; a < standing.size(); ++a) {
+      EXPECT_TRUE(standing[a].second.on_screen())
+          << standing[a].first << " at " << standing[a].second.text();
+      for (size_t b = a + 1; b < standing.size(); ++b)
+        EXPECT_TRUE(apart(standing[a].second, standing[b].second))
+            << standing[a].first << " at " << standing[a].second.text() << ", " << standing[b].first
+            << " at " << standing[b].second.text();
+    }
+    // Every buyer's balloon of one kind at once: clear of what stands and of each other.
+    auto expect_balloons_apart = [&](const std::string& kind) {
+      frames(2);
+      std::vector<ScreenBox> balloons;
+      for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+        const tindra::Tooltip* balloon = buyers.buyer(i).balloon();
+        ASSERT_NE(balloon, nullptr) << kind << ", buyer " << i;
+        const ScreenBox box = buyers_drawn_box(*balloon);
+        EXPECT_TRUE(box.on_screen()) << kind << " of buyer " << i << " at " << box.text();
+        for (const auto& [what, other] : standing)
+          EXPECT_TRUE(apart(box, other)) << kind << " of buyer " << i << " at " << box.text()
+                                         << " covers " << what << " at " << other.text();
+        for (size_t j = 0; j < balloons.size(); ++j)
+          EXPECT_TRUE(apart(box, balloons[j]))
+              << "the " << kind << "s of buyers " << j << " and " << i << " at "
+              << balloons[j].text() << " and " << box.text();
+        balloons.push_back(box);
+      }
+      keep("apart_" + level_name + "_" + kind);
+    };
+    expect_balloons_apart("wish");
+
+    std::vector<int> numbers;
+    level.cell_generator().kinds(numbers);
+    const std::vector<CellType> kinds(numbers.begin(), numbers.end());
+    const CombKindTable table(level.game_state().holder());
+    int price = 0;
+    for (const char* name : {"small", "quadro", "penta", "large"}) {
+      std::vector<BuyerState> ordering(BouquetsControl::kBuyers);
+      for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+        BuyerState& state = ordering[size_t(i)];
+        state.look = looks[size_t(i)];
+        state.order = table.create(name, kinds);
+        ASSERT_TRUE(state.order) << name;
+        state.order->make_preview();
+        price = std::max(price, state.order->price());
+      }
+      buyers.restore_buyers(ordering);
+      expect_balloons_apart(std::string(name) + "_order");
+    }
+    std::vector<BuyerState> paying(BouquetsControl::kBuyers);
+    for (int i = 0; i < BouquetsControl::kBuyers; ++i) {
+      paying[size_t(i)].look = looks[size_t(i)];
+      paying[size_t(i)].prize = "points";
+      paying[size_t(i)].prize_points = price;
+    }
+    buyers.restore_buyers(paying);
+    expect_balloons_apart("prize");
+    app_->screen_system().pop_all_screens();
+    app_->screen_system().calculate();
+  }
 }
 
 // The first level with buyers: every buyer who wishes takes an order at the player's first

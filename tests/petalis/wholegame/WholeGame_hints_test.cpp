@@ -1,12 +1,14 @@
 // Every hint of the game's own data set, met as a player meets it (the first tutorial's four
 // balloons, the tutorials over a veil, the bonus tips, the warnings that slide in from the top),
-// and three rules checked on what each draws:
+// and four rules checked on what each draws:
 //   1. the veil is (nearly) clear over what the hint speaks of (a hint without a veil has
 //      nothing to light);
 //   2. its balloon stands inside the 800 x 600 picture, clear of its edges, and the balloon's
 //      body (the frame less its pointer, which points at the thing) covers none of what it
-//      speaks of;
-//   3. its text stays clear of its close button.
+//      speaks of, nor what else the player must still read while it shows;
+//   3. its text stays clear of its close button;
+//   4. its pointer ends at or next to what it speaks of (a warning speaks of nothing and points
+//      nowhere).
 // What a hint speaks of, its text and its close button are taken as drawn: the box of the
 // pixels each draws. VORNA_KEEP_FRAMES names a folder to keep every hint's picture in (as
 // hint_<name>.png), for a look by eye.
@@ -25,6 +27,7 @@
 #include "petalis/board/MatchFinder.h"
 #include "petalis/common/CommonControls.h"
 #include "petalis/controls/DeadLimitControl.h"
+#include "petalis/controls/GameControls.h"
 #include "petalis/controls/GatheredFlowersControl.h"
 #include "petalis/controls/LevelKindControls.h"
 #include "petalis/controls/SelectBonusControl.h"
@@ -143,15 +146,20 @@ DrawnThing drawn_hint_text(const tindra::Control& content) {
   return DrawnThing::of("text", canvas, content.absolute_position());
 }
 
+// The opaque pixels of one row of a drawn frame.
+int opaque_in_row(const DrawnThing& frame, int y) {
+  int count = 0;
+  for (int x = 0; x < frame.width; ++x) count += frame.alpha[size_t(y * frame.width + x)] >= 128;
+  return count;
+}
+
 // The balloon's body: the rows of its frame drawn at least half as wide as the frame (the
 // pointer's rows are narrow).
 HintBox balloon_body(const DrawnThing& frame) {
   HintBox body;
   bool any = false;
   for (int y = 0; y < frame.height; ++y) {
-    int count = 0;
-    for (int x = 0; x < frame.width; ++x) count += frame.alpha[size_t(y * frame.width + x)] >= 128;
-    if (count * 2 < frame.width) continue;
+    if (opaque_in_row(frame, y) * 2 < frame.width) continue;
     if (!any) body = {frame.at.x, frame.at.y + y, frame.at.x + frame.width, frame.at.y + y + 1};
     body.bottom = frame.at.y + y + 1;
     any = true;
@@ -159,14 +167,48 @@ HintBox balloon_body(const DrawnThing& frame) {
   return body;
 }
 
-// What a hint shows.
+// Where the balloon's pointer ends: the middle of its row farthest from the body, above or
+// below it; none when the frame draws nothing outside its body.
+std::optional<math::Point2<int>> pointer_tip(const DrawnThing& frame, const HintBox& body) {
+  if (body.empty()) return std::nullopt;
+  const int body_top = body.top - frame.at.y, body_bottom = body.bottom - frame.at.y;
+  auto tip_in_row = [&frame](int y) -> std::optional<math::Point2<int>> {
+    int first = -1, last = -1;
+    for (int x = 0; x < frame.width; ++x)
+      if (frame.alpha[size_t(y * frame.width + x)] >= 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) return std::nullopt;
+    return math::Point2<int>{frame.at.x + (first + last) / 2, frame.at.y + y};
+  };
+  for (int y = 0; y < body_top; ++y)
+    if (auto tip = tip_in_row(y)) return tip;
+  for (int y = frame.height - 1; y >= body_bottom; --y)
+    if (auto tip = tip_in_row(y)) return tip;
+  return std::nullopt;
+}
+
+// How far a point lies from a box, along the axis where it lies farther out (0 inside).
+int distance_to(const math::Point2<int>& p, const HintBox& box) {
+  const int dx = std::max({box.left - p.x, p.x - (box.right - 1), 0});
+  const int dy = std::max({box.top - p.y, p.y - (box.bottom - 1), 0});
+  return std::max(dx, dy);
+}
+
+// A pointer ends next to what it speaks of when it stops this close to it.
+constexpr int kPointerReach = 16;
+
+// What a hint shows, and what else must stay readable while it shows.
 struct HintShown {
   std::string name;
   std::vector<DrawnThing> speaks_of;
   const Lark::MemoryImage* veil = nullptr;
   HintBox frame, body;
+  std::optional<math::Point2<int>> tip;
   HintBox text;
   std::optional<HintBox> close;
+  std::vector<DrawnThing> keep_clear;
 };
 
 HintShown hint_shown(std::string name, const tindra::Tooltip& balloon,
@@ -179,12 +221,13 @@ HintShown hint_shown(std::string name, const tindra::Tooltip& balloon,
   const DrawnThing frame = drawn_thing("balloon", balloon);
   hint.frame = frame.box;
   hint.body = balloon_body(frame);
+  hint.tip = pointer_tip(frame, hint.body);
   hint.text = drawn_hint_text(content).box;
   if (close != nullptr) hint.close = drawn_thing("close", *close).box;
   return hint;
 }
 
-// The three rules.
+// The four rules.
 void expect_hint_rules(const HintShown& hint) {
   SCOPED_TRACE(hint.name);
   ASSERT_FALSE(hint.frame.empty()) << "no balloon drawn";
@@ -219,15 +262,31 @@ void expect_hint_rules(const HintShown& hint) {
   // 2. On the screen, and clear of what it speaks of.
   // Its frame a couple of pixels clear of the edges: one drawn up to an edge looks cut there.
   EXPECT_TRUE(hint.frame.grown(2).on_screen()) << "the balloon at " << hint.frame.text();
-  for (const DrawnThing& thing : hint.speaks_of)
-    EXPECT_FALSE(hint.body.overlaps(thing.box))
-        << "the balloon's body at " << hint.body.text() << " covers " << thing.what << " at "
-        << thing.box.text();
+  for (const std::vector<DrawnThing>* things : {&hint.speaks_of, &hint.keep_clear})
+    for (const DrawnThing& thing : *things)
+      EXPECT_FALSE(hint.body.overlaps(thing.box))
+          << "the balloon's body at " << hint.body.text() << " covers " << thing.what << " at "
+          << thing.box.text();
   // 3. The text clear of the close button, by two pixels at least.
   if (hint.close) {
     EXPECT_FALSE(hint.text.grown(2).overlaps(*hint.close))
         << "the text at " << hint.text.text() << ", the close button at " << hint.close->text();
   }
+  // 4. The pointer ends at what it speaks of: at or next to one of the things.
+  if (hint.speaks_of.empty()) return;
+  ASSERT_TRUE(hint.tip) << "the balloon at " << hint.frame.text() << " draws no pointer";
+  int nearest = -1;
+  std::string nearest_what;
+  for (const DrawnThing& thing : hint.speaks_of) {
+    if (thing.box.empty()) continue;
+    const int d = distance_to(*hint.tip, thing.box);
+    if (nearest < 0 || d < nearest) {
+      nearest = d;
+      nearest_what = thing.what + " at " + thing.box.text();
+    }
+  }
+  EXPECT_LE(nearest, kPointerReach) << "the pointer ends at " << hint.tip->x << ", " << hint.tip->y
+                                    << ", " << nearest << " pixels from " << nearest_what;
 }
 
 class WholeGameHints : public testing_support::LevelScreensDataSetTest {
@@ -316,7 +375,8 @@ class WholeGameHints : public testing_support::LevelScreensDataSetTest {
 
   // The simple tutorial on top once its message shows; its hint.
   std::optional<HintShown> simple_hint(const std::string& name, std::vector<DrawnThing> speaks_of,
-                                       const std::string& id) {
+                                       const std::string& id,
+                                       std::vector<DrawnThing> keep_clear = {}) {
     TutorialSimpleScreen* tutorial = nullptr;
     const bool shown = frames_until([&] {
       tutorial = top<TutorialSimpleScreen>();
@@ -328,8 +388,10 @@ class WholeGameHints : public testing_support::LevelScreensDataSetTest {
     frames(5);
     keep("hint_" + name);
     TutorialBalloon& balloon = *tutorial->balloon();
-    return hint_shown(name, balloon.tooltip(), balloon.content(), tutorial->close_image(),
-                      tutorial->veil().image.get(), std::move(speaks_of));
+    HintShown hint = hint_shown(name, balloon.tooltip(), balloon.content(), tutorial->close_image(),
+                                tutorial->veil().image.get(), std::move(speaks_of));
+    hint.keep_clear = std::move(keep_clear);
+    return hint;
   }
   // Closes the simple tutorial on top with a click on its message and waits until it has gone.
   void close_simple() {
@@ -349,7 +411,8 @@ class WholeGameHints : public testing_support::LevelScreensDataSetTest {
 
   // The bonus tip shown; its hint.
   std::optional<HintShown> tip_hint(const std::string& name, const std::string& text,
-                                    std::vector<DrawnThing> speaks_of) {
+                                    std::vector<DrawnThing> speaks_of,
+                                    std::vector<DrawnThing> keep_clear = {}) {
     LocalBonusTutorial& tips = session_->game_screen()->bonus_tips();
     const bool shown = frames_until([&] { return tips.is_showing(); });
     EXPECT_TRUE(shown) << "no " << name << " tip";
@@ -358,8 +421,10 @@ class WholeGameHints : public testing_support::LevelScreensDataSetTest {
     frames(5);
     keep("hint_" + name);
     const tindra::Tooltip& balloon = tips.tip()->get_control();
-    return hint_shown(name, balloon, *balloon.content(), tips.tip()->dagger(), nullptr,
-                      std::move(speaks_of));
+    HintShown hint = hint_shown(name, balloon, *balloon.content(), tips.tip()->dagger(), nullptr,
+                                std::move(speaks_of));
+    hint.keep_clear = std::move(keep_clear);
+    return hint;
   }
   // Closes the tip with its dagger; the next pending tip may follow at once.
   void close_tip() {
@@ -446,9 +511,10 @@ TEST_F(WholeGameHints, TheFirstTutorial) {
 }
 
 // The hints of a level's moments, over the second level: a flower falling ill in the board's
-// top-left corner, a butterfly at its bottom-right corner, a flower withering; then the bonus
-// tips: the three player bonuses at their buttons, each bonus a cell carries, a snowflake and
-// an ice cell, at cells near the board's corners.
+// top-left corner, a butterfly at its bottom-right corner, a flower withering (its message leaves
+// the goal panel, the points and the board to read); then the bonus tips: the three player
+// bonuses at their buttons, each bonus a cell carries, a snowflake and an ice cell, at cells near
+// the board's corners, none of them over the dead-flower counter.
 TEST_F(WholeGameHints, TheMomentsAndTheBonusTips) {
   new_game({"first_screen"});
   GameState& game = *session_->game_state();
@@ -463,14 +529,18 @@ TEST_F(WholeGameHints, TheMomentsAndTheBonusTips) {
     return bar != nullptr && session_->game_screen() != nullptr &&
            session_->game_screen()->bonus_tips().is_showing();
   }));
+  ASSERT_NE(level().dead_limit_control(), nullptr);
+  auto dead_counter = [&] {
+    return drawn_thing("the dead-flower counter", *level().dead_limit_control());
+  };
   for (const char* bonus : {"cut", "heal_all", "whirl"}) {
     const SelectBonusControl::Button* button = nullptr;
     for (const auto& b : bar->buttons())
       if (b->bonus_name() == bonus) button = b.get();
     ASSERT_NE(button, nullptr) << bonus;
-    check(tip_hint(std::string("select_bonus_") + bonus,
-                   std::string("root/tutorial/@select_bonus_") + bonus,
-                   {drawn_thing(std::string("the ") + bonus + " button", *button)}));
+    check(tip_hint(
+        std::string("select_bonus_") + bonus, std::string("root/tutorial/@select_bonus_") + bonus,
+        {drawn_thing(std::string("the ") + bonus + " button", *button)}, {dead_counter()}));
     close_tip();
   }
 
@@ -497,7 +567,8 @@ TEST_F(WholeGameHints, TheMomentsAndTheBonusTips) {
     board.at(c.at).set_cover(c.cover);
     level().board_presentation()->view().at(c.at).refresh_image();
     session_->game_screen()->bonus_tips().check();
-    check(tip_hint(c.name, std::string("root/tutorial/@") + c.name, {cell(c.at)}));
+    check(
+        tip_hint(c.name, std::string("root/tutorial/@") + c.name, {cell(c.at)}, {dead_counter()}));
     close_tip();
   }
   for (int y = 0; y < h; ++y)
@@ -512,10 +583,14 @@ TEST_F(WholeGameHints, TheMomentsAndTheBonusTips) {
   check(simple_hint("butterfly", {cell({w - 1, h - 1})}, "butterfly"));
   close_simple();
   level().moments().cell_died = true;
-  ASSERT_NE(level().dead_limit_control(), nullptr);
-  check(simple_hint("dead_flower",
-                    {drawn_thing("the dead-flower counter", *level().dead_limit_control())},
-                    "dead_flower"));
+  auto& gather = dynamic_cast<GatherFlowersLevel&>(level());
+  ASSERT_NE(gather.counter(), nullptr);
+  ASSERT_NE(level().game_stat_control(), nullptr);
+  ASSERT_NE(level().board_control(), nullptr);
+  check(simple_hint("dead_flower", {dead_counter()}, "dead_flower",
+                    {drawn_thing("the goal panel", *gather.counter()),
+                     drawn_thing("the points", *level().game_stat_control()),
+                     drawn_thing("the board", *level().board_control())}));
 }
 
 // The tutorials that open the clearing levels and the puzzle: the counter they light with what
@@ -557,20 +632,19 @@ TEST_F(WholeGameHints, TheBuyersHints) {
     return tutorial != nullptr && tutorial->mode() == 2;
   }));
   BouquetsControl& panel = *level().bouquets_control();
-  // The tutorial draws its veil over the frame's controls.
-  auto keep_with_veil = [&](const std::string& name) {
+  // The frame holds the tutorial as the game draws it: its veil over the level, its balloon on
+  // top.
+  auto keep_as_drawn = [&](const std::string& name) {
     frames(5);
-    Lark::Graphics g(&frame_);
-    tutorial->draw(&g);
     keep(name);
   };
-  keep_with_veil("hint_bouquets_buers_order");
+  keep_as_drawn("hint_bouquets_buers_order");
   check(hint_shown("bouquets_buers_order", tutorial->balloon()->tooltip(),
                    tutorial->balloon()->content(), tutorial->close_image(), &tutorial->veil(),
                    {drawn_thing("the buyers' panel", panel)}));
   click(middle(panel.buyer(0)));
   ASSERT_TRUE(frames_until([&] { return tutorial->mode() == 3; }));
-  keep_with_veil("hint_bouquets_buers_comb_tutorial");
+  keep_as_drawn("hint_bouquets_buers_comb_tutorial");
   check(hint_shown("bouquets_buers_comb_tutorial", tutorial->balloon()->tooltip(),
                    tutorial->balloon()->content(), tutorial->close_image(), &tutorial->veil(),
                    buyer_things(panel.buyer(0))));
