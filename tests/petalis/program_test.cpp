@@ -2,10 +2,12 @@
 // the session (SIGTERM) ends the first cleanly, without its data it ends at once with a failure
 // status, and what a newcomer meets first: the switches, the messages on the standard error
 // stream, a run without a window system, a quiet terminal and a crash report. The termination
-// signals at every moment of the start-up and during the fatal error box, and a demo recorded
-// up to a SIGTERM, are suites of their own (they run beside the others).
+// signals at every moment of the start-up and during the fatal error box, a demo recorded up to
+// a SIGTERM, and a start without a runtime folder on an X server of its own are suites of their
+// own (they run beside the others).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -712,6 +714,146 @@ TEST(ProgramSignals, TheFatalErrorBoxEndsWithTheProgramOnASignalOrWhenClosed) {
       if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(gone) << "the box outlived its program";
+  }
+}
+
+// An X server of the test's own (Xvfb on a display number it picks itself, so that suites running
+// beside each other never share one), ended with the test. name() is empty when there is none to
+// be had.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    int ends[2] = {-1, -1};
+    if (pipe(ends) != 0) return;
+    const pid_t server = fork();
+    if (server == 0) {
+      close(ends[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      const std::string fd = std::to_string(ends[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", nullptr);
+      _exit(127);
+    }
+    close(ends[1]);
+    if (server < 0) {
+      close(ends[0]);
+      return;
+    }
+    server_ = server;
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    char buffer[16];
+    while (poll(&ready, 1, 10000) > 0) {
+      const ssize_t got = read(ends[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      number.append(buffer, size_t(got));
+      if (number.find('\n') != std::string::npos) break;
+    }
+    close(ends[0]);
+    number = number.substr(0, number.find('\n'));
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~OwnXServer() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t server_ = 0;
+  std::string name_;
+};
+
+// A start without a runtime folder (XDG_RUNTIME_DIR unset, as in a plain su or a cron job) prints
+// only the program's own lines: on an X server nothing at all, on the software path (a first
+// start, which asks the GL driver its name in a child process) and on the 3-D path, and where
+// the window cannot be opened only the line that says so. No library goes looking for a Wayland
+// display that nothing named.
+TEST(ProgramTerminal, AStartWithoutARuntimeFolderPrintsOnlyItsOwnLines) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  const OwnXServer x;
+  if (x.name().empty()) GTEST_SKIP() << "no X server to be had (Xvfb)";
+  // A display number no server answers on.
+  std::string nowhere;
+  for (int n = 900; n < 999 && nowhere.empty(); ++n) {
+    if (Display* d = XOpenDisplay((":" + std::to_string(n)).c_str()))
+      XCloseDisplay(d);
+    else
+      nowhere = ":" + std::to_string(n);
+  }
+  ASSERT_FALSE(nowhere.empty());
+  struct Case {
+    const char* why;
+    std::string display;  // empty: DISPLAY unset
+    bool three_d;         // the player's options ask for the 3-D path (else a first start asks
+                          // the driver)
+    std::string errors;   // empty: the start runs until it is ended
+  };
+  const Case cases[] = {
+      {"the software path, on a first start", x.name(), false, ""},
+      {"the 3-D path", x.name(), true, ""},
+      {"a display that cannot be opened", nowhere, false,
+       "petalis: cannot start: no window system: the display named by DISPLAY=" + nowhere +
+           " cannot be opened\n"},
+      {"no display", "", false,
+       "petalis: cannot start: no window system: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing_support::TempDir data;
+    const std::string folder = data.path().string();
+    if (c.three_d) {
+      std::filesystem::create_directories(data.path() / "Kestrova17/Petalis2/config");
+      data.write("Kestrova17/Petalis2/config/config_user.cfg.xml",
+                 "<root><options acceleration=\"1\" full_screen=\"0\"/></root>\n");
+    }
+    // In a sanitizer build the leak checker stays off: the X11 and GL drivers' system libraries
+    // (the message bus's, Mesa's) keep blocks of their own at exit, and its report is no line
+    // of the program's.
+    std::vector<std::string> more = {"LSAN_OPTIONS=detect_leaks=0"};
+    if (!c.display.empty()) more.push_back("DISPLAY=" + c.display);
+    Program program(folder, folder, "", std::nullopt, {}, "dummy",
+                    std::vector<std::string>{"XDG_DATA_HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
+                                             "XDG_STATE_HOME=" + folder + "/state",
+                                             "TMPDIR=" + folder, "HOME=" + folder},
+                    more);
+    ASSERT_TRUE(program.started());
+    if (!c.errors.empty()) {
+      EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+      EXPECT_EQ(program.Errors(), c.errors);
+      continue;
+    }
+    // The window and its display are made before the sound threads start.
+    const std::string proc = "/proc/" + std::to_string(program.Pid());
+    int threads = 0;
+    for (int i = 0; i < 600 && threads < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string status = testing_support::TempDir::read(proc + "/status");
+      const size_t at = status.find("Threads:");
+      if (at != std::string::npos) threads = std::atoi(status.c_str() + at + 8);
+    }
+    ASSERT_GE(threads, 3) << "the program never started its sound: " << program.Errors();
+    const std::string maps = testing_support::TempDir::read(proc + "/maps");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(program.Errors(), "");
+    EXPECT_EQ(program.Output(), "");
+    if (c.three_d) {
+      EXPECT_NE(maps.find("/libEGL"), std::string::npos) << "the 3-D path was not taken";
+    } else {
+      EXPECT_NE(testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"))
+                    .find("\"Renderer\""),
+                std::string::npos)
+          << "the first start did not ask the driver";
+    }
   }
 }
 
