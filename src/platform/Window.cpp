@@ -365,6 +365,32 @@ struct WindowSystem {
   }
 };
 
+namespace {
+
+bool named_in_environment(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// The video drivers SDL may try, in its own order, when none was chosen: all of them, but
+// Wayland's unless WAYLAND_DISPLAY names a display. Without it there is no Wayland display to
+// look for, yet SDL's Wayland driver looks (where X11 cannot be opened) and the Wayland library
+// then writes its own complaint about the runtime folder to the standard error stream. Empty:
+// SDL's default.
+std::string video_drivers_to_try() {
+  if (named_in_environment("WAYLAND_DISPLAY")) return {};
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (name == nullptr || std::string(name) == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+}  // namespace
+
 bool init_video(std::string* error) {
   static std::once_flag once;
   static bool ok = false;
@@ -383,25 +409,27 @@ bool init_video(std::string* error) {
     // The driver loader's own warnings stay off the terminal unless the user asks for them;
     // the failure reaches the game's log.
     setenv("EGL_LOG_LEVEL", "fatal", 0);
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool on_purpose = chosen != nullptr && chosen[0] != '\0';
+    // The drivers to try are given for this start only: SDL_VIDEODRIVER stays the user's.
+    const std::string drivers = on_purpose ? std::string() : video_drivers_to_try();
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!drivers.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!ok) {
       failure = SDL_GetError();
       return;
     }
     // Without a window system SDL falls back to a driver that shows nothing, and the program
     // would run unseen: only a driver chosen on purpose (SDL_VIDEODRIVER) may show nothing.
-    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (!has_real_video() && (chosen == nullptr || chosen[0] == '\0')) {
-      const char* x11 = std::getenv("DISPLAY");
-      const char* wayland = std::getenv("WAYLAND_DISPLAY");
-      const bool named =
-          (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
-      failure = named ? std::string("no window system: the display named by ") +
-                            (x11 != nullptr && x11[0] != '\0'
-                                 ? "DISPLAY=" + std::string(x11)
-                                 : "WAYLAND_DISPLAY=" + std::string(wayland)) +
-                            " cannot be opened"
-                      : std::string("no window system: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (!has_real_video() && !on_purpose) {
+      const bool x11 = named_in_environment("DISPLAY");
+      failure = x11 || named_in_environment("WAYLAND_DISPLAY")
+                    ? std::string("no window system: the display named by ") +
+                          (x11 ? "DISPLAY=" + std::string(std::getenv("DISPLAY"))
+                               : "WAYLAND_DISPLAY=" + std::string(std::getenv("WAYLAND_DISPLAY"))) +
+                          " cannot be opened"
+                    : std::string("no window system: neither DISPLAY nor WAYLAND_DISPLAY is set");
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       ok = false;
       return;

@@ -53,7 +53,8 @@ struct WindowOptions {
 // (platform/Termination.h); closing the last window does not end the session by itself. Without a
 // window system (SDL would fall back to a driver that shows nothing) it fails, unless
 // SDL_VIDEODRIVER chose such a driver on purpose, as the tests do; the error then names the missing
-// display.
+// display. Unless WAYLAND_DISPLAY names a display, SDL's Wayland driver is not tried (it would
+// only look for a display that is not there, and the Wayland library says so on the terminal).
 bool init_video(std::string* error = nullptr);
 // True when a window system shows what is drawn (not the dummy or offscreen driver).
 bool has_real_video();

@@ -152,7 +152,7 @@ std::string TypeAndValue::base_value(const Place& place) const {
   if (!read(place, &bits, size)) return kBadPointer;
   switch (kind) {
     case TypeKind::boolean: return bits != 0 ? "true" : "false";
-    case TypeKind::character: return "'" + std::string(1, char(bits)) + "'";
+    case TypeKind::character: return std::string{'\'', char(bits), '\''};
     case TypeKind::wide_character:
     case TypeKind::unsigned_integer: return std::to_string(bits);
     case TypeKind::signed_integer: {

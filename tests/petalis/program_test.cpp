@@ -3,10 +3,11 @@
 // status, and what a newcomer meets first: the switches, the messages on the standard error
 // stream, a run without a window system, a quiet terminal and a crash report. The termination
 // signals at every moment of the start-up and during the fatal error box, a demo recorded up to a
-// SIGTERM, and the crash report's window on a real X server are suites of their own (they run
-// beside the others).
+// SIGTERM, the crash report's window on a real X server and a start without a runtime folder on
+// an X server of its own are suites of their own (they run beside the others).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -894,10 +895,12 @@ class OwnXServer : public XConnection {
     }
     mServer = server;
     // The server writes its display number once it listens; it ends without one when it cannot
-    // start (the end of the pipe then ends the read).
+    // start (the end of the pipe then ends the read), and one that says nothing for 10 s is taken
+    // as none.
     std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
     char c = 0;
-    while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&ready, 1, 10000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
     close(ends[0]);
     if (number.empty()) return;
     mName = ":" + number;
@@ -1110,6 +1113,91 @@ TEST(ProgramCrashReport, EachCrashHasItsOwnReportAndNoneWritesInTheGamesFolder) 
   }
   EXPECT_EQ(listing(), before);
   EXPECT_EQ(logStamp(), logBefore) << besideLog << " was written";
+}
+
+// A start without a runtime folder (XDG_RUNTIME_DIR unset, as in a plain su or a cron job) prints
+// only the program's own lines: on an X server nothing at all, on the software path (a first
+// start, which asks the GL driver its name in a child process) and on the 3-D path, and where
+// the window cannot be opened only the line that says so. No library goes looking for a Wayland
+// display that nothing named.
+TEST(ProgramTerminal, AStartWithoutARuntimeFolderPrintsOnlyItsOwnLines) {
+  if (!kWithDataSet) GTEST_SKIP() << "the data set is not part of this build";
+  const OwnXServer x;
+  if (x.name().empty()) GTEST_SKIP() << "no X server to be had (Xvfb)";
+  // A display number no server answers on.
+  std::string nowhere;
+  for (int n = 900; n < 999 && nowhere.empty(); ++n) {
+    if (Display* d = XOpenDisplay((":" + std::to_string(n)).c_str()))
+      XCloseDisplay(d);
+    else
+      nowhere = ":" + std::to_string(n);
+  }
+  ASSERT_FALSE(nowhere.empty());
+  struct Case {
+    const char* why;
+    std::string display;  // empty: DISPLAY unset
+    bool three_d;         // the player's options ask for the 3-D path (else a first start asks
+                          // the driver)
+    std::string errors;   // empty: the start runs until it is ended
+  };
+  const Case cases[] = {
+      {"the software path, on a first start", x.name(), false, ""},
+      {"the 3-D path", x.name(), true, ""},
+      {"a display that cannot be opened", nowhere, false,
+       "petalis: cannot start: no window system: the display named by DISPLAY=" + nowhere +
+           " cannot be opened\n"},
+      {"no display", "", false,
+       "petalis: cannot start: no window system: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing_support::TempDir data;
+    const std::string folder = data.path().string();
+    if (c.three_d) {
+      std::filesystem::create_directories(data.path() / "Kestrova17/Petalis2/config");
+      data.write("Kestrova17/Petalis2/config/config_user.cfg.xml",
+                 "<root><options acceleration=\"1\" full_screen=\"0\"/></root>\n");
+    }
+    // In a sanitizer build the leak checker stays off: the X11 and GL drivers' system libraries
+    // (the message bus's, Mesa's) keep blocks of their own at exit, and its report is no line
+    // of the program's.
+    std::vector<std::string> more = {"LSAN_OPTIONS=detect_leaks=0"};
+    if (!c.display.empty()) more.push_back("DISPLAY=" + c.display);
+    Program program(folder, folder, "", std::nullopt, {}, "dummy",
+                    std::vector<std::string>{"XDG_DATA_HOME=" + folder, "XDG_CONFIG_HOME=" + folder,
+                                             "XDG_STATE_HOME=" + folder + "/state",
+                                             "TMPDIR=" + folder, "HOME=" + folder},
+                    more);
+    ASSERT_TRUE(program.started());
+    if (!c.errors.empty()) {
+      EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 1);
+      EXPECT_EQ(program.Errors(), c.errors);
+      continue;
+    }
+    // The window and its display are made before the sound threads start.
+    const std::string proc = "/proc/" + std::to_string(program.Pid());
+    int threads = 0;
+    for (int i = 0; i < 600 && threads < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string status = testing_support::TempDir::read(proc + "/status");
+      const size_t at = status.find("Threads:");
+      if (at != std::string::npos) threads = std::atoi(status.c_str() + at + 8);
+    }
+    ASSERT_GE(threads, 3) << "the program never started its sound: " << program.Errors();
+    const std::string maps = testing_support::TempDir::read(proc + "/maps");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(std::chrono::seconds(20)), 0);
+    EXPECT_EQ(program.Errors(), "");
+    EXPECT_EQ(program.Output(), "");
+    if (c.three_d) {
+      EXPECT_NE(maps.find("/libEGL"), std::string::npos) << "the 3-D path was not taken";
+    } else {
+      EXPECT_NE(testing_support::TempDir::read(data.file("Kestrova17/Petalis2/settings.ini"))
+                    .find("\"Renderer\""),
+                std::string::npos)
+          << "the first start did not ask the driver";
+    }
+  }
 }
 
 // Without its data the game ends at once with a failure status, and says why: the archive that

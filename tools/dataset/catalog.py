@@ -396,10 +396,11 @@ def pictures():
     # The window's icon: in the group the start-up loads first, as the window shows it at once.
     add("Loading", "root/app/icon", "icon.png", "flower", shape="lotus", colour=(245, 120, 180),
         state="normal", size=32)
-    # Main menu: the four star strips of the cursor trail (a star takes one at random).
+    # Main menu: the four glints of the cursor trail (a star takes one at random); the gathering
+    # and clearing levels burst with them at their counters.
     for n in range(4):
         add("Common", "root/main_menu/cursor_menu_star/t%d" % n, "effects/menu_star_%d.png" % n,
-            "star_strip", frames=8, size=24 + 4 * n)
+            "twinkle_strip", frames=8, size=10 + 2 * n)
     # Level screen: the four animations that point out a remaining web or weed (one per cell,
     # taken at random).
     for n in range(4):

@@ -428,6 +428,39 @@ def paint_star_frame(i, frames, size):
     return down(img, size, size)
 
 
+def paint_twinkle_frame(i, frames, size):
+    """A glint of light that twinkles and dies away: four thin rays and a bright core. It starts
+    faint and small, flares up nearly halfway through, then shrinks and fades until the last
+    frame is nearly clear: glints born over one place one after another light up around it, not
+    on it, and what lies below still shows through."""
+    img = canvas(size, size)
+    d = ImageDraw.Draw(img)
+    n = size * SS
+    c = n / 2
+    t = i / max(frames - 1, 1)
+    peak = 0.45
+    if t < peak:
+        glow = 0.2 + 0.8 * t / peak
+        r = n * 0.5 * (0.45 + 0.55 * t / peak)
+    else:
+        glow = ((1 - t) / (1 - peak)) ** 1.4
+        r = n * 0.5 * (1 - 0.5 * (t - peak) / (1 - peak))
+    alpha = 200 * glow
+    # The long rays, upright and level, turning a little as the glint goes.
+    turn = t * 0.35
+    d.polygon(polygon_star(c, c, 4, r, r * 0.14, -math.pi / 2 + turn),
+              fill=(255, 226, 96, int(alpha)))
+    # The short rays between them.
+    d.polygon(polygon_star(c, c, 4, r * 0.5, r * 0.12, -math.pi / 4 + turn),
+              fill=(255, 236, 140, int(alpha * 0.8)))
+    # The core: white at its middle, golden at its edge.
+    for k in range(4, 0, -1):
+        cr = r * 0.1 * k
+        d.ellipse([c - cr, c - cr, c + cr, c + cr],
+                  fill=rgba(mix((255, 255, 245), (255, 222, 90), k / 4), alpha))
+    return down(img, size, size)
+
+
 def paint_ring_frame(i, frames, size):
     img = canvas(size, size)
     d = ImageDraw.Draw(img)
@@ -1312,6 +1345,8 @@ def paint(pic, seed):
                           a.get("stretch", 1.0))
     if p == "star_strip":
         return strip(f, a["size"], a["size"], lambda i: paint_star_frame(i, f, a["size"]))
+    if p == "twinkle_strip":
+        return strip(f, a["size"], a["size"], lambda i: paint_twinkle_frame(i, f, a["size"]))
     if p == "open_strip":
         return strip(f, a["size"], a["size"], lambda i: paint_open_frame(i, f, a["size"]))
     if p == "ring_strip":

@@ -164,8 +164,11 @@ def menus_texts(root):
 
 
 def menus_layout(root):
+    # The cursor trail's glints. A star lives as long as its animation plays, and a resting
+    # pointer adds one every update (100 a second): half a second keeps about fifty of them
+    # twinkling around it.
     for n in range(4):
-        root.at("main_menu/cursor_menu_star/t%d" % n, play_time="0.8", loop="false")
+        root.at("main_menu/cursor_menu_star/t%d" % n, play_time="0.5", loop="false")
     # The full-window screens take the window's size.
     root.at("main_menu", position="0; 0", dimensions="800; 600")
     root.at("adventure_complete_screen", position="0; 0", dimensions="800; 600")

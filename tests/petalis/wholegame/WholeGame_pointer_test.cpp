@@ -1,14 +1,17 @@
 // The pointer resting over the main menu on the software path: the star trail sparkles where it
-// rests for as long as it rests, and only the part of the screen around the trail's stars is
-// drawn again for it (never the whole menu).
+// rests for as long as it rests, only the part of the screen around the trail's stars is drawn
+// again for it (never the whole menu), and the label of a button under it stays readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <typeinfo>
 
+#include "lark/graphics/MemoryImage.h"
 #include "lark/widgets/Widget.h"
 #include "lark/widgets/WidgetManager.h"
 #include "petalis/common/CommonControls.h"
@@ -92,6 +95,66 @@ TEST_F(WholeGamePointer, ARestingPointerSparklesAndRedrawsOnlyAroundItsStars) {
   EXPECT_EQ(whole, 0) << "updates that marked a whole screen to be drawn again:" << names;
   EXPECT_EQ(unmarked, "") << "a sparkling trail that marked nothing";
   EXPECT_EQ(far, "") << "a part marked away from the resting pointer";
+}
+
+// However long the pointer rests on a button's label, its stars twinkle around it and hide little
+// of the button: they are small, short-lived and fade out (they once piled up into a solid blob
+// that hid the label). What the stars change is the same frame drawn with and without them.
+TEST_F(WholeGamePointer, APointerRestingOnAButtonLeavesItsLabelReadable) {
+  software_window();
+  Script script;
+  testing_support::name_a_new_player(script);
+  Lark::Rect button;
+  script.after(
+      "the pointer comes to rest on the label of Play", 100,
+      [](App& app) {
+        const MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        return menu != nullptr && menu->fader() == nullptr;
+      },
+      [&button](App& app) {
+        const vorna::tindra::Control& play = top_as<MainMenuScreen>(app)->play_button();
+        const vorna::math::Point2<int> at = play.absolute_position();
+        button = Lark::Rect(at.x, at.y, play.dimensions().width, play.dimensions().height);
+        const vorna::math::Point2<int> rest = Hands::middle(play);
+        app.mMainWindow->note_pointer(rest.x, rest.y, true);
+        Hands(app).move(rest);
+      });
+  std::unique_ptr<Lark::MemoryImage> with_stars, without_stars;
+  size_t stars = 0;
+  // Longer than a star lives: the trail is as full as it gets.
+  script.after(
+      "the pointer has rested", 150, [](App&) { return true; },
+      [&](App& app) {
+        MainMenuScreen* menu = top_as<MainMenuScreen>(app);
+        if (menu == nullptr) return;
+        stars = menu->cursor().stars().size();
+        with_stars = testing_support::draw_frame(app);
+        menu->cursor().reset_trail();
+        without_stars = testing_support::draw_frame(app);
+      });
+  EXPECT_EQ(play(script), 0);
+  ASSERT_TRUE(script.finished()) << script.failure << " " << script.progress();
+  ASSERT_TRUE(with_stars && without_stars);
+  ASSERT_GT(button.mWidth * button.mHeight, 0);
+  // A pixel counts as hidden where a star moves one of its channels by a quarter of the range.
+  int changed = 0;
+  int hidden = 0;
+  const int width = with_stars->mWidth;
+  for (int y = button.mY; y < button.mY + button.mHeight; ++y) {
+    for (int x = button.mX; x < button.mX + button.mWidth; ++x) {
+      const uint32_t a = with_stars->GetBits()[y * width + x];
+      const uint32_t b = without_stars->GetBits()[y * width + x];
+      int most = 0;
+      for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+      changed += most > 0;
+      hidden += most >= 64;
+    }
+  }
+  const int area = button.mWidth * button.mHeight;
+  EXPECT_GT(changed, 0) << "no sparkle on the button (" << stars << " stars)";
+  EXPECT_LT(hidden * 20, area) << hidden << " of the button's " << area
+                               << " pixels hidden by the stars (" << stars << " of them)";
 }
 
 }  // namespace
