@@ -193,12 +193,10 @@ void LarkAppBase::ClaimInstance() {
   // The screen saver takes the data lock only to write (DataWrite).
   if (mScreenSaverMode || !mUsesPlayerData) return;
 
-  std::string folder = GetAppDataFolder();
+  std::string folder;
+  const platform::FileLock::Outcome taken = TakeDataLock(&folder);
   // Without a data folder nothing of the player's is written anywhere.
   if (folder.empty()) return;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
-  mDataLock = platform::FileLock::take_folder(folder, &taken);
   if (taken == platform::FileLock::Outcome::held) {
     const std::string text =
         "cannot start: another copy of the program is using the player data in " + folder;
@@ -214,17 +212,22 @@ void LarkAppBase::ClaimInstance() {
         << "); the run goes on without" << std::endl;
 }
 
+platform::FileLock::Outcome LarkAppBase::TakeDataLock(std::string* folder) {
+  *folder = GetAppDataFolder();
+  platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
+  if (folder->empty()) return taken;
+  if (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  mDataLock = platform::FileLock::take_folder(*folder, &taken);
+  return taken;
+}
+
 bool LarkAppBase::BeginDataWrite() {
   if (mDataWriteDepth++ > 0) return mDataWriteAllowed;
   mDataWriteAllowed = true;
   // Any other run holds the lock from its start, or could have none and plays on without.
   if (!mScreenSaverMode) return true;
-  std::string folder = GetAppDataFolder();
-  if (folder.empty()) return true;
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  platform::FileLock::Outcome taken = platform::FileLock::Outcome::failed;
-  mDataLock = platform::FileLock::take_folder(folder, &taken);
-  if (taken != platform::FileLock::Outcome::held) return true;
+  std::string folder;
+  if (TakeDataLock(&folder) != platform::FileLock::Outcome::held) return true;
   mDataWriteAllowed = false;
   if (!mDataHeldLogged) {
     mDataHeldLogged = true;

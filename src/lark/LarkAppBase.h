@@ -28,6 +28,7 @@
 #include "lark/graphics/SharedImage.h"
 #include "lark/widgets/ButtonListener.h"
 #include "lark/widgets/DialogListener.h"
+#include "platform/FileLock.h"
 #include "platform/WindowMessages.h"
 #include "vorna/Random.h"
 
@@ -38,7 +39,6 @@ namespace dd {
 struct WindowFrame;
 }  // namespace dd
 class MaskCursor;
-class FileLock;
 class SingleInstance;
 class Window;
 }  // namespace platform
@@ -805,6 +805,9 @@ class LarkAppBase : public ButtonListener, public DialogListener {
   // DataWrite's nesting and the outermost one's answer.
   bool BeginDataWrite();
   void EndDataWrite();
+  // Takes the lock of the player data's folder into mDataLock; `folder` is that folder, without
+  // its closing '/' (empty without one: nothing is taken, and the outcome is failed).
+  platform::FileLock::Outcome TakeDataLock(std::string* folder);
   int mDataWriteDepth = 0;
   bool mDataWriteAllowed = true;
   bool mDataHeldLogged = false;

@@ -35,6 +35,11 @@ std::shared_ptr<SampleData> Samples(const PcmFormat& format, const std::string& 
   return s;
 }
 
+// 64 frames of mono held at `value`: looped, a steady level.
+std::shared_ptr<SampleData> Steady(int16_t value) {
+  return Samples({1, 44100, 16}, testing_support::PcmBytes(std::vector<int16_t>(64, value)));
+}
+
 std::shared_ptr<SampleData> Sine(double hz, size_t frames, int channels = 1) {
   return Samples(
       {uint16_t(channels), 44100, 16},
@@ -152,10 +157,8 @@ TEST(Mixer, EightBitAndMonoInputsMixTogether) {
 
 TEST(Mixer, MasterVolumeScalesBeforeTheLimiter) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
-  std::string loud;
-  for (int i = 0; i < 64; ++i) loud += std::string("\x00\x60", 2);  // 24576
-  auto a = mixer->create_voice(Samples({1, 44100, 16}, loud));
-  auto b = mixer->create_voice(Samples({1, 44100, 16}, loud));
+  auto a = mixer->create_voice(Steady(24576));
+  auto b = mixer->create_voice(Steady(24576));
   a->play(true);
   b->play(true);
   // Their sum is held at the ceiling; a quarter of it passes as it is (once the limiter has let
@@ -225,10 +228,8 @@ TEST(MixerLimiter, AnOverloadedSumKeepsTheShapeOfItsWave) {
 // the way back.
 TEST(MixerLimiter, QuietMixesPassUnchangedAgainAfterALoudOne) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
-  std::string level;
-  for (int i = 0; i < 64; ++i) level += std::string("\x20\x4E", 2);  // 20000
-  auto quiet = mixer->create_voice(Samples({1, 44100, 16}, level));
-  auto loud = mixer->create_voice(Samples({1, 44100, 16}, level));
+  auto quiet = mixer->create_voice(Steady(20000));
+  auto loud = mixer->create_voice(Steady(20000));
   quiet->play(true);
   const std::vector<int16_t> before = mixer->render(kLatency + 100);
   for (size_t i = 2 * kLatency; i < before.size(); ++i) ASSERT_EQ(before[i], 20000) << i;
@@ -248,10 +249,8 @@ TEST(MixerLimiter, QuietMixesPassUnchangedAgainAfterALoudOne) {
 // before it.
 TEST(MixerLimiter, AfterSilenceTheNextSoundPassesAtOnce) {
   std::shared_ptr<Mixer> mixer = Mixer::create();
-  std::string level;
-  for (int i = 0; i < 64; ++i) level += std::string("\x20\x4E", 2);  // 20000
-  auto quiet = mixer->create_voice(Samples({1, 44100, 16}, level));
-  auto loud = mixer->create_voice(Samples({1, 44100, 16}, level));
+  auto quiet = mixer->create_voice(Steady(20000));
+  auto loud = mixer->create_voice(Steady(20000));
   quiet->play(true);
   loud->play(true);
   EXPECT_NEAR(mixer->render(4410).back(), platform::kLimiterCeiling, 1);
