@@ -191,6 +191,25 @@ bool Listens(const testing_support::TempDir& runtime) {
   return std::filesystem::exists(socket);
 }
 
+// Waits until a game started with the runtime folder has come up, then holds it still, so that
+// every write seen in its data folder from then on is another start's. `before` is that folder's
+// files as they were then.
+testing::AssertionResult HoldStillOnceUp(Program& game, const testing_support::TempDir& runtime,
+                                         const testing_support::TempDir& data,
+                                         testing_support::FileStates* before) {
+  if (!Listens(runtime)) return testing::AssertionFailure() << "never came up: " << game.Errors();
+  game.Signal(SIGSTOP);
+  *before = testing_support::files_under(data.path());
+  return testing::AssertionSuccess();
+}
+
+// Lets a held game go on and ends it as a desktop would (SIGTERM): its exit status.
+int ResumeAndEnd(Program& game) {
+  game.Signal(SIGCONT);
+  game.Signal(SIGTERM);
+  return game.Wait(std::chrono::seconds(30));
+}
+
 // A second start hands over to the first and leaves before it has written anything: the
 // settings and the user configuration it would have read and written back stay as the first
 // copy left them. (The first copy is held still meanwhile, so that every write seen is the
@@ -202,9 +221,8 @@ TEST(Program, ASecondStartHandsOverAndLeavesEveryFileAsItWas) {
   testing_support::TempDir secondOutput;
   Program first(runtime.path().string(), data.path().string(), "");
   ASSERT_TRUE(first.started());
-  ASSERT_TRUE(Listens(runtime)) << first.Errors();
-  first.Signal(SIGSTOP);
-  const auto before = testing_support::files_under(data.path());
+  testing_support::FileStates before;
+  ASSERT_TRUE(HoldStillOnceUp(first, runtime, data, &before));
   ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/settings.ini")), 1u);
   ASSERT_EQ(before.count(data.file("Kestrova17/Petalis2/config/config_user.cfg.xml")), 1u);
 
@@ -215,9 +233,7 @@ TEST(Program, ASecondStartHandsOverAndLeavesEveryFileAsItWas) {
   EXPECT_EQ(second.Errors(), "");
   EXPECT_EQ(testing_support::written_since(before, data.path()), std::vector<std::string>{});
 
-  first.Signal(SIGCONT);
-  first.Signal(SIGTERM);
-  EXPECT_EQ(first.Wait(std::chrono::seconds(20)), 0) << first.Errors();
+  EXPECT_EQ(ResumeAndEnd(first), 0) << first.Errors();
 }
 
 // Two starts that cannot see each other's single-instance lock (each its own runtime folder) on
@@ -234,9 +250,8 @@ TEST(Program, AStartOnPlayerDataInUseSaysSoAndLeavesItAsItWas) {
       UserFolders(otherRuntime.path().string(), data.path().string());
   Program first(runtime.path().string(), data.path().string(), "");
   ASSERT_TRUE(first.started());
-  ASSERT_TRUE(Listens(runtime)) << first.Errors();
-  first.Signal(SIGSTOP);
-  const auto before = testing_support::files_under(data.path());
+  testing_support::FileStates before;
+  ASSERT_TRUE(HoldStillOnceUp(first, runtime, data, &before));
   EXPECT_EQ(before.count(data.file("Kestrova17/Petalis2/settings.ini")), 1u);
   {
     Program second(otherRuntime.path().string(), secondOutput.path().string(), "",
@@ -334,9 +349,7 @@ TEST(Program, WhateverLiesInTheDataFolderASecondStartOnItsDataLeaves) {
     ASSERT_TRUE(run.first->started());
   }
   for (Run& run : runs) {
-    ASSERT_TRUE(Listens(run.runtime)) << run.first->Errors();
-    run.first->Signal(SIGSTOP);
-    run.before = testing_support::files_under(run.data.path());
+    ASSERT_TRUE(HoldStillOnceUp(*run.first, run.runtime, run.data, &run.before));
   }
   std::vector<std::unique_ptr<Program>> seconds;
   for (Run& run : runs) {
@@ -360,9 +373,7 @@ TEST(Program, WhateverLiesInTheDataFolderASecondStartOnItsDataLeaves) {
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(plants[i].kind);
     Run& run = runs[i];
-    run.first->Signal(SIGCONT);
-    run.first->Signal(SIGTERM);
-    EXPECT_EQ(run.first->Wait(std::chrono::seconds(30)), 0) << run.first->Errors();
+    EXPECT_EQ(ResumeAndEnd(*run.first), 0) << run.first->Errors();
     const std::string settings =
         testing_support::TempDir::read(run.data.file("Kestrova17/Petalis2/settings.ini"));
     EXPECT_NE(settings.find("\"InProgress\" = 4:0"), std::string::npos) << settings;
@@ -385,12 +396,10 @@ TEST(Program, AScreenSaverBesideARunningGameLeavesItsSettingsAndConfiguration) {
   testing_support::TempDir saverOutput;
   Program game(runtime.path().string(), data.path().string(), "");
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(Listens(runtime)) << game.Errors();
-  // Held still, so that every write seen is the screen saver's.
-  game.Signal(SIGSTOP);
+  testing_support::FileStates before;
+  ASSERT_TRUE(HoldStillOnceUp(game, runtime, data, &before));
   const std::string settings = data.file("Kestrova17/Petalis2/settings.ini");
   const std::string configuration = data.file("Kestrova17/Petalis2/config/config_user.cfg.xml");
-  const auto before = testing_support::files_under(data.path());
   ASSERT_EQ(before.count(settings), 1u);
   ASSERT_EQ(before.count(configuration), 1u);
   {
@@ -409,9 +418,7 @@ TEST(Program, AScreenSaverBesideARunningGameLeavesItsSettingsAndConfiguration) {
     EXPECT_EQ(std::count(written.begin(), written.end(), file), 0)
         << testing::PrintToString(written);
   }
-  game.Signal(SIGCONT);
-  game.Signal(SIGTERM);
-  EXPECT_EQ(game.Wait(std::chrono::seconds(20)), 0) << game.Errors();
+  EXPECT_EQ(ResumeAndEnd(game), 0) << game.Errors();
 }
 
 TEST(Program, WithoutVideoItEndsWithAFailureStatus) {
